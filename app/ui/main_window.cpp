@@ -1,0 +1,180 @@
+#include "ui/main_window.h"
+
+#include "core/console.h"
+#include "core/translation.h"
+#include "ui/inventory.h"
+#include "ui/pos_screen.h"
+#include "ui/reports.h"
+#include "ui/settings.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kestrova {
+
+namespace {
+
+const char* const NAV_KEYS[] = {"nav_sales", "nav_inventory", "nav_reports", "nav_settings"};
+
+const char* const NAV_BUTTON_STYLE = R"(
+QPushButton {
+    color: #bdc3c7;
+    background: transparent;
+    border: none;
+    border-radius: 8px;
+    text-align: left;
+    padding: 0px 12px;
+}
+QPushButton:hover { background: #34495e; color: white; }
+QPushButton:checked { background: #3498db; color: white; }
+)";
+
+} // namespace
+
+QString global_style_sheet()
+{
+    return QStringLiteral(R"(
+QWidget {
+    font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
+    font-size: 12px;
+}
+QMainWindow { background: #ffffff; }
+QGroupBox {
+    font-weight: bold;
+    border: 1px solid #e0e0e0;
+    border-radius: 8px;
+    margin-top: 8px;
+    padding-top: 8px;
+    background: #f8f9fa;
+}
+QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }
+QLineEdit {
+    border: 1px solid #e0e0e0;
+    border-radius: 6px;
+    padding: 4px 8px;
+    background: white;
+}
+QLineEdit:focus { border-color: #3498db; }
+QPushButton {
+    border: 1px solid #e0e0e0;
+    border-radius: 6px;
+    padding: 4px 12px;
+    background: white;
+}
+QPushButton:hover { background: #f8f9fa; }
+QTableWidget {
+    border: 1px solid #e0e0e0;
+    border-radius: 6px;
+    gridline-color: #f0f0f0;
+    background: white;
+}
+QHeaderView::section {
+    background: #f8f9fa;
+    border: none;
+    padding: 6px;
+    font-weight: bold;
+}
+QScrollBar:vertical { width: 8px; background: #f0f0f0; }
+QScrollBar::handle:vertical { background: #bdc3c7; border-radius: 4px; }
+)");
+}
+
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Kestrova"));
+    setMinimumSize(1100, 680);
+    _build_ui();
+    register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
+}
+
+void MainWindow::_build_ui()
+{
+    auto* central = new QWidget(this);
+    auto* root = new QHBoxLayout(central);
+    root->setSpacing(0);
+    root->setContentsMargins(0, 0, 0, 0);
+
+    auto* sidebar = new QFrame(central);
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(180);
+    sidebar->setStyleSheet(QStringLiteral("background: #2c3e50;"));
+    auto* side = new QVBoxLayout(sidebar);
+    side->setSpacing(4);
+    side->setContentsMargins(8, 16, 8, 16);
+
+    auto* mark = new QLabel(QStringLiteral("🏪  POS"), sidebar);
+    mark->setAlignment(Qt::AlignCenter);
+    QFont mark_font = mark->font();
+    mark_font.setPointSize(16);
+    mark_font.setBold(true);
+    mark->setFont(mark_font);
+    mark->setStyleSheet(QStringLiteral("color: white;"));
+    side->addWidget(mark);
+    side->addSpacing(16);
+
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(t(QString::fromLatin1(NAV_KEYS[i])), sidebar);
+        button->setMinimumHeight(44);
+        QFont font = button->font();
+        font.setPointSize(11);
+        button->setFont(font);
+        button->setCheckable(true);
+        button->setProperty("nav_key", QString::fromLatin1(NAV_KEYS[i]));
+        button->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
+        connect(button, &QPushButton::clicked, this, [this, i] { _navigate(i); });
+        side->addWidget(button);
+        nav_buttons.push_back(button);
+    }
+    side->addStretch();
+    root->addWidget(sidebar);
+
+    auto* content = new QVBoxLayout();
+    content->setSpacing(0);
+    content->setContentsMargins(0, 0, 0, 0);
+    stack = new QStackedWidget(central);
+    content->addWidget(stack);
+    root->addLayout(content, 1);
+
+    pos_screen = new POSScreen();
+    inventory_screen = new InventoryScreen();
+    reports_screen = new ReportsScreen();
+    settings_screen = new SettingsScreen();
+    stack->addWidget(pos_screen);
+    stack->addWidget(inventory_screen);
+    stack->addWidget(reports_screen);
+    stack->addWidget(settings_screen);
+
+    setCentralWidget(central);
+    _navigate(0);
+}
+
+void MainWindow::_navigate(int index)
+{
+    stack->setCurrentIndex(index);
+    for (int i = 0; i < int(nav_buttons.size()); ++i)
+        nav_buttons[i]->setChecked(i == index);
+    try {
+        if (index == 1)
+            inventory_screen->refresh();
+        else if (index == 2)
+            reports_screen->refresh();
+    } catch (const std::exception& e) {
+        console_failure(QStringLiteral("Navigate"), QStringLiteral("Could not reload the page"), e);
+    }
+}
+
+void MainWindow::retranslate_ui()
+{
+    for (QPushButton* button : nav_buttons) {
+        const QString key = button->property("nav_key").toString();
+        if (!key.isEmpty())
+            button->setText(t(key));
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <vector>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace kestrova {
+
+class POSScreen;
+class InventoryScreen;
+class ReportsScreen;
+class SettingsScreen;
+
+// The one top-level window: a dark sidebar of four navigation buttons beside the page stack.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    void retranslate_ui();
+    void _navigate(int index);
+
+    std::vector<QPushButton*> nav_buttons;
+    QStackedWidget* stack = nullptr;
+    POSScreen* pos_screen = nullptr;
+    InventoryScreen* inventory_screen = nullptr;
+    ReportsScreen* reports_screen = nullptr;
+    SettingsScreen* settings_screen = nullptr;
+
+private:
+    void _build_ui();
+};
+
+// The application's look, set once on the application object.
+QString global_style_sheet();
+
+} // namespace kestrova

@@ -1,0 +1,10 @@
+#include "ui/settings.h"
+
+namespace kestrova {
+
+SettingsScreen::SettingsScreen(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace kestrova

@@ -1,0 +1,31 @@
+#include "core/database.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char* argv[])
+{
+    // Fractional display scale factors are used as they are.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrova"));
+    QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+    app.setStyleSheet(kestrova::global_style_sheet());
+
+    try {
+        kestrova::init_db();
+        kestrova::MainWindow window;
+        window.show();
+        return app.exec();
+    } catch (const std::exception& e) {
+        // Nothing can be sold without the store: say why and stop.
+        const QString message = QStringLiteral("Kestrova cannot start: %1").arg(QString::fromUtf8(e.what()));
+        std::fprintf(stderr, "[Startup] %s\n", message.toUtf8().constData());
+        QMessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
+        return 1;
+    }
+}

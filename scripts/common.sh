@@ -1,0 +1,50 @@
+# Shared by run.sh and test.sh: install what is missing, then configure and build.
+# shellcheck shell=bash
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# What a fresh Debian 12 machine needs to build, test and run the program.
+PACKAGES=(
+    cmake make g++ pkg-config ccache
+    qt6-base-dev libgl-dev
+    libsqlitecpp-dev libsqlite3-dev libqrencode-dev
+    libzbar-dev
+    clang libclang-rt-14-dev
+    fonts-dejavu-core fonts-thai-tlwg fonts-noto-color-emoji
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Installing packages needs root; run this as root or install sudo." >&2
+        exit 1
+    fi
+}
+
+install_missing() {
+    local missing=()
+    for package in "${PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    if [ "${#missing[@]}" -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    # A fresh machine has no package lists yet; refresh them when an install needs it.
+    if ! as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"; then
+        as_root apt-get update
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+build() {
+    local dir="$1"
+    shift
+    cmake -S "$ROOT" -B "$dir" "$@"
+    cmake --build "$dir" --parallel "$(nproc)"
+}
