@@ -25,7 +25,10 @@ int main(int argc, char* argv[])
         // Nothing can be sold without the store: say why and stop.
         const QString message = QStringLiteral("Kestrova cannot start: %1").arg(QString::fromUtf8(e.what()));
         std::fprintf(stderr, "[Startup] %s\n", message.toUtf8().constData());
-        QMessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
+        // Headless runs (offscreen, minimal) have nobody to close a box.
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")
+            && QGuiApplication::platformName() != QLatin1String("minimal"))
+            QMessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
         return 1;
     }
 }
