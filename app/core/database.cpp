@@ -296,6 +296,16 @@ std::optional<ProductRow> get_product_by_barcode(const QString& barcode)
     return std::nullopt;
 }
 
+std::optional<ProductRow> get_product_by_barcode_any(const QString& barcode)
+{
+    Connection db = get_connection();
+    SQLite::Statement q(*db, std::string("SELECT ") + PRODUCT_COLUMNS + " FROM products WHERE barcode = ?");
+    q.bind(1, utf8(barcode));
+    if (q.executeStep())
+        return read_product(q);
+    return std::nullopt;
+}
+
 std::optional<ProductRow> get_product_by_id(std::int64_t product_id)
 {
     Connection db = get_connection();

@@ -152,6 +152,9 @@ SettingsMap get_all_settings();
 std::vector<ProductRow> get_all_products(bool active_only = true);
 std::optional<ProductRow> get_product_by_barcode(const QString& barcode);
 std::optional<ProductRow> get_product_by_id(std::int64_t product_id);
+// The product, active or soft-deleted, that holds `barcode`: the row a new barcode would
+// clash with, since a deleted product keeps its barcode.
+std::optional<ProductRow> get_product_by_barcode_any(const QString& barcode);
 std::vector<ProductRow> search_products(const QString& query);
 std::int64_t add_product(const ProductData& data);
 void update_product(std::int64_t product_id, const ProductData& data);
