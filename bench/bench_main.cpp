@@ -1,0 +1,117 @@
+// Kestrova benchmark: builds a shop of a given size and prints how long what the shop
+// runs most takes. Not a test: it prints figures and judges nothing.
+//
+//   kestrova_bench [--products N] [--categories N] [--sales N] [--days N] [--expenses N]
+//                  [--repeats N] [--only GROUP[,GROUP...]]
+
+#include "bench.h"
+#include "store_builder.h"
+
+#include "core/database.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace kestrova::bench {
+
+std::vector<Group>& groups()
+{
+    static std::vector<Group> all;
+    return all;
+}
+
+double measure(const QString& name, int repeats, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    times.reserve(std::size_t(std::max(repeats, 1)));
+    for (int i = 0; i < std::max(repeats, 1); ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        run();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    const double p95 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.95))];
+    std::printf("  %-58s median %9.3f ms   p95 %9.3f ms   (n=%zu)\n", qPrintable(name), median, p95, times.size());
+    std::fflush(stdout);
+    return median;
+}
+
+void print_figure(const QString& name, const QString& value)
+{
+    std::printf("  %-58s %s\n", qPrintable(name), qPrintable(value));
+    std::fflush(stdout);
+}
+
+double resident_mb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+} // namespace kestrova::bench
+
+int main(int argc, char* argv[])
+{
+    using namespace kestrova::bench;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    Size size;
+    const QCommandLineOption products("products", "Active products.", "N", QString::number(size.products));
+    const QCommandLineOption categories("categories", "Categories.", "N", QString::number(size.categories));
+    const QCommandLineOption sales("sales", "Sales.", "N", QString::number(size.sales));
+    const QCommandLineOption days("days", "Days of history.", "N", QString::number(size.days));
+    const QCommandLineOption expenses("expenses", "Expenses.", "N", QString::number(size.expenses));
+    const QCommandLineOption repeats("repeats", "Runs per measurement.", "N", QString::number(size.repeats));
+    const QCommandLineOption only("only", "Run only these groups (comma-separated).", "GROUPS");
+    parser.addOptions({products, categories, sales, days, expenses, repeats, only});
+    parser.process(app);
+    size.products = parser.value(products).toInt();
+    size.categories = std::max(1, parser.value(categories).toInt());
+    size.sales = parser.value(sales).toInt();
+    size.days = std::max(1, parser.value(days).toInt());
+    size.expenses = parser.value(expenses).toInt();
+    size.repeats = std::max(1, parser.value(repeats).toInt());
+    const QStringList wanted = parser.value(only).split(',', Qt::SkipEmptyParts);
+
+    QTemporaryDir folder;
+    Context context;
+    context.size = size;
+    context.db_path = folder.filePath(QStringLiteral("data/pos.db"));
+    QElapsedTimer clock;
+    clock.start();
+    build_store(context);
+    std::printf("Store: %d products in %d categories, %d sales over %d days (%s to %s), %d expenses; built in %.1f s\n",
+                size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
+                qPrintable(context.last_day), size.expenses, double(clock.elapsed()) / 1000.0);
+
+    for (const Group& group : groups()) {
+        if (!wanted.isEmpty() && !wanted.contains(group.name))
+            continue;
+        std::printf("\n[%s]\n", qPrintable(group.name));
+        std::fflush(stdout);
+        try {
+            group.run(context);
+        } catch (const std::exception& e) {
+            std::printf("  failed: %s\n", e.what());
+        }
+    }
+    return 0;
+}
