@@ -1,0 +1,52 @@
+#include "core/barcode.h"
+
+#include <QElapsedTimer>
+
+namespace kestrova {
+
+namespace {
+
+double monotonic_seconds()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return double(clock.nsecsElapsed()) / 1e9;
+}
+
+} // namespace
+
+BarcodeScannerInput::BarcodeScannerInput(QObject* parent, std::function<double()> clock)
+    : QObject(parent)
+    , _clock(clock ? std::move(clock) : std::function<double()>(monotonic_seconds))
+{
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &BarcodeScannerInput::_flush);
+}
+
+void BarcodeScannerInput::key_pressed(const QString& text, int key)
+{
+    const double now = _clock();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // The timer of the last key still runs; it will flush an empty buffer.
+        _flush();
+        return;
+    }
+    if (now - _last_key > TIMEOUT_MS / 1000.0)
+        _buffer.clear();
+    _last_key = now;
+    _buffer += text;
+    _timer.start(TIMEOUT_MS);
+}
+
+void BarcodeScannerInput::_flush()
+{
+    const QString code = _buffer.trimmed();
+    _buffer.clear();
+    if (code.toStdU32String().size() >= MIN_LENGTH)
+        emit barcode_scanned(code);
+}
+
+} // namespace kestrova
