@@ -1,0 +1,124 @@
+// Stores random sales through save_transaction, for the tests that kill it mid-sale or
+// run two of it against one file.
+//
+//   sale_writer <db> <seed>                 stores sales until it is killed
+//   sale_writer <db> <seed> <seconds>       stores sales for that long, then prints
+//                                           "committed <n> busy <m>" and exits
+//
+// Each sale's note reads "<seed>:<lines>", so a checker can tell whose sale it is and
+// how many lines it was meant to have.
+
+#include "core/database.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <random>
+#include <vector>
+
+using namespace kestrova;
+
+namespace {
+
+std::vector<std::int64_t> product_ids()
+{
+    std::vector<std::int64_t> ids;
+    for (const ProductRow& row : get_all_products(false))
+        ids.push_back(row.id);
+    return ids;
+}
+
+// One random sale of 1 to 6 lines over distinct products (the cart never holds a product twice).
+std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<std::int64_t> ids)
+{
+    std::shuffle(ids.begin(), ids.end(), rng);
+    const std::size_t count = std::min<std::size_t>(ids.size(), 1 + rng() % 6);
+    std::vector<NewTransactionItem> lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        NewTransactionItem line;
+        line.product_id = ids[i];
+        line.quantity = 1 + static_cast<std::int64_t>(rng() % 5);
+        line.unit_price = static_cast<double>(1 + rng() % 50000) / 100.0;
+        line.subtotal = line.unit_price * static_cast<double>(line.quantity);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool is_busy(const std::exception& e)
+{
+    if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e)) {
+        const int code = sqlite->getErrorCode() & 0xff;
+        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+    }
+    // Opening the connection wraps SQLite's failure in a StoreError of its own.
+    return dynamic_cast<const StoreError*>(&e) && QString::fromUtf8(e.what()).contains(QLatin1String("locked"));
+}
+
+NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned long long seed, bool cash)
+{
+    NewTransaction sale;
+    for (const NewTransactionItem& line : lines)
+        sale.subtotal += line.subtotal;
+    sale.total = sale.subtotal;
+    sale.received = sale.total;
+    sale.payment_type = cash ? QStringLiteral("cash") : QStringLiteral("promptpay");
+    sale.note = QStringLiteral("%1:%2").arg(seed).arg(lines.size());
+    return sale;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: sale_writer <db> <seed> [seconds]\n");
+        return 2;
+    }
+    set_db_path(QString::fromLocal8Bit(argv[1]));
+    const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
+    const double seconds = argc > 3 ? std::strtod(argv[3], nullptr) : -1.0;
+    std::mt19937_64 rng(seed);
+
+    try {
+        const std::vector<std::int64_t> ids = product_ids();
+        if (ids.empty()) {
+            std::fprintf(stderr, "sale_writer: the store has no products\n");
+            return 2;
+        }
+        long long committed = 0;
+        long long busy = 0;
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<NewTransactionItem> lines = random_lines(rng, ids);
+        NewTransaction sale = sale_of(lines, seed, rng() % 2);
+        while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
+            try {
+                save_transaction(sale, lines);
+                ++committed;
+            } catch (const std::exception& e) {
+                // Another writer held the lock past the busy time-out: the sale was rolled
+                // back whole, so the same sale is tried again.
+                if (!is_busy(e))
+                    throw;
+                ++busy;
+                continue;
+            }
+            lines = random_lines(rng, ids);
+            sale = sale_of(lines, seed, rng() % 2);
+        }
+        std::printf("committed %lld busy %lld\n", committed, busy);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "sale_writer: %s\n", e.what());
+        return 1;
+    }
+}
