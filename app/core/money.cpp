@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -36,6 +37,38 @@ QString group_thousands(const std::string& plain)
     return QString::fromStdString(grouped);
 }
 
+// The power of ten of the first significant digit of a decimal text already known to be
+// well formed ("-0.00012e3" gives -1). Huge exponents are clamped: only the sign matters.
+long long leading_power_of_ten(const char* begin, const char* end)
+{
+    if (begin != end && (*begin == '+' || *begin == '-'))
+        ++begin;
+    const char* exponent_mark = std::find_if(begin, end, [](char c) { return c == 'e' || c == 'E'; });
+    const char* point = std::find(begin, exponent_mark, '.');
+    long long power = 0;
+    bool found = false;
+    for (const char* p = begin; p != exponent_mark; ++p) {
+        if (*p == '.' || *p == '0')
+            continue;
+        power = p < point ? (point - p) - 1 : -(p - point);
+        found = true;
+        break;
+    }
+    if (!found)
+        return 0;
+    if (exponent_mark != end) {
+        const char* digits = exponent_mark + 1;
+        const bool negative = digits != end && *digits == '-';
+        if (digits != end && (*digits == '+' || *digits == '-'))
+            ++digits;
+        long long exponent = 0;
+        for (; digits != end; ++digits)
+            exponent = std::min(exponent * 10 + (*digits - '0'), 1'000'000'000LL);
+        power += negative ? -exponent : exponent;
+    }
+    return power;
+}
+
 std::optional<double> read_double(const std::string& text)
 {
     double value = 0.0;
@@ -44,6 +77,11 @@ std::optional<double> read_double(const std::string& text)
     if (begin != end && *begin == '+')
         ++begin;
     const auto result = std::from_chars(begin, end, value);
+    if (result.ec == std::errc::result_out_of_range && result.ptr == end && leading_power_of_ten(begin, end) < 0) {
+        // Too small for a double is zero, as every other reader of decimal text takes it;
+        // only too big is no number.
+        return (*begin == '-') ? -0.0 : 0.0;
+    }
     if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -123,7 +161,7 @@ std::optional<double> parse_decimal(const QString& text)
     static const QRegularExpression form(
         QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
     const QString trimmed = text.trimmed();
-    if (!form.match(trimmed).hasMatch() || trimmed.size() > 300)
+    if (!form.match(trimmed).hasMatch())
         return std::nullopt;
     for (QChar c : trimmed) {
         if (c.unicode() > 127)
