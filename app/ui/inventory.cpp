@@ -114,7 +114,9 @@ void InventoryScreen::refresh()
     const bool english = stored_language_is_english();
     const QString all_label = english ? ALL_ENGLISH : ALL_THAI;
     const QString chosen = cat_filter->currentText();
-    if (!chosen.isEmpty() && chosen != ALL_ENGLISH && chosen != all_label)
+    // Either language's "all" label means every category: after a switch from Thai the
+    // filter still shows the Thai label until this refresh rebuilds it.
+    if (!chosen.isEmpty() && chosen != ALL_ENGLISH && chosen != ALL_THAI)
         std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
 
     const std::vector<QString> categories = get_categories();

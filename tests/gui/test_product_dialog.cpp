@@ -69,6 +69,24 @@ std::int64_t insert_product(const TempStore& store, const QString& values)
     return store.scalar(QStringLiteral("SELECT max(id) FROM products")).toLongLong();
 }
 
+
+// Presses `button` on the next message box and records it; `next` runs first, so that
+// it can wait for whatever opens once the box is gone.
+void answer_box_then(int button, BoxSeen* seen, std::function<void()> next)
+{
+    when_modal([=](QWidget* widget) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box)
+            qFatal("The modal widget is no message box: %s", widget->metaObject()->className());
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        seen->icon = box->icon();
+        next();
+        box->button(QMessageBox::StandardButton(button))->click();
+    });
+}
+
 } // namespace
 
 class TestProductDialog : public QObject {
@@ -338,8 +356,8 @@ void TestProductDialog::refused_save_reopens_the_form_filled_in()
         ++opened;
         if (opened == 1) {
             fill(dialog, {"555", "Rice 5kg", "Food", "199", "150", "12", "4"});
-            answer_box(QMessageBox::Ok, &seen);
-            when_modal(answer);   // the form comes back after the message
+            // The form comes back after the message.
+            answer_box_then(QMessageBox::Ok, &seen, [&] { when_modal(answer); });
             press(dialog->buttons, QDialogButtonBox::Ok);
             return;
         }
