@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
-    app.setStyleSheet(kestrova::global_style_sheet());
+    kestrova::apply_global_look(app);
 
     try {
         kestrova::init_db();

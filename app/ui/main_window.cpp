@@ -7,6 +7,7 @@
 #include "ui/reports.h"
 #include "ui/settings.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,12 +36,22 @@ QPushButton:checked { background: #3498db; color: white; }
 
 } // namespace
 
+void apply_global_look(QApplication& app)
+{
+    // The 12-pixel default size goes on the application font rather than into the style
+    // sheet: a style-sheet size would override every widget's own font, and the titles,
+    // totals and big buttons that ask for 13 to 28 points would all shrink to 12 pixels.
+    QFont font = QApplication::font();
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    app.setStyleSheet(global_style_sheet());
+}
+
 QString global_style_sheet()
 {
     return QStringLiteral(R"(
 QWidget {
     font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
-    font-size: 12px;
 }
 QMainWindow { background: #ffffff; }
 QGroupBox {

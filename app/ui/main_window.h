@@ -4,6 +4,7 @@
 
 #include <vector>
 
+class QApplication;
 class QPushButton;
 class QStackedWidget;
 
@@ -34,7 +35,9 @@ private:
     void _build_ui();
 };
 
-// The application's look, set once on the application object.
+// The application's look, set once on the application object: the global style sheet
+// and the default font of 12 pixels.
 QString global_style_sheet();
+void apply_global_look(QApplication& app);
 
 } // namespace kestrova
