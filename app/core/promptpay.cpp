@@ -8,6 +8,7 @@
 
 #include <qrencode.h>
 
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -106,6 +107,10 @@ QString _crc16_ccitt(const QString& data)
 
 QString build_payload(const QString& promptpay_id, double amount)
 {
+    // Not-a-number would pass for "no amount" and make a code the customer could pay any
+    // sum with; an infinity would be written as "inf".
+    if (!std::isfinite(amount))
+        throw std::invalid_argument("The amount to pay is not a finite number");
     const PromptPayTarget target = _promptpay_target(promptpay_id);
     check_carriable(target.id);
     const bool has_amount = amount > 0;
