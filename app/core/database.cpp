@@ -285,6 +285,15 @@ std::vector<ProductRow> get_all_products(bool active_only)
     return read_products(q);
 }
 
+std::vector<ProductRow> get_first_products(int limit)
+{
+    Connection db = get_connection();
+    SQLite::Statement q(*db, std::string("SELECT ") + PRODUCT_COLUMNS
+                                 + " FROM products WHERE active = 1 ORDER BY name LIMIT ?");
+    q.bind(1, limit);
+    return read_products(q);
+}
+
 std::optional<ProductRow> get_product_by_barcode(const QString& barcode)
 {
     Connection db = get_connection();

@@ -150,6 +150,8 @@ SettingsMap get_all_settings();
 // ---- catalogue and stock ledger -----------------------------------------------
 
 std::vector<ProductRow> get_all_products(bool active_only = true);
+// The first `limit` rows of get_all_products(), without reading the rest of the catalogue.
+std::vector<ProductRow> get_first_products(int limit);
 std::optional<ProductRow> get_product_by_barcode(const QString& barcode);
 std::optional<ProductRow> get_product_by_id(std::int64_t product_id);
 // The product, active or soft-deleted, that holds `barcode`: the row a new barcode would
