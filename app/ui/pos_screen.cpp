@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -54,6 +55,14 @@ QFont sized_font(QFont font, int point_size, bool bold = false)
 QTableWidgetItem* text_item(const QString& text)
 {
     return new QTableWidgetItem(text);
+}
+
+void set_cell_text(QTableWidget* table, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* item = table->item(row, column))
+        item->setText(text);
+    else
+        table->setItem(row, column, text_item(text));
 }
 
 } // namespace
@@ -282,7 +291,7 @@ void POSScreen::_load_quick_products()
 
     std::vector<ProductRow> products;
     try {
-        products = get_all_products();
+        products = get_first_products(QUICK_PRODUCTS);
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("POS"), QStringLiteral("Quick products not loaded"), e);
         return;
@@ -323,25 +332,35 @@ void POSScreen::add_to_cart(const ProductRow& product)
 
 void POSScreen::_refresh_cart()
 {
+    // The row controls are bound to row indices, not to products, so a row that stays
+    // keeps its quantity box and remove button and only shows its new line. Making every
+    // control anew on each scan would cost more than a frame once the cart is long.
     cart_table->setRowCount(int(cart.size()));
     for (int i = 0; i < int(cart.size()); ++i) {
         const CartItem& line = cart[i];
-        cart_table->setItem(i, 0, text_item(line.name));
-        cart_table->setItem(i, 1, text_item(baht(line.price)));
+        set_cell_text(cart_table, i, 0, line.name);
+        set_cell_text(cart_table, i, 1, baht(line.price));
 
-        auto* quantity = new QSpinBox();
-        quantity->setRange(1, MAX_QUANTITY);
-        // Set before connecting, so building the table changes no line.
-        quantity->setValue(int(line.quantity));
-        connect(quantity, &QSpinBox::valueChanged, this, [this, i](int value) { _update_qty(i, value); });
-        cart_table->setCellWidget(i, 2, quantity);
+        if (auto* quantity = qobject_cast<QSpinBox*>(cart_table->cellWidget(i, 2))) {
+            const QSignalBlocker quiet(quantity);
+            quantity->setValue(int(line.quantity));
+        } else {
+            quantity = new QSpinBox();
+            quantity->setRange(1, MAX_QUANTITY);
+            // Set before connecting, so building the table changes no line.
+            quantity->setValue(int(line.quantity));
+            connect(quantity, &QSpinBox::valueChanged, this, [this, i](int value) { _update_qty(i, value); });
+            cart_table->setCellWidget(i, 2, quantity);
+        }
 
-        cart_table->setItem(i, 3, text_item(baht(line.subtotal())));
+        set_cell_text(cart_table, i, 3, baht(line.subtotal()));
 
-        auto* remove = new QPushButton(QStringLiteral("✕"));
-        remove->setStyleSheet(QString::fromLatin1(REMOVE_BUTTON_STYLE));
-        connect(remove, &QPushButton::clicked, this, [this, i] { _remove_item(i); });
-        cart_table->setCellWidget(i, 4, remove);
+        if (!cart_table->cellWidget(i, 4)) {
+            auto* remove = new QPushButton(QStringLiteral("✕"));
+            remove->setStyleSheet(QString::fromLatin1(REMOVE_BUTTON_STYLE));
+            connect(remove, &QPushButton::clicked, this, [this, i] { _remove_item(i); });
+            cart_table->setCellWidget(i, 4, remove);
+        }
     }
     _update_totals();
 }

@@ -258,6 +258,9 @@ void TestPOSScreen::quick_grid_holds_the_first_twenty_by_name()
     // Added in reverse, so the order on screen can only come from the names.
     for (int i = 21; i >= 1; --i)
         add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 10.0, 5);
+    // Deleted products take no place, even where their names come first.
+    delete_product(add(QStringLiteral("P00"), 10.0, 5));
+    delete_product(add(QStringLiteral("A"), 10.0, 5));
     POSScreen page;
 
     QCOMPARE(page.quick_grid->count(), 20);
@@ -458,10 +461,23 @@ void TestPOSScreen::removing_the_first_line_keeps_the_others_bound_right()
     QCOMPARE(cart_lines(page), QStringList{"B x2"});
     QCOMPARE(totals(page), (QStringList{"฿ 40.00", "฿ 0.00", "฿ 40.00"}));
 
+    // A line added again in the same turn of the event loop gets controls of its own.
+    click(quick_button(page, QStringLiteral("A")));
+    QCOMPARE(quantity_box(page, 1)->value(), 1);
+    type_quantity(quantity_box(page, 1), 3);
+    QCOMPARE(cart_lines(page), (QStringList{"B x2", "A x3"}));
+    QCOMPARE(page.cart_table->item(1, 0)->text(), QStringLiteral("A"));
+    QCOMPARE(page.cart_table->item(1, 3)->text(), QStringLiteral("฿30.00"));
+    click(remove_button(page, 0));
+    QCOMPARE(cart_lines(page), QStringList{"A x3"});
+    QCOMPARE(quantity_box(page, 0)->value(), 3);
+    QCOMPARE(page.cart_table->item(0, 1)->text(), QStringLiteral("฿10.00"));
+
     // An index outside the cart does nothing.
     page._remove_item(5);
     page._update_qty(-1, 7);
-    QCOMPARE(cart_lines(page), QStringList{"B x2"});
+    page._update_qty(1, 7);
+    QCOMPARE(cart_lines(page), QStringList{"A x3"});
 }
 
 void TestPOSScreen::quantity_stops_at_999()
