@@ -79,6 +79,12 @@ QString range_to(const QDateEdit* field)
     return field->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59");
 }
 
+// A tab bar reads "&" as the mark of a shortcut letter; the titles mean the sign itself.
+QString tab_title(const char* key)
+{
+    return t(QString::fromLatin1(key)).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 QString without_colons(QString text)
 {
     return text.remove(QLatin1Char(':'));
@@ -239,7 +245,7 @@ void ReportsScreen::_build_profit_loss_tab()
     });
     layout->addWidget(sales_table, 1);
 
-    tabs->addTab(tab, t(QStringLiteral("rep_tab_pl")));
+    tabs->addTab(tab, tab_title("rep_tab_pl"));
 }
 
 void ReportsScreen::_build_expenses_tab()
@@ -308,7 +314,7 @@ void ReportsScreen::_build_expenses_tab()
     listing_layout->addWidget(expenses_table, 1);
     layout->addLayout(listing_layout, 1);
 
-    tabs->addTab(tab, t(QStringLiteral("rep_tab_expenses")));
+    tabs->addTab(tab, tab_title("rep_tab_expenses"));
 }
 
 // ---- reading the range ----------------------------------------------------------------
@@ -415,8 +421,8 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
 void ReportsScreen::retranslate_ui()
 {
     refresh();
-    tabs->setTabText(0, t(QStringLiteral("rep_tab_pl")));
-    tabs->setTabText(1, t(QStringLiteral("rep_tab_expenses")));
+    tabs->setTabText(0, tab_title("rep_tab_pl"));
+    tabs->setTabText(1, tab_title("rep_tab_expenses"));
     for (ReportCard* card : {card_revenue, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count})
         card->title_label->setText(t(card->title_key));
 }

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -43,7 +45,7 @@ void TransactionDetailDialog::_build_ui()
     QFont receipt_font(QStringLiteral("Courier New"), 10);
     receipt_font.setStyleHint(QFont::TypeWriter);
     receipt_label->setFont(receipt_font);
-    // The application's style sheet sets every widget's font; the receipt's columns only
+    // The application's style sheet sets every widget's font family; the receipt's columns only
     // line up in a fixed-width one, so the label names its own.
     receipt_label->setStyleSheet(QStringLiteral(
         "background: #f9f9f9; padding: 10px; font-family: \"Courier New\"; font-size: 10pt;"));
@@ -55,6 +57,25 @@ void TransactionDetailDialog::_build_ui()
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+
+    // Open large enough for the whole receipt where the screen allows; the minimum width
+    // stays as it is, and a longer receipt scrolls. Measured once polished, so that the
+    // label's padding and font count, and with what the layout adds around the scroll area.
+    ensurePolished();
+    const QSize overhead = sizeHint() - scroll->sizeHint();
+    const int frame = 2 * scroll->frameWidth();
+    const QSize label = receipt_label->sizeHint();
+    int width = label.width() + frame + overhead.width();
+    int height = label.height() + frame + overhead.height();
+    if (const QScreen* screen = this->screen()) {
+        const QRect available = screen->availableGeometry();
+        if (height > available.height() * 9 / 10) {
+            height = available.height() * 9 / 10;
+            width += scroll->verticalScrollBar()->sizeHint().width();
+        }
+        width = std::min(width, available.width());
+    }
+    resize(std::max(minimumWidth(), width), height);
 }
 
 } // namespace kestrova

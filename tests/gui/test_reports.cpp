@@ -14,6 +14,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtTest>
@@ -110,6 +112,16 @@ void click_row_button(QTableView* view, RowButtonsDelegate* delegate, int row)
     view->scrollTo(index);
     const QPoint point = delegate->button_rect(view->visualRect(index), 0).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+// The tab title as the tab bar shows it: "&&" is a plain "&", while a single "&" would
+// vanish and underline the letter after it.
+QString shown_tab_title(const QTabWidget* tabs, int index)
+{
+    const QString text = tabs->tabText(index);
+    if (!QKeySequence::mnemonic(text).isEmpty())
+        return QStringLiteral("<shortcut in %1>").arg(text);
+    return QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
 }
 
 // Every line of a receipt but the one that carries the time it was built.
@@ -389,6 +401,7 @@ void TestReports::view_button_opens_rebuilt_receipt()
     QString ok_text;
     QFont font;
     Qt::TextInteractionFlags flags;
+    bool cut_off = true;
     testing::when_modal([&](QWidget* widget) {
         auto* dialog = qobject_cast<TransactionDetailDialog*>(widget);
         if (!dialog) {
@@ -401,6 +414,8 @@ void TestReports::view_button_opens_rebuilt_receipt()
         font = dialog->receipt_label->font();
         flags = dialog->receipt_label->textInteractionFlags();
         ok_text = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
+        QTest::qWait(20);
+        cut_off = dialog->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible();
         dialog->accept();
     });
     click_row_button(screen.sales_table, screen.sales_buttons, 1);
@@ -414,6 +429,7 @@ void TestReports::view_button_opens_rebuilt_receipt()
     QVERIFY(flags & Qt::TextSelectableByMouse);
     QVERIFY(!(flags & Qt::TextEditable));
     QCOMPARE(ok_text, QStringLiteral("ตกลง"));
+    QVERIFY2(!cut_off, "the receipt's lines do not fit the dialog");
 }
 
 void TestReports::language_switch_relabels_titles_only()
@@ -427,11 +443,12 @@ void TestReports::language_switch_relabels_titles_only()
     const QStringList expense_headers = headers(screen.expenses_table);
     QCOMPARE(sales_headers.at(1), QStringLiteral("วันที่/เวลา"));
     QCOMPARE(screen.card_net->title_label->text(), QStringLiteral("📊 กำไรสุทธิ"));
+    QCOMPARE(shown_tab_title(screen.tabs, 0), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
 
     set_lang(QStringLiteral("en"));
 
-    QCOMPARE(screen.tabs->tabText(0), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
-    QCOMPARE(screen.tabs->tabText(1), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
+    QCOMPARE(shown_tab_title(screen.tabs, 0), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
+    QCOMPARE(shown_tab_title(screen.tabs, 1), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
     const QStringList titles{screen.card_revenue->title_label->text(), screen.card_cogs->title_label->text(),
                              screen.card_gross->title_label->text(),   screen.card_extra_exp->title_label->text(),
                              screen.card_net->title_label->text(),     screen.card_tx_count->title_label->text()};
