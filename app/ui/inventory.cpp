@@ -21,7 +21,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <unordered_set>
 
 namespace kestrova {
 
@@ -120,9 +119,6 @@ void InventoryScreen::refresh()
         std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
 
     const std::vector<QString> categories = get_categories();
-    std::unordered_set<std::int64_t> low_ids;
-    for (const ProductRow& p : get_low_stock_products())
-        low_ids.insert(p.id);
 
     {
         const QSignalBlocker blocker(cat_filter);
@@ -134,10 +130,14 @@ void InventoryScreen::refresh()
         cat_filter->setCurrentIndex(index >= 0 ? index : 0);
     }
 
+    // The rows just read carry what the low-stock selection tests (active, stock at or
+    // below its own minimum, none without a minimum); a second scan of the catalogue per
+    // keystroke would only repeat it.
     int low_count = 0;
     _low.assign(products.size(), 0);
     for (std::size_t i = 0; i < products.size(); ++i) {
-        if (low_ids.count(products[i].id)) {
+        const ProductRow& p = products[i];
+        if (p.active == 1 && p.min_stock && p.stock <= *p.min_stock) {
             _low[i] = 1;
             ++low_count;
         }
