@@ -135,6 +135,8 @@ void MainWindow::_build_ui()
         font.setPointSize(11);
         button->setFont(font);
         button->setCheckable(true);
+        // A sidebar button that kept the keyboard would swallow a scanner's keys.
+        button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("nav_key", QString::fromLatin1(NAV_KEYS[i]));
         button->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
         connect(button, &QPushButton::clicked, this, [this, i] { _navigate(i); });
@@ -167,6 +169,11 @@ void MainWindow::_build_ui()
 void MainWindow::_navigate(int index)
 {
     stack->setCurrentIndex(index);
+    if (index == 0) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused || !pos_screen->isAncestorOf(focused))
+            pos_screen->setFocus();
+    }
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == index);
     try {

@@ -70,6 +70,9 @@ void set_cell_text(QTableWidget* table, int row, int column, const QString& text
 POSScreen::POSScreen(QWidget* parent)
     : QWidget(parent)
 {
+    // The page itself takes the keyboard when nothing on it does, so that a scanner's
+    // keys reach the capture instead of a button of the sidebar.
+    setFocusPolicy(Qt::StrongFocus);
     scanner = new BarcodeScannerInput(this);
     connect(scanner, &BarcodeScannerInput::barcode_scanned, this, &POSScreen::on_barcode);
     _build_ui();
@@ -118,6 +121,8 @@ void POSScreen::_build_ui()
     quick_grid_widget = new QWidget();
     quick_grid = new QGridLayout(quick_grid_widget);
     quick_grid->setSpacing(8);
+    // Buttons keep their size and gather at the top, however few products there are.
+    quick_grid->setAlignment(Qt::AlignTop);
     scroll->setWidget(quick_grid_widget);
     left->addWidget(scroll);
 
@@ -132,6 +137,10 @@ void POSScreen::_build_ui()
     cart_table = new QTableWidget(0, 5, this);
     setup_data_table(cart_table);
     cart_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // The right column is narrow: price, quantity and total take what they need, so
+    // the remove button never slides out of view behind a scroll bar.
+    for (int column = 1; column <= 3; ++column)
+        cart_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     cart_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Fixed);
     cart_table->setColumnWidth(4, 36);
     right->addWidget(cart_table);

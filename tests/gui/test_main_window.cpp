@@ -3,6 +3,7 @@
 #include "support/store_fixture.h"
 #include "ui/inventory.h"
 #include "ui/main_window.h"
+#include "ui/pos_screen.h"
 #include "ui/table_model.h"
 
 #include <QFrame>
@@ -47,6 +48,7 @@ private slots:
     void navigation_checks_one_button_and_reloads_back_office_pages();
     void sales_and_settings_pages_reload_nothing();
     void language_switch_relabels_the_sidebar_only();
+    void scanner_reaches_the_sales_page_after_start_and_navigation();
     void size_limits();
     void failing_reload_keeps_the_program_running();
 };
@@ -122,6 +124,30 @@ void TestMainWindow::language_switch_relabels_the_sidebar_only()
     }
     QCOMPARE(marks, QStringList({"🏪  POS"}));
     QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
+}
+
+void TestMainWindow::scanner_reaches_the_sales_page_after_start_and_navigation()
+{
+    TempStore store;
+    ProductData water;
+    water.name = "Water";
+    water.barcode = QStringLiteral("8850123");
+    water.stock = 10;
+    add_product(water);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(window.nav_buttons[1], Qt::LeftButton);
+    QTest::mouseClick(window.nav_buttons[0], Qt::LeftButton);
+    for (int round = 1; round <= 2; ++round) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(!window.nav_buttons.front()->isAncestorOf(focused) && focused != window.nav_buttons.front());
+        QTest::keyClicks(focused, QStringLiteral("8850123"));
+        QTest::keyClick(focused, Qt::Key_Return);
+        QCOMPARE(window.pos_screen->cart.size(), std::size_t(1));
+        QCOMPARE(window.pos_screen->cart.front().quantity, round);
+    }
 }
 
 void TestMainWindow::size_limits()
