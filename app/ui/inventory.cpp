@@ -93,9 +93,6 @@ void InventoryScreen::_build_ui()
     model->set_headers(header_texts());
     table->setModel(model);
     setup_data_table(table);
-    // The application's table look is written for QTableWidget; this view wears it too.
-    table->setStyleSheet(QStringLiteral(
-        "QTableView { border: 1px solid #e0e0e0; border-radius: 6px; gridline-color: #f0f0f0; background: white; }"));
     table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     row_buttons = new RowButtonsDelegate(table);
     table->setItemDelegateForColumn(ACTIONS_COLUMN, row_buttons);

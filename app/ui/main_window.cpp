@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/translation.h"
+#include "ui/fonts.h"
 #include "ui/inventory.h"
 #include "ui/pos_screen.h"
 #include "ui/reports.h"
@@ -49,6 +50,8 @@ void apply_global_look(QApplication& app)
 
 QString global_style_sheet()
 {
+    // The table rule names QTableView so that the long listings, which are views over
+    // models, look like the small tables (QTableWidget is a QTableView).
     return QStringLiteral(R"(
 QWidget {
     font-family: -apple-system, BlinkMacSystemFont, "Segoe UI", Roboto, "Helvetica Neue", Arial, sans-serif;
@@ -77,7 +80,7 @@ QPushButton {
     background: white;
 }
 QPushButton:hover { background: #f8f9fa; }
-QTableWidget {
+QTableView {
     border: 1px solid #e0e0e0;
     border-radius: 6px;
     gridline-color: #f0f0f0;
@@ -120,10 +123,7 @@ void MainWindow::_build_ui()
 
     auto* mark = new QLabel(QStringLiteral("🏪  POS"), sidebar);
     mark->setAlignment(Qt::AlignCenter);
-    QFont mark_font = mark->font();
-    mark_font.setPointSize(16);
-    mark_font.setBold(true);
-    mark->setFont(mark_font);
+    mark->setFont(sized_font(mark->font(), 16, true));
     mark->setStyleSheet(QStringLiteral("color: white;"));
     side->addWidget(mark);
     side->addSpacing(16);
@@ -131,9 +131,7 @@ void MainWindow::_build_ui()
     for (int i = 0; i < 4; ++i) {
         auto* button = new QPushButton(t(QString::fromLatin1(NAV_KEYS[i])), sidebar);
         button->setMinimumHeight(44);
-        QFont font = button->font();
-        font.setPointSize(11);
-        button->setFont(font);
+        button->setFont(sized_font(button->font(), 11));
         button->setCheckable(true);
         // A sidebar button that kept the keyboard would swallow a scanner's keys.
         button->setFocusPolicy(Qt::NoFocus);

@@ -1,4 +1,5 @@
 #include "ui/payment_dialog.h"
+#include "ui/fonts.h"
 
 #include "core/cash_entry.h"
 #include "core/money.h"
@@ -21,13 +22,6 @@ namespace {
 
 const char* const GREEN = "#27ae60";
 const char* const RED = "#e74c3c";
-
-QFont sized_font(QFont font, int point_size, bool bold = false)
-{
-    font.setPointSize(point_size);
-    font.setBold(bold);
-    return font;
-}
 
 QLabel* centred_label(const QString& text, QWidget* parent)
 {

@@ -1,4 +1,5 @@
 #include "ui/pos_screen.h"
+#include "ui/fonts.h"
 
 #include "core/barcode.h"
 #include "core/console.h"
@@ -44,13 +45,6 @@ QPushButton:pressed { background: #aab7b8; }
 )";
 
 const char* const REMOVE_BUTTON_STYLE = "QPushButton { color: #e74c3c; font-weight: bold; border: none; background: transparent; }";
-
-QFont sized_font(QFont font, int point_size, bool bold = false)
-{
-    font.setPointSize(point_size);
-    font.setBold(bold);
-    return font;
-}
 
 QTableWidgetItem* text_item(const QString& text)
 {

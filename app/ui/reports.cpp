@@ -1,4 +1,5 @@
 #include "ui/reports.h"
+#include "ui/fonts.h"
 
 #include "core/console.h"
 #include "core/money.h"
@@ -45,18 +46,11 @@ const QColor DELETE_RED(0xe7, 0x4c, 0x3c);
 const QString PROFIT_GREEN = QStringLiteral("#2ecc71");
 const QString LOSS_RED = QStringLiteral("#e74c3c");
 
-// The application's look gives QTableWidget its frame; the listings here are views over
-// models, so they carry the same rule themselves.
-const QString LISTING_STYLE = QStringLiteral(
-    "QTableView { border: 1px solid #e0e0e0; border-radius: 6px; gridline-color: #f0f0f0; background: white; }");
 
 QLabel* bold_label(const QString& text, int point_size, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    QFont font;
-    font.setPointSize(point_size);
-    font.setBold(true);
-    label->setFont(font);
+    label->setFont(sized_font(label->font(), point_size, true));
     return label;
 }
 
@@ -113,7 +107,6 @@ QTableView* listing(TableModel* model, QWidget* parent)
     auto* view = new QTableView(parent);
     view->setModel(model);
     setup_data_table(view);
-    view->setStyleSheet(LISTING_STYLE);
     return view;
 }
 
@@ -139,10 +132,7 @@ ReportCard::ReportCard(const QString& key, const QString& value, const QString& 
     layout->addWidget(title_label);
 
     value_label = new QLabel(value, this);
-    QFont font;
-    font.setPointSize(16);
-    font.setBold(true);
-    value_label->setFont(font);
+    value_label->setFont(sized_font(value_label->font(), 16, true));
     value_label->setStyleSheet(QStringLiteral("color: #2c3e50;"));
     layout->addWidget(value_label);
 }

@@ -1,4 +1,5 @@
 #include "ui/settings.h"
+#include "ui/fonts.h"
 
 #include "core/console.h"
 #include "core/database.h"
@@ -70,10 +71,7 @@ void SettingsScreen::_build_ui()
     root->setContentsMargins(0, 0, 0, 0);
 
     title_lbl = new QLabel(this);
-    QFont title_font = title_lbl->font();
-    title_font.setPointSize(16);
-    title_font.setBold(true);
-    title_lbl->setFont(title_font);
+    title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
     title_lbl->setContentsMargins(16, 16, 16, 8);
     root->addWidget(title_lbl);
 
@@ -133,10 +131,7 @@ void SettingsScreen::_build_ui()
     save_row->setContentsMargins(12, 12, 12, 12);
     save_btn = new QPushButton(this);
     save_btn->setMinimumHeight(44);
-    QFont save_font = save_btn->font();
-    save_font.setPointSize(12);
-    save_font.setBold(true);
-    save_btn->setFont(save_font);
+    save_btn->setFont(sized_font(save_btn->font(), 12, true));
     save_btn->setStyleSheet(QStringLiteral(
         "QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
     connect(save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
