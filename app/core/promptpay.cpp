@@ -42,6 +42,9 @@ QString blanks_and_dashes_removed(const QString& promptpay_id)
 
 void check_carriable(const QString& id)
 {
+    // "---" or blanks alone would make a code that pays nobody.
+    if (id.isEmpty())
+        throw std::invalid_argument("The PromptPay ID is empty once blanks and dashes are removed");
     for (char32_t c : id.toStdU32String()) {
         if (c > 127) {
             throw std::invalid_argument(QStringLiteral("The PromptPay ID holds a character that is not ASCII: %1")
