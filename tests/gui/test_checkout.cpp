@@ -2,6 +2,7 @@
 #include "core/money.h"
 #include "core/translation.h"
 #include "support/modal.h"
+#include "support/box_watcher.h"
 #include "support/store_fixture.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
@@ -24,42 +25,10 @@
 #include <functional>
 
 using namespace kestrova;
+using kestrova::testing::BoxWatcher;
 using kestrova::testing::TempStore;
 
 namespace {
-
-// Answers every message box that comes up while it lives with its first button and keeps
-// what it showed. With `refuse_dialogs` it also turns away any other modal dialog, so a
-// dialog that should not have opened is counted instead of waiting for an answer forever.
-class BoxWatcher {
-public:
-    explicit BoxWatcher(bool refuse_dialogs = false)
-    {
-        _timer.setInterval(10);
-        QObject::connect(&_timer, &QTimer::timeout, [this, refuse_dialogs] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                ++count;
-                title = box->windowTitle();
-                text = box->text();
-                icon = box->icon();
-                box->buttons().first()->click();
-            } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && refuse_dialogs) {
-                ++dialogs;
-                dialog->reject();
-            }
-        });
-        _timer.start();
-    }
-    int count = 0;
-    int dialogs = 0;
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-
-private:
-    QTimer _timer;
-};
 
 // What the payment dialog showed when it came up.
 struct PaymentSeen {
@@ -182,7 +151,7 @@ void TestCheckout::empty_cart_opens_no_dialog()
     set_lang(language);
     POSScreen page;
     for (QPushButton* button : {page.btn_cash, page.btn_qr}) {
-        BoxWatcher watcher(true);
+        BoxWatcher watcher(QMessageBox::Ok, BoxWatcher::RejectOtherDialogs);
         click(button);
         QCOMPARE(watcher.count, 1);
         QCOMPARE(watcher.dialogs, 0);
@@ -431,7 +400,7 @@ void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
     click(quick_button(page, QStringLiteral("Soap")));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(R"(^\[Checkout\] .*"seven".*not a number)")));
-    BoxWatcher watcher(true);
+    BoxWatcher watcher(QMessageBox::Ok, BoxWatcher::RejectOtherDialogs);
     click(page.btn_cash);
     QCOMPARE(watcher.dialogs, 0);
     QCOMPARE(watcher.count, 0);

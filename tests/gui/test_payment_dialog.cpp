@@ -2,6 +2,7 @@
 #include "core/promptpay.h"
 #include "core/translation.h"
 #include "support/qr_decode.h"
+#include "support/box_watcher.h"
 #include "support/store_fixture.h"
 #include "ui/payment_dialog.h"
 
@@ -16,36 +17,10 @@
 #include <memory>
 
 using namespace kestrova;
+using kestrova::testing::BoxWatcher;
 using kestrova::testing::TempStore;
 
 namespace {
-
-// Answers every message box that comes up while it lives with its first button and
-// keeps what it showed. The payment dialog is itself modal, so a box is told apart by
-// its class, and a box that should not have appeared is recorded rather than left hanging.
-class BoxWatcher {
-public:
-    BoxWatcher()
-    {
-        _timer.setInterval(10);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            ++count;
-            title = box->windowTitle();
-            text = box->text();
-            box->buttons().first()->click();
-        });
-        _timer.start();
-    }
-    int count = 0;
-    QString title;
-    QString text;
-
-private:
-    QTimer _timer;
-};
 
 SettingsMap with_promptpay_id(const QString& id)
 {

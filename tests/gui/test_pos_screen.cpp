@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/translation.h"
 #include "support/modal.h"
+#include "support/box_watcher.h"
 #include "support/store_fixture.h"
 #include "ui/pos_screen.h"
 
@@ -18,36 +19,10 @@
 #include <QtTest>
 
 using namespace kestrova;
+using kestrova::testing::BoxWatcher;
 using kestrova::testing::TempStore;
 
 namespace {
-
-// Answers every message box that comes up while it lives and keeps what it showed.
-// Where no box is expected it proves that none came, instead of leaving a test hanging.
-class BoxWatcher {
-public:
-    explicit BoxWatcher(QMessageBox::StandardButton answer = QMessageBox::Ok)
-    {
-        _timer.setInterval(10);
-        QObject::connect(&_timer, &QTimer::timeout, [this, answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            ++count;
-            title = box->windowTitle();
-            text = box->text();
-            QAbstractButton* button = box->button(answer);
-            (button ? button : box->buttons().first())->click();
-        });
-        _timer.start();
-    }
-    int count = 0;
-    QString title;
-    QString text;
-
-private:
-    QTimer _timer;
-};
 
 std::int64_t add(const QString& name, double price, std::int64_t stock, const QString& barcode = QString())
 {

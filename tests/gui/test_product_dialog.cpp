@@ -2,6 +2,7 @@
 #include "core/translation.h"
 #include "support/modal.h"
 #include "support/store_fixture.h"
+#include "support/typing.h"
 #include "ui/inventory.h"
 #include "ui/product_dialog.h"
 #include "ui/table_model.h"
@@ -18,20 +19,10 @@ using namespace kestrova;
 using kestrova::testing::answer_box;
 using kestrova::testing::BoxSeen;
 using kestrova::testing::TempStore;
+using kestrova::testing::retype;
 using kestrova::testing::when_modal;
 
 namespace {
-
-// Replaces a field's text the way a user does: select all, then type.
-void retype(QWidget* field, const QString& text)
-{
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    else
-        QTest::keyClicks(field, text);
-}
 
 void press(QDialogButtonBox* buttons, QDialogButtonBox::StandardButton which)
 {

@@ -2,6 +2,7 @@
 #include "core/translation.h"
 #include "support/modal.h"
 #include "support/store_fixture.h"
+#include "support/typing.h"
 #include "ui/inventory.h"
 #include "ui/main_window.h"
 #include "ui/row_buttons_delegate.h"
@@ -26,18 +27,9 @@ using namespace kestrova;
 using kestrova::testing::answer_box;
 using kestrova::testing::BoxSeen;
 using kestrova::testing::TempStore;
+using kestrova::testing::retype;
 
 namespace {
-
-void retype(QWidget* field, const QString& text)
-{
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Delete);
-    else
-        QTest::keyClicks(field, text);
-}
 
 QStringList texts(const std::vector<QLabel*>& labels)
 {
