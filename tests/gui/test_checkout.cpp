@@ -3,6 +3,7 @@
 #include "core/translation.h"
 #include "support/modal.h"
 #include "support/box_watcher.h"
+#include "support/sales_page.h"
 #include "support/store_fixture.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
@@ -27,6 +28,10 @@
 using namespace kestrova;
 using kestrova::testing::BoxWatcher;
 using kestrova::testing::TempStore;
+using kestrova::testing::cart_lines;
+using kestrova::testing::click;
+using kestrova::testing::quick_button;
+using kestrova::testing::totals;
 
 namespace {
 
@@ -54,11 +59,6 @@ void in_payment_dialog(PaymentSeen* seen, std::function<void(PaymentDialog*)> ac
     });
 }
 
-void click(QPushButton* button)
-{
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 std::function<void(PaymentDialog*)> confirm_with(const QString& quick_amount = QString())
 {
@@ -80,28 +80,8 @@ std::int64_t add(const QString& name, double price, std::int64_t stock)
     return add_product(data);
 }
 
-QPushButton* quick_button(const POSScreen& page, const QString& name)
-{
-    for (int i = 0; i < page.quick_grid->count(); ++i) {
-        auto* button = qobject_cast<QPushButton*>(page.quick_grid->itemAt(i)->widget());
-        if (button && button->text().section(QLatin1Char('\n'), 0, 0) == name)
-            return button;
-    }
-    return nullptr;
-}
 
-QStringList cart_lines(const POSScreen& page)
-{
-    QStringList lines;
-    for (const CartItem& line : page.cart)
-        lines << QStringLiteral("%1 x%2").arg(line.name).arg(line.quantity);
-    return lines;
-}
 
-QStringList totals(const POSScreen& page)
-{
-    return {page.lbl_subtotal->text(), page.lbl_discount->text(), page.lbl_total->text()};
-}
 
 int count_rows(const TempStore& store, const char* table)
 {

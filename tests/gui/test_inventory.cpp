@@ -21,6 +21,7 @@
 using namespace kestrova;
 using kestrova::testing::answer_box;
 using kestrova::testing::BoxSeen;
+using kestrova::testing::answer_box_then;
 using kestrova::testing::TempStore;
 using kestrova::testing::when_modal;
 
@@ -117,22 +118,6 @@ void answer_stock_dialog(const QString& typed, bool confirm, StockAsked* asked)
 }
 
 
-// Presses `button` on the next message box and records it; `next` runs first, so that
-// it can wait for whatever opens once the box is gone.
-void answer_box_then(int button, BoxSeen* seen, std::function<void()> next)
-{
-    when_modal([=](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box)
-            qFatal("The modal widget is no message box: %s", widget->metaObject()->className());
-        seen->shown = true;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        seen->icon = box->icon();
-        next();
-        box->button(QMessageBox::StandardButton(button))->click();
-    });
-}
 
 } // namespace
 

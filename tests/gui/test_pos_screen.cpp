@@ -2,6 +2,7 @@
 #include "core/translation.h"
 #include "support/modal.h"
 #include "support/box_watcher.h"
+#include "support/sales_page.h"
 #include "support/store_fixture.h"
 #include "ui/pos_screen.h"
 
@@ -21,6 +22,10 @@
 using namespace kestrova;
 using kestrova::testing::BoxWatcher;
 using kestrova::testing::TempStore;
+using kestrova::testing::cart_lines;
+using kestrova::testing::click;
+using kestrova::testing::quick_button;
+using kestrova::testing::totals;
 
 namespace {
 
@@ -56,23 +61,7 @@ QStringList result_names(const POSScreen& page)
     return names;
 }
 
-QStringList cart_lines(const POSScreen& page)
-{
-    QStringList lines;
-    for (const CartItem& line : page.cart)
-        lines << QStringLiteral("%1 x%2").arg(line.name).arg(line.quantity);
-    return lines;
-}
 
-QPushButton* quick_button(const POSScreen& page, const QString& name)
-{
-    for (int i = 0; i < page.quick_grid->count(); ++i) {
-        auto* button = qobject_cast<QPushButton*>(page.quick_grid->itemAt(i)->widget());
-        if (button && button->text().section(QLatin1Char('\n'), 0, 0) == name)
-            return button;
-    }
-    return nullptr;
-}
 
 QSpinBox* quantity_box(const POSScreen& page, int row)
 {
@@ -90,16 +79,7 @@ void type_quantity(QSpinBox* box, int quantity)
     QTest::keyClicks(box, QString::number(quantity));
 }
 
-QStringList totals(const POSScreen& page)
-{
-    return {page.lbl_subtotal->text(), page.lbl_discount->text(), page.lbl_total->text()};
-}
 
-void click(QPushButton* button)
-{
-    QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
-}
 
 } // namespace
 

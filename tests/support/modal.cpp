@@ -36,7 +36,12 @@ void when_modal(std::function<void(QWidget*)> action)
 
 void answer_box(int standard_button, BoxSeen* seen)
 {
-    when_modal([standard_button, seen](QWidget* widget) {
+    answer_box_then(standard_button, seen, [] {});
+}
+
+void answer_box_then(int standard_button, BoxSeen* seen, std::function<void()> next)
+{
+    when_modal([standard_button, seen, next](QWidget* widget) {
         auto* box = qobject_cast<QMessageBox*>(widget);
         if (!box)
             qFatal("The modal widget is no message box: %s", widget->metaObject()->className());
@@ -46,6 +51,7 @@ void answer_box(int standard_button, BoxSeen* seen)
             seen->text = box->text();
             seen->icon = box->icon();
         }
+        next();
         QAbstractButton* button = box->button(QMessageBox::StandardButton(standard_button));
         if (!button)
             qFatal("The message box has no such button");

@@ -22,4 +22,8 @@ struct BoxSeen {
 };
 void answer_box(int standard_button, BoxSeen* seen = nullptr);
 
+// As answer_box, but `next` runs before the button is pressed, so that it can wait for
+// whatever opens once the box is gone.
+void answer_box_then(int standard_button, BoxSeen* seen, std::function<void()> next);
+
 } // namespace kestrova::testing
