@@ -68,8 +68,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
         FUZZ_CHECK(two_decimals.match(after).hasMatch(), "'%s' + '%s' gave '%s'", shown(field).constData(),
                    shown(key).constData(), shown(after).constData());
+        // Past the largest double (309 digits before the point) the field reads as no number,
+        // which the dialog treats as nothing received; it must never read as infinity.
         const std::optional<double> value = read_received(after);
-        FUZZ_CHECK(value && std::isfinite(*value) && *value >= 0, "'%s' does not read back", shown(after).constData());
+        const qsizetype whole_digits = without_leading_zeros(after.left(after.indexOf(QLatin1Char('.')))).size();
+        if (whole_digits <= 308)
+            FUZZ_CHECK(value && std::isfinite(*value) && *value >= 0, "'%s' does not read back",
+                       shown(after).constData());
+        else
+            FUZZ_CHECK(!value || (std::isfinite(*value) && *value >= 1e307), "'%s' read as %g", shown(after).constData(),
+                       value ? *value : 0.0);
 
         // The digits move left by the key; backspace drops the last one.
         const QString digits = without_leading_zeros(QString(after).remove(QLatin1Char('.')));

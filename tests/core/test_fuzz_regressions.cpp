@@ -1,5 +1,6 @@
 // Inputs the fuzz targets (fuzz/) once found to break a unit, kept so that they stay mended.
 
+#include "core/cash_entry.h"
 #include "core/promptpay.h"
 
 #include <QtTest>
@@ -14,6 +15,7 @@ class TestFuzzRegressions : public QObject {
 private slots:
     void payload_refuses_an_amount_that_is_no_number_data();
     void payload_refuses_an_amount_that_is_no_number();
+    void keypad_past_the_largest_amount_reads_as_no_number();
 };
 
 void TestFuzzRegressions::payload_refuses_an_amount_that_is_no_number_data()
@@ -32,6 +34,22 @@ void TestFuzzRegressions::payload_refuses_an_amount_that_is_no_number()
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, build_payload(QStringLiteral("0812345678"), amount));
     // The image is made from the payload, so the payment dialog gets the failure to show.
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, qr_to_bytes(QStringLiteral("0812345678"), amount, 280));
+}
+
+void TestFuzzRegressions::keypad_past_the_largest_amount_reads_as_no_number()
+{
+    // The keypad has no limit of its own: enough "9"s give a text beyond any double. It must
+    // read as no number (the dialog then counts nothing received), never as infinity.
+    QString field = QStringLiteral("0.00");
+    for (int i = 0; i < 312; ++i)   // 310 nines before the point: past 1.8e308
+        field = numpad_apply(field, QStringLiteral("9"));
+    QCOMPARE(field.right(3), QStringLiteral(".99"));
+    QCOMPARE(read_received(field), std::optional<double>());
+    // One key back and it reads again, as the largest amounts do.
+    for (int i = 0; i < 3; ++i)
+        field = numpad_apply(field, QStringLiteral("⌫"));
+    const std::optional<double> value = read_received(field);
+    QVERIFY(value && std::isfinite(*value) && *value > 1e305);
 }
 
 QTEST_GUILESS_MAIN(TestFuzzRegressions)
