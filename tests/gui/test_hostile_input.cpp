@@ -9,6 +9,7 @@
 #include "core/promptpay.h"
 #include "core/receipt.h"
 #include "support/qr_decode.h"
+#include "support/modal_driver.h"
 #include "support/store_fixture.h"
 #include "ui/inventory.h"
 #include "ui/payment_dialog.h"
@@ -37,60 +38,11 @@
 #include <functional>
 
 using namespace kestrova;
+using kestrova::testing::ModalDriver;
 using kestrova::testing::TempStore;
 
 namespace {
 
-// Answers every modal widget once: dialogs through the handlers a test sets, message
-// boxes with their first button, kept for the checks.
-class ModalDriver {
-public:
-    ModalDriver()
-    {
-        _timer.setInterval(10);
-        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
-        _timer.start();
-    }
-    std::function<void(PaymentDialog*)> on_payment = [](PaymentDialog* d) {
-        QTest::mouseClick(d->confirm_btn, Qt::LeftButton);
-    };
-    std::function<void(ProductDialog*)> on_product;
-    double input_value = 0.0;
-    QStringList box_titles;
-    QStringList box_texts;
-
-private:
-    void _poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || _handled.contains(modal))
-            return;
-        _handled << modal;
-        // Handled from a timer of its own: a box that the handler opens in turn is then
-        // met by the next poll (a timer does not fire again inside its own slot).
-        QTimer::singleShot(0, modal, [this, modal] { _handle(modal); });
-    }
-    void _handle(QWidget* modal)
-    {
-        if (auto* payment = qobject_cast<PaymentDialog*>(modal)) {
-            on_payment(payment);
-        } else if (auto* product = qobject_cast<ProductDialog*>(modal)) {
-            if (on_product)
-                on_product(product);
-            else
-                product->reject();
-        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            input->setDoubleValue(input_value);
-            input->accept();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box_titles << box->windowTitle();
-            box_texts << box->text();
-            box->buttons().first()->click();
-        }
-    }
-    QTimer _timer;
-    QList<QPointer<QWidget>> _handled;
-};
 
 // What a person does with a long text: paste it, replacing what the field held.
 void paste(QLineEdit* field, const QString& text)

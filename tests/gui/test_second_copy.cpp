@@ -3,6 +3,7 @@
 // keeps the cart; once the other copy lets go, the same checkout stores the sale once.
 
 #include "core/database.h"
+#include "support/modal_driver.h"
 #include "support/store_fixture.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
@@ -20,48 +21,11 @@
 #include <QtTest>
 
 using namespace kestrova;
+using kestrova::testing::ModalDriver;
 using kestrova::testing::TempStore;
 
 namespace {
 
-// Answers every modal widget once while it lives: the payment dialog is confirmed, the
-// discount dialog gets its value, message boxes are closed with their first button and
-// kept for the checks.
-class ModalDriver {
-public:
-    ModalDriver()
-    {
-        _timer.setInterval(10);
-        QObject::connect(&_timer, &QTimer::timeout, [this] { _poll(); });
-        _timer.start();
-    }
-    double discount = 0.0;
-    int payment_dialogs = 0;
-    QStringList box_titles;
-    QStringList box_texts;
-
-private:
-    void _poll()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || _handled.contains(modal))
-            return;
-        _handled << modal;
-        if (auto* dialog = qobject_cast<PaymentDialog*>(modal)) {
-            ++payment_dialogs;
-            QTest::mouseClick(dialog->confirm_btn, Qt::LeftButton);
-        } else if (auto* input = qobject_cast<QInputDialog*>(modal)) {
-            input->setDoubleValue(discount);
-            input->accept();
-        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            box_titles << box->windowTitle();
-            box_texts << box->text();
-            box->buttons().first()->click();
-        }
-    }
-    QTimer _timer;
-    QList<QPointer<QWidget>> _handled;
-};
 
 QStringList cart_lines(const POSScreen& page)
 {
@@ -120,7 +84,7 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
         QTest::keyClicks(page.search_input, QString::fromLatin1(code));
         QTest::keyClick(page.search_input, Qt::Key_Return);
     }
-    driver.discount = 5.0;
+    driver.input_value = 5.0;
     QTest::mouseClick(page.disc_btn, Qt::LeftButton);
     const QStringList cart_before{"Cola x2", "Rice x1"};
     QCOMPARE(cart_lines(page), cart_before);
