@@ -21,7 +21,9 @@ std::string utf8(const QString& text)
 
 QString text_of(const SQLite::Column& column)
 {
-    return QString::fromUtf8(column.getText(""));
+    // By length, not up to the first NUL: a stored text comes back whole.
+    const std::string text = column.getString();
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 std::optional<QString> optional_text(const SQLite::Column& column)

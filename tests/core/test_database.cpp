@@ -71,6 +71,7 @@ private slots:
     void cogs_uses_the_current_cost();
     void daily_summary_matches_a_prefix();
     void expenses_round_trip();
+    void texts_come_back_whole();
     void missing_parent_folder_is_a_clear_error();
     void file_that_is_no_database_is_a_clear_error();
     void lock_held_elsewhere_fails_and_leaves_nothing();
@@ -373,6 +374,16 @@ void TestDatabase::expenses_round_trip()
     QCOMPARE(rows.back().category, QStringLiteral("Rent"));
     QCOMPARE(rows.back().amount, 150.0);
     QVERIFY(rows.front().date.startsWith(QDate::currentDate().toString("yyyy-MM-dd")));
+}
+
+void TestDatabase::texts_come_back_whole()
+{
+    TempStore store;
+    const QString odd = QStringLiteral("ก่อน") + QChar(0) + QStringLiteral("หลัง 🧾 '; --");
+    set_setting("store_name", odd);
+    QCOMPARE(get_setting("store_name"), odd);
+    add_expense("Others", 1.0, odd);
+    QCOMPARE(get_expenses().front().note.value_or(""), odd);
 }
 
 void TestDatabase::missing_parent_folder_is_a_clear_error()
