@@ -23,6 +23,8 @@ BarcodeScannerInput::BarcodeScannerInput(QObject* parent, std::function<double()
     , _clock(clock ? std::move(clock) : std::function<double()>(monotonic_seconds))
 {
     _timer.setSingleShot(true);
+    // A coarse timer may fire up to 5% early and cut a slow scanner's code in two.
+    _timer.setTimerType(Qt::PreciseTimer);
     connect(&_timer, &QTimer::timeout, this, &BarcodeScannerInput::_flush);
 }
 

@@ -137,8 +137,8 @@ void TestBarcode::real_timer_flushes_100_ms_after_the_last_key()
     QElapsedTimer since_last_key;
     since_last_key.start();
     QVERIFY(spy.wait(2000));
-    // Coarse timers may fire up to 5% early.
-    QVERIFY2(since_last_key.elapsed() >= 95, qPrintable(QString::number(since_last_key.elapsed())));
+    // The clock here starts after the last key, so it reads a little under the real delay.
+    QVERIFY2(since_last_key.elapsed() >= 90, qPrintable(QString::number(since_last_key.elapsed())));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("8850123"));
     QVERIFY(!spy.wait(300));
