@@ -1,11 +1,43 @@
-#include "core/database.h"
+#include "core/checkout.h"
+#include "core/shop_context.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+#include "core/translation.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
+#include <QDir>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+
+using namespace kestrova;
+
+namespace {
+
+// The shop as it runs: the store, what is built on it, and the window.
+struct Running {
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Checkout> checkout;
+    std::unique_ptr<ShopContext> shop;
+    std::unique_ptr<MainWindow> window;
+};
+
+Running start()
+{
+    Running running;
+    running.store = Store::open_sqlite(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/pos.db")));
+    set_lang(running.store->settings().load().language);
+    running.checkout = std::make_unique<Checkout>(*running.store, QDir::current());
+    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout});
+    running.window = std::make_unique<MainWindow>(*running.shop);
+    return running;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -14,21 +46,22 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
-    kestrova::apply_global_look(app);
+    apply_global_look(app);
 
+    // This guard is for start-up only: once the window shows, every action has its own.
+    Running running;
     try {
-        kestrova::init_db();
-        kestrova::MainWindow window;
-        window.show();
-        return app.exec();
+        running = start();
     } catch (const std::exception& e) {
         // Nothing can be sold without the store: say why and stop.
-        const QString message = QStringLiteral("Kestrova cannot start: %1").arg(QString::fromUtf8(e.what()));
+        const QString message = t(QStringLiteral("app_cannot_start"), {{"error", QString::fromUtf8(e.what())}});
         std::fprintf(stderr, "[Startup] %s\n", message.toUtf8().constData());
         // Headless runs (offscreen, minimal) have nobody to close a box.
         if (QGuiApplication::platformName() != QLatin1String("offscreen")
             && QGuiApplication::platformName() != QLatin1String("minimal"))
-            QMessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
+            MessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
         return 1;
     }
+    running.window->show();
+    return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "core/receipt.h"
 
 #include "core/money.h"
+#include "core/shop_settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ ReceiptSale ReceiptSale::from(const NewTransaction& tx, std::optional<std::int64
 {
     ReceiptSale sale;
     sale.id = id;
-    sale.payment_type = tx.payment_type;
+    sale.payment_type = payment_code(tx.payment_type);
     sale.subtotal = tx.subtotal;
     sale.discount = tx.discount;
     sale.tax = tx.tax;
@@ -78,25 +79,23 @@ QString _left_right(const QString& left, const QString& right)
     return left + QString(gap, QLatin1Char(' ')) + right + QLatin1Char('\n');
 }
 
-QString build_receipt_text(const ReceiptSale& sale, const std::vector<ReceiptItem>& items,
-                           const std::optional<QDateTime>& now)
+QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
+                           const std::vector<ReceiptItem>& items, const QDateTime& now)
 {
-    const SettingsMap settings = get_all_settings();
-    const QString store_name = setting_or(settings, QStringLiteral("store_name"), QStringLiteral("My Store"));
-    const QString store_address = setting_or(settings, QStringLiteral("store_address"), QString());
-    const QString store_phone = setting_or(settings, QStringLiteral("store_phone"), QString());
-    const QString footer = setting_or(settings, QStringLiteral("receipt_footer"), QStringLiteral("Thank you!"));
-    const bool tax_enabled = setting_or(settings, QStringLiteral("tax_enabled"), QStringLiteral("0")) == QLatin1String("1");
-    const QString tax_rate_text = setting_or(settings, QStringLiteral("tax_rate"), QStringLiteral("7"));
-    const std::optional<double> tax_rate = parse_decimal(tax_rate_text);
+    const QString& store_name = settings.store_name;
+    const QString& store_address = settings.store_address;
+    const QString& store_phone = settings.store_phone;
+    const QString& footer = settings.receipt_footer;
+    const bool tax_enabled = settings.tax_enabled;
+    const std::optional<double> tax_rate = settings.tax_rate();
     if (!tax_rate)
-        throw std::invalid_argument(QStringLiteral("The tax rate is not a number: '%1'").arg(tax_rate_text).toStdString());
+        throw UnreadableVatRate(settings.tax_rate_text);
 
     // dd/MM/yyyy in the Gregorian calendar and Latin digits, whatever the machine's locale.
-    const QString when = now.value_or(QDateTime::currentDateTime()).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    const QString when = now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString tx_id = sale.id ? QString::number(*sale.id) : QString();
     const QString payment = sale.payment_type.toUpper();
-    const bool cash = payment == QLatin1String("CASH");
+    const bool cash = is_cash_code(sale.payment_type);
 
     QString text;
     text += _line(QLatin1Char('='));
@@ -135,11 +134,11 @@ QString build_receipt_text(const ReceiptSale& sale, const std::vector<ReceiptIte
     return text;
 }
 
-QString save_receipt_to_file(const QString& text, std::int64_t tx_id)
+QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base)
 {
     const QString folder = QStringLiteral("receipts");
     const QString relative = folder + QStringLiteral("/receipt_%1.txt").arg(tx_id);
-    QDir here = QDir::current();
+    QDir here = base;
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
         throw std::runtime_error(QStringLiteral("Cannot create the folder %1")
                                      .arg(QDir::toNativeSeparators(here.absoluteFilePath(folder)))

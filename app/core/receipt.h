@@ -1,15 +1,18 @@
 #pragma once
 // The 42-column plain-text receipt, and its file.
 
-#include "core/database.h"
+#include "core/store/records.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QString>
 
 #include <optional>
 #include <vector>
 
 namespace kestrova {
+
+struct ShopSettings;
 
 constexpr int WIDTH = 42;
 
@@ -39,11 +42,12 @@ QString _line(QChar ch = QLatin1Char('-'));
 QString _center(const QString& text);
 QString _left_right(const QString& left, const QString& right);
 
-// Reads the settings and the clock now (or `now` when given); writes nothing.
-QString build_receipt_text(const ReceiptSale& sale, const std::vector<ReceiptItem>& items,
-                           const std::optional<QDateTime>& now = std::nullopt);
-// Writes receipts/receipt_{tx_id}.txt under the working directory, whole or not at all,
-// and returns that relative path. Throws std::runtime_error when it cannot.
-QString save_receipt_to_file(const QString& text, std::int64_t tx_id);
+// The receipt of `sale` with the shop's details and VAT setting as given, stamped `when`.
+// Throws UnreadableVatRate when the stored rate is no number.
+QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
+                           const std::vector<ReceiptItem>& items, const QDateTime& when);
+// Writes receipts/receipt_{tx_id}.txt under `base` (the working directory for the shop),
+// whole or not at all, and returns that relative path. Throws std::runtime_error when it cannot.
+QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base);
 
 } // namespace kestrova

@@ -1,20 +1,27 @@
 #pragma once
-// The bilingual text catalogue, the current interface language and live switching.
+// The one way a text is picked: by its catalogue key, in the cached interface language.
+// Nothing here reads the store; start-up and the settings page tell it the language.
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace kestrova {
 
-// Texts of `key` in the current language, falling back to English and then to the key.
+// The text of `key` in the current language. A language the catalogue does not know
+// shows the row's fallback text; a key the catalogue lacks shows as itself.
 QString t(const QString& key);
+// The same, with each "{name}" of the text replaced by its value.
+QString t(const QString& key, std::initializer_list<std::pair<const char*, QString>> fields);
 
-// "th" or "en" (any stored code is taken as it is). Read once from the store, then cached.
+// The current language code ("th" until start-up sets the stored one).
 QString get_lang();
-
-// Makes `lang` current, stores it at once and tells every listener, in registration order.
+// Makes `lang` current and tells every listener, in registration order. Storing the
+// choice is the caller's business, and comes first: a choice that cannot be stored is
+// not made.
 void set_lang(const QString& lang);
 
 // Adds a relabelling operation. The owner and the operation's name identify it, so a
@@ -22,16 +29,8 @@ void set_lang(const QString& lang);
 // owner has been destroyed is skipped.
 void register_listener(QObject* owner, const QString& operation, std::function<void()> listener);
 
-// Texts that are chosen inline from two literals by the stored `language` setting,
-// read afresh on every call: the English literal when it is exactly "en", else the Thai one.
-QString inline_text(const QString& english, const QString& thai);
-bool stored_language_is_english();
-
-// The catalogue text of `key` in `lang`, or nothing when the catalogue lacks either.
+// The catalogue text of `key` in `lang` ("th" or "en"), or nothing when the catalogue lacks either.
 const QString* catalogue_text(const QString& lang, const QString& key);
 int catalogue_size(const QString& lang);
-
-// Forget the cached language and all listeners: a test's fresh start of the process state.
-void reset_translation_state();
 
 } // namespace kestrova

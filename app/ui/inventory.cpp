@@ -1,26 +1,25 @@
 #include "ui/inventory.h"
 
-#include "core/console.h"
-#include "core/money.h"
+#include "core/shop_context.h"
+#include "core/store/catalogue.h"
+#include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/data_table_view.h"
+#include "ui/inventory_model.h"
+#include "ui/message_box.h"
 #include "ui/product_dialog.h"
 #include "ui/row_buttons_delegate.h"
-#include "ui/table_model.h"
-#include "ui/table_setup.h"
+#include "ui/user_action.h"
 
-#include <QBrush>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QTableView>
 #include <QVBoxLayout>
-
 
 namespace kestrova {
 
@@ -28,10 +27,6 @@ namespace {
 
 const char* const HEADER_KEYS[] = {"inv_col_barcode", "inv_col_name",  "inv_col_category",  "inv_col_price",
                                    "inv_col_cost",    "inv_col_stock", "inv_col_min_stock", "inv_col_actions"};
-constexpr int ACTIONS_COLUMN = 7;
-
-const QString ALL_ENGLISH = QStringLiteral("All Categories");
-const QString ALL_THAI = QStringLiteral("ทุกหมวดหมู่");
 
 const QString TOOLBAR_BUTTON_STYLE = QStringLiteral(
     "QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
@@ -44,11 +39,30 @@ QStringList header_texts()
     return headers;
 }
 
+// Either language's "all" label means every category: after a switch the filter still
+// shows the old label until the refresh rebuilds it.
+bool is_all_label(const QString& text)
+{
+    return text.isEmpty() || text == *catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories"))
+        || text == *catalogue_text(QStringLiteral("th"), QStringLiteral("inv_all_categories"));
+}
+
+QPushButton* toolbar_button(const char* object_name, const QString& text, const char* colour, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(object_name));
+    button->setMinimumHeight(36);
+    button->setStyleSheet(TOOLBAR_BUTTON_STYLE.arg(QLatin1String(colour)));
+    return button;
+}
+
 } // namespace
 
-InventoryScreen::InventoryScreen(QWidget* parent)
+InventoryScreen::InventoryScreen(ShopContext& shop, QWidget* parent)
     : QWidget(parent)
+    , _shop(shop)
 {
+    setObjectName(QStringLiteral("inventory_screen"));
     _build_ui();
     refresh();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
@@ -62,44 +76,40 @@ void InventoryScreen::_build_ui()
 
     auto* toolbar = new QHBoxLayout();
     search = new QLineEdit(this);
+    search->setObjectName(QStringLiteral("search"));
     search->setPlaceholderText(t(QStringLiteral("inv_search")));
     search->setMinimumHeight(36);
     connect(search, &QLineEdit::textChanged, this, [this] { _refresh_from_user(); });
     toolbar->addWidget(search);
 
     cat_filter = new QComboBox(this);
-    cat_filter->addItem(ALL_ENGLISH);
+    cat_filter->setObjectName(QStringLiteral("cat_filter"));
+    cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
     connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _refresh_from_user(); });
     toolbar->addWidget(cat_filter);
 
     // The toolbar buttons keep the language the page was built in.
-    add_btn = new QPushButton(t(QStringLiteral("inv_add_btn")), this);
-    add_btn->setMinimumHeight(36);
-    add_btn->setStyleSheet(TOOLBAR_BUTTON_STYLE.arg(QStringLiteral("#27ae60")));
+    add_btn = toolbar_button("add_btn", t(QStringLiteral("inv_add_btn")), "#27ae60", this);
     connect(add_btn, &QPushButton::clicked, this, &InventoryScreen::_add_product);
     toolbar->addWidget(add_btn);
-
-    low_stock_btn = new QPushButton(t(QStringLiteral("inv_low_stock_btn")), this);
-    low_stock_btn->setMinimumHeight(36);
-    low_stock_btn->setStyleSheet(TOOLBAR_BUTTON_STYLE.arg(QStringLiteral("#e67e22")));
+    low_stock_btn = toolbar_button("low_stock_btn", t(QStringLiteral("inv_low_stock_btn")), "#e67e22", this);
     connect(low_stock_btn, &QPushButton::clicked, this, &InventoryScreen::_show_low_stock);
     toolbar->addWidget(low_stock_btn);
     layout->addLayout(toolbar);
 
-    // Ten thousand products: a model whose cells are made when seen, and buttons painted
-    // per row instead of three widgets per row.
-    table = new QTableView(this);
-    model = new TableModel(table);
+    table = new DataTableView(this);
+    table->setObjectName(QStringLiteral("table"));
+    model = new InventoryModel(table);
     model->set_headers(header_texts());
     table->setModel(model);
-    setup_data_table(table);
-    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
     row_buttons = new RowButtonsDelegate(table);
-    table->setItemDelegateForColumn(ACTIONS_COLUMN, row_buttons);
+    table->set_row_buttons(InventoryModel::Actions, row_buttons);
     connect(row_buttons, &RowButtonsDelegate::clicked, this, &InventoryScreen::_on_row_button);
     layout->addWidget(table);
 
     summary_lbl = new QLabel(this);
+    summary_lbl->setObjectName(QStringLiteral("summary_lbl"));
     summary_lbl->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
     layout->addWidget(summary_lbl);
 }
@@ -107,43 +117,26 @@ void InventoryScreen::_build_ui()
 void InventoryScreen::refresh()
 {
     // Every read comes first, so a failing store leaves the page as it was.
+    Catalogue& catalogue = _shop.store.catalogue();
     const QString text = search->text().trimmed();
-    std::vector<ProductRow> products = text.isEmpty() ? get_all_products() : search_products(text);
-
-    const bool english = stored_language_is_english();
-    const QString all_label = english ? ALL_ENGLISH : ALL_THAI;
+    std::vector<ProductRow> products = text.isEmpty() ? catalogue.get_all_products() : catalogue.search_products(text);
     const QString chosen = cat_filter->currentText();
-    // Either language's "all" label means every category: after a switch from Thai the
-    // filter still shows the Thai label until this refresh rebuilds it.
-    if (!chosen.isEmpty() && chosen != ALL_ENGLISH && chosen != ALL_THAI)
+    if (!is_all_label(chosen))
         std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
-
-    const std::vector<QString> categories = get_categories();
+    const std::vector<QString> categories = catalogue.get_categories();
 
     {
         const QSignalBlocker blocker(cat_filter);
         cat_filter->clear();
-        cat_filter->addItem(all_label);
+        cat_filter->addItem(t(QStringLiteral("inv_all_categories")));
         for (const QString& category : categories)
             cat_filter->addItem(category);
         const int index = cat_filter->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
         cat_filter->setCurrentIndex(index >= 0 ? index : 0);
     }
 
-    // The rows just read carry what the low-stock selection tests (active, stock at or
-    // below its own minimum, none without a minimum); a second scan of the catalogue per
-    // keystroke would only repeat it.
     int low_count = 0;
-    _low.assign(products.size(), 0);
-    for (std::size_t i = 0; i < products.size(); ++i) {
-        const ProductRow& p = products[i];
-        if (p.active == 1 && p.min_stock && p.stock <= *p.min_stock) {
-            _low[i] = 1;
-            ++low_count;
-        }
-    }
-    _rows = std::move(products);
-    model->set_rows(int(_rows.size()), [this](int row, int column, int role) { return _cell(row, column, role); });
+    model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
 
     row_buttons->set_buttons({RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
                               RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
@@ -152,52 +145,17 @@ void InventoryScreen::refresh()
     // The actions column is as wide as its three buttons, so none of them is cut off.
     const QRect last = row_buttons->button_rect(QRect(0, 0, 1000, 30), DeleteButton);
     QHeaderView* header = table->horizontalHeader();
-    header->resizeSection(ACTIONS_COLUMN, std::max(last.right() + 3, header->sectionSizeHint(ACTIONS_COLUMN)));
+    header->resizeSection(InventoryModel::Actions,
+                          std::max(last.right() + 3, header->sectionSizeHint(InventoryModel::Actions)));
     table->viewport()->update();
 
-    const int count = int(_rows.size());
-    summary_lbl->setText(english
-                             ? QStringLiteral("%1 products  |  %2 low stock").arg(count).arg(low_count)
-                             : QStringLiteral("สินค้าทั้งหมด %1 รายการ  |  สินค้าใกล้หมด %2 รายการ").arg(count).arg(low_count));
-}
-
-QVariant InventoryScreen::_cell(int row, int column, int role) const
-{
-    const ProductRow& p = _rows[std::size_t(row)];
-    if (role == Qt::BackgroundRole) {
-        if (column < ACTIONS_COLUMN && _low[std::size_t(row)])
-            return QBrush(QColor(0xff, 0xf3, 0xcd));
-        return {};
-    }
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (column) {
-    case 0:
-        return p.barcode.value_or(QString());
-    case 1:
-        return p.name;
-    case 2:
-        return p.category;
-    case 3:
-        return baht(p.price);
-    case 4:
-        return baht(p.cost);
-    case 5:
-        return QString::number(p.stock);
-    case 6:
-        return p.min_stock ? QString::number(*p.min_stock) : QString();
-    default:
-        return {};
-    }
+    summary_lbl->setText(t(QStringLiteral("inv_summary"),
+                           {{"count", QString::number(model->rowCount())}, {"low", QString::number(low_count)}}));
 }
 
 void InventoryScreen::_refresh_from_user()
 {
-    try {
-        refresh();
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not reload the products"), e);
-    }
+    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
 }
 
 void InventoryScreen::retranslate_ui()
@@ -209,11 +167,11 @@ void InventoryScreen::retranslate_ui()
 
 void InventoryScreen::_on_row_button(int row, int button)
 {
-    if (row < 0 || row >= int(_rows.size()))
+    if (!model->has_row(row))
         return;
     // Copies: the action refreshes the rows it came from.
-    const std::int64_t id = _rows[std::size_t(row)].id;
-    const QString name = _rows[std::size_t(row)].name;
+    const std::int64_t id = model->row(row).product.id;
+    const QString name = model->row(row).product.name;
     switch (button) {
     case EditButton:
         _edit_product(id);
@@ -229,129 +187,111 @@ void InventoryScreen::_on_row_button(int row, int button)
     }
 }
 
-void InventoryScreen::_tell_failure(const QString& english, const QString& thai, const std::exception& error)
+void InventoryScreen::_open_form(ProductDialog* dialog, std::function<void(const ProductData&)> store)
 {
-    QMessageBox::warning(this, own_text(QStringLiteral("Error"), QStringLiteral("เกิดข้อผิดพลาด")),
-                         own_text(english, thai) + QStringLiteral("\n") + QString::fromUtf8(error.what()));
-}
-
-void InventoryScreen::_save_through(ProductDialog& dialog, const std::function<void(const ProductData&)>& store)
-{
-    while (dialog.exec() == QDialog::Accepted) {
-        const ProductData data = dialog.get_data();
+    connect(dialog, &QDialog::finished, this, [this, dialog, store](int result) {
+        if (result != QDialog::Accepted) {
+            dialog->deleteLater();
+            return;
+        }
+        const ProductData data = dialog->get_data();
         try {
             store(data);
         } catch (const std::exception& e) {
-            console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not save the product"), e);
             // The barcode may have been taken since the form checked it.
             std::optional<ProductRow> holder;
             if (data.barcode) {
                 try {
-                    holder = get_product_by_barcode_any(*data.barcode);
+                    holder = _shop.store.catalogue().get_product_by_barcode_any(*data.barcode);
                 } catch (const std::exception&) {
                 }
             }
-            if (holder && (!dialog.product || holder->id != dialog.product->id))
+            if (holder && (!dialog->product() || holder->id != dialog->product()->id)) {
                 show_barcode_taken(this, *data.barcode, *holder);
-            else
-                _tell_failure(QStringLiteral("The product could not be saved."),
-                              QStringLiteral("บันทึกสินค้าไม่สำเร็จ"), e);
-            continue;
+            } else {
+                report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), e);
+            }
+            // Open again once this close is over, with everything still typed in.
+            QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection);
+            return;
         }
+        dialog->deleteLater();
         _refresh_from_user();
-        return;
-    }
+    });
+    dialog->open();
 }
 
 void InventoryScreen::_add_product()
 {
-    ProductDialog dialog(std::nullopt, this);
-    _save_through(dialog, [](const ProductData& data) { add_product(data); });
+    Catalogue& catalogue = _shop.store.catalogue();
+    _open_form(new ProductDialog(catalogue, std::nullopt, this),
+               [&catalogue](const ProductData& data) { catalogue.add_product(data); });
 }
 
 void InventoryScreen::_edit_product(std::int64_t product_id)
 {
+    Catalogue& catalogue = _shop.store.catalogue();
     std::optional<ProductRow> product;
-    try {
-        product = get_product_by_id(product_id);
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not read the product"), e);
-        _tell_failure(QStringLiteral("The product could not be read."), QStringLiteral("อ่านข้อมูลสินค้าไม่สำเร็จ"), e);
+    if (!run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_read_failed"),
+                    [&] { product = catalogue.get_product_by_id(product_id); })
+        || !product)
         return;
-    }
-    if (!product)
-        return;
-    ProductDialog dialog(product, this);
-    _save_through(dialog, [product_id](const ProductData& data) { update_product(product_id, data); });
+    _open_form(new ProductDialog(catalogue, product, this),
+               [&catalogue, product_id](const ProductData& data) { catalogue.update_product(product_id, data); });
 }
 
-void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name)
+void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start)
 {
-    const QString title = t(QStringLiteral("inv_adjust_stock_title"));
-    const QString label = t(QStringLiteral("inv_adjust_stock_msg")).replace(QStringLiteral("{name}"), product_name);
-    int start = 0;
-    for (;;) {
-        bool ok = false;
-        const int change = QInputDialog::getInt(this, title, label, start, -9999, 9999, 1, &ok);
-        if (!ok || change == 0)
+    auto* input = new QInputDialog(this);
+    input->setObjectName(QStringLiteral("stock_input"));
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    input->setInputMode(QInputDialog::IntInput);
+    input->setWindowTitle(t(QStringLiteral("inv_adjust_stock_title")));
+    input->setLabelText(t(QStringLiteral("inv_adjust_stock_msg"), {{"name", product_name}}));
+    input->setIntRange(-9999, 9999);
+    input->setIntStep(1);
+    input->setIntValue(start);
+    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name](int change) {
+        if (change == 0)
             return;
-        try {
-            adjust_stock(product_id, change, QStringLiteral("manual"), QStringLiteral("Manual adjustment"));
-        } catch (const std::exception& e) {
-            console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not adjust the stock"), e);
-            _tell_failure(QStringLiteral("The stock change could not be saved."),
-                          QStringLiteral("บันทึกการปรับสต็อกไม่สำเร็จ"), e);
-            // Ask again with the amount the user gave, to retry or cancel.
-            start = change;
-            continue;
-        }
-        _refresh_from_user();
-        return;
-    }
+        const bool stored = run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), [&] {
+            _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("manual"),
+                                                 QStringLiteral("Manual adjustment"));
+        });
+        if (stored)
+            _refresh_from_user();
+        else
+            // Ask again with the amount given, to retry or cancel.
+            _adjust_stock(product_id, product_name, change);
+    });
+    input->open();
 }
 
 void InventoryScreen::_delete_product(std::int64_t product_id)
 {
-    const auto answer = QMessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
         return;
-    try {
-        delete_product(product_id);
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not delete the product"), e);
-        _tell_failure(QStringLiteral("The product could not be deleted."), QStringLiteral("ลบสินค้าไม่สำเร็จ"), e);
-        return;
-    }
-    _refresh_from_user();
+    if (run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"),
+                   [&] { _shop.store.catalogue().delete_product(product_id); }))
+        _refresh_from_user();
 }
 
 void InventoryScreen::_show_low_stock()
 {
     std::vector<ProductRow> low;
-    bool english = false;
-    try {
-        low = get_low_stock_products();
-        english = stored_language_is_english();
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not read the low-stock products"), e);
-        _tell_failure(QStringLiteral("The products could not be read."), QStringLiteral("อ่านข้อมูลสินค้าไม่สำเร็จ"), e);
+    if (!run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_products_read_failed"),
+                    [&] { low = _shop.store.catalogue().get_low_stock_products(); }))
         return;
-    }
     if (low.empty()) {
-        QMessageBox::information(this, english ? QStringLiteral("Low Stock") : QStringLiteral("สินค้าใกล้หมด"),
-                                 english ? QStringLiteral("All products are adequately stocked!")
-                                         : QStringLiteral("สินค้าทั้งหมดมีจำนวนเพียงพอ!"));
+        MessageBox::information(this, t(QStringLiteral("inv_low_title")), t(QStringLiteral("inv_low_none")));
         return;
     }
-    const int count = int(low.size());
-    const QString title = english ? QStringLiteral("Low Stock (%1 items)").arg(count)
-                                  : QStringLiteral("สินค้าใกล้หมด (%1 รายการ)").arg(count);
-    QString text = english ? QStringLiteral("Low stock products:\n\n") : QStringLiteral("รายการสินค้าใกล้หมด:\n\n");
+    QString text = t(QStringLiteral("inv_low_list"));
     for (const ProductRow& p : low)
-        text += QStringLiteral("  • %1: %2 left (min: %3)\n")
-                    .arg(p.name, QString::number(p.stock), QString::number(p.min_stock.value_or(0)));
-    QMessageBox::warning(this, title, text);
+        text += t(QStringLiteral("inv_low_line"), {{"name", p.name},
+                                                   {"stock", QString::number(p.stock)},
+                                                   {"min", QString::number(p.min_stock.value_or(0))}});
+    MessageBox::warning(this, t(QStringLiteral("inv_low_title_count"), {{"count", QString::number(low.size())}}), text);
 }
 
 } // namespace kestrova

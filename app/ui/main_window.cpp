@@ -1,12 +1,13 @@
 #include "ui/main_window.h"
 
-#include "core/console.h"
+#include "core/shop_context.h"
 #include "core/translation.h"
 #include "ui/fonts.h"
 #include "ui/inventory.h"
 #include "ui/pos_screen.h"
 #include "ui/reports.h"
 #include "ui/settings.h"
+#include "ui/user_action.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -97,9 +98,11 @@ QScrollBar::handle:vertical { background: #bdc3c7; border-radius: 4px; }
 )");
 }
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(ShopContext& shop, QWidget* parent)
     : QMainWindow(parent)
+    , _shop(shop)
 {
+    setObjectName(QStringLiteral("main_window"));
     setWindowTitle(QStringLiteral("Kestrova"));
     setMinimumSize(1100, 680);
     _build_ui();
@@ -121,7 +124,7 @@ void MainWindow::_build_ui()
     side->setSpacing(4);
     side->setContentsMargins(8, 16, 8, 16);
 
-    auto* mark = new QLabel(QStringLiteral("🏪  POS"), sidebar);
+    auto* mark = new QLabel(t(QStringLiteral("app_mark")), sidebar);
     mark->setAlignment(Qt::AlignCenter);
     mark->setFont(sized_font(mark->font(), 16, true));
     mark->setStyleSheet(QStringLiteral("color: white;"));
@@ -136,6 +139,7 @@ void MainWindow::_build_ui()
         // A sidebar button that kept the keyboard would swallow a scanner's keys.
         button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("nav_key", QString::fromLatin1(NAV_KEYS[i]));
+        button->setObjectName(QString::fromLatin1(NAV_KEYS[i]));
         button->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
         connect(button, &QPushButton::clicked, this, [this, i] { _navigate(i); });
         side->addWidget(button);
@@ -151,10 +155,10 @@ void MainWindow::_build_ui()
     content->addWidget(stack);
     root->addLayout(content, 1);
 
-    pos_screen = new POSScreen();
-    inventory_screen = new InventoryScreen();
-    reports_screen = new ReportsScreen();
-    settings_screen = new SettingsScreen();
+    pos_screen = new POSScreen(_shop);
+    inventory_screen = new InventoryScreen(_shop);
+    reports_screen = new ReportsScreen(_shop);
+    settings_screen = new SettingsScreen(_shop);
     stack->addWidget(pos_screen);
     stack->addWidget(inventory_screen);
     stack->addWidget(reports_screen);
@@ -174,14 +178,12 @@ void MainWindow::_navigate(int index)
     }
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == index);
-    try {
+    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
         if (index == 1)
             inventory_screen->refresh();
         else if (index == 2)
             reports_screen->refresh();
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Navigate"), QStringLiteral("Could not reload the page"), e);
-    }
+    }, false);
 }
 
 void MainWindow::retranslate_ui()

@@ -14,25 +14,27 @@ class POSScreen;
 class InventoryScreen;
 class ReportsScreen;
 class SettingsScreen;
+struct ShopContext;
 
 // The one top-level window: a dark sidebar of four navigation buttons beside the page stack.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+
+private:
+    void _build_ui();
     void _navigate(int index);
 
+    ShopContext& _shop;
     std::vector<QPushButton*> nav_buttons;
     QStackedWidget* stack = nullptr;
     POSScreen* pos_screen = nullptr;
     InventoryScreen* inventory_screen = nullptr;
     ReportsScreen* reports_screen = nullptr;
     SettingsScreen* settings_screen = nullptr;
-
-private:
-    void _build_ui();
 };
 
 // The application's look, set once on the application object: the global style sheet

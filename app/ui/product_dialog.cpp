@@ -1,13 +1,14 @@
 #include "ui/product_dialog.h"
 
-#include "core/console.h"
+#include "core/store/catalogue.h"
 #include "core/translation.h"
+#include "ui/message_box.h"
+#include "ui/user_action.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -25,38 +26,34 @@ int clamped(std::int64_t value, const QSpinBox* box)
     return int(std::clamp<std::int64_t>(value, box->minimum(), box->maximum()));
 }
 
-} // namespace
-
-QString own_text(const QString& english, const QString& thai)
+template <typename Field>
+Field* field(const char* object_name, QWidget* parent)
 {
-    return get_lang() == QLatin1String("th") ? thai : english;
+    auto* made = new Field(parent);
+    made->setObjectName(QString::fromLatin1(object_name));
+    return made;
 }
+
+} // namespace
 
 void show_barcode_taken(QWidget* parent, const QString& barcode, const ProductRow& holder)
 {
-    const bool deleted = holder.active == 0;
-    const QString text = deleted
-        ? own_text(QStringLiteral("The barcode \"%1\" is already used by the deleted product \"%2\".\n"
-                                  "A deleted product keeps its barcode. Change the barcode, or cancel."),
-                   QStringLiteral("บาร์โค้ด \"%1\" ถูกใช้แล้วกับสินค้าที่ลบไปแล้ว \"%2\"\n"
-                                  "สินค้าที่ลบแล้วยังคงใช้บาร์โค้ดนี้ กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก"))
-        : own_text(QStringLiteral("The barcode \"%1\" is already used by the product \"%2\".\n"
-                                  "Change the barcode, or cancel."),
-                   QStringLiteral("บาร์โค้ด \"%1\" ถูกใช้แล้วกับสินค้า \"%2\"\n"
-                                  "กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก"));
-    QMessageBox::warning(parent, own_text(QStringLiteral("Barcode already used"), QStringLiteral("บาร์โค้ดซ้ำ")),
-                         text.arg(barcode, holder.name));
+    const QString key = holder.active == 0 ? QStringLiteral("prod_barcode_taken_deleted") : QStringLiteral("prod_barcode_taken");
+    MessageBox::warning(parent, t(QStringLiteral("prod_barcode_taken_title")),
+                        t(key, {{"barcode", barcode}, {"name", holder.name}}));
 }
 
-ProductDialog::ProductDialog(std::optional<ProductRow> p, QWidget* parent)
+ProductDialog::ProductDialog(Catalogue& catalogue, std::optional<ProductRow> p, QWidget* parent)
     : QDialog(parent)
-    , product(std::move(p))
+    , _catalogue(catalogue)
+    , _product(std::move(p))
 {
-    setWindowTitle(product ? t(QStringLiteral("inv_title_edit")) : t(QStringLiteral("inv_title_add")));
+    setObjectName(QStringLiteral("product_dialog"));
+    setWindowTitle(_product ? t(QStringLiteral("inv_title_edit")) : t(QStringLiteral("inv_title_add")));
     setMinimumWidth(380);
     _build_ui();
-    if (product)
-        _populate(*product);
+    if (_product)
+        _populate(*_product);
 }
 
 void ProductDialog::_build_ui()
@@ -64,34 +61,36 @@ void ProductDialog::_build_ui()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    barcode = new QLineEdit(this);
-    name = new QLineEdit(this);
-    category = new QLineEdit(this);
-    price = new QDoubleSpinBox(this);
-    price->setRange(0, 999999);
-    price->setDecimals(2);
-    cost = new QDoubleSpinBox(this);
-    cost->setRange(0, 999999);
-    cost->setDecimals(2);
+    _barcode = field<QLineEdit>("barcode", this);
+    _name = field<QLineEdit>("name", this);
+    _category = field<QLineEdit>("category", this);
+    _price = field<QDoubleSpinBox>("price", this);
+    _price->setRange(0, 999999);
+    _price->setDecimals(2);
+    _cost = field<QDoubleSpinBox>("cost", this);
+    _cost->setRange(0, 999999);
+    _cost->setDecimals(2);
     // Negative stock is a real state (sold before it was counted in); an edit must keep it.
-    stock = new QSpinBox(this);
-    stock->setRange(-STOCK_LIMIT, STOCK_LIMIT);
-    min_stock = new QSpinBox(this);
-    min_stock->setRange(0, 9999);
-    min_stock->setValue(5);
+    _stock = field<QSpinBox>("stock", this);
+    _stock->setRange(-STOCK_LIMIT, STOCK_LIMIT);
+    _min_stock = field<QSpinBox>("min_stock", this);
+    _min_stock->setRange(0, 9999);
+    _min_stock->setValue(5);
 
-    form->addRow(t(QStringLiteral("inv_col_barcode")) + QStringLiteral(":"), barcode);
-    form->addRow(t(QStringLiteral("inv_col_name")) + QStringLiteral(" *:"), name);
-    form->addRow(t(QStringLiteral("inv_col_category")) + QStringLiteral(":"), category);
-    form->addRow(t(QStringLiteral("inv_col_price")) + QStringLiteral(" (฿):"), price);
-    form->addRow(t(QStringLiteral("inv_col_cost")) + QStringLiteral(" (฿):"), cost);
-    form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), stock);
-    form->addRow(t(QStringLiteral("inv_col_min_stock")) + QStringLiteral(":"), min_stock);
+    form->addRow(t(QStringLiteral("inv_col_barcode")) + QStringLiteral(":"), _barcode);
+    form->addRow(t(QStringLiteral("inv_col_name")) + QStringLiteral(" *:"), _name);
+    form->addRow(t(QStringLiteral("inv_col_category")) + QStringLiteral(":"), _category);
+    form->addRow(t(QStringLiteral("inv_col_price")) + QStringLiteral(" (฿):"), _price);
+    form->addRow(t(QStringLiteral("inv_col_cost")) + QStringLiteral(" (฿):"), _cost);
+    form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), _stock);
+    form->addRow(t(QStringLiteral("inv_col_min_stock")) + QStringLiteral(":"), _min_stock);
     layout->addLayout(form);
 
-    buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok_btn"));
     buttons->button(QDialogButtonBox::Cancel)->setText(t(QStringLiteral("btn_cancel")));
+    buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("cancel_btn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &ProductDialog::_validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
@@ -99,35 +98,32 @@ void ProductDialog::_build_ui()
 
 void ProductDialog::_populate(const ProductRow& p)
 {
-    barcode->setText(p.barcode.value_or(QString()));
-    name->setText(p.name);
-    category->setText(p.category);
-    price->setValue(p.price);
-    cost->setValue(p.cost);
-    stock->setValue(clamped(p.stock, stock));
-    min_stock->setValue(clamped(p.min_stock.value_or(5), min_stock));
+    _barcode->setText(p.barcode.value_or(QString()));
+    _name->setText(p.name);
+    _category->setText(p.category);
+    _price->setValue(p.price);
+    _cost->setValue(p.cost);
+    _stock->setValue(clamped(p.stock, _stock));
+    _min_stock->setValue(clamped(p.min_stock.value_or(5), _min_stock));
 }
 
 void ProductDialog::_validate()
 {
-    if (name->text().trimmed().isEmpty()) {
-        QMessageBox::warning(this, t(QStringLiteral("msg_required")), t(QStringLiteral("msg_required")));
+    if (_name->text().trimmed().isEmpty()) {
+        MessageBox::warning(this, t(QStringLiteral("msg_required")), t(QStringLiteral("msg_required")));
         return;
     }
-    const QString code = barcode->text().trimmed();
+    const QString code = _barcode->text().trimmed();
     if (!code.isEmpty()) {
         // The store would refuse the product anyway; saying so here keeps the form open.
+        // A lookup that fails is met again by the save that follows, which reports it.
         std::optional<ProductRow> holder;
-        try {
-            holder = get_product_by_barcode_any(code);
-        } catch (const std::exception& e) {
-            // The save that follows meets the same failure and reports it.
-            console_failure(QStringLiteral("Inventory"), QStringLiteral("Could not look up the barcode"), e);
-        }
-        if (holder && (!product || holder->id != product->id)) {
+        run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_barcode_lookup_failed"),
+                   [&] { holder = _catalogue.get_product_by_barcode_any(code); }, false);
+        if (holder && (!_product || holder->id != _product->id)) {
             show_barcode_taken(this, code, *holder);
-            barcode->setFocus();
-            barcode->selectAll();
+            _barcode->setFocus();
+            _barcode->selectAll();
             return;
         }
     }
@@ -137,17 +133,17 @@ void ProductDialog::_validate()
 ProductData ProductDialog::get_data() const
 {
     ProductData data;
-    const QString code = barcode->text().trimmed();
+    const QString code = _barcode->text().trimmed();
     if (!code.isEmpty())
         data.barcode = code;
-    data.name = name->text().trimmed();
-    const QString cat = category->text().trimmed();
+    data.name = _name->text().trimmed();
+    const QString cat = _category->text().trimmed();
     data.category = cat.isEmpty() ? QStringLiteral("General") : cat;
-    data.price = price->value();
-    data.cost = cost->value();
-    data.stock = stock->value();
-    data.min_stock = min_stock->value();
-    data.image_path = product ? product->image_path : std::nullopt;
+    data.price = _price->value();
+    data.cost = _cost->value();
+    data.stock = _stock->value();
+    data.min_stock = _min_stock->value();
+    data.image_path = _product ? _product->image_path : std::nullopt;
     return data;
 }
 

@@ -3,7 +3,7 @@
 // product can be stored whole: a missing name or a barcode that another product holds
 // leaves it open.
 
-#include "core/database.h"
+#include "core/store/records.h"
 
 #include <QDialog>
 
@@ -16,36 +16,36 @@ class QSpinBox;
 
 namespace kestrova {
 
+class Catalogue;
+
 class ProductDialog : public QDialog {
     Q_OBJECT
 public:
     // Edits a copy of `product`, or adds a new product when there is none.
-    explicit ProductDialog(std::optional<ProductRow> product = std::nullopt, QWidget* parent = nullptr);
+    ProductDialog(Catalogue& catalogue, std::optional<ProductRow> product = std::nullopt, QWidget* parent = nullptr);
 
+    // The product as the form holds it now.
     ProductData get_data() const;
-    // OK: refuses a blank name or a barcode held by another product, else accepts.
-    void _validate();
-
-    std::optional<ProductRow> product;
-    QLineEdit* barcode = nullptr;
-    QLineEdit* name = nullptr;
-    QLineEdit* category = nullptr;
-    QDoubleSpinBox* price = nullptr;
-    QDoubleSpinBox* cost = nullptr;
-    QSpinBox* stock = nullptr;
-    QSpinBox* min_stock = nullptr;
-    QDialogButtonBox* buttons = nullptr;
+    const std::optional<ProductRow>& product() const { return _product; }
 
 private:
     void _build_ui();
     void _populate(const ProductRow& p);
+    // OK: refuses a blank name or a barcode held by another product, else accepts.
+    void _validate();
+
+    Catalogue& _catalogue;
+    std::optional<ProductRow> _product;
+    QLineEdit* _barcode = nullptr;
+    QLineEdit* _name = nullptr;
+    QLineEdit* _category = nullptr;
+    QDoubleSpinBox* _price = nullptr;
+    QDoubleSpinBox* _cost = nullptr;
+    QSpinBox* _stock = nullptr;
+    QSpinBox* _min_stock = nullptr;
 };
 
 // Tells the user that `barcode` already belongs to `holder`, naming it and whether it was deleted.
 void show_barcode_taken(QWidget* parent, const QString& barcode, const ProductRow& holder);
-
-// The text of a message of our own in the language on screen. These messages appear when the
-// store may be failing, so they read no setting.
-QString own_text(const QString& english, const QString& thai);
 
 } // namespace kestrova

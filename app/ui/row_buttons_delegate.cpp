@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -21,6 +23,13 @@ void RowButtonsDelegate::set_buttons(std::vector<RowButton> buttons, bool centre
 {
     _buttons = std::move(buttons);
     _centred = centred;
+    _focused = std::clamp(_focused, 0, std::max(0, int(_buttons.size()) - 1));
+}
+
+void RowButtonsDelegate::press(int row, int button)
+{
+    if (button >= 0 && button < int(_buttons.size()))
+        emit clicked(row, button);
 }
 
 int RowButtonsDelegate::button_width(const QFontMetrics& metrics, const RowButton& button) const
@@ -57,13 +66,18 @@ void RowButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QStyledItemDelegate::paint(painter, option, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setFont(option.font);
     for (int i = 0; i < int(_buttons.size()); ++i) {
         const RowButton& button = _buttons[i];
+        painter->setFont(option.font);
         const QRectF rect = QRectF(button_rect(option.rect, i)).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
         const bool pressed = index.row() == _pressed_row && i == _pressed_button;
-        if (button.background.isValid()) {
+        if (button.flat) {
+            QFont bold = option.font;
+            bold.setBold(true);
+            painter->setFont(bold);
+            painter->setPen(pressed ? button.foreground.darker(130) : button.foreground);
+        } else if (button.background.isValid()) {
             path.addRoundedRect(rect, button.radius, button.radius);
             painter->fillPath(path, pressed ? button.background.darker(120) : button.background);
             painter->setPen(button.foreground);
@@ -76,6 +90,12 @@ void RowButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         }
         painter->drawText(rect, Qt::AlignCenter,
                           option.fontMetrics.elidedText(button.text, Qt::ElideRight, int(rect.width()) - 2));
+        if (i == _focused && (option.state & QStyle::State_HasFocus)) {
+            // The keyboard is on this button: a ring a person can see on any background.
+            painter->setPen(QPen(option.palette.color(QPalette::Highlight), 2));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRoundedRect(rect.adjusted(-1, -1, 1, 1), button.radius + 1, button.radius + 1);
+        }
     }
     painter->restore();
 }

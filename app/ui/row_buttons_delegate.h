@@ -1,7 +1,8 @@
 #pragma once
-// Per-row buttons painted in a table's last column and clicked through the view, so a
-// listing of thousands of rows holds no widget per row. Each looks like the small
-// container of push buttons it replaces: 2 px margins, 4 px between buttons.
+// Per-row buttons painted in a column and clicked through the view, so a listing of
+// thousands of rows holds no widget per row. Each looks like a small push button: 2 px
+// margins, 4 px between buttons. A DataTableView lets the keyboard reach and press them;
+// the button the keyboard is on carries a focus mark in the current row.
 
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -18,6 +19,7 @@ struct RowButton {
     QColor foreground = Qt::white;
     int radius = 4;
     int horizontal_padding = 4;
+    bool flat = false;          // no background and no border: only the text, in `foreground`, bold
 };
 
 class RowButtonsDelegate : public QStyledItemDelegate {
@@ -31,6 +33,12 @@ public:
 
     // Where button `button` of a row lies, given the row's cell rectangle in the viewport.
     QRect button_rect(const QRect& cell, int button) const;
+
+    int button_count() const { return int(_buttons.size()); }
+    int focused_button() const { return _focused; }
+    void set_focused_button(int button) { _focused = button; }
+    // Presses button `button` of row `row`, as a click would.
+    void press(int row, int button);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -47,6 +55,7 @@ private:
     bool _centred = false;
     int _pressed_row = -1;
     int _pressed_button = -1;
+    int _focused = 0;
 };
 
 } // namespace kestrova

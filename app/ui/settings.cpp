@@ -1,10 +1,14 @@
 #include "ui/settings.h"
-#include "ui/fonts.h"
 
 #include "core/console.h"
-#include "core/database.h"
-#include "core/money.h"
+#include "core/shop_context.h"
+#include "core/shop_settings.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/fonts.h"
+#include "ui/message_box.h"
+#include "ui/user_action.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -32,11 +35,12 @@ const char* const STORE_LABEL_KEYS[] = {"set_store_name", "set_address", "set_ph
 const char* const PAY_LABEL_KEYS[] = {"set_promptpay_id", nullptr, "set_vat_rate"};
 const char* const INV_LABEL_KEYS[] = {"set_low_stock"};
 
-// Messages of our own, in the language on screen; they appear when the store may be failing,
-// so they read no setting.
-QString own_text(const QString& english, const QString& thai)
+template <typename Field>
+Field* field(const char* object_name, QWidget* parent)
 {
-    return get_lang() == QLatin1String("th") ? thai : english;
+    auto* made = new Field(parent);
+    made->setObjectName(QString::fromLatin1(object_name));
+    return made;
 }
 
 QLabel* add_row(QFormLayout* form, QWidget* field, std::vector<QLabel*>& labels)
@@ -57,9 +61,11 @@ void relabel(const std::vector<QLabel*>& labels, const char* const* keys)
 
 } // namespace
 
-SettingsScreen::SettingsScreen(QWidget* parent)
+SettingsScreen::SettingsScreen(ShopContext& shop, QWidget* parent)
     : QWidget(parent)
+    , _shop(shop)
 {
+    setObjectName(QStringLiteral("settings_screen"));
     _build_ui();
     _load();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
@@ -85,11 +91,11 @@ void SettingsScreen::_build_ui()
 
     store_box = new QGroupBox(content);
     auto* store_form = new QFormLayout(store_box);
-    store_name = new QLineEdit(store_box);
-    store_address = new QLineEdit(store_box);
-    store_phone = new QLineEdit(store_box);
-    receipt_footer = new QLineEdit(store_box);
-    language = new QComboBox(store_box);
+    store_name = field<QLineEdit>("store_name", store_box);
+    store_address = field<QLineEdit>("store_address", store_box);
+    store_phone = field<QLineEdit>("store_phone", store_box);
+    receipt_footer = field<QLineEdit>("receipt_footer", store_box);
+    language = field<QComboBox>("language", store_box);
     language->setMinimumHeight(28);
     language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
     language->addItem(QStringLiteral("English"), QStringLiteral("en"));
@@ -97,16 +103,15 @@ void SettingsScreen::_build_ui()
     add_row(store_form, store_address, store_labels);
     add_row(store_form, store_phone, store_labels);
     add_row(store_form, receipt_footer, store_labels);
-    language_lbl = add_row(store_form, language, store_labels);
-    language_lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    add_row(store_form, language, store_labels)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(store_box);
 
     pay_box = new QGroupBox(content);
     auto* pay_form = new QFormLayout(pay_box);
-    promptpay_id = new QLineEdit(pay_box);
-    promptpay_id->setPlaceholderText(QStringLiteral("Phone number or National ID"));
-    tax_enabled = new QCheckBox(pay_box);
-    tax_rate = new QDoubleSpinBox(pay_box);
+    promptpay_id = field<QLineEdit>("promptpay_id", pay_box);
+    promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
+    tax_enabled = field<QCheckBox>("tax_enabled", pay_box);
+    tax_rate = field<QDoubleSpinBox>("tax_rate", pay_box);
     tax_rate->setRange(0, 100);
     tax_rate->setDecimals(2);
     tax_rate->setSuffix(QStringLiteral(" %"));
@@ -117,7 +122,7 @@ void SettingsScreen::_build_ui()
 
     inv_box = new QGroupBox(content);
     auto* inv_form = new QFormLayout(inv_box);
-    low_stock_alert = new QSpinBox(inv_box);
+    low_stock_alert = field<QSpinBox>("low_stock_alert", inv_box);
     low_stock_alert->setRange(0, 9999);
     add_row(inv_form, low_stock_alert, inv_labels);
     column->addWidget(inv_box);
@@ -129,7 +134,7 @@ void SettingsScreen::_build_ui()
     // Below the scroll area, so it stays in view however far the form scrolls.
     auto* save_row = new QVBoxLayout();
     save_row->setContentsMargins(12, 12, 12, 12);
-    save_btn = new QPushButton(this);
+    save_btn = field<QPushButton>("save_btn", this);
     save_btn->setMinimumHeight(44);
     save_btn->setFont(sized_font(save_btn->font(), 12, true));
     save_btn->setStyleSheet(QStringLiteral(
@@ -160,29 +165,29 @@ void SettingsScreen::retranslate_ui()
 
 void SettingsScreen::_load()
 {
-    const SettingsMap settings = get_all_settings();
-    store_name->setText(setting_or(settings, QStringLiteral("store_name"), QString()));
-    store_address->setText(setting_or(settings, QStringLiteral("store_address"), QString()));
-    store_phone->setText(setting_or(settings, QStringLiteral("store_phone"), QString()));
-    receipt_footer->setText(setting_or(settings, QStringLiteral("receipt_footer"), QStringLiteral("Thank you!")));
-    promptpay_id->setText(setting_or(settings, QStringLiteral("promptpay_id"), QString()));
-    tax_enabled->setChecked(setting_or(settings, QStringLiteral("tax_enabled"), QStringLiteral("0")) == QLatin1String("1"));
+    const ShopSettings settings = _shop.store.settings().load();
+    store_name->setText(settings.store_name);
+    store_address->setText(settings.store_address);
+    store_phone->setText(settings.store_phone);
+    receipt_footer->setText(settings.receipt_footer);
+    promptpay_id->setText(settings.promptpay_id);
+    tax_enabled->setChecked(settings.tax_enabled);
 
     // A value the page cannot read must not keep the shop from opening: it shows the
     // default, and saving writes a readable value back.
-    const QString rate_text = setting_or(settings, QStringLiteral("tax_rate"), QStringLiteral("7"));
-    std::optional<double> rate = parse_decimal(rate_text);
+    std::optional<double> rate = settings.tax_rate();
     if (!rate) {
-        console_line(QStringLiteral("[Settings] Unreadable setting tax_rate \"%1\": showing 7").arg(rate_text));
-        rate = 7.0;
+        rate = ShopSettings::defaults().tax_rate();
+        console_line(QStringLiteral("[Settings] Unreadable setting tax_rate \"%1\": showing %2")
+                         .arg(settings.tax_rate_text, ShopSettings::defaults().tax_rate_text));
     }
     tax_rate->setValue(*rate);
 
-    const QString alert_text = setting_or(settings, QStringLiteral("low_stock_alert"), QStringLiteral("5"));
-    std::optional<long long> alert = parse_whole(alert_text);
+    std::optional<long long> alert = settings.low_stock_alert();
     if (!alert) {
-        console_line(QStringLiteral("[Settings] Unreadable setting low_stock_alert \"%1\": showing 5").arg(alert_text));
-        alert = 5;
+        alert = ShopSettings::defaults().low_stock_alert();
+        console_line(QStringLiteral("[Settings] Unreadable setting low_stock_alert \"%1\": showing %2")
+                         .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
     }
     low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
 
@@ -192,30 +197,22 @@ void SettingsScreen::_load()
         language->setCurrentIndex(index);
 }
 
-void SettingsScreen::_tell_failure(const QString& english, const QString& thai, const std::exception& error)
-{
-    QMessageBox::warning(this, own_text(QStringLiteral("Error"), QStringLiteral("เกิดข้อผิดพลาด")),
-                         own_text(english, thai) + QStringLiteral("\n") + QString::fromUtf8(error.what()));
-}
-
 void SettingsScreen::_save()
 {
-    try {
-        set_setting(QStringLiteral("store_name"), store_name->text().trimmed());
-        set_setting(QStringLiteral("store_address"), store_address->text().trimmed());
-        set_setting(QStringLiteral("store_phone"), store_phone->text().trimmed());
-        set_setting(QStringLiteral("receipt_footer"), receipt_footer->text().trimmed());
-        set_setting(QStringLiteral("promptpay_id"), promptpay_id->text().trimmed());
-        set_setting(QStringLiteral("tax_enabled"), tax_enabled->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        set_setting(QStringLiteral("tax_rate"), shortest_decimal(tax_rate->value()));
-        set_setting(QStringLiteral("low_stock_alert"), QString::number(low_stock_alert->value()));
-    } catch (const std::exception& e) {
-        // The form keeps what was typed, so saving again needs no retyping.
-        console_failure(QStringLiteral("Settings"), QStringLiteral("Could not save the settings"), e);
-        _tell_failure(QStringLiteral("The settings could not be saved."), QStringLiteral("บันทึกตั้งค่าไม่สำเร็จ"), e);
-        return;
-    }
-    QMessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
+    ShopSettings values;
+    values.store_name = store_name->text().trimmed();
+    values.store_address = store_address->text().trimmed();
+    values.store_phone = store_phone->text().trimmed();
+    values.receipt_footer = receipt_footer->text().trimmed();
+    values.promptpay_id = promptpay_id->text().trimmed();
+    values.tax_enabled = tax_enabled->isChecked();
+    values.set_tax_rate(tax_rate->value());
+    values.set_low_stock_alert(low_stock_alert->value());
+    // One unit of work: all the page's values are stored, or none. The form keeps what
+    // was typed either way, so saving again needs no retyping.
+    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),
+                   [&] { _shop.store.settings().save(values.stored_form(settings_page_keys())); }))
+        MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
 }
 
 void SettingsScreen::_on_lang_changed_realtime(int index)
@@ -223,12 +220,18 @@ void SettingsScreen::_on_lang_changed_realtime(int index)
     const QString code = language->itemData(index).toString();
     if (code.isEmpty())
         return;
-    try {
+    const QString before = get_lang();
+    // Stored first: a choice that cannot be stored is not made, and the combo box goes
+    // back to the language still on screen.
+    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"),
+                   [&] { _shop.store.settings().set_setting(QStringLiteral("language"), code); })) {
         set_lang(code);
-    } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Settings"), QStringLiteral("Could not store the language"), e);
-        _tell_failure(QStringLiteral("The language could not be stored."), QStringLiteral("บันทึกภาษาไม่สำเร็จ"), e);
+        return;
     }
+    const QSignalBlocker blocker(language);
+    const int previous = language->findData(before);
+    if (previous >= 0)
+        language->setCurrentIndex(previous);
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #pragma once
 // The settings page: store details, receipt footer, payment, VAT, the low-stock alert and
-// the interface language. Values are written on save; the language the moment it is chosen.
+// the interface language. Values are written together on save; the language the moment
+// it is chosen.
 
 #include <QWidget>
 
@@ -17,16 +18,22 @@ class QSpinBox;
 
 namespace kestrova {
 
+struct ShopContext;
+
 class SettingsScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit SettingsScreen(QWidget* parent = nullptr);
+    explicit SettingsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+
+private:
+    void _build_ui();
     void _load();
     void _save();
     void _on_lang_changed_realtime(int index);
 
+    ShopContext& _shop;
     QLabel* title_lbl = nullptr;
     QGroupBox* store_box = nullptr;
     QGroupBox* pay_box = nullptr;
@@ -34,7 +41,6 @@ public:
     std::vector<QLabel*> store_labels;   // store name, address, phone, receipt footer, language
     std::vector<QLabel*> pay_labels;     // PromptPay ID, the VAT check box's empty label, VAT rate
     std::vector<QLabel*> inv_labels;     // low-stock alert
-    QLabel* language_lbl = nullptr;
 
     QLineEdit* store_name = nullptr;
     QLineEdit* store_address = nullptr;
@@ -46,10 +52,6 @@ public:
     QDoubleSpinBox* tax_rate = nullptr;
     QSpinBox* low_stock_alert = nullptr;
     QPushButton* save_btn = nullptr;
-
-private:
-    void _build_ui();
-    void _tell_failure(const QString& english, const QString& thai, const std::exception& error);
 };
 
 } // namespace kestrova

@@ -1,47 +1,46 @@
 #include "ui/transaction_detail_dialog.h"
 
 #include "core/receipt.h"
+#include "core/shop_settings.h"
 #include "core/translation.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace kestrova {
 
-TransactionDetailDialog::TransactionDetailDialog(const TransactionRow& tx_row,
-                                                 const std::vector<TransactionItemRow>& item_rows,
-                                                 QWidget* parent)
+TransactionDetailDialog::TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
+                                                 const std::vector<TransactionItemRow>& items, QWidget* parent)
     : QDialog(parent)
-    , tx(tx_row)
-    , items(item_rows)
 {
+    setObjectName(QStringLiteral("transaction_detail_dialog"));
     // The title stays English whatever the interface language, like the receipt itself.
-    setWindowTitle(QStringLiteral("Transaction #%1 Details").arg(tx.id));
+    setWindowTitle(t(QStringLiteral("rep_detail_title"), {{"id", QString::number(tx.id)}}));
     setMinimumWidth(380);
-    _build_ui();
-}
-
-void TransactionDetailDialog::_build_ui()
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
-
     std::vector<ReceiptItem> receipt_items;
     receipt_items.reserve(items.size());
     for (const TransactionItemRow& item : items)
         receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
+    _build_ui(build_receipt_text(settings, ReceiptSale::from(tx), receipt_items, QDateTime::currentDateTime()));
+}
+
+void TransactionDetailDialog::_build_ui(const QString& receipt)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(12);
 
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::StyledPanel);
-    receipt_label = new QLabel(scroll);
+    auto* receipt_label = new QLabel(scroll);
+    receipt_label->setObjectName(QStringLiteral("receipt_label"));
     receipt_label->setTextFormat(Qt::PlainText);
-    receipt_label->setText(build_receipt_text(ReceiptSale::from(tx), receipt_items));
+    receipt_label->setText(receipt);
     QFont receipt_font(QStringLiteral("Courier New"), 10);
     receipt_font.setStyleHint(QFont::TypeWriter);
     receipt_label->setFont(receipt_font);
@@ -55,9 +54,14 @@ void TransactionDetailDialog::_build_ui()
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok_btn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
+    _fit_to_receipt(scroll, receipt_label);
+}
 
+void TransactionDetailDialog::_fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label)
+{
     // Open large enough for the whole receipt where the screen allows; the minimum width
     // stays as it is, and a longer receipt scrolls. Measured once polished, so that the
     // label's padding and font count, and with what the layout adds around the scroll area.

@@ -2,28 +2,29 @@
 // One stored sale's receipt, built again now from the sale, its lines and the current
 // settings, in the fixed-width font of the paper receipt.
 
-#include "core/database.h"
+#include "core/store/records.h"
 
 #include <QDialog>
 
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 
 namespace kestrova {
+
+struct ShopSettings;
 
 class TransactionDetailDialog : public QDialog {
     Q_OBJECT
 public:
-    TransactionDetailDialog(const TransactionRow& tx, const std::vector<TransactionItemRow>& items,
-                            QWidget* parent = nullptr);
-
-    TransactionRow tx;
-    std::vector<TransactionItemRow> items;
-    QLabel* receipt_label = nullptr;
+    // Throws when the receipt cannot be built (a VAT rate nobody can read).
+    TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
+                            const std::vector<TransactionItemRow>& items, QWidget* parent = nullptr);
 
 private:
-    void _build_ui();
+    void _build_ui(const QString& receipt);
+    void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);
 };
 
 } // namespace kestrova

@@ -1,0 +1,59 @@
+#include "core/checkout.h"
+
+#include "core/cart.h"
+#include "core/console.h"
+#include "core/receipt.h"
+#include "core/shop_settings.h"
+#include "core/store/sales_book.h"
+#include "core/store/store.h"
+
+namespace kestrova {
+
+Checkout::Checkout(Store& store, QDir receipts_base)
+    : _store(store)
+    , _receipts_base(std::move(receipts_base))
+    , _clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
+                                 const ShopSettings& settings)
+{
+    NewTransaction tx;
+    tx.subtotal = amounts.subtotal;
+    tx.discount = amounts.discount;
+    tx.tax = amounts.tax;
+    tx.total = amounts.total;
+    tx.payment_type = payment;
+    tx.received = received;
+    tx.change_given = amounts.change_for(payment, received);
+
+    std::vector<NewTransactionItem> items;
+    std::vector<ReceiptItem> receipt_items;
+    items.reserve(cart.lines().size());
+    receipt_items.reserve(cart.lines().size());
+    for (const CartLine& line : cart.lines()) {
+        items.push_back(NewTransactionItem{line.product_id, line.quantity, line.price, line.subtotal()});
+        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
+    }
+
+    CompletedSale sale;
+    sale.id = _store.sales().save_transaction(tx, items);
+    sale.payment = payment;
+    sale.total = tx.total;
+    sale.received = tx.received;
+    sale.change = tx.change_given;
+
+    // The sale is stored from here on: a receipt that cannot be written must not keep
+    // the cart, or the same sale would be rung up and stored a second time.
+    try {
+        sale.receipt_text = build_receipt_text(settings, ReceiptSale::from(tx, sale.id), receipt_items, _clock());
+        sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base);
+    } catch (const std::exception& e) {
+        console_failure(QStringLiteral("Checkout"), QStringLiteral("Receipt of sale #%1 not written").arg(sale.id), e);
+        sale.receipt_error = QString::fromUtf8(e.what());
+    }
+    return sale;
+}
+
+} // namespace kestrova

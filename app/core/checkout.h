@@ -1,0 +1,53 @@
+#pragma once
+// The last step of a sale: the payment has been taken; store the sale whole, then write
+// its receipt. A receipt that cannot be written does not undo a stored sale.
+
+#include "core/payment_type.h"
+#include "core/sale_amounts.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace kestrova {
+
+class Cart;
+class Store;
+struct ShopSettings;
+
+// A sale that is in the store.
+struct CompletedSale {
+    std::int64_t id = 0;
+    PaymentType payment = PaymentType::Cash;
+    double total = 0.0;
+    double received = 0.0;
+    double change = 0.0;
+    QString receipt_text;
+    QString receipt_path;                 // relative, as written
+    std::optional<QString> receipt_error; // why the receipt file was not written
+};
+
+class Checkout {
+public:
+    // Receipts are written under `receipts_base` (in its folder "receipts").
+    Checkout(Store& store, QDir receipts_base);
+
+    // The clock the receipt is stamped with; tests set a fixed one.
+    void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+
+    // Stores the cart as a sale paid with `payment`, then writes its receipt. Throws when
+    // the sale could not be stored; nothing of it is then in the store.
+    CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
+                           const ShopSettings& settings);
+
+private:
+    Store& _store;
+    QDir _receipts_base;
+    std::function<QDateTime()> _clock;
+};
+
+} // namespace kestrova

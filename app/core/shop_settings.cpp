@@ -1,0 +1,118 @@
+#include "core/shop_settings.h"
+
+#include "core/money.h"
+
+#include <stdexcept>
+
+namespace kestrova {
+
+const std::vector<SettingKey>& setting_keys()
+{
+    static const std::vector<SettingKey> keys = {
+        {"store_name", "My Store"},
+        {"store_address", ""},
+        {"store_phone", ""},
+        {"tax_rate", "7"},
+        {"tax_enabled", "0"},
+        {"promptpay_id", ""},
+        {"receipt_footer", "Thank you!"},
+        {"low_stock_alert", "5"},
+        {"currency", "THB"},
+        {"language", "th"},
+    };
+    return keys;
+}
+
+QString default_setting(const QString& key)
+{
+    for (const SettingKey& known : setting_keys()) {
+        if (key == QLatin1String(known.key))
+            return QString::fromUtf8(known.seeded_default);
+    }
+    return QString();
+}
+
+namespace {
+
+QString read(const SettingsMap& stored, const char* key)
+{
+    const auto found = stored.find(QString::fromLatin1(key));
+    return found == stored.end() ? default_setting(QString::fromLatin1(key)) : found->second;
+}
+
+} // namespace
+
+ShopSettings ShopSettings::from(const SettingsMap& stored)
+{
+    ShopSettings s;
+    s.store_name = read(stored, "store_name");
+    s.store_address = read(stored, "store_address");
+    s.store_phone = read(stored, "store_phone");
+    s.tax_rate_text = read(stored, "tax_rate");
+    s.tax_enabled = read(stored, "tax_enabled") == QLatin1String("1");
+    s.promptpay_id = read(stored, "promptpay_id");
+    s.receipt_footer = read(stored, "receipt_footer");
+    s.low_stock_alert_text = read(stored, "low_stock_alert");
+    s.currency = read(stored, "currency");
+    s.language = read(stored, "language");
+    return s;
+}
+
+std::optional<double> ShopSettings::tax_rate() const
+{
+    return parse_decimal(tax_rate_text);
+}
+
+std::optional<long long> ShopSettings::low_stock_alert() const
+{
+    return parse_whole(low_stock_alert_text);
+}
+
+void ShopSettings::set_tax_rate(double percent)
+{
+    tax_rate_text = shortest_decimal(percent);
+}
+
+void ShopSettings::set_low_stock_alert(long long units)
+{
+    low_stock_alert_text = QString::number(units);
+}
+
+SettingsMap ShopSettings::stored_form(const QStringList& keys) const
+{
+    const SettingsMap all = {
+        {QStringLiteral("store_name"), store_name},
+        {QStringLiteral("store_address"), store_address},
+        {QStringLiteral("store_phone"), store_phone},
+        {QStringLiteral("tax_rate"), tax_rate_text},
+        {QStringLiteral("tax_enabled"), tax_enabled ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("promptpay_id"), promptpay_id},
+        {QStringLiteral("receipt_footer"), receipt_footer},
+        {QStringLiteral("low_stock_alert"), low_stock_alert_text},
+        {QStringLiteral("currency"), currency},
+        {QStringLiteral("language"), language},
+    };
+    SettingsMap chosen;
+    for (const QString& key : keys) {
+        const auto found = all.find(key);
+        if (found == all.end())
+            throw std::invalid_argument(("No such setting: " + key).toStdString());
+        chosen.insert(*found);
+    }
+    return chosen;
+}
+
+QStringList settings_page_keys()
+{
+    return {QStringLiteral("store_name"),   QStringLiteral("store_address"), QStringLiteral("store_phone"),
+            QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"), QStringLiteral("tax_enabled"),
+            QStringLiteral("tax_rate"),     QStringLiteral("low_stock_alert")};
+}
+
+UnreadableVatRate::UnreadableVatRate(const QString& stored_text)
+    : std::runtime_error(QStringLiteral("The VAT rate \"%1\" is not a number").arg(stored_text).toStdString())
+    , stored(stored_text)
+{
+}
+
+} // namespace kestrova

@@ -1,0 +1,62 @@
+#pragma once
+// The shop's settings, typed. Every key, its seeded default and the way it is read are
+// here and nowhere else: a key that is absent from the store reads as its default.
+
+#include "core/store/records.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+struct SettingKey {
+    const char* key;
+    const char* seeded_default;
+};
+
+// Every settings key the program reads or writes, in the order they are seeded.
+const std::vector<SettingKey>& setting_keys();
+QString default_setting(const QString& key);
+
+struct ShopSettings {
+    QString store_name;
+    QString store_address;
+    QString store_phone;
+    QString tax_rate_text;        // as stored; see tax_rate()
+    bool tax_enabled = false;     // only the text "1" turns it on
+    QString promptpay_id;
+    QString receipt_footer;
+    QString low_stock_alert_text; // as stored; see low_stock_alert()
+    QString currency;
+    QString language;
+
+    // The stored rows, each absent key taking its default.
+    static ShopSettings from(const SettingsMap& stored);
+    static ShopSettings defaults() { return from({}); }
+
+    // The VAT percentage, or nothing when the stored text is no number.
+    std::optional<double> tax_rate() const;
+    std::optional<long long> low_stock_alert() const;
+
+    void set_tax_rate(double percent);   // stored as the shortest text that reads back the same
+    void set_low_stock_alert(long long units);
+
+    // The stored text of each key named.
+    SettingsMap stored_form(const QStringList& keys) const;
+};
+
+// The keys that the settings page edits and saves together; the language is stored apart,
+// the moment it is chosen.
+QStringList settings_page_keys();
+
+// The message of a VAT rate that cannot be read, for the person who must correct it.
+class UnreadableVatRate : public std::runtime_error {
+public:
+    explicit UnreadableVatRate(const QString& stored);
+    QString stored;
+};
+
+} // namespace kestrova

@@ -1,0 +1,201 @@
+#include "core/store/catalogue.h"
+
+#include "core/store/store.h"
+
+namespace kestrova {
+
+namespace {
+
+const QString PRODUCT_COLUMNS =
+    QStringLiteral("id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at");
+
+ProductRow read_product(const SqlCursor& q)
+{
+    ProductRow row;
+    row.id = q.int64(0);
+    row.barcode = q.optional_text(1);
+    row.name = q.text(2);
+    row.price = q.real(3);
+    row.cost = q.real(4);
+    row.stock = q.int64(5);
+    if (!q.is_null(6))
+        row.min_stock = q.int64(6);
+    row.category = q.text(7);
+    row.image_path = q.optional_text(8);
+    row.active = q.is_null(9) ? 1 : int(q.int64(9));
+    row.created_at = q.text(10);
+    return row;
+}
+
+std::vector<ProductRow> read_products(SqlDatabase& db, const QString& sql, const std::vector<SqlValue>& values = {})
+{
+    auto q = db.query(db.dialect().sql(sql), values);
+    std::vector<ProductRow> rows;
+    while (q->next())
+        rows.push_back(read_product(*q));
+    return rows;
+}
+
+std::optional<ProductRow> read_one_product(SqlDatabase& db, const QString& sql, const std::vector<SqlValue>& values)
+{
+    auto q = db.query(db.dialect().sql(sql), values);
+    if (q->next())
+        return read_product(*q);
+    return std::nullopt;
+}
+
+std::vector<SqlValue> product_values(const ProductData& data)
+{
+    return {sql_optional(data.barcode), data.name,       data.price,
+            data.cost,                  data.stock,      data.min_stock,
+            data.category,              sql_optional(data.image_path)};
+}
+
+} // namespace
+
+std::vector<ProductRow> Catalogue::get_all_products(bool active_only)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products")
+                                     + (active_only ? QStringLiteral(" WHERE active = 1") : QString())
+                                     + QStringLiteral(" ORDER BY name{bytes}"));
+    });
+}
+
+std::vector<ProductRow> Catalogue::get_first_products(int limit)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                     + QStringLiteral(" FROM products WHERE active = 1 ORDER BY name{bytes} LIMIT ?"),
+                             {std::int64_t(limit)});
+    });
+}
+
+std::optional<ProductRow> Catalogue::get_product_by_barcode(const QString& barcode)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                        + QStringLiteral(" FROM products WHERE barcode = ? AND active = 1"),
+                                {barcode});
+    });
+}
+
+std::optional<ProductRow> Catalogue::get_product_by_barcode_any(const QString& barcode)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
+                                {barcode});
+    });
+}
+
+std::optional<ProductRow> Catalogue::get_product_by_id(std::int64_t product_id)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"),
+                                {product_id});
+    });
+}
+
+std::vector<ProductRow> Catalogue::search_products(const QString& query)
+{
+    return _store.read([&](SqlDatabase& db) {
+        // The typed text is a bound value: % and _ act as wildcards, nothing more.
+        return read_products(db,
+                             QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                 + QStringLiteral(" FROM products WHERE active = 1"
+                                                  " AND (name {like} ?1 OR barcode {like} ?1 OR category {like} ?1)"
+                                                  " ORDER BY name{bytes} LIMIT 50"),
+                             {QStringLiteral("%") + query + QStringLiteral("%")});
+    });
+}
+
+std::int64_t Catalogue::add_product(const ProductData& data)
+{
+    return _store.write([&](SqlDatabase& db) {
+        return *db.scalar_int(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock,"
+                                             " category, image_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                              product_values(data));
+    });
+}
+
+void Catalogue::update_product(std::int64_t product_id, const ProductData& data)
+{
+    _store.write([&](SqlDatabase& db) {
+        std::vector<SqlValue> values = product_values(data);
+        values.push_back(product_id);
+        db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = ?, stock = ?,"
+                                  " min_stock = ?, category = ?, image_path = ? WHERE id = ?"),
+                   values);
+    });
+}
+
+void Catalogue::delete_product(std::int64_t product_id)
+{
+    _store.write([&](SqlDatabase& db) {
+        db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
+    });
+}
+
+void Catalogue::record_stock_change(SqlDatabase& db, std::int64_t product_id, std::int64_t change,
+                                    const QString& reason, const QString& note)
+{
+    db.execute(QStringLiteral("UPDATE products SET stock = stock + ? WHERE id = ?"), {change, product_id});
+    db.execute(QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note) VALUES (?, ?, ?, ?)"),
+               {product_id, change, reason, note});
+}
+
+void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note)
+{
+    _store.write([&](SqlDatabase& db) { record_stock_change(db, product_id, change, reason, note); });
+}
+
+std::vector<ProductRow> Catalogue::get_low_stock_products()
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                     + QStringLiteral(" FROM products WHERE active = 1 AND stock <= min_stock ORDER BY stock ASC"));
+    });
+}
+
+std::vector<QString> Catalogue::get_categories()
+{
+    return _store.read([&](SqlDatabase& db) {
+        auto q = db.query(db.dialect().sql(
+            QStringLiteral("SELECT DISTINCT category FROM products WHERE active = 1 ORDER BY category{bytes}")));
+        std::vector<QString> categories;
+        while (q->next())
+            categories.push_back(q->text(0));
+        return categories;
+    });
+}
+
+std::vector<StockLogRow> Catalogue::get_stock_logs(std::optional<std::int64_t> product_id, int limit)
+{
+    return _store.read([&](SqlDatabase& db) {
+        const bool one_product = product_id && *product_id != 0;
+        auto q = one_product
+            ? db.query(QStringLiteral("SELECT id, product_id, change, reason, note, date FROM stock_logs"
+                                      " WHERE product_id = ? ORDER BY date DESC LIMIT ?"),
+                       {*product_id, std::int64_t(limit)})
+            : db.query(QStringLiteral("SELECT l.id, l.product_id, l.change, l.reason, l.note, l.date, p.name"
+                                      " FROM stock_logs l JOIN products p ON p.id = l.product_id"
+                                      " ORDER BY l.date DESC LIMIT ?"),
+                       {std::int64_t(limit)});
+        std::vector<StockLogRow> rows;
+        while (q->next()) {
+            StockLogRow row;
+            row.id = q->int64(0);
+            row.product_id = q->int64(1);
+            row.change = q->int64(2);
+            row.reason = q->optional_text(3);
+            row.note = q->optional_text(4);
+            row.date = q->text(5);
+            if (!one_product)
+                row.name = q->text(6);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+} // namespace kestrova

@@ -1,0 +1,52 @@
+#pragma once
+// The product catalogue and the stock ledger.
+
+#include "core/store/records.h"
+
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+class SqlDatabase;
+class Store;
+
+class Catalogue {
+public:
+    explicit Catalogue(Store& store)
+        : _store(store)
+    {
+    }
+
+    // Active products (every product when `active_only` is false), by name.
+    std::vector<ProductRow> get_all_products(bool active_only = true);
+    // The first `limit` active products by name, without reading the rest.
+    std::vector<ProductRow> get_first_products(int limit);
+    // The active product whose barcode is exactly `barcode`.
+    std::optional<ProductRow> get_product_by_barcode(const QString& barcode);
+    // The product, active or soft-deleted, that holds `barcode`: the row a new barcode
+    // would clash with, since a deleted product keeps its barcode.
+    std::optional<ProductRow> get_product_by_barcode_any(const QString& barcode);
+    std::optional<ProductRow> get_product_by_id(std::int64_t product_id);
+    // At most 50 active products whose name, barcode or category holds `query` (LIKE).
+    std::vector<ProductRow> search_products(const QString& query);
+    std::int64_t add_product(const ProductData& data);
+    void update_product(std::int64_t product_id, const ProductData& data);
+    void delete_product(std::int64_t product_id);
+    // A signed stock change with its ledger row, as one unit of work.
+    void adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason = QStringLiteral("sale"),
+                      const QString& note = QString());
+    std::vector<ProductRow> get_low_stock_products();
+    std::vector<QString> get_categories();
+    std::vector<StockLogRow> get_stock_logs(std::optional<std::int64_t> product_id = std::nullopt, int limit = 100);
+
+    // The stock change and its ledger row inside a unit of work that is already open
+    // (a stored sale's, for one).
+    static void record_stock_change(SqlDatabase& db, std::int64_t product_id, std::int64_t change,
+                                    const QString& reason, const QString& note);
+
+private:
+    Store& _store;
+};
+
+} // namespace kestrova

@@ -1,0 +1,126 @@
+#include "core/store/schema.h"
+
+#include "core/shop_settings.h"
+#include "core/store/sql_database.h"
+
+#include <functional>
+#include <vector>
+
+namespace kestrova {
+
+namespace {
+
+struct Migration {
+    int version;
+    std::function<void(SqlDatabase&)> apply;
+};
+
+// Version 1: the six tables of the shop. Stores made before versions were kept hold
+// some or all of them already; those are left as they are.
+void create_base_tables(SqlDatabase& db)
+{
+    const char* const tables[] = {
+        R"(CREATE TABLE IF NOT EXISTS products (
+            id {id},
+            barcode TEXT UNIQUE,
+            name TEXT NOT NULL,
+            price {real} NOT NULL DEFAULT 0,
+            cost {real} DEFAULT 0,
+            stock {integer} DEFAULT 0,
+            min_stock {integer} DEFAULT 5,
+            category TEXT DEFAULT 'General',
+            image_path TEXT,
+            active {integer} DEFAULT 1,
+            created_at TEXT DEFAULT ({now})
+        ))",
+        R"(CREATE TABLE IF NOT EXISTS transactions (
+            id {id},
+            date TEXT DEFAULT ({now}),
+            subtotal {real} NOT NULL DEFAULT 0,
+            discount {real} DEFAULT 0,
+            tax {real} DEFAULT 0,
+            total {real} NOT NULL DEFAULT 0,
+            payment_type TEXT NOT NULL DEFAULT 'cash',
+            received {real} DEFAULT 0,
+            change_given {real} DEFAULT 0,
+            note TEXT
+        ))",
+        R"(CREATE TABLE IF NOT EXISTS transaction_items (
+            id {id},
+            transaction_id {integer} NOT NULL REFERENCES transactions(id),
+            product_id {integer} NOT NULL REFERENCES products(id),
+            quantity {integer} NOT NULL DEFAULT 1,
+            unit_price {real} NOT NULL,
+            subtotal {real} NOT NULL
+        ))",
+        R"(CREATE TABLE IF NOT EXISTS stock_logs (
+            id {id},
+            product_id {integer} NOT NULL REFERENCES products(id),
+            change {integer} NOT NULL,
+            reason TEXT,
+            note TEXT,
+            date TEXT DEFAULT ({now})
+        ))",
+        R"(CREATE TABLE IF NOT EXISTS settings (
+            key TEXT PRIMARY KEY,
+            value TEXT
+        ))",
+        R"(CREATE TABLE IF NOT EXISTS expenses (
+            id {id},
+            date TEXT DEFAULT ({now}),
+            category TEXT NOT NULL,
+            amount {real} NOT NULL,
+            note TEXT
+        ))",
+    };
+    for (const char* table : tables)
+        db.execute(db.dialect().sql(QString::fromUtf8(table)));
+}
+
+const std::vector<Migration>& migrations()
+{
+    static const std::vector<Migration> all = {
+        {1, create_base_tables},
+    };
+    return all;
+}
+
+int current_version(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS schema_version (version {integer} PRIMARY KEY, applied_at TEXT DEFAULT ({now}))")));
+    return int(db.scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0));
+}
+
+void seed_settings(SqlDatabase& db)
+{
+    // Values already stored are never touched; only missing keys are added.
+    for (const SettingKey& key : setting_keys()) {
+        db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"),
+                   {QString::fromLatin1(key.key), QString::fromUtf8(key.seeded_default)});
+    }
+}
+
+} // namespace
+
+int schema_version()
+{
+    return migrations().back().version;
+}
+
+void migrate(SqlDatabase& db)
+{
+    UnitOfWork unit(db);
+    const int from = current_version(db);
+    for (const Migration& migration : migrations()) {
+        if (migration.version <= from)
+            continue;
+        migration.apply(db);
+        db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
+                   {std::int64_t(migration.version)});
+    }
+    seed_settings(db);
+    unit.commit();
+}
+
+} // namespace kestrova

@@ -1,0 +1,14 @@
+#pragma once
+// The store's tables and their versions. Each version is applied once, in order, at
+// start-up, on either engine; a store made by an older version keeps every row.
+
+namespace kestrova {
+
+class SqlDatabase;
+
+// Brings the store up to the newest version and seeds the settings that are missing.
+void migrate(SqlDatabase& db);
+// The version this program writes.
+int schema_version();
+
+} // namespace kestrova

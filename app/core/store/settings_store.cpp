@@ -1,0 +1,55 @@
+#include "core/store/settings_store.h"
+
+#include "core/store/store.h"
+
+namespace kestrova {
+
+namespace {
+
+void upsert(SqlDatabase& db, const QString& key, const QString& value)
+{
+    db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"
+                              " ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+               {key, value});
+}
+
+} // namespace
+
+QString SettingsStore::get_setting(const QString& key, const QString& default_value)
+{
+    return _store.read([&](SqlDatabase& db) {
+        auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+        return q->next() ? q->text(0) : default_value;
+    });
+}
+
+void SettingsStore::set_setting(const QString& key, const QString& value)
+{
+    _store.write([&](SqlDatabase& db) { upsert(db, key, value); });
+}
+
+SettingsMap SettingsStore::get_all_settings()
+{
+    return _store.read([&](SqlDatabase& db) {
+        auto q = db.query(QStringLiteral("SELECT key, value FROM settings"));
+        SettingsMap settings;
+        while (q->next())
+            settings[q->text(0)] = q->text(1);
+        return settings;
+    });
+}
+
+ShopSettings SettingsStore::load()
+{
+    return ShopSettings::from(get_all_settings());
+}
+
+void SettingsStore::save(const SettingsMap& values)
+{
+    _store.write([&](SqlDatabase& db) {
+        for (const auto& [key, value] : values)
+            upsert(db, key, value);
+    });
+}
+
+} // namespace kestrova

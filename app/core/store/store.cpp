@@ -1,0 +1,54 @@
+#include "core/store/store.h"
+
+#include "core/console.h"
+#include "core/store/catalogue.h"
+#include "core/store/expense_book.h"
+#include "core/store/sales_book.h"
+#include "core/store/schema.h"
+#include "core/store/settings_store.h"
+#include "core/store/sqlite_database.h"
+
+#include <QDir>
+
+namespace kestrova {
+
+std::unique_ptr<Store> Store::open_sqlite(const QString& path)
+{
+    auto first = SqliteDatabase::open(path, SqliteDatabase::Mode::CreateIfMissing);
+    migrate(*first);
+    std::unique_ptr<Store> store(new Store(std::move(first), [path] {
+        return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist);
+    }));
+    console_line(QStringLiteral("[DB] Initialized at %1").arg(QDir::toNativeSeparators(path)));
+    return store;
+}
+
+Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
+    : _db(std::move(first))
+    , _reconnect(std::move(reconnect))
+    , _location(_db->location())
+    , _dialect(&_db->dialect())
+    , _catalogue(std::make_unique<Catalogue>(*this))
+    , _sales(std::make_unique<SalesBook>(*this))
+    , _expenses(std::make_unique<ExpenseBook>(*this))
+    , _settings(std::make_unique<SettingsStore>(*this))
+{
+}
+
+Store::~Store() = default;
+
+SqlDatabase& Store::connection()
+{
+    if (_db && !_db->still_reachable())
+        forget_connection();
+    if (!_db)
+        _db = _reconnect();
+    return *_db;
+}
+
+void Store::forget_connection()
+{
+    _db.reset();
+}
+
+} // namespace kestrova

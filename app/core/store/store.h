@@ -1,0 +1,97 @@
+#pragma once
+// The shop's store: opened once at start-up and handed to whoever needs it. Its operations
+// are grouped by subject (catalogue and stock ledger, sales, expenses, settings); each is one
+// unit of work, committed when it completes and rolled back when any step fails, and the
+// failure (a StoreError) passes to the caller.
+
+#include "core/store/sql_database.h"
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+namespace kestrova {
+
+class Catalogue;
+class ExpenseBook;
+class SalesBook;
+class SettingsStore;
+
+class Store {
+public:
+    // Opens the SQLite store at `path` at start-up: makes the data folder (never its
+    // parents), the file, the missing tables and the missing settings. Later
+    // reconnections never create anything, so a store moved away is a failure, not a
+    // new empty shop.
+    static std::unique_ptr<Store> open_sqlite(const QString& path);
+
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Where the store is: the file path or the server.
+    QString location() const { return _location; }
+    const SqlDialect& dialect() const { return *_dialect; }
+
+    Catalogue& catalogue() { return *_catalogue; }
+    SalesBook& sales() { return *_sales; }
+    ExpenseBook& expenses() { return *_expenses; }
+    SettingsStore& settings() { return *_settings; }
+
+    // Runs `work` with the connection; reading operations only read.
+    template <typename Work>
+    auto read(Work&& work) -> std::invoke_result_t<Work, SqlDatabase&>
+    {
+        return run(work);
+    }
+
+    // Runs `work` as one unit of work: all of it is committed, or none of it.
+    template <typename Work>
+    auto write(Work&& work) -> std::invoke_result_t<Work, SqlDatabase&>
+    {
+        auto unit_of_work = [&work](SqlDatabase& db) {
+            UnitOfWork unit(db);
+            if constexpr (std::is_void_v<std::invoke_result_t<Work, SqlDatabase&>>) {
+                work(db);
+                unit.commit();
+            } else {
+                auto result = work(db);
+                unit.commit();
+                return result;
+            }
+        };
+        return run(unit_of_work);
+    }
+
+private:
+    using Connector = std::function<std::unique_ptr<SqlDatabase>()>;
+    Store(std::unique_ptr<SqlDatabase> first, Connector reconnect);
+
+    // The open connection; a new one when the last one broke or its file went away.
+    SqlDatabase& connection();
+    void forget_connection();
+
+    template <typename Work>
+    auto run(Work& work) -> std::invoke_result_t<Work&, SqlDatabase&>
+    {
+        SqlDatabase& db = connection();
+        try {
+            return work(db);
+        } catch (const StoreError& e) {
+            if (e.breaks_connection())
+                forget_connection();
+            throw;
+        }
+    }
+
+    std::unique_ptr<SqlDatabase> _db;
+    Connector _reconnect;
+    QString _location;
+    const SqlDialect* _dialect = nullptr;
+    std::unique_ptr<Catalogue> _catalogue;
+    std::unique_ptr<SalesBook> _sales;
+    std::unique_ptr<ExpenseBook> _expenses;
+    std::unique_ptr<SettingsStore> _settings;
+};
+
+} // namespace kestrova

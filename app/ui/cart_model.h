@@ -1,0 +1,38 @@
+#pragma once
+// The cart table: one row per cart line. The quantity is edited in place (a spin box
+// painted by QuantityDelegate) and each row has a painted remove button.
+
+#include <QAbstractTableModel>
+
+namespace kestrova {
+
+class Cart;
+
+class CartModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Item, Price, Quantity, Total, Remove, NB_COLUMNS };
+
+    explicit CartModel(Cart& cart, QObject* parent = nullptr);
+
+    void set_headers(const QStringList& headers);
+    // The cart changed as a whole (a line added or removed, emptied).
+    void reload();
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    // A line's quantity was changed in the table.
+    void quantity_changed(int row);
+
+private:
+    Cart& _cart;
+    QStringList _headers;
+};
+
+} // namespace kestrova

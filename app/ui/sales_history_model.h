@@ -1,0 +1,21 @@
+#pragma once
+// The sales of the chosen range on the reports page, newest first, each with a painted
+// button that opens its receipt.
+
+#include "core/store/records.h"
+#include "ui/rows_model.h"
+
+namespace kestrova {
+
+class SalesHistoryModel : public RowsModel<TransactionRow> {
+public:
+    enum Column { Id, DateTime, Subtotal, Discount, Tax, Total, Payment, Actions, NB_COLUMNS };
+
+    using RowsModel::RowsModel;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+
+protected:
+    QVariant cell(const TransactionRow& sale, int column, int role) const override;
+};
+
+} // namespace kestrova
