@@ -1,42 +1,54 @@
-#include "core/database.h"
-#include "core/translation.h"
-#include "support/store_fixture.h"
-#include "ui/inventory.h"
+#include "core/store/settings_store.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/pos_screen.h"
-#include "ui/table_model.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTableView>
 #include <QtTest>
 
 using namespace kestrova;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
+
+const QStringList NAV = {"nav_sales", "nav_inventory", "nav_reports", "nav_settings"};
+
+QPushButton* nav(const MainWindow& window, int index)
+{
+    return find<QPushButton>(&window, NAV.at(index));
+}
 
 QList<bool> checked_states(const MainWindow& window)
 {
     QList<bool> states;
-    for (QPushButton* button : window.nav_buttons)
-        states << button->isChecked();
+    for (int i = 0; i < NAV.size(); ++i)
+        states << nav(window, i)->isChecked();
     return states;
+}
+
+QStringList nav_texts(const MainWindow& window)
+{
+    QStringList texts;
+    for (int i = 0; i < NAV.size(); ++i)
+        texts << nav(window, i)->text();
+    return texts;
+}
+
+QString current_page(const MainWindow& window)
+{
+    return window.findChild<QStackedWidget*>()->currentWidget()->objectName();
 }
 
 int inventory_rows(const MainWindow& window)
 {
-    return window.inventory_screen->table->model()->rowCount();
-}
-
-void add(const QString& name)
-{
-    ProductData data;
-    data.name = name;
-    data.stock = 20;
-    add_product(data);
+    return find<DataTableView>(find<QWidget>(&window, "inventory_screen"), "table")->model()->rowCount();
 }
 
 } // namespace
@@ -47,7 +59,7 @@ private slots:
     void starts_on_the_sales_page();
     void navigation_checks_one_button_and_reloads_back_office_pages();
     void sales_and_settings_pages_reload_nothing();
-    void language_switch_relabels_the_sidebar_only();
+    void language_switch_relabels_the_sidebar();
     void scanner_reaches_the_sales_page_after_start_and_navigation();
     void size_limits();
     void failing_reload_keeps_the_program_running();
@@ -55,67 +67,67 @@ private slots:
 
 void TestMainWindow::starts_on_the_sales_page()
 {
-    TempStore store;
-    MainWindow window;
-    QCOMPARE(window.stack->count(), 4);
-    QCOMPARE(window.stack->currentIndex(), 0);
+    TestShop shop;
+    MainWindow window(shop.context());
+    QCOMPARE(window.findChild<QStackedWidget*>()->count(), 4);
+    QCOMPARE(current_page(window), QStringLiteral("pos_screen"));
     QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
-    QStringList texts;
-    for (QPushButton* button : window.nav_buttons)
-        texts << button->text();
-    QCOMPARE(texts, QStringList({"🛒  การขาย", "📦  คลังสินค้า", "📊  รายงาน", "⚙️  ตั้งค่า"}));
-    QCOMPARE(window.nav_buttons[2]->property("nav_key").toString(), QStringLiteral("nav_reports"));
+    QCOMPARE(nav_texts(window), QStringList({"🛒  การขาย", "📦  คลังสินค้า", "📊  รายงาน", "⚙️  ตั้งค่า"}));
+    QCOMPARE(nav(window, 2)->property("nav_key").toString(), QStringLiteral("nav_reports"));
 }
 
 void TestMainWindow::navigation_checks_one_button_and_reloads_back_office_pages()
 {
-    TempStore store;
-    add("Existing");
-    MainWindow window;
+    TestShop shop;
+    shop.add("Existing", 10);
+    MainWindow window(shop.context());
     window.show();
     QCOMPARE(inventory_rows(window), 1);
-    add("Added while away");
+    shop.add("Added while away", 10);
     QCOMPARE(inventory_rows(window), 1);   // pages show what they last read
 
-    QTest::mouseClick(window.nav_buttons[1], Qt::LeftButton);
-    QCOMPARE(window.stack->currentIndex(), 1);
+    click(nav(window, 1));
+    QCOMPARE(current_page(window), QStringLiteral("inventory_screen"));
     QCOMPARE(checked_states(window), QList<bool>({false, true, false, false}));
     QCOMPARE(inventory_rows(window), 2);
 
-    add("Added on the page");
-    QTest::mouseClick(window.nav_buttons[1], Qt::LeftButton);   // the current page's button stays checked
+    shop.add("Added on the page", 10);
+    click(nav(window, 1));   // the current page's button stays checked
     QCOMPARE(checked_states(window), QList<bool>({false, true, false, false}));
     QCOMPARE(inventory_rows(window), 3);
 
-    QTest::mouseClick(window.nav_buttons[2], Qt::LeftButton);
-    QCOMPARE(window.stack->currentIndex(), 2);
+    click(nav(window, 2));
+    QCOMPARE(current_page(window), QStringLiteral("reports_screen"));
     QCOMPARE(checked_states(window), QList<bool>({false, false, true, false}));
 }
 
 void TestMainWindow::sales_and_settings_pages_reload_nothing()
 {
-    TempStore store;
-    MainWindow window;
+    TestShop shop;
+    MainWindow window(shop.context());
     window.show();
-    add("Quietly added");
-    QTest::mouseClick(window.nav_buttons[3], Qt::LeftButton);
-    QCOMPARE(window.stack->currentIndex(), 3);
-    QTest::mouseClick(window.nav_buttons[0], Qt::LeftButton);
-    QCOMPARE(window.stack->currentIndex(), 0);
+    shop.add("Quietly added", 10);
+    click(nav(window, 3));
+    QCOMPARE(current_page(window), QStringLiteral("settings_screen"));
+    click(nav(window, 0));
+    QCOMPARE(current_page(window), QStringLiteral("pos_screen"));
     QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
     QCOMPARE(inventory_rows(window), 0);
 }
 
-void TestMainWindow::language_switch_relabels_the_sidebar_only()
+void TestMainWindow::language_switch_relabels_the_sidebar()
 {
-    TempStore store;
-    MainWindow window;
-    set_lang(QStringLiteral("en"));
-    QStringList texts;
-    for (QPushButton* button : window.nav_buttons)
-        texts << button->text();
-    QCOMPARE(texts, QStringList({"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    TestShop shop;
+    MainWindow window(shop.context());
+    window.show();
+    click(nav(window, 3));
+    auto* language = find<QComboBox>(&window, "language");
+    QVERIFY(language);
+    language->setFocus();
+    QTest::keyClick(language, Qt::Key_Down);   // "English", the item below Thai
+    QCOMPARE(shop.store().settings().get_setting("language"), QStringLiteral("en"));
+    QCOMPARE(nav_texts(window), QStringList({"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
     QStringList marks;
     for (QLabel* label : window.findChildren<QLabel*>()) {
@@ -123,42 +135,38 @@ void TestMainWindow::language_switch_relabels_the_sidebar_only()
             marks << label->text();
     }
     QCOMPARE(marks, QStringList({"🏪  POS"}));
-    QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
+    QCOMPARE(checked_states(window), QList<bool>({false, false, false, true}));
 }
 
 void TestMainWindow::scanner_reaches_the_sales_page_after_start_and_navigation()
 {
-    TempStore store;
-    ProductData water;
-    water.name = "Water";
-    water.barcode = QStringLiteral("8850123");
-    water.stock = 10;
-    add_product(water);
-    MainWindow window;
+    TestShop shop;
+    shop.add("Water", 7, 10, "8850123");
+    MainWindow window(shop.context());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTest::mouseClick(window.nav_buttons[1], Qt::LeftButton);
-    QTest::mouseClick(window.nav_buttons[0], Qt::LeftButton);
+    auto* cart = find<DataTableView>(&window, "cart_table");
     for (int round = 1; round <= 2; ++round) {
+        click(nav(window, 1));
+        click(nav(window, 0));
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
-        QVERIFY(!window.nav_buttons.front()->isAncestorOf(focused) && focused != window.nav_buttons.front());
-        QTest::keyClicks(focused, QStringLiteral("8850123"));
-        QTest::keyClick(focused, Qt::Key_Return);
-        QCOMPARE(window.pos_screen->cart.size(), std::size_t(1));
-        QCOMPARE(window.pos_screen->cart.front().quantity, round);
+        QVERIFY(!qobject_cast<QPushButton*>(focused));   // never a sidebar button
+        scan(nullptr, QStringLiteral("8850123"));
+        QCOMPARE(column(cart, 0), QStringList({"Water"}));
+        QCOMPARE(cell(cart, 0, 2), QString::number(round));
     }
 }
 
 void TestMainWindow::size_limits()
 {
-    TempStore store;
-    MainWindow window;
+    TestShop shop;
+    MainWindow window(shop.context());
     QCOMPARE(window.minimumSize(), QSize(1100, 680));
     window.resize(1600, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    auto* sidebar = window.findChild<QFrame*>(QStringLiteral("sidebar"));
+    auto* sidebar = find<QFrame>(&window, "sidebar");
     QVERIFY(sidebar);
     QCOMPARE(sidebar->width(), 180);
     window.resize(800, 400);
@@ -168,15 +176,15 @@ void TestMainWindow::size_limits()
 
 void TestMainWindow::failing_reload_keeps_the_program_running()
 {
-    TempStore store;
-    MainWindow window;
+    TestShop shop;
+    MainWindow window(shop.context());
     window.show();
-    set_db_path(store.root() + QStringLiteral("/gone/data/pos.db"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Navigate\\] .*parent folder does not exist"));
-    QTest::mouseClick(window.nav_buttons[1], Qt::LeftButton);
-    QCOMPARE(window.stack->currentIndex(), 1);
+    QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Navigate\\] .*cannot be found"));
+    click(nav(window, 1));
+    QCOMPARE(current_page(window), QStringLiteral("inventory_screen"));
     QCOMPARE(checked_states(window), QList<bool>({false, true, false, false}));
 }
 
-QTEST_MAIN(TestMainWindow)
+KESTROVA_TEST_MAIN(TestMainWindow)
 #include "test_main_window.moc"

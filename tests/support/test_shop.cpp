@@ -1,0 +1,150 @@
+#include "support/test_shop.h"
+
+#include "core/store/catalogue.h"
+#include "core/store/expense_book.h"
+#include "core/store/settings_store.h"
+#include "core/translation.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace kestrova::testing {
+
+TestShop::TestShop(const QString& language)
+{
+    Q_ASSERT(_dir.isValid());
+    open();
+    if (language != QLatin1String("th")) {
+        _store->settings().set_setting(QStringLiteral("language"), language);
+        set_lang(language);
+    }
+}
+
+TestShop::~TestShop() = default;
+
+void TestShop::open()
+{
+    _context.reset();
+    _checkout.reset();
+    _store.reset();
+    _store = Store::open_sqlite(db_file());
+    set_lang(_store->settings().load().language);
+    _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout});
+}
+
+void TestShop::restart()
+{
+    open();
+}
+
+void TestShop::close()
+{
+    _context.reset();
+    _checkout.reset();
+    _store.reset();
+}
+
+QString TestShop::root() const
+{
+    return _dir.path();
+}
+
+QString TestShop::db_file() const
+{
+    return QDir(_dir.path()).filePath(QStringLiteral("data/pos.db"));
+}
+
+QString TestShop::receipts_dir() const
+{
+    return QDir(_dir.path()).filePath(QStringLiteral("receipts"));
+}
+
+QString TestShop::receipt_text(std::int64_t sale_id) const
+{
+    QFile file(QDir(receipts_dir()).filePath(QStringLiteral("receipt_%1.txt").arg(sale_id)));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void TestShop::exec(const QString& sql)
+{
+    _store->read([&](SqlDatabase& db) { db.execute(sql); });
+}
+
+QString TestShop::scalar(const QString& sql)
+{
+    return _store->read([&](SqlDatabase& db) {
+        auto rows = db.query(sql);
+        return rows->next() && !rows->is_null(0) ? rows->text(0) : QString();
+    });
+}
+
+int TestShop::count(const QString& table)
+{
+    return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+std::int64_t TestShop::add(const NewProduct& product)
+{
+    ProductData data;
+    data.name = product.name;
+    data.price = product.price;
+    data.stock = product.stock;
+    if (!product.barcode.isEmpty())
+        data.barcode = product.barcode;
+    data.category = product.category;
+    data.cost = product.cost;
+    data.min_stock = product.min_stock;
+    return _store->catalogue().add_product(data);
+}
+
+std::int64_t TestShop::add(const QString& name, double price, std::int64_t stock, const QString& barcode)
+{
+    NewProduct product;
+    product.name = name;
+    product.price = price;
+    product.stock = stock;
+    product.barcode = barcode;
+    return add(product);
+}
+
+void TestShop::set(const QString& key, const QString& value)
+{
+    _store->settings().set_setting(key, value);
+}
+
+std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<std::int64_t, std::int64_t>>& lines,
+                               PaymentType payment, double discount, double tax)
+{
+    return _store->write([&](SqlDatabase& db) {
+        double subtotal = 0.0;
+        std::vector<double> prices;
+        for (const auto& [product, quantity] : lines) {
+            auto price = db.query(QStringLiteral("SELECT price FROM products WHERE id = ?"), {product});
+            prices.push_back(price->next() ? price->real(0) : 0.0);
+            subtotal += prices.back() * double(quantity);
+        }
+        const double total = std::max(0.0, subtotal - discount) + tax;
+        const std::int64_t id = *db.scalar_int(
+            QStringLiteral("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received,"
+                           " change_given, note) VALUES (?, ?, ?, ?, ?, ?, ?, 0, '') RETURNING id"),
+            {date, subtotal, discount, tax, total, payment_code(payment), total});
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto& [product, quantity] = lines[i];
+            db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
+                                      " subtotal) VALUES (?, ?, ?, ?, ?)"),
+                       {id, product, quantity, prices[i], prices[i] * double(quantity)});
+            Catalogue::record_stock_change(db, product, -quantity, QStringLiteral("sale"), QString());
+        }
+        return id;
+    });
+}
+
+void TestShop::expense_at(const QString& date, double amount, const QString& category, const QString& note)
+{
+    _store->expenses().add_expense(category, amount, note, date);
+}
+
+} // namespace kestrova::testing

@@ -1,0 +1,76 @@
+#pragma once
+// A throw-away shop for one test: its own folder holding data/pos.db and the receipts,
+// the store opened as the program opens it, and the language set as start-up sets it.
+// Also the one way tests stock a shop: products, sales at fixed dates, expenses.
+
+#include "core/checkout.h"
+#include "core/payment_type.h"
+#include "core/shop_context.h"
+#include "core/store/store.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kestrova::testing {
+
+struct NewProduct {
+    QString name;
+    double price = 0.0;
+    std::int64_t stock = 10;
+    QString barcode;   // empty: none
+    QString category = QStringLiteral("General");
+    double cost = 0.0;
+    std::int64_t min_stock = 5;
+};
+
+class TestShop {
+public:
+    // A new shop whose stored language is `language` ("th" is what a fresh store holds).
+    explicit TestShop(const QString& language = QStringLiteral("th"));
+    ~TestShop();
+    TestShop(const TestShop&) = delete;
+    TestShop& operator=(const TestShop&) = delete;
+
+    Store& store() { return *_store; }
+    Checkout& checkout() { return *_checkout; }
+    ShopContext& context() { return *_context; }
+
+    QString root() const;           // the folder; also where receipts/ is written
+    QString db_file() const;        // <root>/data/pos.db
+    QString receipts_dir() const;   // <root>/receipts
+    QString receipt_text(std::int64_t sale_id) const;   // "" when the file is missing
+
+    // Closes the store and opens it again on the same file, as a restart does.
+    void restart();
+    // Closes the store, leaving the file to the test (to move away, lock, damage).
+    void close();
+
+    // One statement on the store's own connection (fixtures the program never writes).
+    void exec(const QString& sql);
+    // The first column of the first row, as text ("" when there is none).
+    QString scalar(const QString& sql);
+    int count(const QString& table);
+
+    std::int64_t add(const NewProduct& product);
+    std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());
+    void set(const QString& key, const QString& value);
+    // A sale stored at a fixed date, with its lines and stock changes, as checkout stores one.
+    std::int64_t sale_at(const QString& date, const std::vector<std::pair<std::int64_t, std::int64_t>>& lines,
+                         PaymentType payment = PaymentType::Cash, double discount = 0.0, double tax = 0.0);
+    void expense_at(const QString& date, double amount, const QString& category = QStringLiteral("Others"),
+                    const QString& note = QString());
+
+private:
+    void open();
+
+    QTemporaryDir _dir;
+    std::unique_ptr<Store> _store;
+    std::unique_ptr<Checkout> _checkout;
+    std::unique_ptr<ShopContext> _context;
+};
+
+} // namespace kestrova::testing
