@@ -161,7 +161,7 @@ std::vector<QString> Catalogue::get_categories()
 {
     return _store.read([&](SqlDatabase& db) {
         auto q = db.query(db.dialect().sql(
-            QStringLiteral("SELECT DISTINCT category FROM products WHERE active = 1 ORDER BY category{bytes}")));
+            QStringLiteral("SELECT DISTINCT category{bytes} FROM products WHERE active = 1 ORDER BY 1")));
         std::vector<QString> categories;
         while (q->next())
             categories.push_back(q->text(0));

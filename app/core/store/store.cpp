@@ -6,6 +6,7 @@
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
+#include "core/store/postgres_database.h"
 #include "core/store/sqlite_database.h"
 
 #include <QDir>
@@ -20,6 +21,15 @@ std::unique_ptr<Store> Store::open_sqlite(const QString& path)
         return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist);
     }));
     console_line(QStringLiteral("[DB] Initialized at %1").arg(QDir::toNativeSeparators(path)));
+    return store;
+}
+
+std::unique_ptr<Store> Store::open_postgres(const PostgresConfig& config)
+{
+    auto first = PostgresDatabase::open(config);
+    migrate(*first);
+    std::unique_ptr<Store> store(new Store(std::move(first), [config] { return PostgresDatabase::open(config); }));
+    console_line(QStringLiteral("[DB] Initialized at %1").arg(config.describe()));
     return store;
 }
 

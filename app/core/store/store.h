@@ -13,6 +13,7 @@
 namespace kestrova {
 
 class Catalogue;
+struct PostgresConfig;
 class ExpenseBook;
 class SalesBook;
 class SettingsStore;
@@ -24,6 +25,8 @@ public:
     // reconnections never create anything, so a store moved away is a failure, not a
     // new empty shop.
     static std::unique_ptr<Store> open_sqlite(const QString& path);
+    // Opens the shared store on a PostgreSQL server, bringing its tables up to date.
+    static std::unique_ptr<Store> open_postgres(const PostgresConfig& config);
 
     ~Store();
     Store(const Store&) = delete;
