@@ -48,7 +48,7 @@ ShopSettings vat(bool enabled, const QString& rate)
 
 } // namespace
 
-class TestCheckout : public QObject {
+class TestSale : public QObject {
     Q_OBJECT
 private slots:
     // The cart.
@@ -72,7 +72,7 @@ private slots:
     void sale_the_store_refuses_leaves_nothing();
 };
 
-void TestCheckout::adding_makes_one_line_per_product()
+void TestSale::adding_makes_one_line_per_product()
 {
     Cart cart;
     QVERIFY(cart.empty());
@@ -90,7 +90,7 @@ void TestCheckout::adding_makes_one_line_per_product()
     QCOMPARE(cart.line(2).quantity, 2);
 }
 
-void TestCheckout::product_out_of_stock_is_refused()
+void TestSale::product_out_of_stock_is_refused()
 {
     Cart cart;
     cart.add(product(1, QStringLiteral("Tea"), 15));
@@ -101,7 +101,7 @@ void TestCheckout::product_out_of_stock_is_refused()
     QCOMPARE(lines_of(cart), QStringList({"Tea x1"}));
 }
 
-void TestCheckout::line_stops_at_the_limit()
+void TestSale::line_stops_at_the_limit()
 {
     Cart cart;
     const ProductRow tea = product(1, QStringLiteral("Tea"), 15, 5000);
@@ -116,7 +116,7 @@ void TestCheckout::line_stops_at_the_limit()
     QCOMPARE(cart.add(product(2, QStringLiteral("Rice"), 40)), Cart::AddResult::Added);
 }
 
-void TestCheckout::set_quantity_keeps_to_its_bounds_data()
+void TestSale::set_quantity_keeps_to_its_bounds_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<qint64>("quantity");
@@ -130,7 +130,7 @@ void TestCheckout::set_quantity_keeps_to_its_bounds_data()
     QTest::newRow("negative line") << -1 << qint64(5) << false;
 }
 
-void TestCheckout::set_quantity_keeps_to_its_bounds()
+void TestSale::set_quantity_keeps_to_its_bounds()
 {
     QFETCH(int, index);
     QFETCH(qint64, quantity);
@@ -142,7 +142,7 @@ void TestCheckout::set_quantity_keeps_to_its_bounds()
     QCOMPARE(lines_of(cart), QStringList({"Tea x1", accepted ? QStringLiteral("Rice x%1").arg(quantity) : QStringLiteral("Rice x1")}));
 }
 
-void TestCheckout::remove_and_clear()
+void TestSale::remove_and_clear()
 {
     Cart cart;
     cart.add(product(1, QStringLiteral("Tea"), 15));
@@ -161,7 +161,7 @@ void TestCheckout::remove_and_clear()
     QCOMPARE(cart.add(product(1, QStringLiteral("Tea"), 15)), Cart::AddResult::Added);
 }
 
-void TestCheckout::payable_never_falls_below_zero()
+void TestSale::payable_never_falls_below_zero()
 {
     Cart cart;
     cart.add(product(1, QStringLiteral("Tea"), 100));
@@ -178,7 +178,7 @@ void TestCheckout::payable_never_falls_below_zero()
     QCOMPARE(amounts.total, 0.0);
 }
 
-void TestCheckout::amounts_data()
+void TestSale::amounts_data()
 {
     QTest::addColumn<bool>("vat_on");
     QTest::addColumn<QString>("rate");
@@ -200,7 +200,7 @@ void TestCheckout::amounts_data()
     QTest::newRow("107.50 at 7 lies just above 7.525, to 7.53") << true << "7" << 107.5 << 1 << 0.0 << 7.53 << 115.03;
 }
 
-void TestCheckout::amounts()
+void TestSale::amounts()
 {
     QFETCH(bool, vat_on);
     QFETCH(QString, rate);
@@ -221,7 +221,7 @@ void TestCheckout::amounts()
     QCOMPARE(amounts.total, total);
 }
 
-void TestCheckout::change_is_for_cash_only()
+void TestSale::change_is_for_cash_only()
 {
     Cart cart;
     cart.add(product(1, QStringLiteral("Tea"), 100));
@@ -232,7 +232,7 @@ void TestCheckout::change_is_for_cash_only()
     QCOMPARE(amounts.change_for(PaymentType::PromptPay, 500), 0.0);
 }
 
-void TestCheckout::unreadable_vat_rate_is_refused_data()
+void TestSale::unreadable_vat_rate_is_refused_data()
 {
     QTest::addColumn<bool>("vat_on");
     QTest::addColumn<QString>("rate");
@@ -242,7 +242,7 @@ void TestCheckout::unreadable_vat_rate_is_refused_data()
     QTest::newRow("also while VAT is off") << false << "abc";
 }
 
-void TestCheckout::unreadable_vat_rate_is_refused()
+void TestSale::unreadable_vat_rate_is_refused()
 {
     QFETCH(bool, vat_on);
     QFETCH(QString, rate);
@@ -257,7 +257,7 @@ void TestCheckout::unreadable_vat_rate_is_refused()
     }
 }
 
-void TestCheckout::completed_sale_is_stored_with_its_receipt_data()
+void TestSale::completed_sale_is_stored_with_its_receipt_data()
 {
     QTest::addColumn<PaymentType>("payment");
     QTest::addColumn<double>("received");
@@ -268,7 +268,7 @@ void TestCheckout::completed_sale_is_stored_with_its_receipt_data()
                                << "175.0 12.0 11.41 174.41 promptpay 174.41 0.0";
 }
 
-void TestCheckout::completed_sale_is_stored_with_its_receipt()
+void TestSale::completed_sale_is_stored_with_its_receipt()
 {
     QFETCH(PaymentType, payment);
     QFETCH(double, received);
@@ -313,7 +313,7 @@ void TestCheckout::completed_sale_is_stored_with_its_receipt()
     QVERIFY2(sale.receipt_text.contains(QStringLiteral("174.41 THB")), qPrintable(sale.receipt_text));
 }
 
-void TestCheckout::receipt_that_cannot_be_written_leaves_the_sale_stored()
+void TestSale::receipt_that_cannot_be_written_leaves_the_sale_stored()
 {
     TestShop shop;
     const std::int64_t tea = shop.add(QStringLiteral("Tea"), 15.0, 10);
@@ -340,7 +340,7 @@ void TestCheckout::receipt_that_cannot_be_written_leaves_the_sale_stored()
     QVERIFY(QFileInfo(base.filePath(QStringLiteral("receipts"))).isFile());
 }
 
-void TestCheckout::sale_the_store_refuses_leaves_nothing()
+void TestSale::sale_the_store_refuses_leaves_nothing()
 {
     TestShop shop;
     const std::int64_t tea = shop.add(QStringLiteral("Tea"), 15.0, 10);
@@ -357,5 +357,5 @@ void TestCheckout::sale_the_store_refuses_leaves_nothing()
     QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
 }
 
-KESTROVA_TEST_MAIN(TestCheckout)
-#include "test_checkout.moc"
+KESTROVA_TEST_MAIN(TestSale)
+#include "test_sale.moc"
