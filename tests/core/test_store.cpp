@@ -113,13 +113,14 @@ void TestStore::fresh_start_makes_the_folder_file_tables_and_settings()
     QVERIFY(QFileInfo::exists(data + QStringLiteral("/pos.db")));
     QCOMPARE(table_names(*store),
              QStringLiteral("expenses,products,schema_version,settings,stock_logs,transaction_items,transactions"));
-    // The ten settings, seeded in their order.
+    // The shop's ten first settings, seeded in their order, then the ones added since.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(key || '=' || value, '|') FROM"
-                                           " (SELECT key, value FROM settings ORDER BY rowid)")),
+                                           " (SELECT key, value FROM settings ORDER BY rowid LIMIT 10)")),
              QStringList({"store_name=My Store", "store_address=", "store_phone=", "tax_rate=7", "tax_enabled=0",
                           "promptpay_id=", "receipt_footer=Thank you!", "low_stock_alert=5", "currency=THB",
                           "language=th"})
                  .join(QLatin1Char('|')));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA busy_timeout")), QStringLiteral("5000"));
@@ -145,7 +146,7 @@ void TestStore::reopening_keeps_stored_values_and_adds_missing_keys()
     shop.exec(QStringLiteral("INSERT INTO settings (key, value) VALUES ('printer', 'EPSON')"));
     shop.restart();
     const SettingsMap settings = shop.store().settings().get_all_settings();
-    QCOMPARE(int(settings.size()), 11);
+    QCOMPARE(int(settings.size()), int(setting_keys().size()) + 1);
     QCOMPARE(settings.at(QStringLiteral("store_name")), QStringLiteral("Somchai Mini Mart"));
     QCOMPARE(settings.at(QStringLiteral("tax_rate")), QStringLiteral("not a number"));   // stored as given
     QCOMPARE(settings.at(QStringLiteral("receipt_footer")), QStringLiteral("Thank you!"));
@@ -185,7 +186,7 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
              QStringLiteral("id,name"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")), QString::number(schema_version()));
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QStringLiteral("10"));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
 }
 
 void TestStore::file_that_is_no_database_is_refused_and_left_alone()
@@ -309,7 +310,7 @@ void TestStore::settings_rows_round_trip()
     QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'printer'")), QStringLiteral("1"));
     // Every row comes back, keys that no code reads included.
     const SettingsMap all = settings.get_all_settings();
-    QCOMPARE(int(all.size()), 11);
+    QCOMPARE(int(all.size()), int(setting_keys().size()) + 1);
     QCOMPARE(all.at(QStringLiteral("printer")), QStringLiteral("two"));
     QCOMPARE(all.at(QStringLiteral("language")), QStringLiteral("th"));
 }
@@ -387,7 +388,7 @@ void TestStore::settings_page_round_trip_leaves_the_language()
     QCOMPARE(loaded.tax_rate_text, QStringLiteral("7.0"));
     QCOMPARE(loaded.low_stock_alert().value_or(-1), 3LL);
     QCOMPARE(loaded.language, QStringLiteral("th"));
-    QCOMPARE(shop.count(QStringLiteral("settings")), 10);
+    QCOMPARE(shop.count(QStringLiteral("settings")), int(setting_keys().size()));
 }
 
 void TestStore::saving_settings_is_all_or_nothing()
@@ -411,7 +412,7 @@ void TestStore::saving_settings_is_all_or_nothing()
     const SettingsMap after = settings.get_all_settings();
     for (const auto& [key, value] : page)
         QCOMPARE(after.at(key), value);
-    QCOMPARE(int(after.size()), 10);
+    QCOMPARE(int(after.size()), int(setting_keys().size()));
 }
 
 KESTROVA_TEST_MAIN(TestStore)
