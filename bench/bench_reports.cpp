@@ -108,6 +108,7 @@ void run_reports(const Context& c)
     measure(QStringLiteral("with lines indexed by sale: open a sale's receipt"), n, [&] {
         TransactionDetailDialog dialog(store.settings().load(), tx, store.sales().get_transaction_items(tx.id), &screen);
     });
+    measure(QStringLiteral("with lines indexed by sale: get_cogs, 7 days"), n, [&] { store.sales().get_cogs(week); });
     store.write([](SqlDatabase& db) { db.execute(QStringLiteral("DROP INDEX bench_items_by_sale")); });
 }
 
