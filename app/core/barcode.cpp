@@ -21,7 +21,10 @@ double monotonic_seconds()
 BarcodeScannerInput::BarcodeScannerInput(QObject* parent, std::function<double()> clock)
     : QObject(parent)
     , _clock(clock ? std::move(clock) : std::function<double()>(monotonic_seconds))
+    , _timer(this)
 {
+    // A child of the capture, so that its settings can be looked up by name.
+    _timer.setObjectName(QStringLiteral("flush_timer"));
     _timer.setSingleShot(true);
     // A coarse timer may fire up to 5% early and cut a slow scanner's code in two.
     _timer.setTimerType(Qt::PreciseTimer);
