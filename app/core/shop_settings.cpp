@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrova {
@@ -19,6 +20,9 @@ const std::vector<SettingKey>& setting_keys()
         {"low_stock_alert", "5"},
         {"currency", "THB"},
         {"language", "th"},
+        {"backup_folder", ""},    // empty: the folder "backups" beside the store
+        {"backup_keep", "14"},
+        {"last_backup_at", ""},   // "yyyy-MM-dd HH:mm:ss" of the last good backup
     };
     return keys;
 }
@@ -55,6 +59,9 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.low_stock_alert_text = read(stored, "low_stock_alert");
     s.currency = read(stored, "currency");
     s.language = read(stored, "language");
+    s.backup_folder = read(stored, "backup_folder");
+    s.backup_keep_text = read(stored, "backup_keep");
+    s.last_backup_at = read(stored, "last_backup_at");
     return s;
 }
 
@@ -66,6 +73,14 @@ std::optional<double> ShopSettings::tax_rate() const
 std::optional<long long> ShopSettings::low_stock_alert() const
 {
     return parse_whole(low_stock_alert_text);
+}
+
+int ShopSettings::backup_keep() const
+{
+    const std::optional<long long> kept = parse_whole(backup_keep_text);
+    if (!kept || *kept < 1)
+        return parse_whole(default_setting(QStringLiteral("backup_keep"))).value_or(14);
+    return int(std::min<long long>(*kept, 100000));
 }
 
 void ShopSettings::set_tax_rate(double percent)
@@ -91,6 +106,9 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("low_stock_alert"), low_stock_alert_text},
         {QStringLiteral("currency"), currency},
         {QStringLiteral("language"), language},
+        {QStringLiteral("backup_folder"), backup_folder},
+        {QStringLiteral("backup_keep"), backup_keep_text},
+        {QStringLiteral("last_backup_at"), last_backup_at},
     };
     SettingsMap chosen;
     for (const QString& key : keys) {
