@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 #include <exception>
@@ -64,6 +65,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
     apply_global_look(app);
 
     // This guard is for start-up only: once the window shows, every action has its own.

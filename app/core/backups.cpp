@@ -111,8 +111,16 @@ QString Backups::free_name(const QString& folder, const QString& stem) const
     return QDir(folder).filePath(name);
 }
 
+void Backups::require_file_store() const
+{
+    if (_store.dialect().name != QLatin1String("SQLite"))
+        throw StoreError(StoreError::Kind::Refused,
+                         "A store on a server is backed up and restored on the server, not by this program");
+}
+
 BackupFile Backups::back_up_now()
 {
+    require_file_store();
     const QString target_folder = folder();
     if (!QDir().mkpath(target_folder))
         throw StoreError(StoreError::Kind::Unavailable,
@@ -227,6 +235,7 @@ void Backups::check(const QString& file)
 
 QString Backups::restore(const QString& file)
 {
+    require_file_store();
     const QString here = store_folder();
     const QString staged = QDir(here).filePath(QStringLiteral("restoring.db"));
     struct Cleanup {

@@ -63,6 +63,7 @@ public:
     QString restore(const QString& file);
 
 private:
+    void require_file_store() const;
     QString store_folder() const;
     QString free_name(const QString& folder, const QString& stem) const;
     void keep_newest(int kept);
