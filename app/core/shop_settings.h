@@ -2,6 +2,7 @@
 // The shop's settings, typed. Every key, its seeded default and the way it is read are
 // here and nowhere else: a key that is absent from the store reads as its default.
 
+#include "core/printing/printer_settings.h"
 #include "core/store/records.h"
 
 #include <QString>
@@ -35,6 +36,7 @@ struct ShopSettings {
     QString backup_folder;        // empty: "backups" beside the store
     QString backup_keep_text;     // as stored; see backup_keep()
     QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
+    PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -57,6 +59,8 @@ struct ShopSettings {
 // The keys that the settings page edits and saves together; the language is stored apart,
 // the moment it is chosen.
 QStringList settings_page_keys();
+// The receipt printer's keys, saved together when the printer is set up.
+QStringList printer_setting_keys();
 
 // The message of a VAT rate that cannot be read, for the person who must correct it.
 class UnreadableVatRate : public std::runtime_error {

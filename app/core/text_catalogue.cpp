@@ -169,6 +169,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_save_failed", "The settings could not be saved.", "บันทึกตั้งค่าไม่สำเร็จ", Fallback::English},
         {"set_lang_failed", "The language could not be stored.", "บันทึกภาษาไม่สำเร็จ", Fallback::English},
         {"nav_reload_failed", "The page could not be reloaded.", "โหลดหน้านี้ใหม่ไม่สำเร็จ", Fallback::English},
+        {"app_action_failed", "The action could not be completed.", "ทำรายการไม่สำเร็จ", Fallback::English},
         {"app_mark", "🏪  POS", "🏪  POS", Fallback::English},
         {"app_cannot_start", "Kestrova cannot start: {error}", "Kestrova cannot start: {error}", Fallback::English},
         // Products from a spreadsheet: why a row is refused.
