@@ -8,12 +8,15 @@
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
+#include "support/other_programs.h"
 #include "support/read_only_folder.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,10 +24,7 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include <atomic>
 #include <map>
-#include <mutex>
-#include <thread>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -61,70 +61,26 @@ QStringList backup_names(const QString& folder)
     return QDir(folder).entryList(QDir::Files, QDir::Name);
 }
 
-// Sales stored from a thread with a connection of its own, as a second till would.
-class SaleWriter {
-public:
-    SaleWriter(const QString& db_file, std::vector<std::int64_t> products)
-        : _db_file(db_file)
-        , _products(std::move(products))
-        , _thread([this] { run(); })
-    {
-    }
-    ~SaleWriter() { stop(); }
+// The number of lines each sale of the second program was stored with: its note reads
+// "<seed>:<lines>".
+std::map<std::int64_t, int> sales_with_lines_meant(TestShop& shop)
+{
+    return shop.store().read([](SqlDatabase& db) {
+        std::map<std::int64_t, int> sales;
+        auto rows = db.query(QStringLiteral("SELECT id, note FROM transactions"));
+        while (rows->next())
+            sales[rows->int64(0)] = rows->text(1).section(QLatin1Char(':'), 1).toInt();
+        return sales;
+    });
+}
 
-    void stop()
-    {
-        _stop = true;
-        if (_thread.joinable())
-            _thread.join();
-    }
-    // Every sale whose commit has returned, with its number of lines.
-    std::map<std::int64_t, std::int64_t> committed()
-    {
-        const std::lock_guard<std::mutex> lock(_mutex);
-        return _committed;
-    }
-    int failures() const { return _failures; }
-
-private:
-    void run()
-    {
-        auto store = Store::open_sqlite(_db_file);
-        std::size_t n = 0;
-        while (!_stop) {
-            std::vector<NewTransactionItem> items;
-            const std::size_t lines = 1 + n % 4;
-            double total = 0;
-            for (std::size_t i = 0; i < lines; ++i) {
-                NewTransactionItem item;
-                item.product_id = _products[(n + i) % _products.size()];
-                item.quantity = 1;
-                item.unit_price = 10;
-                item.subtotal = 10;
-                total += 10;
-                items.push_back(item);
-            }
-            NewTransaction tx;
-            tx.subtotal = tx.total = tx.received = total;
-            try {
-                const std::int64_t id = store->sales().save_transaction(tx, items);
-                const std::lock_guard<std::mutex> lock(_mutex);
-                _committed[id] = std::int64_t(lines);
-            } catch (const StoreError&) {
-                ++_failures;
-            }
-            ++n;
-        }
-    }
-
-    QString _db_file;
-    std::vector<std::int64_t> _products;
-    std::atomic<bool> _stop{false};
-    std::atomic<int> _failures{0};
-    std::mutex _mutex;
-    std::map<std::int64_t, std::int64_t> _committed;
-    std::thread _thread;
-};
+void wait_for_sales(TestShop& shop, int count)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (shop.count(QStringLiteral("transactions")) < count && waited.elapsed() < 60000)
+        QThread::msleep(10);
+}
 
 } // namespace
 
@@ -143,42 +99,40 @@ private slots:
 void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale()
 {
     TestShop shop;
-    std::vector<std::int64_t> products;
     for (int i = 0; i < 8; ++i)
-        products.push_back(shop.add(QStringLiteral("Product %1").arg(i), 10, 1000000));
+        shop.add(QStringLiteral("Product %1").arg(i), 10, 1000000);
     Backups backups(shop.store());
 
-    SaleWriter writer(shop.db_file(), products);
-    while (writer.committed().size() < 100)
-        QThread::msleep(5);
-    const std::map<std::int64_t, std::int64_t> before = writer.committed();
+    // A second program storing sales one after another for as long as it runs.
+    QProcess writer;
+    writer.start(tool_path(QStringLiteral("sale_writer")), {shop.db_file(), QStringLiteral("7")});
+    QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+    wait_for_sales(shop, 100);
+    // Every sale this connection sees is committed; the backup begins after this.
+    const std::map<std::int64_t, int> before = sales_with_lines_meant(shop);
     const BackupFile backup = backups.back_up_now();
-    const std::size_t at_backup = writer.committed().size();
-    while (writer.committed().size() < at_backup + 50)
-        QThread::msleep(5);
-    writer.stop();
-    const std::map<std::int64_t, std::int64_t> all = writer.committed();
-    QCOMPARE(writer.failures(), 0);
+    wait_for_sales(shop, shop.count(QStringLiteral("transactions")) + 50);
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    writer.waitForFinished();
+    const std::map<std::int64_t, int> all = sales_with_lines_meant(shop);
+    QVERIFY(before.size() >= 100);
     QVERIFY(!QFile::exists(backup.path + QStringLiteral("-wal")));   // one plain file
 
     Backups::check(backup.path);
     backups.restore(backup.path);
     QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
-    for (const auto& [id, lines] : before) {
-        QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(id)),
-                 QString::number(lines));
-    }
-    // Whatever else it holds is whole sales from the writer, never half of one.
-    const int held = shop.count(QStringLiteral("transactions"));
-    QVERIFY(held >= int(before.size()));
-    QVERIFY(held < int(all.size()));
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transactions t WHERE (SELECT COUNT(*) FROM"
-                                        " transaction_items i WHERE i.transaction_id = t.id) = 0")),
-             QStringLiteral("0"));
-    for (const auto& [id, lines] : all) {
-        const QString found = shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(id));
-        QVERIFY(found == QStringLiteral("0") || found == QString::number(lines));
-    }
+    const auto count_lines = [&](std::int64_t sale) {
+        return shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(sale)).toInt();
+    };
+    for (const auto& [id, lines] : before)
+        QCOMPARE(count_lines(id), lines);
+    // Whatever else it holds is whole sales, never part of one; the later ones are not there.
+    const std::map<std::int64_t, int> restored = sales_with_lines_meant(shop);
+    QVERIFY(restored.size() >= before.size());
+    QVERIFY(restored.size() < all.size());
+    for (const auto& [id, lines] : restored)
+        QCOMPARE(count_lines(id), lines);
     // The stock ledger came back with the sales: each product's stock matches it.
     QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products p WHERE p.stock != 1000000 +"
                                         " (SELECT COALESCE(SUM(change), 0) FROM stock_logs l WHERE l.product_id = p.id)")),
