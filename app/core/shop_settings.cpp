@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrova {
@@ -19,6 +20,9 @@ const std::vector<SettingKey>& setting_keys()
         {"low_stock_alert", "5"},
         {"currency", "THB"},
         {"language", "th"},
+        {"backup_folder", ""},    // empty: the folder "backups" beside the store
+        {"backup_keep", "14"},
+        {"last_backup_at", ""},   // "yyyy-MM-dd HH:mm:ss" of the last good backup
         // The receipt printer: none until the shop sets one up, so nothing is printed before.
         {"printer_kind", "none"},
         {"printer_address", ""},
@@ -96,6 +100,9 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.low_stock_alert_text = read(stored, "low_stock_alert");
     s.currency = read(stored, "currency");
     s.language = read(stored, "language");
+    s.backup_folder = read(stored, "backup_folder");
+    s.backup_keep_text = read(stored, "backup_keep");
+    s.last_backup_at = read(stored, "last_backup_at");
     s.printer = read_printer(stored);
     return s;
 }
@@ -108,6 +115,14 @@ std::optional<double> ShopSettings::tax_rate() const
 std::optional<long long> ShopSettings::low_stock_alert() const
 {
     return parse_whole(low_stock_alert_text);
+}
+
+int ShopSettings::backup_keep() const
+{
+    const std::optional<long long> kept = parse_whole(backup_keep_text);
+    if (!kept || *kept < 1)
+        return parse_whole(default_setting(QStringLiteral("backup_keep"))).value_or(14);
+    return int(std::min<long long>(*kept, 100000));
 }
 
 void ShopSettings::set_tax_rate(double percent)
@@ -133,6 +148,9 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("low_stock_alert"), low_stock_alert_text},
         {QStringLiteral("currency"), currency},
         {QStringLiteral("language"), language},
+        {QStringLiteral("backup_folder"), backup_folder},
+        {QStringLiteral("backup_keep"), backup_keep_text},
+        {QStringLiteral("last_backup_at"), last_backup_at},
         {QStringLiteral("printer_kind"), printer_kind_code(printer.kind)},
         {QStringLiteral("printer_address"), printer.address},
         {QStringLiteral("printer_paper_dots"), QString::number(printer.paper_dots)},

@@ -33,6 +33,9 @@ struct ShopSettings {
     QString low_stock_alert_text; // as stored; see low_stock_alert()
     QString currency;
     QString language;
+    QString backup_folder;        // empty: "backups" beside the store
+    QString backup_keep_text;     // as stored; see backup_keep()
+    QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
     PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
 
     // The stored rows, each absent key taking its default.
@@ -42,6 +45,9 @@ struct ShopSettings {
     // The VAT percentage, or nothing when the stored text is no number.
     std::optional<double> tax_rate() const;
     std::optional<long long> low_stock_alert() const;
+    // How many backups the backup folder keeps; a stored text that is no whole number
+    // of at least 1 reads as the default, so a typing slip never deletes every backup.
+    int backup_keep() const;
 
     void set_tax_rate(double percent);   // stored as the shortest text that reads back the same
     void set_low_stock_alert(long long units);

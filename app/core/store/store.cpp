@@ -61,4 +61,30 @@ void Store::forget_connection()
     _db.reset();
 }
 
+SqliteDatabase& Store::sqlite_file()
+{
+    auto* file = dynamic_cast<SqliteDatabase*>(&connection());
+    if (!file)
+        throw StoreError(StoreError::Kind::Refused,
+                         "A store on a server is backed up and restored on the server, not by this program");
+    return *file;
+}
+
+void Store::backup_to(const QString& file)
+{
+    auto copy = [&](SqlDatabase&) { sqlite_file().copy_to(file); };
+    run(copy);
+}
+
+void Store::restore_from(const QString& file)
+{
+    auto replace = [&](SqlDatabase&) { sqlite_file().replace_from(file); };
+    run(replace);
+    // Statements prepared on the old content are dropped with the connection; the
+    // restored store may be from an older version of the program.
+    forget_connection();
+    _db = _reconnect();
+    migrate(*_db);
+}
+
 } // namespace kestrova
