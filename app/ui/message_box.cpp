@@ -48,7 +48,10 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, c
 
 void MessageBox::setNextAnswer(Button button)
 {
-    next_answers.push_back(button);
+    if (button == NoButton)
+        next_answers.clear();
+    else
+        next_answers.push_back(button);
 }
 
 const MessageBox::Shown& MessageBox::last()

@@ -27,7 +27,7 @@ public:
     static Button question(QWidget* parent, const QString& title, const QString& text);
 
     // The next box returns `button` at once instead of being shown. Answers given one
-    // after another are used in that order, one per box.
+    // after another are used in that order, one per box; NoButton forgets those not used.
     static void setNextAnswer(Button button);
 
     struct Shown {

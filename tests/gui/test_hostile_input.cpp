@@ -145,8 +145,8 @@ private slots:
     void quantity_stops_at_999();
     void discount_equal_to_the_subtotal_is_a_free_sale();
     void receipts_name_taken_by_a_file_keeps_the_sale();
-    void unwritable_data_folder_stops_start_up_data();
-    void unwritable_data_folder_stops_start_up();
+    void unwritable_data_folder_at_start_up_data();
+    void unwritable_data_folder_at_start_up();
 
 private:
     UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
@@ -479,14 +479,14 @@ void TestHostileInput::receipts_name_taken_by_a_file_keeps_the_sale()
     check_store_is_whole(shop);
 }
 
-void TestHostileInput::unwritable_data_folder_stops_start_up_data()
+void TestHostileInput::unwritable_data_folder_at_start_up_data()
 {
     QTest::addColumn<bool>("store_exists");
-    QTest::newRow("no store yet") << false;
-    QTest::newRow("a store already there") << true;
+    QTest::newRow("no store yet: the per-user folder serves") << false;
+    QTest::newRow("a store already there: start-up stops") << true;
 }
 
-void TestHostileInput::unwritable_data_folder_stops_start_up()
+void TestHostileInput::unwritable_data_folder_at_start_up()
 {
     QFETCH(bool, store_exists);
     const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../kestrova"));
@@ -532,24 +532,35 @@ void TestHostileInput::unwritable_data_folder_stops_start_up()
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString per_user = QDir(root.path()).filePath(QStringLiteral("home-data"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), per_user);
     app.setProcessEnvironment(env);
     app.setWorkingDirectory(root.path());
     app.start(copy, {});
-    // A box on screen would wait for someone to close it; the program must end on its own.
-    QVERIFY2(app.waitForFinished(30000), "the program did not stop");
-    const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    QVERIFY(app.exitCode() != 0);
-    QVERIFY2(errors.contains(QLatin1String("[Startup] Kestrova cannot start: ")), qPrintable(errors));
-    QVERIFY2(errors.contains(QLatin1String("pos.db")), qPrintable(errors));
+    const auto stop = qScopeGuard([&] {
+        app.kill();
+        app.waitForFinished(5000);
+    });
 
     if (store_exists) {
+        // The shop's own store cannot be written where it is: say so and stop, touching nothing.
+        QVERIFY2(app.waitForFinished(30000), "the program did not stop");
+        const QString errors = QString::fromLocal8Bit(app.readAllStandardError());
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QVERIFY(app.exitCode() != 0);
+        QVERIFY2(errors.contains(QLatin1String("[Startup] Kestrova cannot start: ")), qPrintable(errors));
+        QVERIFY2(errors.contains(QLatin1String("pos.db")), qPrintable(errors));
         QFile file(db);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), before);
-    } else {
-        QVERIFY(!QFileInfo::exists(db));
+        return;
     }
+    // No store yet and nowhere to write one beside the program: the shop opens with its
+    // store in the person's own data folder, and the folder beside the program stays empty.
+    const QString moved = QDir(per_user).filePath(QStringLiteral("Varnholt/Kestrova/pos.db"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(moved), 30000);
+    QCOMPARE(app.state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(db));
 }
 
 KESTROVA_TEST_MAIN(TestHostileInput)
