@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <utility>
+
 using namespace kestrova;
 using namespace kestrova::testing;
 
@@ -97,7 +99,8 @@ private slots:
 
 void TestCheckout::cleanup()
 {
-    QVERIFY2(_boxes.seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + _boxes.seen.join("; ")));
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
 }
 
 void TestCheckout::empty_cart_opens_no_dialog_data()

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -94,7 +95,8 @@ private slots:
 
 void TestPaymentDialog::cleanup()
 {
-    QVERIFY2(_boxes.seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + _boxes.seen.join("; ")));
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
 }
 
 void TestPaymentDialog::cash_face_offers_round_amounts_data()

@@ -24,6 +24,8 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include <utility>
+
 using namespace kestrova;
 using namespace kestrova::testing;
 
@@ -111,7 +113,8 @@ private slots:
 
 void TestPOSScreen::cleanup()
 {
-    QVERIFY2(_boxes.seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + _boxes.seen.join("; ")));
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
 }
 
 // ---- searching ---------------------------------------------------------------------
