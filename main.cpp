@@ -1,4 +1,8 @@
+#include "core/backups.h"
 #include "core/checkout.h"
+#include "core/console.h"
+#include "core/data_location.h"
+#include "core/log_file.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -7,8 +11,8 @@
 #include "ui/message_box.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDir>
+#include <QIcon>
 
 #include <cstdio>
 #include <exception>
@@ -26,12 +30,27 @@ struct Running {
     std::unique_ptr<MainWindow> window;
 };
 
+// The first start of a day makes the day's backup. One that fails does not keep the shop
+// from selling: it is logged, and the missing backup shows on the settings page.
+void back_up_if_due(Store& store)
+{
+    try {
+        Backups(store).back_up_if_due();
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("[Backup] The day's backup failed: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
 Running start()
 {
     Running running;
-    running.store = Store::open_sqlite(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/pos.db")));
+    const DataLocation location = DataLocation::for_this_program();
+    location.prepare();
+    LogFile::open(location.data_folder());
+    running.store = Store::open_sqlite(location.store_file());
     set_lang(running.store->settings().load().language);
-    running.checkout = std::make_unique<Checkout>(*running.store, QDir::current());
+    back_up_if_due(*running.store);
+    running.checkout = std::make_unique<Checkout>(*running.store, QDir(location.receipts_base()));
     running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout});
     running.window = std::make_unique<MainWindow>(*running.shop);
     return running;
@@ -46,6 +65,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.png")));
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
     apply_global_look(app);
 
     // This guard is for start-up only: once the window shows, every action has its own.

@@ -7,6 +7,12 @@
 #include <functional>
 #include <vector>
 
+namespace kestrova {
+class Checkout;
+class Store;
+struct ShopContext;
+} // namespace kestrova
+
 namespace kestrova::bench {
 
 struct Size {
@@ -18,22 +24,33 @@ struct Size {
     int repeats = 30;   // runs per measurement
 };
 
-// The store is built once, in a temporary folder, before any group runs; groups that
-// change it (a sale, say) leave it fit for the next.
+// The store is built once, in a temporary folder, before any group runs, and stays open
+// as the program keeps it; groups that change it (a sale, say) leave it fit for the next.
 struct Context {
     Size size;
-    QString db_path;
+    QString root;        // the shop's folder: data/pos.db and the receipts
+    QString db_path;     // <root>/data/pos.db
     QString first_day;   // "YYYY-MM-DD" of the oldest sale
     QString last_day;    // "YYYY-MM-DD" of the newest sale
+    Store* store = nullptr;
+    Checkout* checkout = nullptr;
+    ShopContext* shop = nullptr;
 };
 
-// Times `run` `repeats` times and prints "name  median  p95" in milliseconds.
-// Returns the median in milliseconds.
-double measure(const QString& name, int repeats, const std::function<void()>& run);
+// Times `run` `repeats` times and prints "name  median  p95" in milliseconds; `prepare`,
+// when given, runs untimed before each run. Returns the median in milliseconds.
+double measure(const QString& name, int repeats, const std::function<void()>& run,
+               const std::function<void()>& prepare = {});
+// Prints the median and p95 of times already taken, in milliseconds; returns the median.
+double print_times(const QString& name, std::vector<double> times);
 void print_figure(const QString& name, const QString& value);
+double median(std::vector<double> values);
 
 // The resident memory of this process in MB (0 where it cannot be read).
 double resident_mb();
+// Hands freed heap pages back to the system, so that the next resident_mb() shows what
+// is in use rather than what was once used.
+void release_free_memory();
 
 struct Group {
     QString name;

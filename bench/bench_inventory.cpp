@@ -3,42 +3,53 @@
 
 #include "bench.h"
 
-#include "core/database.h"
-#include "core/translation.h"
+#include "core/store/catalogue.h"
+#include "core/store/store.h"
 #include "ui/inventory.h"
-#include "ui/table_model.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
-#include <QTableView>
+
+#include <stdexcept>
 
 namespace kestrova::bench {
 
 namespace {
 
+template <typename T>
+T* named(const QObject& root, const char* name)
+{
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("the inventory page has no ") + name);
+    return found;
+}
+
 // Lets the page lay out and paint what changed, as the screen would before the next frame.
-void settle(InventoryScreen& page)
+void settle(QAbstractItemView& table)
 {
     QApplication::processEvents();
-    page.table->viewport()->repaint();
+    table.viewport()->repaint();
 }
 
 void run_inventory(const Context& c)
 {
     const int n = c.size.repeats;
-    set_db_path(c.db_path);
-    reset_translation_state();
+    Catalogue& catalogue = c.store->catalogue();
 
     const double before = resident_mb();
-    InventoryScreen page;
+    InventoryScreen page(*c.shop);
     page.resize(1100, 680);
     page.show();
-    settle(page);
-    print_figure(QStringLiteral("products listed"), QString::number(page.model->rowCount()));
+    auto* table = named<QAbstractItemView>(page, "table");
+    auto* search = named<QLineEdit>(page, "search");
+    settle(*table);
+    print_figure(QStringLiteral("products listed"), QString::number(table->model()->rowCount()));
 
-    measure(QStringLiteral("refresh, every active product"), n, [&page] {
+    measure(QStringLiteral("refresh, every active product"), n, [&] {
         page.refresh();
-        settle(page);
+        settle(*table);
     });
     const double after = resident_mb();
     print_figure(QStringLiteral("resident memory growth, page built and reloaded"),
@@ -49,17 +60,17 @@ void run_inventory(const Context& c)
 
     // Each keystroke runs a refresh; alternate two texts so every run really changes the list.
     const QString texts[] = {QStringLiteral("Product 0012"), QStringLiteral("Product 0013")};
-    page.search->setText(texts[1]);
-    settle(page);
-    print_figure(QStringLiteral("products matching one search"), QString::number(page.model->rowCount()));
+    search->setText(texts[1]);
+    settle(*table);
+    print_figure(QStringLiteral("products matching one search"), QString::number(table->model()->rowCount()));
     int turn = 0;
     measure(QStringLiteral("search keystroke, at most 50 matches"), n, [&] {
-        page.search->setText(texts[turn++ % 2]);
-        settle(page);
+        search->setText(texts[turn++ % 2]);
+        settle(*table);
     });
     // Where a keystroke's time goes: the two catalogue reads it cannot do without.
-    measure(QStringLiteral("  of which search_products"), n, [&] { search_products(texts[turn++ % 2]); });
-    measure(QStringLiteral("  of which get_categories"), n, [] { get_categories(); });
+    measure(QStringLiteral("  of which search_products"), n, [&] { catalogue.search_products(texts[turn++ % 2]); });
+    measure(QStringLiteral("  of which get_categories"), n, [&] { catalogue.get_categories(); });
     print_figure(QStringLiteral("resident memory growth, after the searches"),
                  QStringLiteral("%1 MB").arg(resident_mb() - before, 0, 'f', 1));
 }

@@ -7,16 +7,26 @@
 #include "bench.h"
 #include "store_builder.h"
 
-#include "core/database.h"
+#include "core/checkout.h"
+#include "core/shop_context.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+#include "core/translation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kestrova::bench {
 
@@ -26,22 +36,40 @@ std::vector<Group>& groups()
     return all;
 }
 
-double measure(const QString& name, int repeats, const std::function<void()>& run)
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double print_times(const QString& name, std::vector<double> times)
+{
+    if (times.empty())
+        return 0.0;
+    std::sort(times.begin(), times.end());
+    const double middle = times[times.size() / 2];
+    const double p95 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.95))];
+    std::printf("  %-58s median %9.3f ms   p95 %9.3f ms   (n=%zu)\n", qPrintable(name), middle, p95, times.size());
+    std::fflush(stdout);
+    return middle;
+}
+
+double measure(const QString& name, int repeats, const std::function<void()>& run,
+               const std::function<void()>& prepare)
 {
     std::vector<double> times;
     times.reserve(std::size_t(std::max(repeats, 1)));
     for (int i = 0; i < std::max(repeats, 1); ++i) {
+        if (prepare)
+            prepare();
         QElapsedTimer clock;
         clock.start();
         run();
         times.push_back(double(clock.nsecsElapsed()) / 1e6);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    const double p95 = times[std::min(times.size() - 1, std::size_t(double(times.size()) * 0.95))];
-    std::printf("  %-58s median %9.3f ms   p95 %9.3f ms   (n=%zu)\n", qPrintable(name), median, p95, times.size());
-    std::fflush(stdout);
-    return median;
+    return print_times(name, std::move(times));
 }
 
 void print_figure(const QString& name, const QString& value)
@@ -62,6 +90,30 @@ double resident_mb()
     return 0.0;
 }
 
+void release_free_memory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+namespace {
+
+QtMessageHandler default_handler = nullptr;
+
+// The offscreen platform says this of every dialog shown; it tells nothing about the shop.
+void drop_platform_chatter(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    if (default_handler)
+        default_handler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
 } // namespace kestrova::bench
 
 int main(int argc, char* argv[])
@@ -70,6 +122,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    default_handler = qInstallMessageHandler(drop_platform_chatter);
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -94,10 +147,19 @@ int main(int argc, char* argv[])
     QTemporaryDir folder;
     Context context;
     context.size = size;
-    context.db_path = folder.filePath(QStringLiteral("data/pos.db"));
+    context.root = folder.path();
+    context.db_path = QDir(folder.path()).filePath(QStringLiteral("data/pos.db"));
     QElapsedTimer clock;
     clock.start();
-    build_store(context);
+    // The shop as the program opens it: one store, the language it holds, the checkout.
+    const std::unique_ptr<kestrova::Store> store = kestrova::Store::open_sqlite(context.db_path);
+    build_store(*store, context);
+    kestrova::set_lang(store->settings().load().language);
+    kestrova::Checkout checkout(*store, QDir(context.root));
+    kestrova::ShopContext shop{*store, checkout};
+    context.store = store.get();
+    context.checkout = &checkout;
+    context.shop = &shop;
     std::printf("Store: %d products in %d categories, %d sales over %d days (%s to %s), %d expenses; built in %.1f s\n",
                 size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
                 qPrintable(context.last_day), size.expenses, double(clock.elapsed()) / 1000.0);

@@ -3,68 +3,82 @@
 
 #include "bench.h"
 
-#include "core/database.h"
+#include "core/store/expense_book.h"
+#include "core/store/sales_book.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
 #include "ui/reports.h"
-#include "ui/table_model.h"
+#include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
-#include <QTableView>
 
-#include <SQLiteCpp/SQLiteCpp.h>
+#include <stdexcept>
 
 namespace kestrova::bench {
 
 namespace {
 
+template <typename T>
+T* named(const QObject& root, const char* name)
+{
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("the reports page has no ") + name);
+    return found;
+}
+
 // Lets the view lay out and paint what the refresh gave it, as the screen would.
-void settle(ReportsScreen& screen)
+void settle(QAbstractItemView& table)
 {
     QApplication::processEvents();
-    screen.sales_table->viewport()->repaint();
+    table.viewport()->repaint();
 }
 
 void run_reports(const Context& c)
 {
     const int n = c.size.repeats;
-    set_db_path(c.db_path);
+    Store& store = *c.store;
     const QDate last = QDate::fromString(c.last_day, Qt::ISODate);
     const QDate first = QDate::fromString(c.first_day, Qt::ISODate);
 
-    ReportsScreen screen;
+    ReportsScreen screen(*c.shop);
     screen.resize(1100, 680);
     screen.show();
     QApplication::processEvents();
+    auto* sales_table = named<QAbstractItemView>(screen, "sales_table");
+    auto* date_from = named<QDateEdit>(screen, "date_from");
+    auto* date_to = named<QDateEdit>(screen, "date_to");
 
-    screen.date_from->setDate(last.addDays(-6));
-    screen.date_to->setDate(last);
-    settle(screen);
-    print_figure(QStringLiteral("sales in the last 7 days"),
-                 QString::number(screen.sales_table->model()->rowCount()));
+    date_from->setDate(last.addDays(-6));
+    date_to->setDate(last);
+    settle(*sales_table);
+    print_figure(QStringLiteral("sales in the last 7 days"), QString::number(sales_table->model()->rowCount()));
     measure(QStringLiteral("refresh, 7 days"), n, [&] {
         screen.refresh();
-        settle(screen);
+        settle(*sales_table);
     });
     // Where a week's refresh goes: its store reads alone.
-    const QString week_from = last.addDays(-6).toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
-    const QString week_to = c.last_day + QStringLiteral(" 23:59:59");
-    measure(QStringLiteral("  of which get_transactions, 7 days"), n, [&] { get_transactions(week_from, week_to); });
-    measure(QStringLiteral("  of which get_cogs, 7 days"), n, [&] { get_cogs(week_from, week_to); });
-    measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { get_expenses(week_from, week_to); });
-    measure(QStringLiteral("  of which the stored language"), n, [&] { get_setting(QStringLiteral("language")); });
+    const DateRange week{last.addDays(-6).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"),
+                         c.last_day + QStringLiteral(" 23:59:59")};
+    measure(QStringLiteral("  of which get_transactions, 7 days"), n, [&] { store.sales().get_transactions(week); });
+    measure(QStringLiteral("  of which get_cogs, 7 days"), n, [&] { store.sales().get_cogs(week); });
+    measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week); });
 
     const double before = resident_mb();
-    screen.date_from->setDate(first);
-    settle(screen);
+    date_from->setDate(first);
+    settle(*sales_table);
     const double after_first = resident_mb();
-    print_figure(QStringLiteral("sales in the whole year"), QString::number(screen.sales_table->model()->rowCount()));
-    print_figure(QStringLiteral("shop expenses of the year"), screen.card_extra_exp->value_label->text());
+    print_figure(QStringLiteral("sales in the whole year"), QString::number(sales_table->model()->rowCount()));
+    print_figure(QStringLiteral("shop expenses of the year"),
+                 named<QLabel>(*named<QWidget>(screen, "rep_card_shop_expenses"), "value")->text());
     measure(QStringLiteral("refresh, whole year"), std::max(3, n / 5), [&] {
         screen.refresh();
-        settle(screen);
+        settle(*sales_table);
     });
     const double after = resident_mb();
     print_figure(QStringLiteral("memory growth, first whole-year refresh"),
@@ -72,24 +86,30 @@ void run_reports(const Context& c)
     print_figure(QStringLiteral("memory growth, after repeated whole-year refreshes"),
                  QStringLiteral("%1 MB").arg(after - before, 0, 'f', 1));
 
-    // A sale from the middle of the list, as a click on its view button would open it.
-    const TransactionRow tx = screen.shown_sales().at(screen.shown_sales().size() / 2);
+    // A sale from the middle of the list, opened as its view button opens it.
+    auto* sales = dynamic_cast<SalesHistoryModel*>(sales_table->model());
+    if (!sales || sales->rowCount() == 0)
+        throw std::runtime_error("the reports page lists no sales");
+    const TransactionRow tx = sales->row(sales->rowCount() / 2);
     std::size_t lines = 0;
-    measure(QStringLiteral("open a sale's receipt (lines + receipt text)"), n, [&] {
-        const std::vector<TransactionItemRow> items = get_transaction_items(tx.id);
-        TransactionDetailDialog dialog(tx, items, &screen);
+    measure(QStringLiteral("open a sale's receipt (lines + settings + receipt text)"), n, [&] {
+        const std::vector<TransactionItemRow> items = store.sales().get_transaction_items(tx.id);
+        TransactionDetailDialog dialog(store.settings().load(), tx, items, &screen);
         lines = items.size();
     });
     print_figure(QStringLiteral("lines of that sale"), QString::number(lines));
-    measure(QStringLiteral("  of which get_transaction_items"), n, [&] { get_transaction_items(tx.id); });
+    measure(QStringLiteral("  of which get_transaction_items"), n, [&] { store.sales().get_transaction_items(tx.id); });
 
     // A sale's lines are looked up by their sale, which the schema does not index.
     // What such an index would bring, then the store as it was.
-    get_connection()->exec("CREATE INDEX bench_items_by_sale ON transaction_items(transaction_id)");
-    measure(QStringLiteral("with lines indexed by sale: open a sale's receipt"), n, [&] {
-        TransactionDetailDialog dialog(tx, get_transaction_items(tx.id), &screen);
+    store.write([](SqlDatabase& db) {
+        db.execute(QStringLiteral("CREATE INDEX bench_items_by_sale ON transaction_items(transaction_id)"));
     });
-    get_connection()->exec("DROP INDEX bench_items_by_sale");
+    measure(QStringLiteral("with lines indexed by sale: open a sale's receipt"), n, [&] {
+        TransactionDetailDialog dialog(store.settings().load(), tx, store.sales().get_transaction_items(tx.id), &screen);
+    });
+    measure(QStringLiteral("with lines indexed by sale: get_cogs, 7 days"), n, [&] { store.sales().get_cogs(week); });
+    store.write([](SqlDatabase& db) { db.execute(QStringLiteral("DROP INDEX bench_items_by_sale")); });
 }
 
 } // namespace

@@ -1,67 +1,68 @@
 // The sales page on the full catalogue: a scanned code reaching the cart with its totals,
-// and a completed checkout (store, receipt file, reset, quick grid rebuilt) without the
-// time the payment dialog and the confirmation wait for the cashier.
+// and a whole checkout as the cashier does it (the cash button, the payment dialog's
+// confirm, the sale stored, the receipt written, the page reset, the quick grid rebuilt).
 
 #include "bench.h"
 
-#include "core/database.h"
+#include "core/barcode.h"
+#include "core/shop_context.h"
+#include "core/store/store.h"
+#include "ui/message_box.h"
+#include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QGridLayout>
 #include <QLabel>
-#include <QTableWidget>
-#include <QTemporaryDir>
+#include <QPushButton>
+#include <QTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
+#include <stdexcept>
 
 namespace kestrova::bench {
 
 namespace {
 
-// Receipts go under the working directory: keep them out of wherever the benchmark runs.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const QString& path)
-        : _previous(QDir::currentPath())
-    {
-        QDir::setCurrent(path);
-    }
-    ~WorkingDirectory() { QDir::setCurrent(_previous); }
-
-private:
-    QString _previous;
-};
+template <typename T>
+T* named(const QObject& root, const char* name)
+{
+    T* found = root.findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        throw std::runtime_error(std::string("the sales page has no ") + name);
+    return found;
+}
 
 // Lets the page lay out and paint what changed, as the screen would before the next frame.
-void settle(POSScreen& page)
+void settle(QWidget& page)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
-    page.cart_table->viewport()->repaint();
-    page.lbl_total->repaint();
+    named<QAbstractItemView>(page, "cart_table")->viewport()->repaint();
+    named<QLabel>(page, "lbl_total")->repaint();
 }
 
-std::vector<QString> barcodes_in_stock(int count)
+std::vector<QString> barcodes_in_stock(Store& store, int count, int min_stock)
 {
-    Connection db = get_connection();
-    SQLite::Statement q(*db, "SELECT barcode FROM products WHERE active = 1 AND stock >= 100"
-                             " AND barcode IS NOT NULL ORDER BY id LIMIT ?");
-    q.bind(1, count);
-    std::vector<QString> codes;
-    while (q.executeStep())
-        codes.push_back(QString::fromUtf8(q.getColumn(0).getText()));
-    return codes;
+    return store.read([&](SqlDatabase& db) {
+        auto rows = db.query(QStringLiteral("SELECT barcode FROM products WHERE active = 1 AND stock >= ?"
+                                            " AND barcode IS NOT NULL ORDER BY id LIMIT ?"),
+                             {std::int64_t(min_stock), std::int64_t(count)});
+        std::vector<QString> codes;
+        while (rows->next())
+            codes.push_back(rows->text(0));
+        return codes;
+    });
 }
 
-std::int64_t count_sales()
+std::int64_t count_sales(Store& store)
 {
-    Connection db = get_connection();
-    return db->execAndGet("SELECT COUNT(*) FROM transactions").getInt64();
+    return store.read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
 }
 
-void scan_keys(POSScreen& page, const QString& code)
+// A keyboard-wedge scanner: the code's keys, then Enter, into the page.
+void scan_keys(QWidget& page, const QString& code)
 {
     for (const QChar ch : code) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
@@ -71,32 +72,51 @@ void scan_keys(POSScreen& page, const QString& code)
     QApplication::sendEvent(&page, &enter);
 }
 
+PaymentDialog* shown_payment_dialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<PaymentDialog*>(widget);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    throw std::runtime_error("the cash button opened no payment dialog");
+}
+
+int quick_buttons(const QWidget& page)
+{
+    int count = 0;
+    for (const QPushButton* button : page.findChildren<QPushButton*>(QStringLiteral("quick_button")))
+        count += button->isVisibleTo(&page) ? 1 : 0;
+    return count;
+}
+
 void run_sales(const Context& c)
 {
     const int n = c.size.repeats;
-    set_db_path(c.db_path);
-    QTemporaryDir home;
-    WorkingDirectory cwd(home.path());
+    Store& store = *c.store;
 
-    POSScreen page;
+    POSScreen page(*c.shop);
     page.resize(920, 680);
     page.show();
     QApplication::processEvents();
     // The scanner is heard while the search field does not have the focus.
     page.setFocus();
     QApplication::processEvents();
-    print_figure(QStringLiteral("quick buttons"), QString::number(page.quick_grid->count()));
+    print_figure(QStringLiteral("quick buttons"), QString::number(quick_buttons(page)));
 
-    const std::vector<QString> codes = barcodes_in_stock(2 * n + 5);
+    const std::vector<QString> codes = barcodes_in_stock(store, 2 * n + 5, std::max(100, n + 1));
     if (codes.size() < std::size_t(2 * n + 5)) {
         print_figure(QStringLiteral("skipped"), QStringLiteral("too few products in stock"));
         return;
     }
+    auto* scanner = page.findChild<BarcodeScannerInput*>();
+    if (!scanner)
+        throw std::runtime_error("the sales page has no scanner capture");
 
     // A code of a product not yet in the cart: a new line, the table and totals redrawn.
     std::size_t next = 0;
-    measure(QStringLiteral("scanned code to cart, totals shown (on_barcode)"), n, [&] {
-        page.on_barcode(codes[next++]);
+    measure(QStringLiteral("scanned code to cart, totals shown (capture's signal)"), n, [&] {
+        emit scanner->barcode_scanned(codes[next++]);
         settle(page);
     });
     measure(QStringLiteral("scanned keys + Enter to cart, totals shown"), n, [&] {
@@ -104,29 +124,60 @@ void run_sales(const Context& c)
         settle(page);
     });
     print_figure(QStringLiteral("cart lines after the scans (expected %1)").arg(2 * n),
-                 QString::number(page.cart.size()));
-    print_figure(QStringLiteral("payable after the scans"), page.lbl_total->text());
+                 QString::number(page.cart().size()));
+    print_figure(QStringLiteral("payable after the scans"), named<QLabel>(page, "lbl_total")->text());
+    if (int(page.cart().size()) != 2 * n)
+        throw std::runtime_error("a scanned code did not reach the cart");
 
-    // Five lines, as a typical basket; each run stores one sale of them.
-    page.cart.clear();
-    for (int i = 0; i < 5; ++i)
-        page.add_to_cart(*get_product_by_barcode(codes[next++]));
-    const std::vector<CartItem> basket = page.cart;
-    const SettingsMap settings = get_all_settings();
-    const std::int64_t sales_before = count_sales();
-    measure(QStringLiteral("completed checkout: store, receipt, reset, quick grid"), n, [&] {
-        page.cart = basket;
-        page._refresh_cart();
-        const SaleAmounts amounts = page._sale_amounts(settings);
-        page._record_sale(QStringLiteral("cash"), amounts, amounts.total);
-        page._reset_after_sale();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Clearing the cart as the cashier does: the button, then Yes.
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    QTest::mouseClick(named<QPushButton>(page, "btn_clear"), Qt::LeftButton);
+    settle(page);
+    if (!page.cart().empty())
+        throw std::runtime_error("the clear button left the cart filled");
+
+    // Five lines, as a typical basket, scanned before each run; each run stores one sale of them.
+    const std::vector<QString> basket(codes.begin() + std::ptrdiff_t(next), codes.begin() + std::ptrdiff_t(next + 5));
+    const auto ring_up = [&] {
+        page.setFocus();
+        for (const QString& code : basket)
+            scan_keys(page, code);
+        settle(page);
+        if (std::size_t(page.cart().size()) != basket.size())
+            throw std::runtime_error("the basket did not reach the cart");
+    };
+
+    ring_up();
+    measure(QStringLiteral("  of which opening the payment dialog (cash), then Cancel"), n, [&] {
+        QTest::mouseClick(named<QPushButton>(page, "btn_cash"), Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(*shown_payment_dialog(), "cancel_btn"), Qt::LeftButton);
         settle(page);
     });
-    print_figure(QStringLiteral("sales stored by the checkout runs"),
-                 QString::number(count_sales() - sales_before));
+
+    const std::int64_t sales_before = count_sales(store);
+    const QDir receipts(QDir(c.root).filePath(QStringLiteral("receipts")));
+    const qsizetype receipts_before = receipts.entryList(QDir::Files).size();
+    const int boxes_before = MessageBox::last().count;
+    measure(
+        QStringLiteral("checkout: cash button, confirm, store, receipt, reset, quick grid"), n,
+        [&] {
+            QTest::mouseClick(named<QPushButton>(page, "btn_cash"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(*shown_payment_dialog(), "confirm_btn"), Qt::LeftButton);
+            settle(page);
+        },
+        [&] {
+            if (page.cart().empty())
+                ring_up();
+            // The "sale saved" box, answered the moment it would show.
+            MessageBox::setNextAnswer(MessageBox::Ok);
+        });
+    const std::int64_t stored = count_sales(store) - sales_before;
+    print_figure(QStringLiteral("sales stored by the checkout runs"), QString::number(stored));
     print_figure(QStringLiteral("receipt files written"),
-                 QString::number(QDir(home.filePath(QStringLiteral("receipts"))).entryList(QDir::Files).size()));
+                 QString::number(receipts.entryList(QDir::Files).size() - receipts_before));
+    if (stored != n || MessageBox::last().count - boxes_before != n
+        || MessageBox::last().icon != QMessageBox::Information)
+        throw std::runtime_error("a checkout did not end in a stored sale: " + MessageBox::last().text.toStdString());
 }
 
 } // namespace

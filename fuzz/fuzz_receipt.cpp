@@ -1,32 +1,22 @@
-// build_receipt_text with random items, amounts and store settings read from a real
-// store: every line keeps the width it should (rules and centred lines 42 columns unless
+// build_receipt_text with random items, amounts and shop settings read from random stored
+// rows (some keys missing): every line keeps the width it should (rules and centred lines 42 columns unless
 // the text itself is longer, left/right lines 42 or their two parts and one blank), and
 // only the name lines are cut, to their first 22 code points.
 
-#include "core/database.h"
 #include "core/money.h"
 #include "core/receipt.h"
+#include "core/shop_settings.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <QDir>
-#include <QTemporaryDir>
-
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <exception>
-#include <memory>
 
 using namespace kestrova;
 using kestrova::fuzz::code_points;
 using kestrova::fuzz::shown;
 
 namespace {
-
-// One store for the whole run; kept open so that every build reads the same file
-// without the log being folded back and removed after each connection.
-SQLite::Database* g_store = nullptr;
 
 QString random_text(FuzzedDataProvider& in, std::size_t max_length)
 {
@@ -45,25 +35,18 @@ double random_amount(FuzzedDataProvider& in)
     return in.ConsumeFloatingPoint<double>();
 }
 
-void put_setting(FuzzedDataProvider& in, const char* key, const QString& value)
+void put_setting(FuzzedDataProvider& in, SettingsMap& stored, const char* key, const QString& value)
 {
-    if (in.ConsumeIntegralInRange(0, 7) == 0) {   // now and then the key is missing
-        SQLite::Statement q(*g_store, "DELETE FROM settings WHERE key = ?");
-        q.bind(1, key);
-        q.exec();
+    if (in.ConsumeIntegralInRange(0, 7) == 0)   // now and then the key is missing
         return;
-    }
-    SQLite::Statement q(*g_store, "INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)");
-    q.bind(1, key);
-    q.bind(2, value.toStdString());
-    q.exec();
+    stored[QString::fromLatin1(key)] = value;
 }
 
-QString setting(const char* key, const QString& fallback)
+// The stored text of `key`, or what a missing key means.
+QString setting(const SettingsMap& stored, const char* key, const QString& fallback)
 {
-    SQLite::Statement q(*g_store, "SELECT value FROM settings WHERE key = ?");
-    q.bind(1, key);
-    return q.executeStep() ? QString::fromUtf8(q.getColumn(0).getText("")) : fallback;
+    const auto found = stored.find(QString::fromLatin1(key));
+    return found == stored.end() ? fallback : found->second;
 }
 
 struct Lines {
@@ -114,33 +97,19 @@ struct Lines {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    // A folder in memory where there is one: every build opens the store afresh.
-    static QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/kestrova-fuzz-XXXXXX")
-                                                        : QDir::temp().filePath(QStringLiteral("kestrova-fuzz-XXXXXX")));
-    set_db_path(QDir(dir.path()).filePath(QStringLiteral("data/pos.db")));
-    init_db();
-    static std::unique_ptr<SQLite::Database> store(get_connection().release());
-    g_store = store.get();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
 
-    {
-        SQLite::Transaction unit(*g_store);
-        put_setting(in, "store_name", random_text(in, 80));
-        put_setting(in, "store_address", random_text(in, 80));
-        put_setting(in, "store_phone", random_text(in, 30));
-        put_setting(in, "receipt_footer", random_text(in, 80));
-        put_setting(in, "tax_enabled", in.ConsumeBool() ? QStringLiteral("1") : random_text(in, 3));
-        put_setting(in, "tax_rate", in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 30))
-                                                     : random_text(in, 12));
-        unit.commit();
-    }
+    SettingsMap stored;
+    put_setting(in, stored, "store_name", random_text(in, 80));
+    put_setting(in, stored, "store_address", random_text(in, 80));
+    put_setting(in, stored, "store_phone", random_text(in, 30));
+    put_setting(in, stored, "receipt_footer", random_text(in, 80));
+    put_setting(in, stored, "tax_enabled", in.ConsumeBool() ? QStringLiteral("1") : random_text(in, 3));
+    put_setting(in, stored, "tax_rate", in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 30))
+                                                         : random_text(in, 12));
+    const ShopSettings settings = ShopSettings::from(stored);
 
     ReceiptSale sale;
     if (in.ConsumeBool())
@@ -165,11 +134,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const QDateTime now = QDateTime::fromSecsSinceEpoch(in.ConsumeIntegralInRange<qint64>(0, 7'258'118'400LL));
 
-    const QString tax_rate_text = setting("tax_rate", QStringLiteral("7"));
+    const QString tax_rate_text = setting(stored, "tax_rate", QStringLiteral("7"));
     QString text;
     try {
-        text = build_receipt_text(sale, items, now);
-    } catch (const std::exception& e) {
+        text = build_receipt_text(settings, sale, items, now);
+    } catch (const UnreadableVatRate& e) {
         // The one refusal: a VAT rate that is not a number.
         FUZZ_CHECK(!parse_decimal(tax_rate_text), "refused with the rate '%s': %s", shown(tax_rate_text).constData(),
                    e.what());
@@ -180,10 +149,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Lines r{text.split(QLatin1Char('\n')), 0, text};
     r.rule('=');
-    r.centred(setting("store_name", QStringLiteral("My Store")));
-    if (const QString address = setting("store_address", QString()); !address.isEmpty())
+    r.centred(setting(stored, "store_name", QStringLiteral("My Store")));
+    if (const QString address = setting(stored, "store_address", QString()); !address.isEmpty())
         r.centred(address);
-    if (const QString phone = setting("store_phone", QString()); !phone.isEmpty())
+    if (const QString phone = setting(stored, "store_phone", QString()); !phone.isEmpty())
         r.centred(QStringLiteral("Tel: ") + phone);
     r.rule('=');
     const QString when = now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
@@ -203,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.left_right(QStringLiteral("Subtotal:"), format_money(sale.subtotal));
     if (sale.discount > 0)
         r.left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(sale.discount));
-    if (setting("tax_enabled", QStringLiteral("0")) == QLatin1String("1") && sale.tax > 0)
+    if (setting(stored, "tax_enabled", QStringLiteral("0")) == QLatin1String("1") && sale.tax > 0)
         r.left_right(QStringLiteral("VAT %1%:").arg(format_fixed(*tax_rate, 0)), format_money(sale.tax));
     r.rule('-');
     r.left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"));
@@ -212,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         r.left_right(QStringLiteral("Change:"), format_money(sale.change_given));
     }
     r.rule('=');
-    r.centred(setting("receipt_footer", QStringLiteral("Thank you!")));
+    r.centred(setting(stored, "receipt_footer", QStringLiteral("Thank you!")));
     r.rule('=');
     // Three empty lines, then nothing.
     for (int i = 0; i < 4; ++i)

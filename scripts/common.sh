@@ -6,8 +6,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # What a fresh Debian 12 machine needs to build, test and run the program.
 PACKAGES=(
     cmake make g++ pkg-config ccache
-    qt6-base-dev libgl-dev
-    libsqlitecpp-dev libsqlite3-dev libqrencode-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev
+    libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev
     libzbar-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-thai-tlwg fonts-noto-color-emoji

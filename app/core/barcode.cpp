@@ -21,7 +21,10 @@ double monotonic_seconds()
 BarcodeScannerInput::BarcodeScannerInput(QObject* parent, std::function<double()> clock)
     : QObject(parent)
     , _clock(clock ? std::move(clock) : std::function<double()>(monotonic_seconds))
+    , _timer(this)
 {
+    // A child of the capture, so that its settings can be looked up by name.
+    _timer.setObjectName(QStringLiteral("flush_timer"));
     _timer.setSingleShot(true);
     // A coarse timer may fire up to 5% early and cut a slow scanner's code in two.
     _timer.setTimerType(Qt::PreciseTimer);
@@ -36,8 +39,10 @@ void BarcodeScannerInput::key_pressed(const QString& text, int key)
         _flush();
         return;
     }
-    if (now - _last_key > TIMEOUT_MS / 1000.0)
-        _buffer.clear();
+    // A gap longer than the timeout starts a new code. The silence timer normally ended
+    // the last one already; when the event loop was too busy for it, end it now.
+    if (now - _last_key > TIMEOUT_MS / 1000.0 && !_buffer.isEmpty())
+        _flush();
     _last_key = now;
     _buffer += text;
     _timer.start(TIMEOUT_MS);
@@ -45,10 +50,19 @@ void BarcodeScannerInput::key_pressed(const QString& text, int key)
 
 void BarcodeScannerInput::_flush()
 {
+    const QString typed = _buffer;
     const QString code = _buffer.trimmed();
     _buffer.clear();
     if (code.toStdU32String().size() >= MIN_LENGTH)
         emit barcode_scanned(code);
+    else
+        emit not_a_code(typed);
+}
+
+void BarcodeScannerInput::reset()
+{
+    _buffer.clear();
+    _timer.stop();
 }
 
 } // namespace kestrova

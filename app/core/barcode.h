@@ -21,9 +21,14 @@ public:
 
     void key_pressed(const QString& text, int key);
     void _flush();
+    // Forgets the keys gathered so far without judging them (a person took over).
+    void reset();
+    bool gathering() const { return !_buffer.isEmpty(); }
 
 signals:
     void barcode_scanned(const QString& code);
+    // The keys gathered were too few to be a code: a person typed them.
+    void not_a_code(const QString& typed);
 
 private:
     std::function<double()> _clock;

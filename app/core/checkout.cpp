@@ -47,7 +47,8 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     // The sale is stored from here on: a receipt that cannot be written must not keep
     // the cart, or the same sale would be rung up and stored a second time.
     try {
-        sale.receipt_text = build_receipt_text(settings, ReceiptSale::from(tx, sale.id), receipt_items, _clock());
+        sale.receipt_lines = receipt_lines(settings, ReceiptSale::from(tx, sale.id), receipt_items, _clock());
+        sale.receipt_text = receipt_text(sale.receipt_lines);
         sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base);
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Checkout"), QStringLiteral("Receipt of sale #%1 not written").arg(sale.id), e);

@@ -3,6 +3,7 @@
 // its receipt. A receipt that cannot be written does not undo a stored sale.
 
 #include "core/payment_type.h"
+#include "core/receipt_line.h"
 #include "core/sale_amounts.h"
 
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -26,6 +28,7 @@ struct CompletedSale {
     double total = 0.0;
     double received = 0.0;
     double change = 0.0;
+    std::vector<ReceiptLine> receipt_lines;  // what the receipt printer prints
     QString receipt_text;
     QString receipt_path;                 // relative, as written
     std::optional<QString> receipt_error; // why the receipt file was not written

@@ -1,5 +1,7 @@
 #include "core/console.h"
 
+#include "core/log_file.h"
+
 #include <QDebug>
 
 namespace kestrova {
@@ -7,11 +9,14 @@ namespace kestrova {
 void console_line(const QString& line)
 {
     qInfo().noquote() << line;
+    LogFile::append(line);
 }
 
 void console_failure(const QString& tag, const QString& action, const std::exception& error)
 {
-    qWarning().noquote() << QStringLiteral("[%1] %2: %3").arg(tag, action, QString::fromUtf8(error.what()));
+    const QString line = QStringLiteral("[%1] %2: %3").arg(tag, action, QString::fromUtf8(error.what()));
+    qWarning().noquote() << line;
+    LogFile::append(line);
 }
 
 } // namespace kestrova

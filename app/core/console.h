@@ -1,5 +1,6 @@
 #pragma once
-// Console lines carry a bracketed tag, such as "[DB] Initialized at ...". There is no log file.
+// Console lines carry a bracketed tag, such as "[DB] Initialized at ...". Each also goes
+// to the log file in the data folder (see LogFile).
 
 #include <QString>
 

@@ -79,14 +79,9 @@ QString _left_right(const QString& left, const QString& right)
     return left + QString(gap, QLatin1Char(' ')) + right + QLatin1Char('\n');
 }
 
-QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
-                           const std::vector<ReceiptItem>& items, const QDateTime& now)
+std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const ReceiptSale& sale,
+                                       const std::vector<ReceiptItem>& items, const QDateTime& now)
 {
-    const QString& store_name = settings.store_name;
-    const QString& store_address = settings.store_address;
-    const QString& store_phone = settings.store_phone;
-    const QString& footer = settings.receipt_footer;
-    const bool tax_enabled = settings.tax_enabled;
     const std::optional<double> tax_rate = settings.tax_rate();
     if (!tax_rate)
         throw UnreadableVatRate(settings.tax_rate_text);
@@ -94,44 +89,73 @@ QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale
     // dd/MM/yyyy in the Gregorian calendar and Latin digits, whatever the machine's locale.
     const QString when = now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     const QString tx_id = sale.id ? QString::number(*sale.id) : QString();
-    const QString payment = sale.payment_type.toUpper();
     const bool cash = is_cash_code(sale.payment_type);
 
-    QString text;
-    text += _line(QLatin1Char('='));
-    text += _center(store_name);
-    if (!store_address.isEmpty())
-        text += _center(store_address);
-    if (!store_phone.isEmpty())
-        text += _center(QStringLiteral("Tel: ") + store_phone);
-    text += _line(QLatin1Char('='));
-    text += _left_right(QStringLiteral("Receipt #") + tx_id, when);
-    text += _left_right(QStringLiteral("Payment:"), payment);
-    text += _line(QLatin1Char('-'));
+    std::vector<ReceiptLine> lines;
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(settings.store_name, true));
+    if (!settings.store_address.isEmpty())
+        lines.push_back(ReceiptLine::centred(settings.store_address));
+    if (!settings.store_phone.isEmpty())
+        lines.push_back(ReceiptLine::centred(QStringLiteral("Tel: ") + settings.store_phone));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Receipt #") + tx_id, when));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Payment:"), sale.payment_type.toUpper()));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
 
     for (const ReceiptItem& item : items) {
-        text += first_code_points(item.name, 22) + QLatin1Char('\n');
-        text += _left_right(QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
-                            format_money(item.subtotal));
+        lines.push_back(ReceiptLine::name(item.name));
+        lines.push_back(ReceiptLine::left_right(
+            QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
+            format_money(item.subtotal)));
     }
 
-    text += _line(QLatin1Char('-'));
-    text += _left_right(QStringLiteral("Subtotal:"), format_money(sale.subtotal));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(sale.subtotal)));
     if (sale.discount > 0)
-        text += _left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(sale.discount));
-    if (tax_enabled && sale.tax > 0)
-        text += _left_right(QStringLiteral("VAT %1%:").arg(format_fixed(*tax_rate, 0)), format_money(sale.tax));
-    text += _line(QLatin1Char('-'));
-    text += _left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"));
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(sale.discount)));
+    if (settings.tax_enabled && sale.tax > 0)
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("VAT %1%:").arg(format_fixed(*tax_rate, 0)),
+                                                format_money(sale.tax)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"), true));
     if (cash) {
-        text += _left_right(QStringLiteral("Received:"), format_money(sale.received));
-        text += _left_right(QStringLiteral("Change:"), format_money(sale.change_given));
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Received:"), format_money(sale.received)));
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Change:"), format_money(sale.change_given)));
     }
-    text += _line(QLatin1Char('='));
-    text += _center(footer);
-    text += _line(QLatin1Char('='));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(settings.receipt_footer));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    return lines;
+}
+
+QString receipt_text(const std::vector<ReceiptLine>& lines)
+{
+    QString text;
+    for (const ReceiptLine& line : lines) {
+        switch (line.kind) {
+        case ReceiptLine::Kind::Rule:
+            text += _line(line.mark);
+            break;
+        case ReceiptLine::Kind::Centred:
+            text += _center(line.left);
+            break;
+        case ReceiptLine::Kind::Name:
+            text += first_code_points(line.left, 22) + QLatin1Char('\n');
+            break;
+        case ReceiptLine::Kind::LeftRight:
+            text += _left_right(line.left, line.right);
+            break;
+        }
+    }
     text += QStringLiteral("\n\n\n");
     return text;
+}
+
+QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
+                           const std::vector<ReceiptItem>& items, const QDateTime& now)
+{
+    return receipt_text(receipt_lines(settings, sale, items, now));
 }
 
 QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base)

@@ -1,6 +1,7 @@
 #pragma once
 // The 42-column plain-text receipt, and its file.
 
+#include "core/receipt_line.h"
 #include "core/store/records.h"
 
 #include <QDateTime>
@@ -42,8 +43,14 @@ QString _line(QChar ch = QLatin1Char('-'));
 QString _center(const QString& text);
 QString _left_right(const QString& left, const QString& right);
 
-// The receipt of `sale` with the shop's details and VAT setting as given, stamped `when`.
+// The lines of the receipt of `sale` with the shop's details and VAT setting as given,
+// stamped `when`: what the file and the printer both show.
 // Throws UnreadableVatRate when the stored rate is no number.
+std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const ReceiptSale& sale,
+                                       const std::vector<ReceiptItem>& items, const QDateTime& when);
+// The lines laid out in WIDTH columns of code points, with three empty lines after them.
+QString receipt_text(const std::vector<ReceiptLine>& lines);
+// receipt_text(receipt_lines(...)).
 QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
                            const std::vector<ReceiptItem>& items, const QDateTime& when);
 // Writes receipts/receipt_{tx_id}.txt under `base` (the working directory for the shop),

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrova {
@@ -19,6 +20,19 @@ const std::vector<SettingKey>& setting_keys()
         {"low_stock_alert", "5"},
         {"currency", "THB"},
         {"language", "th"},
+        {"backup_folder", ""},    // empty: the folder "backups" beside the store
+        {"backup_keep", "14"},
+        {"last_backup_at", ""},   // "yyyy-MM-dd HH:mm:ss" of the last good backup
+        // The receipt printer: none until the shop sets one up, so nothing is printed before.
+        {"printer_kind", "none"},
+        {"printer_address", ""},
+        {"printer_paper_dots", "576"},
+        {"printer_mode", "image"},
+        {"printer_code_page", "26"},
+        {"printer_baud_rate", "9600"},
+        {"print_after_sale", "1"},
+        {"drawer_on_cash_sale", "1"},
+        {"drawer_pin", "2"},
     };
     return keys;
 }
@@ -40,6 +54,37 @@ QString read(const SettingsMap& stored, const char* key)
     return found == stored.end() ? default_setting(QString::fromLatin1(key)) : found->second;
 }
 
+// A whole number within [low, high], or the key's default.
+int read_int(const SettingsMap& stored, const char* key, long long low, long long high)
+{
+    const std::optional<long long> value = parse_whole(read(stored, key));
+    if (value && *value >= low && *value <= high)
+        return int(*value);
+    return int(*parse_whole(default_setting(QString::fromLatin1(key))));
+}
+
+PrinterSettings read_printer(const SettingsMap& stored)
+{
+    PrinterSettings p;
+    p.kind = printer_kind_from_code(read(stored, "printer_kind"));
+    p.address = read(stored, "printer_address").trimmed();
+    p.paper_dots = read_int(stored, "printer_paper_dots", 128, 1024);
+    if (p.paper_dots % 8 != 0)   // raster rows are whole bytes
+        p.paper_dots = int(*parse_whole(default_setting(QStringLiteral("printer_paper_dots"))));
+    p.mode = print_mode_from_code(read(stored, "printer_mode"));
+    p.code_page = read_int(stored, "printer_code_page", 0, 255);
+    p.baud_rate = read_int(stored, "printer_baud_rate", 1, 4000000);
+    p.print_after_sale = read(stored, "print_after_sale") == QLatin1String("1");
+    p.drawer_on_cash_sale = read(stored, "drawer_on_cash_sale") == QLatin1String("1");
+    p.drawer_pin = read(stored, "drawer_pin").trimmed() == QLatin1String("5") ? 5 : 2;
+    return p;
+}
+
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
 
 ShopSettings ShopSettings::from(const SettingsMap& stored)
@@ -55,6 +100,10 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.low_stock_alert_text = read(stored, "low_stock_alert");
     s.currency = read(stored, "currency");
     s.language = read(stored, "language");
+    s.backup_folder = read(stored, "backup_folder");
+    s.backup_keep_text = read(stored, "backup_keep");
+    s.last_backup_at = read(stored, "last_backup_at");
+    s.printer = read_printer(stored);
     return s;
 }
 
@@ -66,6 +115,14 @@ std::optional<double> ShopSettings::tax_rate() const
 std::optional<long long> ShopSettings::low_stock_alert() const
 {
     return parse_whole(low_stock_alert_text);
+}
+
+int ShopSettings::backup_keep() const
+{
+    const std::optional<long long> kept = parse_whole(backup_keep_text);
+    if (!kept || *kept < 1)
+        return parse_whole(default_setting(QStringLiteral("backup_keep"))).value_or(14);
+    return int(std::min<long long>(*kept, 100000));
 }
 
 void ShopSettings::set_tax_rate(double percent)
@@ -85,12 +142,24 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("store_address"), store_address},
         {QStringLiteral("store_phone"), store_phone},
         {QStringLiteral("tax_rate"), tax_rate_text},
-        {QStringLiteral("tax_enabled"), tax_enabled ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("tax_enabled"), flag(tax_enabled)},
         {QStringLiteral("promptpay_id"), promptpay_id},
         {QStringLiteral("receipt_footer"), receipt_footer},
         {QStringLiteral("low_stock_alert"), low_stock_alert_text},
         {QStringLiteral("currency"), currency},
         {QStringLiteral("language"), language},
+        {QStringLiteral("backup_folder"), backup_folder},
+        {QStringLiteral("backup_keep"), backup_keep_text},
+        {QStringLiteral("last_backup_at"), last_backup_at},
+        {QStringLiteral("printer_kind"), printer_kind_code(printer.kind)},
+        {QStringLiteral("printer_address"), printer.address},
+        {QStringLiteral("printer_paper_dots"), QString::number(printer.paper_dots)},
+        {QStringLiteral("printer_mode"), print_mode_code(printer.mode)},
+        {QStringLiteral("printer_code_page"), QString::number(printer.code_page)},
+        {QStringLiteral("printer_baud_rate"), QString::number(printer.baud_rate)},
+        {QStringLiteral("print_after_sale"), flag(printer.print_after_sale)},
+        {QStringLiteral("drawer_on_cash_sale"), flag(printer.drawer_on_cash_sale)},
+        {QStringLiteral("drawer_pin"), QString::number(printer.drawer_pin)},
     };
     SettingsMap chosen;
     for (const QString& key : keys) {
@@ -107,6 +176,13 @@ QStringList settings_page_keys()
     return {QStringLiteral("store_name"),   QStringLiteral("store_address"), QStringLiteral("store_phone"),
             QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"), QStringLiteral("tax_enabled"),
             QStringLiteral("tax_rate"),     QStringLiteral("low_stock_alert")};
+}
+
+QStringList printer_setting_keys()
+{
+    return {QStringLiteral("printer_kind"),       QStringLiteral("printer_address"),  QStringLiteral("printer_paper_dots"),
+            QStringLiteral("printer_mode"),       QStringLiteral("printer_code_page"), QStringLiteral("printer_baud_rate"),
+            QStringLiteral("print_after_sale"),   QStringLiteral("drawer_on_cash_sale"), QStringLiteral("drawer_pin")};
 }
 
 UnreadableVatRate::UnreadableVatRate(const QString& stored_text)

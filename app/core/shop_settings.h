@@ -2,6 +2,7 @@
 // The shop's settings, typed. Every key, its seeded default and the way it is read are
 // here and nowhere else: a key that is absent from the store reads as its default.
 
+#include "core/printing/printer_settings.h"
 #include "core/store/records.h"
 
 #include <QString>
@@ -32,6 +33,10 @@ struct ShopSettings {
     QString low_stock_alert_text; // as stored; see low_stock_alert()
     QString currency;
     QString language;
+    QString backup_folder;        // empty: "backups" beside the store
+    QString backup_keep_text;     // as stored; see backup_keep()
+    QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
+    PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -40,6 +45,9 @@ struct ShopSettings {
     // The VAT percentage, or nothing when the stored text is no number.
     std::optional<double> tax_rate() const;
     std::optional<long long> low_stock_alert() const;
+    // How many backups the backup folder keeps; a stored text that is no whole number
+    // of at least 1 reads as the default, so a typing slip never deletes every backup.
+    int backup_keep() const;
 
     void set_tax_rate(double percent);   // stored as the shortest text that reads back the same
     void set_low_stock_alert(long long units);
@@ -51,6 +59,8 @@ struct ShopSettings {
 // The keys that the settings page edits and saves together; the language is stored apart,
 // the moment it is chosen.
 QStringList settings_page_keys();
+// The receipt printer's keys, saved together when the printer is set up.
+QStringList printer_setting_keys();
 
 // The message of a VAT rate that cannot be read, for the person who must correct it.
 class UnreadableVatRate : public std::runtime_error {

@@ -169,8 +169,19 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_save_failed", "The settings could not be saved.", "บันทึกตั้งค่าไม่สำเร็จ", Fallback::English},
         {"set_lang_failed", "The language could not be stored.", "บันทึกภาษาไม่สำเร็จ", Fallback::English},
         {"nav_reload_failed", "The page could not be reloaded.", "โหลดหน้านี้ใหม่ไม่สำเร็จ", Fallback::English},
+        {"app_action_failed", "The action could not be completed.", "ทำรายการไม่สำเร็จ", Fallback::English},
         {"app_mark", "🏪  POS", "🏪  POS", Fallback::English},
         {"app_cannot_start", "Kestrova cannot start: {error}", "Kestrova cannot start: {error}", Fallback::English},
+        // Products from a spreadsheet: why a row is refused.
+        {"import_empty_name", "The name is empty.", "ไม่มีชื่อสินค้า", Fallback::English},
+        {"import_price_not_number", "The price is not a number.", "ราคาไม่ใช่ตัวเลข", Fallback::English},
+        {"import_negative_price", "The price is below zero.", "ราคาติดลบ", Fallback::English},
+        {"import_cost_not_number", "The cost is not a number of at least 0.", "ต้นทุนไม่ใช่ตัวเลขที่ไม่ติดลบ", Fallback::English},
+        {"import_stock_not_whole", "The stock is not a whole number.", "สต็อกไม่ใช่จำนวนเต็ม", Fallback::English},
+        {"import_negative_stock", "The stock is below zero.", "สต็อกติดลบ", Fallback::English},
+        {"import_min_stock_not_whole", "The minimum stock is not a whole number of at least 0.", "สต็อกขั้นต่ำไม่ใช่จำนวนเต็มที่ไม่ติดลบ", Fallback::English},
+        {"import_duplicate_barcode", "The barcode is already on row {row} of the file.", "บาร์โค้ดซ้ำกับแถวที่ {row} ในไฟล์", Fallback::English},
+        {"import_deleted_product", "The barcode belongs to a deleted product.", "บาร์โค้ดนี้เป็นของสินค้าที่ถูกลบแล้ว", Fallback::English},
     };
     return rows;
 }

@@ -1,9 +1,11 @@
 #include "ui/message_box.h"
 
+#include <deque>
+
 namespace kestrova {
 
 namespace {
-MessageBox::Button next_answer = MessageBox::NoButton;
+std::deque<MessageBox::Button> next_answers;
 MessageBox::Shown last_shown;
 } // namespace
 
@@ -14,9 +16,9 @@ MessageBox::Button MessageBox::show(QWidget* parent, QMessageBox::Icon icon, con
     last_shown.title = title;
     last_shown.text = text;
     last_shown.icon = icon;
-    if (next_answer != NoButton) {
-        const Button answer = next_answer;
-        next_answer = NoButton;
+    if (!next_answers.empty()) {
+        const Button answer = next_answers.front();
+        next_answers.pop_front();
         return answer;
     }
     QMessageBox box(icon, title, text, buttons, parent);
@@ -46,7 +48,7 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, c
 
 void MessageBox::setNextAnswer(Button button)
 {
-    next_answer = button;
+    next_answers.push_back(button);
 }
 
 const MessageBox::Shown& MessageBox::last()

@@ -26,7 +26,8 @@ public:
     // Yes and No; only Yes proceeds, and No is the default so that a stray Enter confirms nothing.
     static Button question(QWidget* parent, const QString& title, const QString& text);
 
-    // The next box returns `button` at once instead of being shown.
+    // The next box returns `button` at once instead of being shown. Answers given one
+    // after another are used in that order, one per box.
     static void setNextAnswer(Button button);
 
     struct Shown {

@@ -76,7 +76,7 @@ void SettingsScreen::_build_ui()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    title_lbl = new QLabel(this);
+    title_lbl = field<QLabel>("title_lbl", this);
     title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
     title_lbl->setContentsMargins(16, 16, 16, 8);
     root->addWidget(title_lbl);
@@ -89,7 +89,7 @@ void SettingsScreen::_build_ui()
     column->setSpacing(16);
     column->setContentsMargins(16, 0, 16, 16);
 
-    store_box = new QGroupBox(content);
+    store_box = field<QGroupBox>("store_box", content);
     auto* store_form = new QFormLayout(store_box);
     store_name = field<QLineEdit>("store_name", store_box);
     store_address = field<QLineEdit>("store_address", store_box);
@@ -106,7 +106,7 @@ void SettingsScreen::_build_ui()
     add_row(store_form, language, store_labels)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     column->addWidget(store_box);
 
-    pay_box = new QGroupBox(content);
+    pay_box = field<QGroupBox>("pay_box", content);
     auto* pay_form = new QFormLayout(pay_box);
     promptpay_id = field<QLineEdit>("promptpay_id", pay_box);
     promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
@@ -120,7 +120,7 @@ void SettingsScreen::_build_ui()
     add_row(pay_form, tax_rate, pay_labels);
     column->addWidget(pay_box);
 
-    inv_box = new QGroupBox(content);
+    inv_box = field<QGroupBox>("inv_box", content);
     auto* inv_form = new QFormLayout(inv_box);
     low_stock_alert = field<QSpinBox>("low_stock_alert", inv_box);
     low_stock_alert->setRange(0, 9999);

@@ -2,6 +2,7 @@
 
 #include "core/console.h"
 #include "core/translation.h"
+#include "ui/failure_feed.h"
 #include "ui/message_box.h"
 
 namespace kestrova {
@@ -14,6 +15,8 @@ void report_failure(QWidget* parent, const QString& tag, const QString& what_fai
     if (action.endsWith(QLatin1Char('.')))
         action.chop(1);
     console_failure(tag, action, error);
+    const QString reason = QString::fromUtf8(error.what());
+    FailureFeed::instance().report(t(what_failed_key) + QLatin1Char(' ') + reason);
     if (box)
         MessageBox::warning(parent, t(QStringLiteral("msg_error")),
                             t(what_failed_key) + QLatin1Char('\n') + QString::fromUtf8(error.what()));

@@ -1,7 +1,9 @@
 #include "core/barcode.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -136,11 +138,21 @@ void TestBarcode::real_timer_flushes_100_ms_after_the_last_key()
         scanner.key_pressed(QString(c), c.unicode());
     QElapsedTimer since_last_key;
     since_last_key.start();
+    // From above: a busy machine may deliver the timeout late, so the wall clock cannot
+    // bound it; the timer's own settings can. One shot, 100 ms, never coarsened.
+    auto* timer = scanner.findChild<QTimer*>(QStringLiteral("flush_timer"));
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QVERIFY(timer->isSingleShot());
+    QCOMPARE(timer->timerType(), Qt::PreciseTimer);
+    QCOMPARE(timer->interval(), 100);
     QVERIFY(spy.wait(2000));
-    // The clock here starts after the last key, so it reads a little under the real delay.
+    // From below, in real time. The clock here starts after the last key, so it reads a
+    // little under the real delay.
     QVERIFY2(since_last_key.elapsed() >= 90, qPrintable(QString::number(since_last_key.elapsed())));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("8850123"));
+    QVERIFY(!timer->isActive());
     QVERIFY(!spy.wait(300));
     QCOMPARE(spy.count(), 1);
 }
@@ -160,5 +172,5 @@ void TestBarcode::enter_leaves_the_timer_to_flush_nothing()
     QCOMPARE(spy.count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestBarcode)
+KESTROVA_TEST_MAIN(TestBarcode)
 #include "test_barcode.moc"

@@ -1,5 +1,6 @@
 #include "core/cash_entry.h"
 #include "core/money.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -156,5 +157,5 @@ void TestCashEntry::prefilled_total_always_covers()
     }
 }
 
-QTEST_GUILESS_MAIN(TestCashEntry)
+KESTROVA_TEST_MAIN(TestCashEntry)
 #include "test_cash_entry.moc"

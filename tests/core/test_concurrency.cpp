@@ -2,45 +2,34 @@
 // sale that meets a held lock fails whole after the busy time-out, and two copies selling
 // at once lose nothing.
 
-#include "core/database.h"
-#include "support/store_fixture.h"
+#include "core/store/catalogue.h"
+#include "core/store/sales_book.h"
+#include "support/other_programs.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
 #include <map>
 
 using namespace kestrova;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
 
-QString tool_path(const QString& name)
+long long count_of(TestShop& shop, const QString& sql)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return shop.scalar(sql).toLongLong();
 }
 
-long long count_of(const TempStore& store, const QString& sql)
-{
-    return store.scalar(sql).toLongLong();
-}
-
-std::map<std::int64_t, std::int64_t> add_products(int count, std::int64_t stock)
+std::map<std::int64_t, std::int64_t> add_products(TestShop& shop, int count, std::int64_t stock)
 {
     std::map<std::int64_t, std::int64_t> starting_stock;
-    for (int i = 0; i < count; ++i) {
-        ProductData product;
-        product.name = QStringLiteral("Product %1").arg(i);
-        product.price = 20.0 + i;
-        product.stock = stock;
-        starting_stock[add_product(product)] = stock;
-    }
+    for (int i = 0; i < count; ++i)
+        starting_stock[shop.add(QStringLiteral("Product %1").arg(i), 20.0 + i, stock)] = stock;
     return starting_stock;
 }
 
@@ -61,14 +50,14 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     if (!ok || seconds <= 0)
         seconds = 60;
 
-    TempStore store;
-    const std::map<std::int64_t, std::int64_t> starting_stock = add_products(6, 0);
+    TestShop shop;
+    const std::map<std::int64_t, std::int64_t> starting_stock = add_products(shop, 6, 0);
 
     // Seeds 1 and 2 mark each copy's sales in their notes ("1:<lines>", "2:<lines>").
     QProcess writers[2];
     for (int i = 0; i < 2; ++i)
         writers[i].start(tool_path(QStringLiteral("sale_writer")),
-                         {store.db_file(), QString::number(i + 1), QString::number(seconds)});
+                         {shop.db_file(), QString::number(i + 1), QString::number(seconds)});
     long long committed[2] = {0, 0};
     long long busy[2] = {0, 0};
     const QRegularExpression report(QStringLiteral("^committed (\\d+) busy (\\d+)$"));
@@ -85,33 +74,36 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     }
 
     // Every sale each copy was told was stored is there, under its own mark, and no other.
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions")), committed[0] + committed[1]);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE note LIKE '1:%'")), committed[0]);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE note LIKE '2:%'")), committed[1]);
+    QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions")), committed[0] + committed[1]);
+    QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE note LIKE '1:%'")), committed[0]);
+    QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE note LIKE '2:%'")), committed[1]);
     // The two really ran side by side: their sales interleave.
-    QVERIFY(count_of(store, QStringLiteral("SELECT MIN(id) FROM transactions WHERE note LIKE '2:%'"))
-            < count_of(store, QStringLiteral("SELECT MAX(id) FROM transactions WHERE note LIKE '1:%'")));
-    QVERIFY(count_of(store, QStringLiteral("SELECT MIN(id) FROM transactions WHERE note LIKE '1:%'"))
-            < count_of(store, QStringLiteral("SELECT MAX(id) FROM transactions WHERE note LIKE '2:%'")));
+    QVERIFY(count_of(shop, QStringLiteral("SELECT MIN(id) FROM transactions WHERE note LIKE '2:%'"))
+            < count_of(shop, QStringLiteral("SELECT MAX(id) FROM transactions WHERE note LIKE '1:%'")));
+    QVERIFY(count_of(shop, QStringLiteral("SELECT MIN(id) FROM transactions WHERE note LIKE '1:%'"))
+            < count_of(shop, QStringLiteral("SELECT MAX(id) FROM transactions WHERE note LIKE '2:%'")));
     // And each sale is whole, with the stock where its ledger says.
-    QCOMPARE(count_of(store, QStringLiteral(
+    QCOMPARE(count_of(shop, QStringLiteral(
                  "SELECT COUNT(*) FROM transactions t"
                  " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items GROUP BY transaction_id) c"
                  " ON c.transaction_id = t.id"
                  " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, 3) AS INTEGER)")),
              0LL);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM stock_logs")),
-             count_of(store, QStringLiteral("SELECT COUNT(*) FROM transaction_items")));
+    QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs")),
+             count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transaction_items")));
     for (const auto& [id, stock] : starting_stock) {
         const long long sold = count_of(
-            store, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
-        QCOMPARE(get_product_by_id(id)->stock, stock - sold);
+            shop, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
+        const long long logged = count_of(
+            shop, QStringLiteral("SELECT COALESCE(SUM(change), 0) FROM stock_logs WHERE product_id = %1").arg(id));
+        QCOMPARE(logged, -sold);
+        QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, stock + logged);
     }
-    QCOMPARE(store.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     qInfo("%d s: copy 1 stored %lld sales (%lld busy retries), copy 2 stored %lld (%lld busy retries), "
           "%lld rows counted",
           seconds, committed[0], busy[0], committed[1], busy[1],
-          count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions")));
+          count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions")));
 }
 
 void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy_data()
@@ -124,50 +116,46 @@ void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy_data()
 void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy()
 {
     QFETCH(bool, holder_crashes);
-    TempStore store;
-    const std::int64_t id = add_products(1, 10).begin()->first;
-    const NewTransaction sale{30.0, 0.0, 0.0, 30.0, QStringLiteral("cash"), 50.0, 20.0, QString()};
+    TestShop shop;
+    const std::int64_t id = shop.add(QStringLiteral("Rice"), 10.0, 10);
+    NewTransaction sale;
+    sale.subtotal = 30.0;
+    sale.total = 30.0;
+    sale.received = 50.0;
+    sale.change_given = 20.0;
     const std::vector<NewTransactionItem> lines{{id, 3, 10.0, 30.0}};
 
-    QProcess holder;
-    holder.start(tool_path(QStringLiteral("lock_holder")), {store.db_file()});
-    QVERIFY2(holder.waitForReadyRead(10000), qPrintable(holder.readAllStandardError()));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
-
+    HeldLock other_copy(shop.db_file());
     QElapsedTimer clock;
     clock.start();
     try {
-        save_transaction(sale, lines);
+        shop.store().sales().save_transaction(sale, lines);
         QFAIL("the sale went through a lock held by another copy");
-    } catch (const std::exception& e) {
+    } catch (const StoreError& e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Busy);
         QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("database is locked")), e.what());
     }
     // It waited out the busy time-out rather than giving up at once.
     QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions")), 0LL);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transaction_items")), 0LL);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM stock_logs")), 0LL);
-    QCOMPARE(get_product_by_id(id)->stock, 10);
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 0);
+    QCOMPARE(shop.count(QStringLiteral("transaction_items")), 0);
+    QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, 10);
 
-    if (holder_crashes) {
-        holder.kill();
-        QVERIFY(holder.waitForFinished(10000));
-    } else {
-        holder.write("release\n");
-        holder.closeWriteChannel();
-        QVERIFY(holder.waitForFinished(10000));
-        QCOMPARE(holder.readAll().trimmed(), QByteArray("released"));
-    }
+    if (holder_crashes)
+        other_copy.crash();
+    else
+        other_copy.release();
 
     // The same sale now goes through, once, and the other copy's unfinished write is gone.
-    const std::int64_t tx_id = save_transaction(sale, lines);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM transactions")), 1LL);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT id FROM transactions")), static_cast<long long>(tx_id));
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM stock_logs")), 1LL);
-    QCOMPARE(get_product_by_id(id)->stock, 7);
-    QCOMPARE(count_of(store, QStringLiteral("SELECT COUNT(*) FROM expenses")), 0LL);
-    QCOMPARE(store.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+    const std::int64_t tx_id = shop.store().sales().save_transaction(sale, lines);
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
+    QCOMPARE(count_of(shop, QStringLiteral("SELECT id FROM transactions")), static_cast<long long>(tx_id));
+    QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, 7);
+    QCOMPARE(shop.count(QStringLiteral("expenses")), 0);
+    QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
-QTEST_GUILESS_MAIN(TestConcurrency)
+KESTROVA_TEST_MAIN(TestConcurrency)
 #include "test_concurrency.moc"

@@ -1,23 +1,22 @@
 // A sale is stored whole or not at all, even when the program dies in the middle of one.
-// A child process stores random sales in a loop and is killed (SIGKILL on Unix) at
-// random moments; after every kill the store must be intact and every sale complete.
+// A copy of the program stores random sales in a loop and is killed (SIGKILL on Unix) at
+// random moments; after every kill the shop starts again on the file, which must be
+// intact, with every sale complete.
 
-#include "core/database.h"
-#include "support/store_fixture.h"
+#include "support/other_programs.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
-
-#include <SQLiteCpp/SQLiteCpp.h>
 
 #include <map>
 #include <random>
 
 using namespace kestrova;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
 
@@ -28,17 +27,35 @@ int env_int(const char* name, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
-QString tool_path(const QString& name)
+long long count_of(TestShop& shop, const QString& sql)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(name);
+    return shop.scalar(sql).toLongLong();
 }
 
-// The number of rows a query finds, run on a connection of the test's own.
-long long count_of(SQLite::Database& db, const char* sql)
+struct LedgerOfProduct {
+    std::int64_t id = 0;
+    std::int64_t stock = 0;
+    std::int64_t lines = 0;
+    std::int64_t sold = 0;
+    std::int64_t ledger_rows = 0;
+    std::int64_t ledger_sum = 0;
+};
+
+std::vector<LedgerOfProduct> ledgers(TestShop& shop)
 {
-    SQLite::Statement q(db, sql);
-    q.executeStep();
-    return q.getColumn(0).getInt64();
+    return shop.store().read([](SqlDatabase& db) {
+        auto q = db.query(QStringLiteral(
+            "SELECT p.id, p.stock,"
+            " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
+            " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
+            " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
+            " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
+            " FROM products p ORDER BY p.id"));
+        std::vector<LedgerOfProduct> rows;
+        while (q->next())
+            rows.push_back({q->int64(0), q->int64(1), q->int64(2), q->int64(3), q->int64(4), q->int64(5)});
+        return rows;
+    });
 }
 
 } // namespace
@@ -56,15 +73,15 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
     qInfo("seed %u (set KESTROVA_SEED to repeat)", seed);
     std::mt19937 rng(seed);
 
-    TempStore store;
+    TestShop shop;
     std::map<std::int64_t, std::int64_t> starting_stock;
     for (int i = 0; i < 8; ++i) {
-        ProductData product;
+        NewProduct product;
         product.name = QStringLiteral("Product %1").arg(i);
         product.barcode = QStringLiteral("88500000%1").arg(i);
         product.price = 10.0 + i;
         product.stock = 100 * i;   // product 0 starts empty and goes below zero at once
-        starting_stock[add_product(product)] = product.stock;
+        starting_stock[shop.add(product)] = product.stock;
     }
 
     const QString writer = tool_path(QStringLiteral("sale_writer"));
@@ -74,7 +91,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
     int kills_while_storing = 0;   // kills that came after the writer had stored something
     for (int kill = 1; kill <= kills; ++kill) {
         QProcess process;
-        process.start(writer, {store.db_file(), QString::number(rng())});
+        process.start(writer, {shop.db_file(), QString::number(rng())});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         QThread::msleep(std::uniform_int_distribution<int>(5, 150)(rng));
         // A writer that stopped on its own failed; that is a fault of its own, not a kill.
@@ -85,43 +102,31 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
         process.kill();
         QVERIFY(process.waitForFinished(10000));
 
-        // A new connection recovers the write-ahead log, as the next start of the program would.
-        Connection db = get_connection();
-        {
-            SQLite::Statement check(*db, "PRAGMA integrity_check");
-            QVERIFY(check.executeStep());
-            QCOMPARE(QString::fromUtf8(check.getColumn(0).getText()), QStringLiteral("ok"));
-        }
+        // The shop starts again on the file, recovering the write-ahead log as it opens.
+        shop.restart();
+        QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         // Each sale's note holds the number of lines it was stored with.
-        QCOMPARE(count_of(*db, "SELECT COUNT(*) FROM transactions t"
-                               " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items"
-                               "            GROUP BY transaction_id) c ON c.transaction_id = t.id"
-                               " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, instr(t.note, ':') + 1) AS INTEGER)"),
+        QCOMPARE(count_of(shop, QStringLiteral(
+                     "SELECT COUNT(*) FROM transactions t"
+                     " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items"
+                     "            GROUP BY transaction_id) c ON c.transaction_id = t.id"
+                     " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, instr(t.note, ':') + 1) AS INTEGER)")),
                  0LL);
-        QCOMPARE(count_of(*db, "SELECT COUNT(*) FROM transaction_items"
-                               " WHERE transaction_id NOT IN (SELECT id FROM transactions)"),
+        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transaction_items"
+                                               " WHERE transaction_id NOT IN (SELECT id FROM transactions)")),
                  0LL);
-        QCOMPARE(count_of(*db, "SELECT COUNT(*) FROM stock_logs WHERE reason IS NOT 'sale'"), 0LL);
+        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason IS NOT 'sale'")), 0LL);
         // Per product: one ledger row per line, the ledger's changes are the lines' quantities,
         // and the stock is where the ledger says.
-        SQLite::Statement per_product(*db,
-            "SELECT p.id, p.stock,"
-            " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
-            " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
-            " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
-            " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
-            " FROM products p ORDER BY p.id");
-        int products = 0;
-        while (per_product.executeStep()) {
-            ++products;
-            const std::int64_t id = per_product.getColumn(0).getInt64();
-            const std::int64_t stock = per_product.getColumn(1).getInt64();
-            QCOMPARE(per_product.getColumn(4).getInt64(), per_product.getColumn(2).getInt64());
-            QCOMPARE(per_product.getColumn(5).getInt64(), -per_product.getColumn(3).getInt64());
-            QCOMPARE(stock, starting_stock.at(id) + per_product.getColumn(5).getInt64());
+        const std::vector<LedgerOfProduct> products = ledgers(shop);
+        QCOMPARE(int(products.size()), 8);
+        for (const LedgerOfProduct& product : products) {
+            QCOMPARE(product.ledger_rows, product.lines);
+            QCOMPARE(product.ledger_sum, -product.sold);
+            QCOMPARE(product.stock, starting_stock.at(product.id) + product.ledger_sum);
         }
-        QCOMPARE(products, 8);
-        const long long now_stored = count_of(*db, "SELECT COUNT(*) FROM transactions");
+        const long long now_stored = count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions"));
+        QVERIFY(now_stored >= sales);
         kills_while_storing += now_stored > sales;
         sales = now_stored;
     }
@@ -131,5 +136,5 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
           sales);
 }
 
-QTEST_GUILESS_MAIN(TestCrashSafety)
+KESTROVA_TEST_MAIN(TestCrashSafety)
 #include "test_crash_safety.moc"

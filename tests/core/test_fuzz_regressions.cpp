@@ -2,6 +2,7 @@
 
 #include "core/cash_entry.h"
 #include "core/promptpay.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -52,5 +53,5 @@ void TestFuzzRegressions::keypad_past_the_largest_amount_reads_as_no_number()
     QVERIFY(value && std::isfinite(*value) && *value > 1e305);
 }
 
-QTEST_GUILESS_MAIN(TestFuzzRegressions)
+KESTROVA_TEST_MAIN(TestFuzzRegressions)
 #include "test_fuzz_regressions.moc"

@@ -1,4 +1,5 @@
 #include "core/money.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -266,5 +267,5 @@ void TestMoney::whole_reading()
     QCOMPARE(parse_whole(text), value);
 }
 
-QTEST_GUILESS_MAIN(TestMoney)
+KESTROVA_TEST_MAIN(TestMoney)
 #include "test_money.moc"

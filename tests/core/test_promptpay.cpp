@@ -1,5 +1,6 @@
 #include "core/promptpay.h"
 #include "support/qr_decode.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -164,6 +165,9 @@ void TestPromptPay::ids_that_cannot_be_carried_data()
                                    << "The PromptPay ID is too long: at most 75 characters";
     QTest::newRow("Thai digit") << "๐812345678" << "The PromptPay ID holds a character that is not ASCII: ๐";
     QTest::newRow("emoji") << "0812🙂45678" << "The PromptPay ID holds a character that is not ASCII: 🙂";
+    // A code that names nobody would take the customer's money to no account.
+    QTest::newRow("empty") << "" << "The PromptPay ID is empty once blanks and dashes are removed";
+    QTest::newRow("dashes and blanks only") << " -- - " << "The PromptPay ID is empty once blanks and dashes are removed";
     QTest::newRow("non-breaking space inside") << QStringLiteral("081\u00A02345678")
                                                << QStringLiteral("The PromptPay ID holds a character that is not ASCII: \u00A0");
 }
@@ -266,5 +270,5 @@ void TestPromptPay::unusable_size_is_an_error()
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, generate_promptpay_qr(QStringLiteral("0812345678"), 0.0, 300, -1));
 }
 
-QTEST_MAIN(TestPromptPay)
+KESTROVA_TEST_MAIN(TestPromptPay)
 #include "test_promptpay.moc"

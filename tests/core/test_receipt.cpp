@@ -1,18 +1,23 @@
-#include "core/database.h"
 #include "core/receipt.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
+#include "core/shop_settings.h"
+#include "core/store/settings_store.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
 #include "ui/receipt_printer.h"
 
+#include <QApplication>
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <stdexcept>
 
 using namespace kestrova;
-using kestrova::testing::TempStore;
+using kestrova::testing::TestShop;
+using kestrova::testing::WAIT_MS;
 
 namespace {
 
@@ -28,14 +33,16 @@ QString rule(char c)
     return QString(WIDTH, QLatin1Char(c));
 }
 
-void set_shop(const QString& address, const QString& phone, bool vat, const QString& rate = QStringLiteral("7"))
+ShopSettings shop(const QString& address, const QString& phone, bool vat, const QString& rate = QStringLiteral("7"))
 {
-    set_setting(QStringLiteral("store_name"), QStringLiteral("My Store"));
-    set_setting(QStringLiteral("store_address"), address);
-    set_setting(QStringLiteral("store_phone"), phone);
-    set_setting(QStringLiteral("receipt_footer"), QStringLiteral("Thank you!"));
-    set_setting(QStringLiteral("tax_enabled"), vat ? QStringLiteral("1") : QStringLiteral("0"));
-    set_setting(QStringLiteral("tax_rate"), rate);
+    ShopSettings settings = ShopSettings::defaults();
+    settings.store_name = QStringLiteral("My Store");
+    settings.store_address = address;
+    settings.store_phone = phone;
+    settings.receipt_footer = QStringLiteral("Thank you!");
+    settings.tax_enabled = vat;
+    settings.tax_rate_text = rate;
+    return settings;
 }
 
 ReceiptSale worked_sale()
@@ -68,6 +75,20 @@ qsizetype code_points(const QString& text)
     return qsizetype(text.toStdU32String().size());
 }
 
+// Makes `path` the working directory until the end of the scope.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const QString& path)
+        : _previous(QDir::currentPath())
+    {
+        QDir::setCurrent(path);
+    }
+    ~WorkingDirectory() { QDir::setCurrent(_previous); }
+
+private:
+    QString _previous;
+};
+
 } // namespace
 
 class TestReceipt : public QObject {
@@ -85,6 +106,7 @@ private slots:
     void left_right_lines();
     void store_details_and_missing_id();
     void absent_settings_use_their_fallbacks();
+    void tax_rate_that_is_no_number_stops_the_receipt_data();
     void tax_rate_that_is_no_number_stops_the_receipt();
     void sale_records_convert();
     void saving_creates_the_folder_and_replaces_the_file();
@@ -94,9 +116,8 @@ private slots:
 
 void TestReceipt::worked_example_line_by_line()
 {
-    TempStore store;
-    set_shop(QStringLiteral("12 Market Street"), QStringLiteral("0812345678"), true);
-    const QString text = build_receipt_text(worked_sale(), worked_items(), kBuilt);
+    const ShopSettings settings = shop(QStringLiteral("12 Market Street"), QStringLiteral("0812345678"), true);
+    const QString text = build_receipt_text(settings, worked_sale(), worked_items(), kBuilt);
 
     const QStringList expected = {
         rule('='),
@@ -136,11 +157,10 @@ void TestReceipt::worked_example_line_by_line()
 
 void TestReceipt::promptpay_sale_has_no_cash_lines()
 {
-    TempStore store;
-    set_shop(QString(), QString(), true);
+    const ShopSettings settings = shop(QString(), QString(), true);
     ReceiptSale sale = worked_sale();
     sale.payment_type = QStringLiteral("promptpay");
-    const QStringList lines = lines_of(build_receipt_text(sale, worked_items(), kBuilt));
+    const QStringList lines = lines_of(build_receipt_text(settings, sale, worked_items(), kBuilt));
     QCOMPARE(lines.at(4), "Payment:" + spaces(25) + "PROMPTPAY");
     QVERIFY(lines.contains("TOTAL:" + spaces(27) + "53.50 THB"));
     for (const QString& line : lines) {
@@ -149,7 +169,7 @@ void TestReceipt::promptpay_sale_has_no_cash_lines()
     }
     // The type is compared upper-cased: "Cash" as stored by hand is still cash.
     sale.payment_type = QStringLiteral("Cash");
-    const QString cash = build_receipt_text(sale, worked_items(), kBuilt);
+    const QString cash = build_receipt_text(settings, sale, worked_items(), kBuilt);
     QVERIFY(cash.contains("Payment:" + spaces(30) + "CASH\n"));
     QVERIFY(cash.contains("Received:" + spaces(27) + "100.00\n"));
 }
@@ -183,13 +203,13 @@ void TestReceipt::optional_lines()
     QFETCH(double, tax);
     QFETCH(QString, discount_line);
     QFETCH(QString, vat_line);
-    TempStore store;
-    set_shop(QString(), QString(), false, tax_rate);
-    set_setting(QStringLiteral("tax_enabled"), tax_enabled);
+    // As stored: the VAT switch and rate are texts, read by the settings.
+    const ShopSettings settings = ShopSettings::from(
+        {{QStringLiteral("tax_enabled"), tax_enabled}, {QStringLiteral("tax_rate"), tax_rate}});
     ReceiptSale sale = worked_sale();
     sale.discount = discount;
     sale.tax = tax;
-    const QStringList lines = lines_of(build_receipt_text(sale, worked_items(), kBuilt));
+    const QStringList lines = lines_of(build_receipt_text(settings, sale, worked_items(), kBuilt));
     const int subtotal = int(lines.indexOf("Subtotal:" + spaces(28) + "51.50"));
     QVERIFY(subtotal > 0);
     QStringList between = lines.mid(subtotal + 1, lines.indexOf(rule('-'), subtotal) - subtotal - 1);
@@ -222,8 +242,8 @@ void TestReceipt::item_names_are_cut_by_code_point()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     QVERIFY(code_points(shown) <= 22);
-    TempStore store;
-    const QStringList lines = lines_of(build_receipt_text(worked_sale(), {{name, 4, 1234.5, 4938.0}}, kBuilt));
+    const QStringList lines =
+        lines_of(build_receipt_text(ShopSettings::defaults(), worked_sale(), {{name, 4, 1234.5, 4938.0}}, kBuilt));
     QCOMPARE(lines.at(5), rule('-'));
     QCOMPARE(lines.at(6), shown);
     QCOMPARE(lines.at(7), "  4 x 1,234.50" + spaces(20) + "4,938.00");
@@ -275,14 +295,13 @@ void TestReceipt::left_right_lines()
 
 void TestReceipt::store_details_and_missing_id()
 {
-    TempStore store;
-    set_shop(QString(), QString(), false);
+    ShopSettings settings = shop(QString(), QString(), false);
     const QString long_name = QStringLiteral("ร้านขายของชำป้าแดง สาขาตลาดนัดจตุจักร ประตู 3");
-    set_setting(QStringLiteral("store_name"), long_name);
-    set_setting(QStringLiteral("receipt_footer"), QString());
+    settings.store_name = long_name;
+    settings.receipt_footer.clear();
     ReceiptSale sale = worked_sale();
     sale.id.reset();
-    const QStringList lines = lines_of(build_receipt_text(sale, {}, kBuilt));
+    const QStringList lines = lines_of(build_receipt_text(settings, sale, {}, kBuilt));
     QCOMPARE(lines.at(0), rule('='));
     QCOMPARE(lines.at(1), long_name);   // uncut, no spaces around it
     QCOMPARE(lines.at(2), rule('='));   // no address, no phone
@@ -294,9 +313,10 @@ void TestReceipt::store_details_and_missing_id()
 
 void TestReceipt::absent_settings_use_their_fallbacks()
 {
-    TempStore store;
+    // A store whose settings rows are gone, as read at checkout.
+    TestShop store;
     store.exec(QStringLiteral("DELETE FROM settings"));
-    const QString text = build_receipt_text(worked_sale(), worked_items(), kBuilt);
+    const QString text = build_receipt_text(store.store().settings().load(), worked_sale(), worked_items(), kBuilt);
     const QStringList lines = lines_of(text);
     QCOMPARE(lines.at(1), spaces(17) + "My Store" + spaces(17));
     QCOMPARE(lines.at(2), rule('='));
@@ -304,13 +324,28 @@ void TestReceipt::absent_settings_use_their_fallbacks()
     QCOMPARE(lines.at(lines.size() - 6), spaces(16) + "Thank you!" + spaces(16));
 }
 
+void TestReceipt::tax_rate_that_is_no_number_stops_the_receipt_data()
+{
+    QTest::addColumn<QString>("rate");
+    QTest::newRow("word") << "seven";
+    QTest::newRow("empty") << "";
+    QTest::newRow("percent sign") << "7%";
+    QTest::newRow("not a number") << "nan";
+    QTest::newRow("decimal comma") << "7,5";
+}
+
 void TestReceipt::tax_rate_that_is_no_number_stops_the_receipt()
 {
-    TempStore store;
-    for (const QString& rate : {QStringLiteral("seven"), QStringLiteral(""), QStringLiteral("7%"), QStringLiteral("nan")}) {
-        for (const bool vat : {true, false}) {
-            set_shop(QString(), QString(), vat, rate);
-            QVERIFY_THROWS_EXCEPTION(std::exception, build_receipt_text(worked_sale(), worked_items(), kBuilt));
+    QFETCH(QString, rate);
+    // Also with VAT switched off: the rate is read either way, and nobody would notice it
+    // was unreadable until the day VAT is switched on.
+    for (const bool vat : {true, false}) {
+        try {
+            build_receipt_text(shop(QString(), QString(), vat, rate), worked_sale(), worked_items(), kBuilt);
+            QFAIL("a receipt was built with a VAT rate that is no number");
+        } catch (const UnreadableVatRate& e) {
+            QCOMPARE(e.stored, rate);
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1Char('"') + rate + QLatin1Char('"')), e.what());
         }
     }
 }
@@ -322,7 +357,7 @@ void TestReceipt::sale_records_convert()
     tx.discount = 1.5;
     tx.tax = 3.5;
     tx.total = 53.5;
-    tx.payment_type = QStringLiteral("promptpay");
+    tx.payment_type = PaymentType::PromptPay;
     tx.received = 53.5;
     tx.change_given = 0.0;
     const ReceiptSale fresh = ReceiptSale::from(tx, 12);
@@ -354,13 +389,22 @@ void TestReceipt::sale_records_convert()
 
 void TestReceipt::saving_creates_the_folder_and_replaces_the_file()
 {
-    TempStore store;
-    QVERIFY(!QFileInfo::exists(store.receipts_dir()));
+    QTemporaryDir shop_folder;
+    QTemporaryDir elsewhere;
+    const QDir base(shop_folder.path());
+    const QString receipts = base.filePath(QStringLiteral("receipts"));
+    QVERIFY(!QFileInfo::exists(receipts));
     const QString first = QStringLiteral("ร้านป้าแดง\nTOTAL: 1,234.50 THB\n\n\n");
-    const QString path = save_receipt_to_file(first, 12);
+    QString path;
+    {
+        // The folder given is where it goes, wherever the program was started from.
+        WorkingDirectory cwd(elsewhere.path());
+        path = save_receipt_to_file(first, 12, base);
+    }
     QCOMPARE(path, QDir::toNativeSeparators(QStringLiteral("receipts/receipt_12.txt")));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 
-    QFile file(QDir(store.root()).filePath(QStringLiteral("receipts/receipt_12.txt")));
+    QFile file(base.filePath(QStringLiteral("receipts/receipt_12.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QByteArray expected = first.toUtf8();   // no byte-order mark
 #ifdef Q_OS_WIN
@@ -370,33 +414,34 @@ void TestReceipt::saving_creates_the_folder_and_replaces_the_file()
     file.close();
 
     // Shorter the second time: nothing of the first text may be left behind.
-    QCOMPARE(save_receipt_to_file(QStringLiteral("again\n"), 12), path);
+    QCOMPARE(save_receipt_to_file(QStringLiteral("again\n"), 12, base), path);
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("again\n"));
-    QCOMPARE(QDir(store.receipts_dir()).entryList(QDir::Files), QStringList{QStringLiteral("receipt_12.txt")});
+    QCOMPARE(QDir(receipts).entryList(QDir::Files), QStringList{QStringLiteral("receipt_12.txt")});
 }
 
 void TestReceipt::saving_fails_with_the_path_named()
 {
     {
-        TempStore store;
-        QFile plain(store.receipts_dir());
+        QTemporaryDir shop_folder;
+        const QString receipts = QDir(shop_folder.path()).filePath(QStringLiteral("receipts"));
+        QFile plain(receipts);
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
         try {
-            save_receipt_to_file(QStringLiteral("x\n"), 12);
+            save_receipt_to_file(QStringLiteral("x\n"), 12, QDir(shop_folder.path()));
             QFAIL("a plain file named receipts was taken for the folder");
         } catch (const std::runtime_error& e) {
-            QVERIFY2(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(store.receipts_dir())), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QDir::toNativeSeparators(receipts)), e.what());
         }
-        QVERIFY(QFileInfo(store.receipts_dir()).isFile());
+        QVERIFY(QFileInfo(receipts).isFile());
     }
     {
         // The file's own name taken by a folder: the write fails and says where.
-        TempStore store;
-        QVERIFY(QDir(store.root()).mkpath(QStringLiteral("receipts/receipt_12.txt")));
+        QTemporaryDir shop_folder;
+        QVERIFY(QDir(shop_folder.path()).mkpath(QStringLiteral("receipts/receipt_12.txt")));
         try {
-            save_receipt_to_file(QStringLiteral("x\n"), 12);
+            save_receipt_to_file(QStringLiteral("x\n"), 12, QDir(shop_folder.path()));
             QFAIL("the receipt was written over a folder");
         } catch (const std::runtime_error& e) {
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("receipt_12.txt")), e.what());
@@ -411,22 +456,37 @@ void TestReceipt::cancelled_print_prints_nothing()
     const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
         messages << m;
     });
+    // The print dialog runs its own loop; this answers it from inside, or closes whatever
+    // else came up, so that a wrong dialog fails the test instead of hanging it.
     QString seen;
-    kestrova::testing::when_modal([&seen](QWidget* widget) {
-        seen = QString::fromLatin1(widget->metaObject()->className());
-        if (auto* dialog = qobject_cast<QPrintDialog*>(widget)) {
-            QCOMPARE(dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter), QSizeF(80, 200));
+    QSizeF page;
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    connect(&answer, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            if (waited.elapsed() > WAIT_MS)
+                answer.stop();
+            return;
+        }
+        answer.stop();
+        seen = QString::fromLatin1(modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
+            page = dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter);
             dialog->reject();
         } else {
-            widget->close();
+            modal->close();
         }
     });
+    answer.start(10);
     print_receipt_text(QStringLiteral("receipt\n"));
     qInstallMessageHandler(previous);
     QCOMPARE(seen, QStringLiteral("QPrintDialog"));
+    QCOMPARE(page, QSizeF(80, 200));
     for (const QString& m : messages)
         QVERIFY2(!m.contains(QLatin1String("[Receipt]")), qPrintable(m));
 }
 
-QTEST_MAIN(TestReceipt)
+KESTROVA_TEST_MAIN(TestReceipt)
 #include "test_receipt.moc"

@@ -1,95 +1,98 @@
-#include "core/database.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/reports.h"
 #include "ui/row_buttons_delegate.h"
-#include "ui/table_model.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QtTest>
 
 using namespace kestrova;
-using kestrova::testing::BoxSeen;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
 
 const QDate DAY(2024, 6, 30);
+constexpr int NOTE = 4;
+constexpr int DELETE = 5;
 
-// A page showing the last days of June 2024, on its expense tab, laid out as on screen.
+const QString RENT = QStringLiteral("Rent (ค่าเช่าสถานที่)");
+const QString UTILITIES = QStringLiteral("Utilities (ค่าน้ำ-ค่าไฟ)");
+const QString SALARY = QStringLiteral("Salary (เงินเดือนพนักงาน)");
+const QString INVENTORY = QStringLiteral("Inventory (ซื้อสินค้า/เข้าร้าน)");
+const QString MARKETING = QStringLiteral("Marketing (ค่าโฆษณา)");
+const QString OTHERS = QStringLiteral("Others (รายจ่ายอื่น ๆ)");
+
+QDateTime at(const QTime& time)
+{
+    return QDateTime(QDate(2000, 1, 1), time);
+}
+
+void open_expense_tab(const QWidget* page)
+{
+    auto* tabs = find<QTabWidget>(page, "tabs");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+    QCOMPARE(tabs->currentIndex(), 1);
+}
+
+// The reports page showing June 2024, on its expense tab, as on screen.
 struct ExpensePage {
-    ReportsScreen screen;
+    ReportsScreen page;
 
-    ExpensePage()
+    explicit ExpensePage(TestShop& shop)
+        : page(shop.context())
     {
-        screen.date_from->setDate(QDate(2024, 6, 1));
-        screen.date_to->setDate(DAY);
-        screen.tabs->setCurrentIndex(1);
-        screen.resize(1100, 680);
-        screen.show();
-        if (!QTest::qWaitForWindowExposed(&screen))
-            qFatal("The reports page was not shown");
+        show_page(&page);
+        enter_date(field<QDateEdit>("date_from"), QDate(2024, 6, 1));
+        enter_date(field<QDateEdit>("date_to"), DAY);
+        open_expense_tab(&page);
     }
 
-    void fill(int category, const QString& amount, const QString& note)
+    template <typename T>
+    T* field(const char* name) const
     {
-        screen.exp_category->setCurrentIndex(category);
-        screen.exp_amount->setFocus();
-        QTest::keyClick(screen.exp_amount, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(screen.exp_amount, amount);
-        screen.exp_note->setFocus();
-        QTest::keyClick(screen.exp_note, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(screen.exp_note, note);
+        return find<T>(&page, QString::fromLatin1(name));
     }
 
-    void save() { QTest::mouseClick(screen.exp_save_button, Qt::LeftButton); }
-
-    void click_delete(int row)
+    void fill(const QString& category, const QString& amount, const QString& note)
     {
-        QTableView* view = screen.expenses_table;
-        const QModelIndex index = view->model()->index(row, 5);
-        const QPoint point = screen.expense_buttons->button_rect(view->visualRect(index), 0).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        choose(field<QComboBox>("exp_category"), category);
+        retype(field<QDoubleSpinBox>("exp_amount"), amount);
+        retype(field<QLineEdit>("exp_note"), note);
     }
 
-    QString cell(int row, int column) const
+    // Saves, answering the box that follows.
+    void save()
     {
-        return screen.expenses_model->index(row, column).data().toString();
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click(field<QPushButton>("exp_save_button"));
+    }
+
+    DataTableView* table() const { return field<DataTableView>("expenses_table"); }
+    int rows() const { return table()->model()->rowCount(); }
+
+    QString card(const char* key) const
+    {
+        return find<QLabel>(find<ReportCard>(&page, QString::fromLatin1(key)), "value")->text();
     }
 };
 
-void add_expense_at(const TempStore& store, const QString& date, double amount, const QString& category)
-{
-    store.exec(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES ('%1', '%2', %3, NULL)")
-                   .arg(date, category)
-                   .arg(amount, 0, 'g', 17));
-}
-
-void add_sale_at(const TempStore& store, const QString& date, double total)
-{
-    store.exec(QStringLiteral("INSERT INTO transactions (date, subtotal, total, payment_type)"
-                              " VALUES ('%1', %2, %2, 'cash')")
-                   .arg(date)
-                   .arg(total, 0, 'g', 17));
-}
-
 // Makes every write to `expenses` fail the way a store that refuses it would.
-void make_expenses_read_only(const TempStore& store)
+void refuse_expense_writes(TestShop& shop)
 {
-    store.exec(QStringLiteral("CREATE TRIGGER no_insert BEFORE INSERT ON expenses"
-                              " BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END"));
-    store.exec(QStringLiteral("CREATE TRIGGER no_delete BEFORE DELETE ON expenses"
-                              " BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END"));
+    shop.exec("CREATE TRIGGER no_insert BEFORE INSERT ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
+    shop.exec("CREATE TRIGGER no_delete BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
 }
 
 } // namespace
@@ -97,6 +100,8 @@ void make_expenses_read_only(const TempStore& store)
 class TestExpenseBook : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+
     void save_stores_chosen_day_at_current_time_data();
     void save_stores_chosen_day_at_current_time();
     void zero_amount_is_refused();
@@ -106,120 +111,115 @@ private slots:
     void delete_asks_first_data();
     void delete_asks_first();
     void store_failure_keeps_the_form();
+    void busy_store_keeps_the_form_until_it_is_free();
     void form_follows_build_language_data();
     void form_follows_build_language();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
+
+void TestExpenseBook::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
 
 void TestExpenseBook::save_stores_chosen_day_at_current_time_data()
 {
     QTest::addColumn<QDate>("day");
-    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("typed_amount");
     QTest::addColumn<QString>("typed_note");
-    QTest::addColumn<QString>("stored_category");
-    QTest::addColumn<double>("stored_amount");
-    QTest::addColumn<QString>("stored_note");
-    QTest::addColumn<QString>("shown_category");
+    QTest::addColumn<QString>("stored");   // category|amount|note as stored
     QTest::addColumn<QString>("shown_amount");
 
-    QTest::newRow("rent on the chosen day") << DAY << 1 << "150" << "June rent" << "Rent" << 150.0 << "June rent"
-                                            << "Rent (ค่าเช่าสถานที่)" << "฿ 150.00";
-    QTest::newRow("blank note stored empty") << QDate(2024, 6, 1) << 0 << "12.75" << "   " << "Utilities" << 12.75
-                                             << "" << "Utilities (ค่าน้ำ-ค่าไฟ)" << "฿ 12.75";
-    QTest::newRow("note trimmed, large amount")
-        << DAY << 5 << "1234567.5" << "  new shelves " << "Others" << 1234567.5 << "new shelves"
-        << "Others (รายจ่ายอื่น ๆ)" << "฿ 1,234,567.50";
-    QTest::newRow("day outside the range") << QDate(2024, 7, 1) << 2 << "900" << "" << "Salary" << 900.0 << ""
-                                           << "" << "";
+    QTest::newRow("rent on the chosen day") << DAY << RENT << "150" << "June rent" << "Rent|150.0|June rent"
+                                            << "฿ 150.00";
+    QTest::newRow("blank note stored empty") << QDate(2024, 6, 1) << UTILITIES << "12.75" << "   "
+                                             << "Utilities|12.75|" << "฿ 12.75";
+    QTest::newRow("note trimmed, large amount") << DAY << OTHERS << "1234567.5" << "  new shelves "
+                                                << "Others|1234567.5|new shelves" << "฿ 1,234,567.50";
+    QTest::newRow("day outside the range") << QDate(2024, 7, 1) << SALARY << "900" << "" << "Salary|900.0|" << "";
 }
 
 void TestExpenseBook::save_stores_chosen_day_at_current_time()
 {
     QFETCH(QDate, day);
-    QFETCH(int, category);
+    QFETCH(QString, category);
     QFETCH(QString, typed_amount);
     QFETCH(QString, typed_note);
-    QFETCH(QString, stored_category);
-    QFETCH(double, stored_amount);
-    QFETCH(QString, stored_note);
-    QFETCH(QString, shown_category);
+    QFETCH(QString, stored);
     QFETCH(QString, shown_amount);
+    TestShop shop;
+    ExpensePage form(shop);
+    form.page.set_clock([] { return at(QTime(14, 5, 9)); });
+    enter_date(form.field<QDateEdit>("exp_date"), day);
+    form.fill(category, typed_amount, typed_note);
+    const int boxes = MessageBox::last().count;
 
-    TempStore store;
-    ExpensePage page;
-    page.screen.current_time = [] { return QTime(14, 5, 9); };
-    page.screen.exp_date->setDate(day);
-    page.fill(category, typed_amount, typed_note);
-    BoxSeen seen;
-    testing::answer_box(QMessageBox::Ok, &seen);
-    page.save();
+    form.save();
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("สำเร็จ"));
-    QCOMPARE(seen.text, QStringLiteral("สำเร็จ"));
-    QCOMPARE(seen.icon, int(QMessageBox::Information));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM expenses")), QStringLiteral("1"));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT date FROM expenses")),
-             day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 14:05:09"));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT category FROM expenses")), stored_category);
-    QCOMPARE(store.scalar(QStringLiteral("SELECT amount FROM expenses")).toDouble(), stored_amount);
-    QCOMPARE(store.scalar(QStringLiteral("SELECT typeof(note) || ':' || note FROM expenses")),
-             QStringLiteral("text:") + stored_note);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("สำเร็จ"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("สำเร็จ"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Information);
+    QCOMPARE(shop.count("expenses"), 1);
+    QCOMPARE(shop.scalar("SELECT date FROM expenses"), day.toString("yyyy-MM-dd") + " 14:05:09");
+    QCOMPARE(shop.scalar("SELECT category || '|' || amount || '|' || note FROM expenses"), stored);
+    QCOMPARE(shop.scalar("SELECT typeof(note) FROM expenses"), QStringLiteral("text"));
 
     // Amount and note are reset; the day and the category stay for the next entry.
-    QCOMPARE(page.screen.exp_amount->value(), 0.0);
-    QCOMPARE(page.screen.exp_note->text(), QString());
-    QCOMPARE(page.screen.exp_date->date(), day);
-    QCOMPARE(page.screen.exp_category->currentIndex(), category);
+    QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 0.0);
+    QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QString());
+    QCOMPARE(form.field<QDateEdit>("exp_date")->date(), day);
+    QCOMPARE(form.field<QComboBox>("exp_category")->currentText(), category);
 
     const bool in_range = day <= DAY;
-    QCOMPARE(page.screen.expenses_model->rowCount(), in_range ? 1 : 0);
-    QCOMPARE(page.screen.card_extra_exp->value_label->text(), in_range ? shown_amount : QStringLiteral("฿ 0.00"));
+    QCOMPARE(form.rows(), in_range ? 1 : 0);
+    QCOMPARE(form.card("rep_card_shop_expenses"), in_range ? shown_amount : QStringLiteral("฿ 0.00"));
     if (in_range) {
-        QCOMPARE(page.cell(0, 1), day.toString(QStringLiteral("yyyy-MM-dd")));
-        QCOMPARE(page.cell(0, 2), shown_category);
-        QCOMPARE(page.cell(0, 3), shown_amount);
-        QCOMPARE(page.cell(0, 4), stored_note);
+        QStringList row;
+        for (int c = 1; c <= NOTE; ++c)
+            row << cell(form.table(), 0, c);
+        QCOMPARE(row, (QStringList{day.toString("yyyy-MM-dd"), category, shown_amount, stored.section('|', 2)}));
     }
 }
 
 void TestExpenseBook::zero_amount_is_refused()
 {
-    TempStore store;
-    ExpensePage page;
-    page.fill(3, "0", "stock from market");
-    BoxSeen seen;
-    testing::answer_box(QMessageBox::Ok, &seen);
-    page.save();
+    TestShop shop;
+    ExpensePage form(shop);
+    form.fill(INVENTORY, "0", "stock from market");
+    const int boxes = MessageBox::last().count;
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("Error"));
-    QCOMPARE(seen.text, QStringLiteral("Amount must be greater than zero."));
-    QCOMPARE(seen.icon, int(QMessageBox::Warning));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM expenses")), QStringLiteral("0"));
-    QCOMPARE(page.screen.exp_note->text(), QStringLiteral("stock from market"));
-    QCOMPARE(page.screen.exp_category->currentIndex(), 3);
+    form.save();
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Amount must be greater than zero."));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    QCOMPARE(shop.count("expenses"), 0);
+    QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("stock from market"));
+    QCOMPARE(form.field<QComboBox>("exp_category")->currentText(), INVENTORY);
 }
 
 void TestExpenseBook::same_day_expenses_newest_first()
 {
-    TempStore store;
-    ExpensePage page;
-    QTime now(9, 0, 0);
-    page.screen.current_time = [&now] { return now; };
-    page.screen.exp_date->setDate(QDate(2024, 6, 15));
+    TestShop shop;
+    ExpensePage form(shop);
+    QTime now;
+    form.page.set_clock([&now] { return at(now); });
+    enter_date(form.field<QDateEdit>("exp_date"), QDate(2024, 6, 15));
 
     for (const auto& [time, note] : {std::pair{QTime(9, 0, 0), "morning ice"}, {QTime(17, 30, 0), "evening ice"}}) {
         now = time;
-        page.fill(5, "20", QString::fromUtf8(note));
-        testing::answer_box(QMessageBox::Ok);
-        page.save();
+        form.fill(OTHERS, "20", QString::fromUtf8(note));
+        form.save();
     }
 
-    QCOMPARE(page.screen.expenses_model->rowCount(), 2);
-    QCOMPARE(page.cell(0, 4), QStringLiteral("evening ice"));
-    QCOMPARE(page.cell(1, 4), QStringLiteral("morning ice"));
-    QCOMPARE(page.screen.card_extra_exp->value_label->text(), QStringLiteral("฿ 40.00"));
+    QCOMPARE(column(form.table(), NOTE), (QStringList{"evening ice", "morning ice"}));
+    QCOMPARE(form.card("rep_card_shop_expenses"), QStringLiteral("฿ 40.00"));
 }
 
 void TestExpenseBook::category_shown_by_first_word_data()
@@ -228,8 +228,8 @@ void TestExpenseBook::category_shown_by_first_word_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("first word of ours") << "th" << "Salary advance" << "Salary (เงินเดือนพนักงาน)";
-    QTest::newRow("leading blanks skipped") << "en" << "  Marketing  flyers" << "Marketing (ค่าโฆษณา)";
+    QTest::newRow("first word of ours") << "th" << "Salary advance" << SALARY;
+    QTest::newRow("leading blanks skipped") << "en" << "  Marketing  flyers" << MARKETING;
     QTest::newRow("longer word is not ours") << "th" << "Rental" << "Rental";
     QTest::newRow("lower case is not ours") << "en" << "utilities" << "utilities";
     QTest::newRow("empty") << "th" << "" << "";
@@ -242,153 +242,188 @@ void TestExpenseBook::category_shown_by_first_word()
     QFETCH(QString, language);
     QFETCH(QString, stored);
     QFETCH(QString, shown);
+    TestShop shop(language);
+    shop.expense_at("2024-06-10 08:00:00", 10, stored);
+    ExpensePage form(shop);
 
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    add_expense_at(store, QStringLiteral("2024-06-10 08:00:00"), 10, stored);
-    ExpensePage page;
-
-    QCOMPARE(page.screen.expenses_model->rowCount(), 1);
-    QCOMPARE(page.cell(0, 2), shown);
-    QCOMPARE(page.cell(0, 4), QString());
+    QCOMPARE(form.rows(), 1);
+    QCOMPARE(cell(form.table(), 0, 2), shown);
+    QCOMPARE(cell(form.table(), 0, NOTE), QString());
 }
 
 void TestExpenseBook::delete_asks_first_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::addColumn<QStringList>("remaining");
+    QTest::addColumn<QString>("remaining");
     QTest::addColumn<QString>("shop_expenses");
     QTest::addColumn<QString>("net");
 
-    QTest::newRow("No keeps it") << int(QMessageBox::No) << QStringList{"1", "2"} << "฿ 140.00" << "฿ 360.00";
-    QTest::newRow("Yes removes it") << int(QMessageBox::Yes) << QStringList{"2"} << "฿ 40.00" << "฿ 460.00";
+    QTest::newRow("No keeps it") << int(MessageBox::No) << "1,2" << "฿ 140.00" << "฿ 360.00";
+    QTest::newRow("Yes removes it") << int(MessageBox::Yes) << "2" << "฿ 40.00" << "฿ 460.00";
 }
 
 void TestExpenseBook::delete_asks_first()
 {
     QFETCH(int, answer);
-    QFETCH(QStringList, remaining);
+    QFETCH(QString, remaining);
     QFETCH(QString, shop_expenses);
     QFETCH(QString, net);
+    TestShop shop;
+    shop.sale_at("2024-06-20 10:00:00", {{shop.add("Fan", 500), 1}});
+    shop.expense_at("2024-06-21 10:00:00", 100, "Rent");
+    shop.expense_at("2024-06-22 10:00:00", 40, "Others");
+    ExpensePage form(shop);
+    QCOMPARE(column(form.table(), 0), (QStringList{"2", "1"}));
+    QCOMPARE(form.card("rep_card_net_profit"), QStringLiteral("฿ 360.00"));
 
-    TempStore store;
-    add_sale_at(store, QStringLiteral("2024-06-20 10:00:00"), 500);
-    add_expense_at(store, QStringLiteral("2024-06-21 10:00:00"), 100, QStringLiteral("Rent"));
-    add_expense_at(store, QStringLiteral("2024-06-22 10:00:00"), 40, QStringLiteral("Others"));
-    ExpensePage page;
-    QCOMPARE(page.cell(1, 0), QStringLiteral("1"));
-    QCOMPARE(page.screen.card_net->value_label->text(), QStringLiteral("฿ 360.00"));
+    const int boxes = MessageBox::last().count;
 
-    BoxSeen seen;
-    testing::answer_box(answer, &seen);
-    page.click_delete(1);
+    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    click_row_button(form.table(), 1, DELETE);
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("ลบ"));
-    QCOMPARE(seen.text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
-    QCOMPARE(seen.icon, int(QMessageBox::Question));
-    QStringList ids;
-    for (const ExpenseRow& row : get_expenses())
-        ids.prepend(QString::number(row.id));
-    QCOMPARE(ids, remaining);
-    QCOMPARE(page.screen.expenses_model->rowCount(), int(remaining.size()));
-    QCOMPARE(page.screen.card_extra_exp->value_label->text(), shop_expenses);
-    QCOMPARE(page.screen.card_net->value_label->text(), net);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("ลบ"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Question);
+    QCOMPARE(shop.scalar("SELECT group_concat(id) FROM (SELECT id FROM expenses ORDER BY id)"), remaining);
+    QCOMPARE(form.rows(), int(remaining.count(',')) + 1);
+    QCOMPARE(form.card("rep_card_shop_expenses"), shop_expenses);
+    QCOMPARE(form.card("rep_card_net_profit"), net);
 }
 
 void TestExpenseBook::store_failure_keeps_the_form()
 {
-    TempStore store;
-    add_expense_at(store, QStringLiteral("2024-06-21 10:00:00"), 100, QStringLiteral("Rent"));
-    ExpensePage page;
-    make_expenses_read_only(store);
+    TestShop shop;
+    shop.expense_at("2024-06-21 10:00:00", 100, "Rent");
+    ExpensePage form(shop);
+    refuse_expense_writes(shop);
 
     // Saving: the failure is told, and what was typed stays for another try.
-    page.screen.exp_date->setDate(QDate(2024, 6, 29));
-    page.fill(4, "250", "leaflets");
-    BoxSeen failure;
+    enter_date(form.field<QDateEdit>("exp_date"), QDate(2024, 6, 29));
+    form.fill(MARKETING, "250", "leaflets");
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^\\[Expenses\\] .*save.*expenses are read-only")));
-    testing::answer_box(QMessageBox::Ok, &failure);
-    page.save();
+                         QRegularExpression("^\\[Expenses\\] The expense could not be saved: .*expenses are read-only"));
+    int boxes = MessageBox::last().count;
+    form.save();
 
-    QVERIFY(failure.shown);
-    QCOMPARE(failure.icon, int(QMessageBox::Critical));
-    QVERIFY(failure.text.contains(QStringLiteral("expenses are read-only")));
-    QCOMPARE(page.screen.exp_amount->value(), 250.0);
-    QCOMPARE(page.screen.exp_note->text(), QStringLiteral("leaflets"));
-    QCOMPARE(page.screen.exp_category->currentIndex(), 4);
-    QCOMPARE(page.screen.exp_date->date(), QDate(2024, 6, 29));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM expenses")), QStringLiteral("1"));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกรายจ่ายไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY(MessageBox::last().text.contains("expenses are read-only"));
+    QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 250.0);
+    QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("leaflets"));
+    QCOMPARE(form.field<QComboBox>("exp_category")->currentText(), MARKETING);
+    QCOMPARE(form.field<QDateEdit>("exp_date")->date(), QDate(2024, 6, 29));
+    QCOMPARE(shop.count("expenses"), 1);
 
     // Deleting: confirmed, refused by the store, told; the row stays.
-    BoxSeen question;
-    BoxSeen refused;
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(QStringLiteral("^\\[Expenses\\] .*delete.*expenses are read-only")));
-    testing::when_modal([&](QWidget* widget) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (!box) {
-            widget->close();
-            return;
-        }
-        question.shown = true;
-        question.title = box->windowTitle();
-        testing::answer_box(QMessageBox::Ok, &refused);
-        box->button(QMessageBox::Yes)->click();
-    });
-    page.click_delete(0);
+                         QRegularExpression("^\\[Expenses\\] The expense could not be deleted: .*expenses are read-only"));
+    boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    press_on_next_box(QMessageBox::Ok);
+    click_row_button(form.table(), 0, DELETE);
 
-    QVERIFY(question.shown);
-    QVERIFY(refused.shown);
-    QCOMPARE(refused.icon, int(QMessageBox::Critical));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT count(*) FROM expenses")), QStringLiteral("1"));
-    QCOMPARE(page.screen.expenses_model->rowCount(), 1);
-    QCOMPARE(page.screen.card_extra_exp->value_label->text(), QStringLiteral("฿ 100.00"));
+    QCOMPARE(MessageBox::last().count, boxes + 2);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("ลบรายจ่ายไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY(MessageBox::last().text.contains("expenses are read-only"));
+    QCOMPARE(shop.count("expenses"), 1);
+    QCOMPARE(form.rows(), 1);
+    QCOMPARE(form.card("rep_card_shop_expenses"), QStringLiteral("฿ 100.00"));
+}
+
+void TestExpenseBook::busy_store_keeps_the_form_until_it_is_free()
+{
+    TestShop shop("en");
+    ExpensePage form(shop);
+    form.page.set_clock([] { return at(QTime(8, 0, 0)); });
+    enter_date(form.field<QDateEdit>("exp_date"), DAY);
+    form.fill(UTILITIES, "480", "water bill");
+
+    // A second copy of the program is in the middle of a write for longer than the store waits.
+    WriteLock other_copy(shop.db_file());
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Expenses\\] The expense could not be saved: database is locked"));
+    const int boxes = MessageBox::last().count;
+    form.save();
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().text, QStringLiteral("The expense was not saved.\ndatabase is locked"));
+    QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 480.0);
+    QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("water bill"));
+
+    // Once the other copy is done, saving again stores the entry once.
+    other_copy.release();
+    form.save();
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
+    QCOMPARE(shop.scalar("SELECT date || '|' || category || '|' || amount || '|' || note FROM expenses"),
+             QStringLiteral("2024-06-30 08:00:00|Utilities|480.0|water bill"));
+    QCOMPARE(column(form.table(), NOTE), QStringList{"water bill"});
 }
 
 void TestExpenseBook::form_follows_build_language_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("other");
     QTest::addColumn<QString>("placeholder");
     QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QString>("tab_after");
+    QTest::addColumn<QString>("delete_after");
 
-    QTest::newRow("English") << "en" << "e.g. Electricity bill"
-                             << QStringList{"ID", "Date", "Category", "Amount", "Note", "Actions"};
-    QTest::newRow("Thai") << "th" << "เช่น ค่าไฟประจำเดือนมิถุนายน"
-                          << QStringList{"ID", "วันที่", "หมวดหมู่", "จำนวนเงิน", "หมายเหตุ", "ดำเนินการ"};
+    QTest::newRow("English") << "en" << "ไทย (Thai)" << "e.g. Electricity bill"
+                             << QStringList{"ID", "Date", "Category", "Amount", "Note", "Actions"}
+                             << "💸 บันทึกรายจ่ายร้าน" << "ลบ";
+    QTest::newRow("Thai") << "th" << "English" << "เช่น ค่าไฟประจำเดือนมิถุนายน"
+                          << QStringList{"ID", "วันที่", "หมวดหมู่", "จำนวนเงิน", "หมายเหตุ", "ดำเนินการ"}
+                          << "💸 Manage Expenses (บันทึกรายจ่าย)" << "Delete";
 }
 
 void TestExpenseBook::form_follows_build_language()
 {
     QFETCH(QString, language);
+    QFETCH(QString, other);
     QFETCH(QString, placeholder);
     QFETCH(QStringList, headers);
+    QFETCH(QString, tab_after);
+    QFETCH(QString, delete_after);
+    TestShop shop(language);
+    MainWindow window(shop.context());
+    window.show();
+    click(find<QPushButton>(&window, "nav_reports"));
+    const QWidget* page = find<QWidget>(&window, "reports_screen");
+    open_expense_tab(page);
 
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    ExpensePage page;
-    QCOMPARE(page.screen.exp_note->placeholderText(), placeholder);
+    auto* note = find<QLineEdit>(page, "exp_note");
+    auto* table = find<DataTableView>(page, "expenses_table");
+    auto* category = find<QComboBox>(page, "exp_category");
+    auto* amount = find<QDoubleSpinBox>(page, "exp_amount");
+    QCOMPARE(note->placeholderText(), placeholder);
     QStringList shown;
-    for (int column = 0; column < page.screen.expenses_model->columnCount(); ++column)
-        shown << page.screen.expenses_model->headerData(column, Qt::Horizontal).toString();
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        shown << table->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(shown, headers);
-    QStringList stored;
-    for (int i = 0; i < page.screen.exp_category->count(); ++i)
-        stored << page.screen.exp_category->itemData(i).toString();
+    QStringList offered, stored;
+    for (int i = 0; i < category->count(); ++i) {
+        offered << category->itemText(i);
+        stored << category->itemData(i).toString();
+    }
+    QCOMPARE(offered, (QStringList{UTILITIES, RENT, SALARY, INVENTORY, MARKETING, OTHERS}));
     QCOMPARE(stored, (QStringList{"Utilities", "Rent", "Salary", "Inventory", "Marketing", "Others"}));
-    QCOMPARE(page.screen.exp_amount->prefix(), QStringLiteral("฿ "));
-    QCOMPARE(page.screen.exp_amount->maximum(), 9999999.0);
+    QCOMPARE(amount->prefix(), QStringLiteral("฿ "));
+    QCOMPARE(amount->maximum(), 9999999.0);
+    const QString save_text = find<QPushButton>(page, "exp_save_button")->text();
 
     // After a switch only the tab title and the rows' buttons follow.
-    const QString other = language == QLatin1String("en") ? QStringLiteral("th") : QStringLiteral("en");
-    const QString save_text = page.screen.exp_save_button->text();
-    set_lang(other);
-    QCOMPARE(page.screen.tabs->tabText(1), t(QStringLiteral("rep_tab_expenses")));
-    QCOMPARE(page.screen.expense_buttons->buttons()[0].text, t(QStringLiteral("btn_delete")));
-    QCOMPARE(page.screen.exp_note->placeholderText(), placeholder);
-    QCOMPARE(page.screen.exp_save_button->text(), save_text);
+    click(find<QPushButton>(&window, "nav_settings"));
+    choose(find<QComboBox>(&window, "language"), other);
+    click(find<QPushButton>(&window, "nav_reports"));
+    QCOMPARE(find<QTabWidget>(page, "tabs")->tabText(1), tab_after);
+    auto* buttons = qobject_cast<RowButtonsDelegate*>(table->itemDelegateForColumn(DELETE));
+    QCOMPARE(buttons->buttons().at(0).text, delete_after);
+    QCOMPARE(note->placeholderText(), placeholder);
+    QCOMPARE(find<QPushButton>(page, "exp_save_button")->text(), save_text);
 }
 
-QTEST_MAIN(TestExpenseBook)
+KESTROVA_TEST_MAIN(TestExpenseBook)
 #include "test_expense_book.moc"

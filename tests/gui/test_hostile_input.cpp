@@ -5,58 +5,54 @@
 // folder the program cannot write. Each is handled or refused with a clear message;
 // none crashes, damages the store or leaves half a sale.
 
-#include "core/database.h"
 #include "core/promptpay.h"
 #include "core/receipt.h"
+#include "core/store/catalogue.h"
+#include "core/store/expense_book.h"
+#include "core/store/sales_book.h"
+#include "core/store/settings_store.h"
+#include "support/forms.h"
+#include "support/gui.h"
 #include "support/qr_decode.h"
-#include "support/modal_driver.h"
-#include "support/store_fixture.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
 #include "ui/inventory.h"
+#include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
 #include "ui/product_dialog.h"
 #include "ui/reports.h"
 #include "ui/settings.h"
-#include "ui/table_model.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <functional>
-
 using namespace kestrova;
-using kestrova::testing::ModalDriver;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
 
+constexpr int QUANTITY = 2;
 
 // What a person does with a long text: paste it, replacing what the field held.
 void paste(QLineEdit* field, const QString& text)
 {
+    QVERIFY2(field, "no such field to paste into");
+    field->setFocus();
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QGuiApplication::clipboard()->setText(text);
     QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
-}
-
-void type_number(QAbstractSpinBox* box, const QString& text)
-{
-    box->selectAll();
-    QTest::keyClicks(box, text);
-    box->interpretText();
 }
 
 void add_hostile_texts()
@@ -76,48 +72,55 @@ void add_hostile_texts()
 }
 
 // The store is sound and every sale in it is whole.
-void check_store_is_whole(const TempStore& store)
+void check_store_is_whole(TestShop& shop)
 {
-    QCOMPARE(store.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM transactions t WHERE NOT EXISTS"
-                                         " (SELECT 1 FROM transaction_items i WHERE i.transaction_id = t.id)")),
+    QCOMPARE(shop.scalar("PRAGMA integrity_check"), QStringLiteral("ok"));
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM transactions t WHERE NOT EXISTS"
+                         " (SELECT 1 FROM transaction_items i WHERE i.transaction_id = t.id)"),
              QStringLiteral("0"));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason = 'sale'")),
-             store.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items")));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT COUNT(*) FROM transactions t WHERE abs(t.subtotal -"
-                                         " (SELECT SUM(subtotal) FROM transaction_items i"
-                                         "  WHERE i.transaction_id = t.id)) > 0.001")),
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM stock_logs WHERE reason = 'sale'"),
+             shop.scalar("SELECT COUNT(*) FROM transaction_items"));
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM transactions t WHERE abs(t.subtotal -"
+                         " (SELECT SUM(subtotal) FROM transaction_items i WHERE i.transaction_id = t.id)) > 0.001"),
              QStringLiteral("0"));
 }
 
-std::int64_t add(const QString& name, double price, std::int64_t stock, const QString& barcode)
+std::int64_t stock_of(TestShop& shop, std::int64_t product)
 {
-    ProductData data;
-    data.name = name;
-    data.price = price;
-    data.stock = stock;
-    data.barcode = barcode;
-    return add_product(data);
+    return shop.store().catalogue().get_product_by_id(product)->stock;
 }
 
-void scan(POSScreen& page, const QString& code)
-{
-    paste(page.search_input, code);
-    QTest::keyClick(page.search_input, Qt::Key_Return);
-}
+// The sales page at work.
+struct SalesPage {
+    POSScreen page;
 
-long long count_of(const TempStore& store, const QString& table)
-{
-    return store.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
-}
+    explicit SalesPage(TestShop& shop)
+        : page(shop.context())
+    {
+        show_page(&page);
+    }
 
-QString file_text(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(file.readAll());
-}
+    QLineEdit* search() const { return find<QLineEdit>(&page, "search_input"); }
+    DataTableView* cart() const { return find<DataTableView>(&page, "cart_table"); }
+    int cart_lines() const { return cart()->model()->rowCount(); }
+
+    void scan_code(const QString& code) { scan(search(), code); }
+
+    // Presses the payment button and waits for the payment dialog.
+    PaymentDialog* pay(const char* button)
+    {
+        click(find<QPushButton>(&page, QString::fromLatin1(button)));
+        return shown<PaymentDialog>();
+    }
+
+    // Confirms the payment and answers the box that follows.
+    static void confirm(PaymentDialog* dialog)
+    {
+        QVERIFY2(dialog, "the payment dialog did not open");
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click(find<QPushButton>(dialog, "confirm_btn"));
+    }
+};
 
 } // namespace
 
@@ -125,6 +128,7 @@ class TestHostileInput : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     void product_form_keeps_what_was_typed_data() { add_hostile_texts(); }
     void product_form_keeps_what_was_typed();
@@ -143,6 +147,9 @@ private slots:
     void receipts_name_taken_by_a_file_keeps_the_sale();
     void unwritable_data_folder_stops_start_up_data();
     void unwritable_data_folder_stops_start_up();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
 
 void TestHostileInput::init()
@@ -150,92 +157,99 @@ void TestHostileInput::init()
     QGuiApplication::clipboard()->clear();
 }
 
+void TestHostileInput::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
+
 void TestHostileInput::product_form_keeps_what_was_typed()
 {
     QFETCH(QString, text);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    ModalDriver driver;
-    driver.on_product = [&](ProductDialog* dialog) {
-        paste(dialog->barcode, text);
-        paste(dialog->name, text);
-        paste(dialog->category, text);
-        type_number(dialog->price, QStringLiteral("12.5"));
-        type_number(dialog->stock, QStringLiteral("40"));
-        QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    };
-    InventoryScreen inventory;
-    inventory.show();
-    QTest::mouseClick(inventory.add_btn, Qt::LeftButton);
-    QCOMPARE(driver.box_titles, QStringList());
+    TestShop shop("en");
+    InventoryScreen inventory(shop.context());
+    show_page(&inventory);
+    const int boxes = MessageBox::last().count;
+    click(find<QPushButton>(&inventory, "add_btn"));
+    auto* form = shown<ProductDialog>();
+    QVERIFY(form);
+    paste(find<QLineEdit>(form, "barcode"), text);
+    paste(find<QLineEdit>(form, "name"), text);
+    paste(find<QLineEdit>(form, "category"), text);
+    retype(find<QDoubleSpinBox>(form, "price"), "12.5");
+    retype(find<QSpinBox>(form, "stock"), "40");
+    click(find<QPushButton>(form, "ok_btn"));
+    QCOMPARE(MessageBox::last().count, boxes);
 
-    const std::vector<ProductRow> products = get_all_products();
+    const std::vector<ProductRow> products = shop.store().catalogue().get_all_products();
     QCOMPARE(products.size(), std::size_t(1));
     QCOMPARE(products[0].name, text);
     QCOMPARE(products[0].category, text);
     QCOMPARE(products[0].barcode.value_or(QString()), text);
     QCOMPARE(products[0].price, 12.5);
-    QCOMPARE(inventory.shown_products().size(), std::size_t(1));
-    QCOMPARE(inventory.model->index(0, 1).data().toString(), text);
+    QCOMPARE(column(find<DataTableView>(&inventory, "table"), 1), QStringList{text});
 
     // The same text finds it on the sales page, scans it into the cart and sells it.
-    POSScreen page;
-    page.show();
-    paste(page.search_input, text);
+    SalesPage sales(shop);
+    paste(sales.search(), text);
     if (text.size() >= 2) {   // a search starts from two characters
-        QVERIFY(!page.search_results->isHidden());
-        QCOMPARE(page.search_results->item(0, 0)->text(), text);
+        auto* results = find<DataTableView>(&sales.page, "search_results");
+        QVERIFY(!results->isHidden());
+        QCOMPARE(cell(results, 0, 0), text);
     }
-    QTest::keyClick(page.search_input, Qt::Key_Return);
-    QCOMPARE(page.cart.size(), std::size_t(1));
-    QTest::mouseClick(page.btn_cash, Qt::LeftButton);
-    QCOMPARE(driver.box_titles, QStringList{"Transaction Saved!"});
-    QCOMPARE(get_product_by_id(products[0].id)->stock, 39);
-    const QString receipt = file_text(QDir(store.receipts_dir()).filePath(QStringLiteral("receipt_1.txt")));
+    QTest::keyClick(sales.search(), Qt::Key_Return);
+    QCOMPARE(sales.cart_lines(), 1);
+    SalesPage::confirm(sales.pay("btn_cash"));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QCOMPARE(stock_of(shop, products[0].id), 39);
+    const QString receipt = shop.receipt_text(1);
     const QString cut = QString::fromStdU32String(text.toStdU32String().substr(0, 22));
     QVERIFY2(receipt.contains(QLatin1Char('\n') + cut + QLatin1Char('\n')), qPrintable(receipt.left(600)));
-    check_store_is_whole(store);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::expense_note_keeps_what_was_typed()
 {
     QFETCH(QString, text);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    ModalDriver driver;
-    ReportsScreen reports;
-    reports.show();
-    type_number(reports.exp_amount, QStringLiteral("55.25"));
-    paste(reports.exp_note, text);
-    QTest::mouseClick(reports.exp_save_button, Qt::LeftButton);
-    QCOMPARE(driver.box_titles.size(), 1);
+    TestShop shop("en");
+    ReportsScreen reports(shop.context());
+    show_page(&reports);
+    retype(find<QDoubleSpinBox>(&reports, "exp_amount"), "55.25");
+    paste(find<QLineEdit>(&reports, "exp_note"), text);
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&reports, "exp_save_button"));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
 
-    const std::vector<ExpenseRow> expenses = get_expenses();
+    const std::vector<ExpenseRow> expenses = shop.store().expenses().get_expenses();
     QCOMPARE(expenses.size(), std::size_t(1));
     QCOMPARE(expenses[0].note.value_or(QString()), text);
     QCOMPARE(expenses[0].amount, 55.25);
-    QCOMPARE(reports.shown_expenses().size(), std::size_t(1));
-    QCOMPARE(reports.exp_note->text(), QString());
-    check_store_is_whole(store);
+    QCOMPARE(column(find<DataTableView>(&reports, "expenses_table"), 4), QStringList{text});
+    QCOMPARE(find<QLineEdit>(&reports, "exp_note")->text(), QString());
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::store_settings_keep_what_was_typed()
 {
     QFETCH(QString, text);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    ModalDriver driver;
-    SettingsScreen settings;
-    settings.show();
-    for (QLineEdit* field : {settings.store_name, settings.store_address, settings.store_phone, settings.receipt_footer})
-        paste(field, text);
-    QTest::mouseClick(settings.save_btn, Qt::LeftButton);
-    QCOMPARE(driver.box_titles.size(), 1);
+    TestShop shop("en");
+    SettingsScreen settings(shop.context());
+    show_page(&settings);
+    for (const char* field : {"store_name", "store_address", "store_phone", "receipt_footer"})
+        paste(find<QLineEdit>(&settings, QString::fromLatin1(field)), text);
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&settings, "save_btn"));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
     for (const char* key : {"store_name", "store_address", "store_phone", "receipt_footer"})
-        QCOMPARE(get_setting(QString::fromLatin1(key)), text);
+        QCOMPARE(shop.store().settings().get_setting(QString::fromLatin1(key)), text);
 
     // The receipt carries them: centred when short, whole when long.
-    const QString receipt = build_receipt_text(ReceiptSale{}, {});
+    const QString receipt =
+        build_receipt_text(shop.store().settings().load(), ReceiptSale{}, {}, QDateTime::currentDateTime());
     const QStringList lines = receipt.split(QLatin1Char('\n'));
     QVERIFY(lines.size() > 5);
     QCOMPARE(lines[1].trimmed(), text.trimmed());
@@ -244,7 +258,7 @@ void TestHostileInput::store_settings_keep_what_was_typed()
         QCOMPARE(qsizetype(lines[1].toStdU32String().size()), qsizetype(WIDTH));
     else
         QCOMPARE(lines[1], text);
-    check_store_is_whole(store);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::received_field_reads_only_plain_amounts_data()
@@ -276,44 +290,36 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
     QFETCH(bool, accepted);
     QFETCH(QString, change);
     QFETCH(double, received);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    const std::int64_t id = add(QStringLiteral("Tea"), 10.0, 5, QStringLiteral("8850001"));
-    ModalDriver driver;
-    QString change_shown;
-    bool stayed_open = false;
-    driver.on_payment = [&](PaymentDialog* dialog) {
-        paste(dialog->recv_input, typed);
-        change_shown = dialog->change_lbl->text();
-        QTest::mouseClick(dialog->confirm_btn, Qt::LeftButton);
-        stayed_open = dialog->isVisible();
-        if (stayed_open) {
-            QCOMPARE(dialog->recv_input->text(), typed);   // the field is left as typed
-            QTest::mouseClick(dialog->cancel_btn, Qt::LeftButton);
-        }
-    };
-    POSScreen page;
-    page.show();
-    scan(page, QStringLiteral("8850001"));
-    QTest::mouseClick(page.btn_cash, Qt::LeftButton);
+    TestShop shop("en");
+    const std::int64_t tea = shop.add("Tea", 10.0, 5, "8850001");
+    SalesPage sales(shop);
+    sales.scan_code("8850001");
 
-    QCOMPARE(change_shown, QStringLiteral("Change:  ฿ ") + change);
-    QCOMPARE(stayed_open, !accepted);
+    QPointer<PaymentDialog> dialog = sales.pay("btn_cash");
+    QVERIFY(dialog);
+    paste(find<QLineEdit>(dialog, "recv_input"), typed);
+    QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ ") + change);
+    SalesPage::confirm(dialog);
+    QCOMPARE(dialog && dialog->isVisible(), !accepted);
+
+    const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
     if (accepted) {
-        QCOMPARE(driver.box_titles, QStringList{"Transaction Saved!"});
-        QCOMPARE(get_transactions().size(), std::size_t(1));
-        QCOMPARE(get_transactions()[0].received, received);
-        QCOMPARE(get_transactions()[0].change_given, received - 10.0);
-        QCOMPARE(get_product_by_id(id)->stock, 4);
-        QVERIFY(page.cart.empty());
+        QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+        QCOMPARE(stored.size(), std::size_t(1));
+        QCOMPARE(stored[0].received, received);
+        QCOMPARE(stored[0].change_given, received - 10.0);
+        QCOMPARE(stock_of(shop, tea), 4);
+        QCOMPARE(sales.cart_lines(), 0);
     } else {
-        QCOMPARE(driver.box_titles, QStringList{"Insufficient"});
-        QCOMPARE(driver.box_texts, QStringList{"Cash received is less than total."});
-        QCOMPARE(count_of(store, QStringLiteral("transactions")), 0LL);
-        QCOMPARE(get_product_by_id(id)->stock, 5);
-        QCOMPARE(page.cart.size(), std::size_t(1));
+        QCOMPARE(MessageBox::last().title, QStringLiteral("Insufficient"));
+        QCOMPARE(MessageBox::last().text, QStringLiteral("Cash received is less than total."));
+        QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), typed);   // the field is left as typed
+        click(find<QPushButton>(dialog, "cancel_btn"));
+        QCOMPARE(stored.size(), std::size_t(0));
+        QCOMPARE(stock_of(shop, tea), 5);
+        QCOMPARE(sales.cart_lines(), 1);
     }
-    check_store_is_whole(store);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::promptpay_id_gives_a_code_or_a_message_data()
@@ -332,31 +338,26 @@ void TestHostileInput::promptpay_id_gives_a_code_or_a_message()
 {
     QFETCH(QString, id);
     QFETCH(bool, code);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    add(QStringLiteral("Tea"), 45.5, 5, QStringLiteral("8850001"));
-    ModalDriver driver;
-    SettingsScreen settings;
-    settings.show();
-    paste(settings.promptpay_id, id);
-    QTest::mouseClick(settings.save_btn, Qt::LeftButton);
-    QCOMPARE(get_setting(QStringLiteral("promptpay_id")), id);
+    TestShop shop("en");
+    shop.add("Tea", 45.5, 5, "8850001");
+    SettingsScreen settings(shop.context());
+    show_page(&settings);
+    paste(find<QLineEdit>(&settings, "promptpay_id"), id);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&settings, "save_btn"));
+    QCOMPARE(shop.store().settings().get_setting("promptpay_id"), id);
 
-    QString shown_text;
-    QString decoded;
-    driver.on_payment = [&](PaymentDialog* dialog) {
-        QVERIFY(dialog->qr_lbl);
-        const QPixmap pixmap = dialog->qr_lbl->pixmap();
-        if (!pixmap.isNull())
-            decoded = kestrova::testing::decode_qr(pixmap.toImage());
-        shown_text = dialog->qr_lbl->text();
-        // The dialog works on whatever the code did.
-        QTest::mouseClick(dialog->confirm_btn, Qt::LeftButton);
-    };
-    POSScreen page;
-    page.show();
-    scan(page, QStringLiteral("8850001"));
-    QTest::mouseClick(page.btn_qr, Qt::LeftButton);
+    SalesPage sales(shop);
+    sales.scan_code("8850001");
+    PaymentDialog* dialog = sales.pay("btn_qr");
+    QVERIFY(dialog);
+    auto* qr = find<QLabel>(dialog, "qr_lbl");
+    QVERIFY(qr);
+    const QPixmap pixmap = qr->pixmap();
+    const QString decoded = pixmap.isNull() ? QString() : decode_qr(pixmap.toImage());
+    const QString shown_text = qr->text();
+    // The dialog works on whatever the code did.
+    SalesPage::confirm(dialog);
 
     if (code) {
         QCOMPARE(decoded, build_payload(id, 45.5));
@@ -364,9 +365,11 @@ void TestHostileInput::promptpay_id_gives_a_code_or_a_message()
         QCOMPARE(decoded, QString());
         QVERIFY2(shown_text.startsWith(QLatin1String("QR error: ")) && shown_text.size() > 20, qPrintable(shown_text));
     }
-    QCOMPARE(get_transactions().size(), std::size_t(1));
-    QCOMPARE(get_transactions()[0].payment_type, QStringLiteral("promptpay"));
-    check_store_is_whole(store);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
+    QCOMPARE(stored.size(), std::size_t(1));
+    QCOMPARE(stored[0].payment_type, QStringLiteral("promptpay"));
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::quantity_stops_at_999_data()
@@ -374,7 +377,7 @@ void TestHostileInput::quantity_stops_at_999_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("quantity");
     QTest::newRow("999") << "999" << 999;
-    QTest::newRow("1000") << "1000" << 100;       // the fourth digit is refused as it is typed
+    QTest::newRow("1000") << "1000" << 100;   // the fourth digit is refused as it is typed
     QTest::newRow("99999") << "99999" << 999;
     QTest::newRow("0 is no quantity") << "0" << 1;
     QTest::newRow("minus") << "-5" << 5;
@@ -384,94 +387,96 @@ void TestHostileInput::quantity_stops_at_999()
 {
     QFETCH(QString, typed);
     QFETCH(int, quantity);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    const std::int64_t id = add(QStringLiteral("Tea"), 10.0, 100, QStringLiteral("8850001"));
-    ModalDriver driver;
-    POSScreen page;
-    page.show();
-    scan(page, QStringLiteral("8850001"));
-    auto* box = qobject_cast<QSpinBox*>(page.cart_table->cellWidget(0, 2));
-    QVERIFY(box);
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-    QTest::keyClick(box, Qt::Key_Return);
-    QCOMPARE(page.cart.at(0).quantity, std::int64_t(quantity));
-    // Scanning once more never takes a line past 999.
-    scan(page, QStringLiteral("8850001"));
-    const std::int64_t in_cart = std::min<std::int64_t>(quantity + 1, POSScreen::MAX_QUANTITY);
-    QCOMPARE(page.cart.at(0).quantity, in_cart);
+    TestShop shop("en");
+    const std::int64_t tea = shop.add("Tea", 10.0, 100, "8850001");
+    SalesPage sales(shop);
+    sales.scan_code("8850001");
 
-    QTest::mouseClick(page.btn_cash, Qt::LeftButton);
-    QCOMPARE(driver.box_titles.last(), QStringLiteral("Transaction Saved!"));
-    QCOMPARE(store.scalar(QStringLiteral("SELECT quantity FROM transaction_items")).toLongLong(), in_cart);
-    QCOMPARE(store.scalar(QStringLiteral("SELECT subtotal FROM transactions")).toDouble(), 10.0 * double(in_cart));
+    // A click on the number edits it in place.
+    DataTableView* cart = sales.cart();
+    const QRect number = cart->visualRect(cart->model()->index(0, QUANTITY));
+    QTest::mouseClick(cart->viewport(), Qt::LeftButton, {}, QPoint(number.left() + 8, number.center().y()));
+    auto* editor = find<QSpinBox>(cart, "quantity_editor");
+    QVERIFY(editor);
+    retype(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view takes the number and closes the editor once the key is handled.
+    QTRY_VERIFY(!find<QSpinBox>(cart, "quantity_editor"));
+    QCOMPARE(cell(cart, 0, QUANTITY), QString::number(quantity));
+
+    // Scanning once more never takes a line past 999.
+    sales.scan_code("8850001");
+    const int in_cart = std::min(quantity + 1, 999);
+    QCOMPARE(cell(cart, 0, QUANTITY), QString::number(in_cart));
+
+    SalesPage::confirm(sales.pay("btn_cash"));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QCOMPARE(shop.scalar("SELECT quantity FROM transaction_items").toInt(), in_cart);
+    QCOMPARE(shop.scalar("SELECT subtotal FROM transactions").toDouble(), 10.0 * in_cart);
     // Stock is not a limit: it may go below zero.
-    QCOMPARE(get_product_by_id(id)->stock, 100 - in_cart);
-    check_store_is_whole(store);
+    QCOMPARE(stock_of(shop, tea), 100 - in_cart);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::discount_equal_to_the_subtotal_is_a_free_sale()
 {
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    set_setting(QStringLiteral("tax_enabled"), QStringLiteral("1"));
-    add(QStringLiteral("Tea"), 12.5, 10, QStringLiteral("8850001"));
-    add(QStringLiteral("Rice"), 40.0, 10, QStringLiteral("8850002"));
-    ModalDriver driver;
-    POSScreen page;
-    page.show();
-    scan(page, QStringLiteral("8850001"));
-    scan(page, QStringLiteral("8850002"));
-    driver.input_value = 52.5;
-    QTest::mouseClick(page.disc_btn, Qt::LeftButton);
-    QCOMPARE(page.discount, 52.5);
-    QCOMPARE(page.lbl_total->text(), QStringLiteral("฿ 0.00"));
+    TestShop shop("en");
+    shop.set("tax_enabled", "1");
+    shop.add("Tea", 12.5, 10, "8850001");
+    shop.add("Rice", 40.0, 10, "8850002");
+    SalesPage sales(shop);
+    sales.scan_code("8850001");
+    sales.scan_code("8850002");
 
-    double total_asked = -1;
-    driver.on_payment = [&](PaymentDialog* dialog) {
-        total_asked = dialog->total;
-        QTest::mouseClick(dialog->confirm_btn, Qt::LeftButton);
-    };
-    QTest::mouseClick(page.btn_cash, Qt::LeftButton);
-    QCOMPARE(total_asked, 0.0);
-    QCOMPARE(driver.box_titles, QStringList{"Transaction Saved!"});
-    const std::vector<TransactionRow> sales = get_transactions();
-    QCOMPARE(sales.size(), std::size_t(1));
-    QCOMPARE(sales[0].subtotal, 52.5);
-    QCOMPARE(sales[0].discount, 52.5);
-    QCOMPARE(sales[0].tax, 0.0);
-    QCOMPARE(sales[0].total, 0.0);
-    QCOMPARE(sales[0].change_given, 0.0);
-    check_store_is_whole(store);
+    click(find<QPushButton>(&sales.page, "disc_btn"));
+    auto* discount = shown<QInputDialog>("discount_input");
+    QVERIFY(discount);
+    retype(discount->findChild<QDoubleSpinBox*>(), "52.5");
+    click(discount->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    QCOMPARE(find<QLabel>(&sales.page, "lbl_discount")->text(), QStringLiteral("฿ 52.50"));
+    QCOMPARE(find<QLabel>(&sales.page, "lbl_total")->text(), QStringLiteral("฿ 0.00"));
+
+    PaymentDialog* dialog = sales.pay("btn_cash");
+    QVERIFY(dialog);
+    QCOMPARE(find<QLabel>(dialog, "total_lbl")->text(), QStringLiteral("Total:  ฿ 0.00"));
+    SalesPage::confirm(dialog);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
+    QCOMPARE(stored.size(), std::size_t(1));
+    QCOMPARE(stored[0].subtotal, 52.5);
+    QCOMPARE(stored[0].discount, 52.5);
+    QCOMPARE(stored[0].tax, 0.0);
+    QCOMPARE(stored[0].total, 0.0);
+    QCOMPARE(stored[0].change_given, 0.0);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::receipts_name_taken_by_a_file_keeps_the_sale()
 {
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    const std::int64_t id = add(QStringLiteral("Tea"), 10.0, 10, QStringLiteral("8850001"));
+    TestShop shop("en");
+    const std::int64_t tea = shop.add("Tea", 10.0, 10, "8850001");
     {
-        QFile taken(store.receipts_dir());
+        QFile taken(shop.receipts_dir());
         QVERIFY(taken.open(QIODevice::WriteOnly));
         taken.write("not a folder");
     }
-    ModalDriver driver;
-    POSScreen page;
-    page.show();
-    scan(page, QStringLiteral("8850001"));
-    QTest::mouseClick(page.btn_cash, Qt::LeftButton);
+    SalesPage sales(shop);
+    sales.scan_code("8850001");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Checkout\\] Receipt of sale #1 not written: "));
+    SalesPage::confirm(sales.pay("btn_cash"));
 
     // The sale is stored whole; the cashier learns the receipt was not written.
-    QCOMPARE(driver.box_titles, QStringList{"Transaction Saved!"});
-    QVERIFY2(driver.box_texts.value(0).contains(QLatin1String("receipt file could not be written")),
-             qPrintable(driver.box_texts.value(0)));
-    QCOMPARE(get_transactions().size(), std::size_t(1));
-    QCOMPARE(get_product_by_id(id)->stock, 9);
-    QCOMPARE(file_text(store.receipts_dir()), QStringLiteral("not a folder"));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QVERIFY2(MessageBox::last().text.contains(QLatin1String("receipt file could not be written")),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(shop.store().sales().get_transactions().size(), std::size_t(1));
+    QCOMPARE(stock_of(shop, tea), 9);
+    QFile file(shop.receipts_dir());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("not a folder"));
     // The sale is in the store, so the cart does not keep it for a second time.
-    QVERIFY(page.cart.empty());
-    check_store_is_whole(store);
+    QCOMPARE(sales.cart_lines(), 0);
+    check_store_is_whole(shop);
 }
 
 void TestHostileInput::unwritable_data_folder_stops_start_up_data()
@@ -498,9 +503,10 @@ void TestHostileInput::unwritable_data_folder_stops_start_up()
     QByteArray before;
     if (store_exists) {
         {
-            TempStore source;
-            add(QStringLiteral("Tea"), 10.0, 10, QStringLiteral("8850001"));
-            QVERIFY(QFile::copy(source.db_file(), db));   // the log was folded in when its connection closed
+            TestShop source;
+            source.add("Tea", 10.0, 10, "8850001");
+            source.close();   // folds the write-ahead log into the file
+            QVERIFY(QFile::copy(source.db_file(), db));
         }
         QFile file(db);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -546,5 +552,5 @@ void TestHostileInput::unwritable_data_folder_stops_start_up()
     }
 }
 
-QTEST_MAIN(TestHostileInput)
+KESTROVA_TEST_MAIN(TestHostileInput)
 #include "test_hostile_input.moc"

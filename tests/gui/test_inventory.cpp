@@ -1,129 +1,112 @@
-#include "core/database.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
+#include "core/store/catalogue.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
 #include "ui/inventory.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/product_dialog.h"
 #include "ui/row_buttons_delegate.h"
-#include "ui/table_model.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableView>
 #include <QtTest>
 
 using namespace kestrova;
-using kestrova::testing::answer_box;
-using kestrova::testing::BoxSeen;
-using kestrova::testing::answer_box_then;
-using kestrova::testing::TempStore;
-using kestrova::testing::when_modal;
+using namespace kestrova::testing;
 
 namespace {
 
 const QColor LOW_BACKGROUND(0xff, 0xf3, 0xcd);
+constexpr int NAME = 1;
+constexpr int STOCK = 5;
+constexpr int ACTIONS = 7;
 
-// min_stock and barcode are SQL literals, so NULL can be stored.
-void add(const TempStore& store, const QString& name, const QString& category, int stock,
-         const QString& min_stock = QStringLiteral("5"), double price = 10, const QString& barcode = QStringLiteral("NULL"),
-         int active = 1)
+std::int64_t add(TestShop& shop, const QString& name, const QString& category, std::int64_t stock,
+                 std::int64_t min_stock = 5, const QString& barcode = QString())
 {
-    store.exec(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, active)"
-                              " VALUES (%1, '%2', %3, 1, %4, %5, '%6', %7)")
-                   .arg(barcode, name, QString::number(price), QString::number(stock), min_stock, category,
-                        QString::number(active)));
+    return shop.add({.name = name, .price = 10, .stock = stock, .barcode = barcode, .category = category, .cost = 1,
+                     .min_stock = min_stock});
 }
 
-void show(InventoryScreen& screen)
+DataTableView* table(const QWidget* page)
 {
-    screen.resize(1100, 680);
-    screen.show();
-    if (!QTest::qWaitForWindowExposed(&screen))
-        qFatal("The inventory page was not shown");
+    return find<DataTableView>(page, "table");
 }
 
-QStringList shown_names(const InventoryScreen& screen)
+QStringList names(const QWidget* page)
 {
-    QStringList names;
-    for (int row = 0; row < screen.model->rowCount(); ++row)
-        names << screen.model->index(row, 1).data().toString();
-    return names;
+    return column(table(page), NAME);
 }
 
-QStringList filter_items(const InventoryScreen& screen)
+int row_of(const QWidget* page, const QString& name)
 {
+    return int(names(page).indexOf(name));
+}
+
+QStringList filter_items(const QWidget* page)
+{
+    auto* filter = find<QComboBox>(page, "cat_filter");
     QStringList items;
-    for (int i = 0; i < screen.cat_filter->count(); ++i)
-        items << screen.cat_filter->itemText(i);
+    for (int i = 0; i < filter->count(); ++i)
+        items << filter->itemText(i);
     return items;
 }
 
-int row_of(const InventoryScreen& screen, const QString& name)
+QString summary(const QWidget* page)
 {
-    return int(shown_names(screen).indexOf(name));
+    return find<QLabel>(page, "summary_lbl")->text();
 }
 
-QRect button_rect(const InventoryScreen& screen, int row, int button)
+QString thai_summary(int count, int low)
 {
-    const QModelIndex index = screen.model->index(row, 7);
-    screen.table->scrollTo(index);
-    return screen.row_buttons->button_rect(screen.table->visualRect(index), button);
-}
-
-void click_row_button(InventoryScreen& screen, int row, int button)
-{
-    QTest::mouseClick(screen.table->viewport(), Qt::LeftButton, {}, button_rect(screen, row, button).center());
+    return QStringLiteral("สินค้าทั้งหมด %1 รายการ  |  สินค้าใกล้หมด %2 รายการ").arg(count).arg(low);
 }
 
 // The painted background of a cell, or an invalid colour when it has none of its own.
-QColor background(const QModelIndex& index)
+QColor background(const QWidget* page, int row, int column)
 {
-    const QVariant brush = index.data(Qt::BackgroundRole);
+    const QVariant brush = table(page)->model()->index(row, column).data(Qt::BackgroundRole);
     return brush.isValid() ? brush.value<QBrush>().color() : QColor();
 }
 
-QColor pixel(const InventoryScreen& screen, const QPoint& at)
+// The colour on screen a little inside the cell's top left corner.
+QColor pixel(const QWidget* page, int row, int column)
 {
-    return screen.table->viewport()->grab().toImage().pixelColor(at);
+    DataTableView* view = table(page);
+    const QPoint inside = view->visualRect(view->model()->index(row, column)).topLeft() + QPoint(2, 2);
+    return view->viewport()->grab().toImage().pixelColor(inside);
 }
 
-// Answers the stock dialog: records its texts, types `typed` and confirms or cancels.
-struct StockAsked {
-    QString title;
-    QString label;
-    int start = 12345;
-};
-void answer_stock_dialog(const QString& typed, bool confirm, StockAsked* asked)
+QSpinBox* amount_field(QInputDialog* dialog)
 {
-    when_modal([=](QWidget* widget) {
-        auto* dialog = qobject_cast<QInputDialog*>(widget);
-        if (!dialog)
-            qFatal("The modal widget is no input dialog: %s", widget->metaObject()->className());
-        auto* spin = dialog->findChild<QSpinBox*>();
-        asked->title = dialog->windowTitle();
-        asked->label = dialog->labelText();
-        asked->start = spin->value();
-        spin->setFocus();
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin, typed);
-        auto* buttons = dialog->findChild<QDialogButtonBox*>();
-        QTest::mouseClick(buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
-    });
+    return dialog ? dialog->findChild<QSpinBox*>() : nullptr;
 }
 
-
+// Types `typed` as the stock change and presses OK, or Cancel.
+void answer_stock(QInputDialog* dialog, const QString& typed, bool confirm)
+{
+    QVERIFY2(dialog, "the stock dialog did not open");
+    retype(amount_field(dialog), typed);
+    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+    click(buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+}
 
 } // namespace
 
 class TestInventory : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+
     void listing_follows_search_and_filter_data();
     void listing_follows_search_and_filter();
     void all_label_follows_the_language_data();
@@ -144,7 +127,17 @@ private slots:
     void edit_button_edits_its_own_row();
     void refused_changes_are_told_data();
     void refused_changes_are_told();
+    void search_without_the_store_keeps_the_list();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
+
+void TestInventory::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
 
 void TestInventory::listing_follows_search_and_filter_data()
 {
@@ -153,20 +146,24 @@ void TestInventory::listing_follows_search_and_filter_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("summary");
     const QStringList all = {"Chips", "Coke", "Water", "coke zero"};
     const QStringList thai_items = {"ทุกหมวดหมู่", "Drinks", "Snacks", "drinks"};
-    QTest::newRow("blanks-only search lists every active product") << "th" << "   " << "" << all << thai_items;
-    QTest::newRow("search ignores Latin letter case") << "th" << "COKE" << "" << QStringList{"Coke", "coke zero"}
-                                                      << thai_items;
-    QTest::newRow("search matches a category") << "th" << "snack" << "" << QStringList{"Chips"} << thai_items;
+    QTest::newRow("blanks-only search lists every active product")
+        << "th" << "   " << "" << all << thai_items << thai_summary(4, 0);
+    QTest::newRow("search ignores Latin letter case")
+        << "th" << "COKE" << "" << QStringList{"Coke", "coke zero"} << thai_items << thai_summary(2, 0);
+    QTest::newRow("search matches a category")
+        << "th" << "snack" << "" << QStringList{"Chips"} << thai_items << thai_summary(1, 0);
     QTest::newRow("category Drinks leaves out drinks")
-        << "th" << "" << "Drinks" << QStringList{"Coke", "Water"} << thai_items;
-    QTest::newRow("category drinks leaves out Drinks") << "th" << "" << "drinks" << QStringList{"coke zero"}
-                                                       << thai_items;
-    QTest::newRow("search and category together") << "th" << "e" << "Drinks" << QStringList{"Coke", "Water"}
-                                                  << thai_items;
+        << "th" << "" << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
+    QTest::newRow("category drinks leaves out Drinks")
+        << "th" << "" << "drinks" << QStringList{"coke zero"} << thai_items << thai_summary(1, 0);
+    QTest::newRow("search and category together")
+        << "th" << "e" << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
     QTest::newRow("English all label") << "en" << "" << "" << all
-                                       << QStringList{"All Categories", "Drinks", "Snacks", "drinks"};
+                                       << QStringList{"All Categories", "Drinks", "Snacks", "drinks"}
+                                       << "4 products  |  0 low stock";
 }
 
 void TestInventory::listing_follows_search_and_filter()
@@ -176,24 +173,24 @@ void TestInventory::listing_follows_search_and_filter()
     QFETCH(QString, category);
     QFETCH(QStringList, names);
     QFETCH(QStringList, items);
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    add(store, "Coke", "Drinks", 20);
-    add(store, "coke zero", "drinks", 20);
-    add(store, "Chips", "Snacks", 20);
-    add(store, "Water", "Drinks", 20);
-    add(store, "Cola of old", "Retired", 20, "5", 10, "NULL", 0);
-    InventoryScreen screen;
-    show(screen);
-    QTest::keyClicks(screen.search, search);
+    QFETCH(QString, summary);
+    TestShop shop(language);
+    add(shop, "Coke", "Drinks", 20);
+    add(shop, "coke zero", "drinks", 20);
+    add(shop, "Chips", "Snacks", 20);
+    add(shop, "Water", "Drinks", 20);
+    shop.store().catalogue().delete_product(add(shop, "Cola of old", "Retired", 20));
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    QTest::keyClicks(find<QLineEdit>(&page, "search"), search);
     if (!category.isEmpty())
-        screen.cat_filter->setCurrentIndex(screen.cat_filter->findText(category));
-    QCOMPARE(shown_names(screen), names);
-    QCOMPARE(filter_items(screen), items);
-    QCOMPARE(screen.cat_filter->currentText(), category.isEmpty() ? items.first() : category);
-    const QString summary = language == "en" ? QStringLiteral("%1 products  |  0 low stock")
-                                             : QStringLiteral("สินค้าทั้งหมด %1 รายการ  |  สินค้าใกล้หมด 0 รายการ");
-    QCOMPARE(screen.summary_lbl->text(), summary.arg(names.size()));
+        choose(find<QComboBox>(&page, "cat_filter"), category);
+
+    QCOMPARE(::names(&page), names);
+    QCOMPARE(filter_items(&page), items);
+    QCOMPARE(find<QComboBox>(&page, "cat_filter")->currentText(), category.isEmpty() ? items.first() : category);
+    QCOMPARE(::summary(&page), summary);
 }
 
 void TestInventory::all_label_follows_the_language_data()
@@ -201,8 +198,8 @@ void TestInventory::all_label_follows_the_language_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Thai to English") << "th" << "en" << "All Categories";
-    QTest::newRow("English to Thai") << "en" << "th" << "ทุกหมวดหมู่";
+    QTest::newRow("Thai to English") << "th" << "English" << "All Categories";
+    QTest::newRow("English to Thai") << "en" << "ไทย (Thai)" << "ทุกหมวดหมู่";
 }
 
 void TestInventory::all_label_follows_the_language()
@@ -210,17 +207,21 @@ void TestInventory::all_label_follows_the_language()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, label);
-    TempStore store;
-    set_setting(QStringLiteral("language"), from);
-    add(store, "Coke", "Drinks", 20);
-    add(store, "Chips", "Snacks", 20);
-    InventoryScreen screen;
-    QCOMPARE(screen.model->rowCount(), 2);
-    // The switch refreshes the page while the filter still shows the old language's label.
-    set_lang(to);
-    QCOMPARE(screen.cat_filter->itemText(0), label);
-    QCOMPARE(screen.cat_filter->currentIndex(), 0);
-    QCOMPARE(shown_names(screen), (QStringList{"Chips", "Coke"}));
+    TestShop shop(from);
+    add(shop, "Coke", "Drinks", 20);
+    add(shop, "Chips", "Snacks", 20);
+    MainWindow window(shop.context());
+    window.show();
+    click(find<QPushButton>(&window, "nav_settings"));
+
+    // The switch reloads the inventory while its filter still shows the old language's label.
+    choose(find<QComboBox>(&window, "language"), to);
+
+    const QWidget* page = find<QWidget>(&window, "inventory_screen");
+    auto* filter = find<QComboBox>(page, "cat_filter");
+    QCOMPARE(filter->itemText(0), label);
+    QCOMPARE(filter->currentIndex(), 0);
+    QCOMPARE(names(page), (QStringList{"Chips", "Coke"}));
 }
 
 void TestInventory::vanished_category_empties_one_refresh_data()
@@ -235,52 +236,50 @@ void TestInventory::vanished_category_empties_one_refresh()
 {
     QFETCH(bool, by_delete);
     QFETCH(QStringList, afterwards);
-    TempStore store;
-    add(store, "Tea", "Leaves", 20);
-    add(store, "Chips", "Snacks", 20);
-    InventoryScreen screen;
-    show(screen);
-    screen.cat_filter->setCurrentIndex(screen.cat_filter->findText("Leaves"));
-    QCOMPARE(shown_names(screen), QStringList{"Tea"});
+    TestShop shop;
+    add(shop, "Tea", "Leaves", 20);
+    add(shop, "Chips", "Snacks", 20);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    choose(find<QComboBox>(&page, "cat_filter"), "Leaves");
+    QCOMPARE(names(&page), QStringList{"Tea"});
 
     if (by_delete) {
-        answer_box(QMessageBox::Yes);
-        click_row_button(screen, 0, InventoryScreen::DeleteButton);
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
     } else {
-        when_modal([](QWidget* widget) {
-            auto* dialog = qobject_cast<ProductDialog*>(widget);
-            dialog->category->setFocus();
-            QTest::keyClick(dialog->category, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(dialog->category, "Drinks");
-            QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        click_row_button(screen, 0, InventoryScreen::EditButton);
+        click_row_button(table(&page), 0, ACTIONS, InventoryScreen::EditButton);
+        auto* form = shown<ProductDialog>();
+        QVERIFY(form);
+        retype(find<QLineEdit>(form, "category"), "Drinks");
+        click(find<QPushButton>(form, "ok_btn"));
     }
     // That refresh still filtered by the vanished category; the filter is back on "all".
-    QCOMPARE(screen.model->rowCount(), 0);
-    QCOMPARE(screen.cat_filter->currentIndex(), 0);
-    QVERIFY(!filter_items(screen).contains("Leaves"));
-    QCOMPARE(screen.summary_lbl->text(), QStringLiteral("สินค้าทั้งหมด 0 รายการ  |  สินค้าใกล้หมด 0 รายการ"));
-    screen.refresh();
-    QCOMPARE(shown_names(screen), afterwards);
+    QCOMPARE(table(&page)->model()->rowCount(), 0);
+    QCOMPARE(find<QComboBox>(&page, "cat_filter")->currentIndex(), 0);
+    QVERIFY(!filter_items(&page).contains("Leaves"));
+    QCOMPARE(summary(&page), thai_summary(0, 0));
+
+    page.refresh();   // as the main window does when the page is shown again
+    QCOMPARE(names(&page), afterwards);
 }
 
 void TestInventory::row_shows_the_product()
 {
-    TempStore store;
-    add(store, "Rice 5kg", "Food", 12, "3", 1234.5);
-    store.exec("UPDATE products SET cost = 1000");
-    add(store, "Salt", "Food", 4, "NULL", 8, "'8850001'");
-    InventoryScreen screen;
-    QStringList headers;
-    for (int column = 0; column < 8; ++column)
-        headers << screen.model->headerData(column, Qt::Horizontal).toString();
-    QCOMPARE(headers, (QStringList{"บาร์โค้ด", "ชื่อสินค้า", "หมวดหมู่", "ราคาขาย", "ทุนสินค้า", "สต็อก", "ขั้นต่ำ", "ดำเนินการ"}));
-    QStringList rice, salt;
-    for (int column = 0; column < 8; ++column) {
-        rice << screen.model->index(0, column).data().toString();
-        salt << screen.model->index(1, column).data().toString();
+    TestShop shop;
+    shop.add({.name = "Rice 5kg", .price = 1234.5, .stock = 12, .barcode = "", .category = "Food", .cost = 1000,
+              .min_stock = 3});
+    shop.add({.name = "Salt", .price = 8, .stock = 4, .barcode = "8850001", .category = "Food", .cost = 1, .min_stock = 5});
+    shop.exec("UPDATE products SET min_stock = NULL WHERE name = 'Salt'");
+    InventoryScreen page(shop.context());
+    const QAbstractItemModel* model = table(&page)->model();
+    QStringList headers, rice, salt;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        headers << model->headerData(c, Qt::Horizontal).toString();
+        rice << cell(table(&page), 0, c);
+        salt << cell(table(&page), 1, c);
     }
+    QCOMPARE(headers, (QStringList{"บาร์โค้ด", "ชื่อสินค้า", "หมวดหมู่", "ราคาขาย", "ทุนสินค้า", "สต็อก", "ขั้นต่ำ", "ดำเนินการ"}));
     QCOMPARE(rice, (QStringList{"", "Rice 5kg", "Food", "฿1,234.50", "฿1,000.00", "12", "3", ""}));
     QCOMPARE(salt, (QStringList{"8850001", "Salt", "Food", "฿8.00", "฿1.00", "4", "", ""}));
 }
@@ -302,41 +301,38 @@ void TestInventory::low_stock_rows_are_painted()
     QFETCH(int, stock);
     QFETCH(int, min_stock);
     QFETCH(bool, low);
-    TempStore store;
-    add(store, "Flour", "Baking", stock, QString::number(min_stock));
-    add(store, "Yeast", "Baking", 50, "5");
-    InventoryScreen screen;
-    show(screen);
-    const int row = row_of(screen, "Flour");
-    const int other = row_of(screen, "Yeast");
-    for (int column = 0; column < 7; ++column) {
-        QCOMPARE(background(screen.model->index(row, column)), low ? LOW_BACKGROUND : QColor());
-        QCOMPARE(background(screen.model->index(other, column)), QColor());
+    TestShop shop;
+    add(shop, "Flour", "Baking", stock, min_stock);
+    add(shop, "Yeast", "Baking", 50, 5);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    const int row = row_of(&page, "Flour");
+    const int other = row_of(&page, "Yeast");
+    for (int c = 0; c < ACTIONS; ++c) {
+        QCOMPARE(background(&page, row, c), low ? LOW_BACKGROUND : QColor());
+        QCOMPARE(background(&page, other, c), QColor());
     }
-    QVERIFY(!screen.model->index(row, 7).data(Qt::BackgroundRole).isValid());
+    QCOMPARE(background(&page, row, ACTIONS), QColor());
     // What a person sees: the cell's colour on screen, next to a row that is not low.
-    const QPoint inside = screen.table->visualRect(screen.model->index(row, 5)).topLeft() + QPoint(2, 2);
-    const QPoint inside_other = screen.table->visualRect(screen.model->index(other, 5)).topLeft() + QPoint(2, 2);
-    QCOMPARE(pixel(screen, inside) == LOW_BACKGROUND, low);
-    QVERIFY(pixel(screen, inside_other) != LOW_BACKGROUND);
-    QCOMPARE(screen.summary_lbl->text(),
-             QStringLiteral("สินค้าทั้งหมด 2 รายการ  |  สินค้าใกล้หมด %1 รายการ").arg(low ? 1 : 0));
+    QCOMPARE(pixel(&page, row, STOCK) == LOW_BACKGROUND, low);
+    QVERIFY(pixel(&page, other, STOCK) != LOW_BACKGROUND);
+    QCOMPARE(summary(&page), thai_summary(2, low ? 1 : 0));
 }
 
 void TestInventory::summary_counts_only_shown_rows()
 {
-    TempStore store;
-    set_setting(QStringLiteral("language"), "en");
-    add(store, "Sugar", "Baking", 3, "5");
-    add(store, "Salt", "Spice", -2, "0");
-    add(store, "Pepper", "Spice", 9, "5");
-    add(store, "Rice", "Food", 40, "5");
-    InventoryScreen screen;
-    QCOMPARE(screen.summary_lbl->text(), QStringLiteral("4 products  |  2 low stock"));
-    screen.cat_filter->setCurrentIndex(screen.cat_filter->findText("Spice"));
-    QCOMPARE(screen.summary_lbl->text(), QStringLiteral("2 products  |  1 low stock"));
-    QTest::keyClicks(screen.search, "Pep");
-    QCOMPARE(screen.summary_lbl->text(), QStringLiteral("1 products  |  0 low stock"));
+    TestShop shop("en");
+    add(shop, "Sugar", "Baking", 3, 5);
+    add(shop, "Salt", "Spice", -2, 0);
+    add(shop, "Pepper", "Spice", 9, 5);
+    add(shop, "Rice", "Food", 40, 5);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    QCOMPARE(summary(&page), QStringLiteral("4 products  |  2 low stock"));
+    choose(find<QComboBox>(&page, "cat_filter"), "Spice");
+    QCOMPARE(summary(&page), QStringLiteral("2 products  |  1 low stock"));
+    QTest::keyClicks(find<QLineEdit>(&page, "search"), "Pep");
+    QCOMPARE(summary(&page), QStringLiteral("1 products  |  0 low stock"));
 }
 
 void TestInventory::low_stock_box_lists_every_low_product_data()
@@ -365,47 +361,52 @@ void TestInventory::low_stock_box_lists_every_low_product()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(int, icon);
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    add(store, "Rice", "Food", 40, "5");
+    TestShop shop(language);
+    add(shop, "Rice", "Food", 40, 5);
     if (any_low) {
-        add(store, "Sugar", "Baking", 3, "5");
-        add(store, "Salt", "Spice", -2, "0");
+        add(shop, "Sugar", "Baking", 3, 5);
+        add(shop, "Salt", "Spice", -2, 0);
     }
-    add(store, "Old stock", "Food", 0, "5", 10, "NULL", 0);   // deleted: never listed
-    InventoryScreen screen;
-    show(screen);
+    shop.store().catalogue().delete_product(add(shop, "Old stock", "Food", 0, 5));   // deleted: never listed
+    InventoryScreen page(shop.context());
+    show_page(&page);
     // The box ignores what the search shows.
-    QTest::keyClicks(screen.search, "Rice");
-    QCOMPARE(screen.model->rowCount(), 1);
-    BoxSeen seen;
-    answer_box(QMessageBox::Ok, &seen);
-    QTest::mouseClick(screen.low_stock_btn, Qt::LeftButton);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, title);
-    QCOMPARE(seen.text, text);
-    QCOMPARE(seen.icon, icon);
+    QTest::keyClicks(find<QLineEdit>(&page, "search"), "Rice");
+    QCOMPARE(names(&page), QStringList{"Rice"});
+    const int before = MessageBox::last().count;
+
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "low_stock_btn"));
+
+    QCOMPARE(MessageBox::last().count, before + 1);
+    QCOMPARE(MessageBox::last().title, title);
+    QCOMPARE(MessageBox::last().text, text);
+    QCOMPARE(int(MessageBox::last().icon), icon);
 }
 
 void TestInventory::row_buttons_are_painted_in_full()
 {
-    TempStore store;
-    add(store, "Sugar", "Baking", 30, "5");
-    InventoryScreen screen;
-    show(screen);
-    const QRect cell = screen.table->visualRect(screen.model->index(0, 7));
-    const QColor expected[] = {QColor(Qt::white), QColor(0x34, 0x98, 0xdb), QColor(0xe7, 0x4c, 0x3c)};
+    TestShop shop;
+    add(shop, "Sugar", "Baking", 30, 5);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    DataTableView* view = table(&page);
+    auto* buttons = qobject_cast<RowButtonsDelegate*>(view->itemDelegateForColumn(ACTIONS));
+    QVERIFY(buttons);
+    const QRect cell = view->visualRect(view->model()->index(0, ACTIONS));
+    const QImage screen = view->viewport()->grab().toImage();
+    const QColor colours[] = {QColor(Qt::white), QColor(0x34, 0x98, 0xdb), QColor(0xe7, 0x4c, 0x3c)};
     const int widest[] = {60, 60, 50};
     QRect previous;
     for (int button = 0; button < 3; ++button) {
-        const QRect rect = button_rect(screen, 0, button);
+        const QRect rect = buttons->button_rect(cell, button);
         QVERIFY2(cell.contains(rect), "every button lies whole inside the actions column");
         QVERIFY(rect.width() <= widest[button]);
         QVERIFY(rect.left() > previous.right());
-        QCOMPARE(pixel(screen, QPoint(rect.left() + 3, rect.center().y())), expected[button]);
+        QCOMPARE(screen.pixelColor(QPoint(rect.left() + 3, rect.center().y())), colours[button]);
         previous = rect;
     }
-    QCOMPARE(screen.row_buttons->buttons().at(1).text, QStringLiteral("สต็อก"));
+    QCOMPARE(buttons->buttons().at(InventoryScreen::StockButton).text, QStringLiteral("สต็อก"));
 }
 
 void TestInventory::adjusting_stock_data()
@@ -426,32 +427,33 @@ void TestInventory::adjusting_stock()
     QFETCH(bool, confirm);
     QFETCH(int, stock);
     QFETCH(QString, ledger);
-    TempStore store;
-    add(store, "Apple", "Fruit", 30, "5");
-    add(store, "Sugar", "Baking", 3, "2");
-    InventoryScreen screen;
-    show(screen);
+    TestShop shop;
+    add(shop, "Apple", "Fruit", 30, 5);
+    const std::int64_t sugar = add(shop, "Sugar", "Baking", 3, 2);
+    InventoryScreen page(shop.context());
+    show_page(&page);
     // Added behind the page's back: it shows only if the page reloads.
-    add(store, "Zucchini", "Vegetable", 8, "1");
+    add(shop, "Zucchini", "Vegetable", 8, 1);
 
-    StockAsked asked;
-    answer_stock_dialog(typed, confirm, &asked);
-    click_row_button(screen, row_of(screen, "Sugar"), InventoryScreen::StockButton);
-    QCOMPARE(asked.title, QStringLiteral("ปรับปรุงสต็อก"));
-    QCOMPARE(asked.label, QStringLiteral("เพิ่ม/ลด สต็อกสินค้าสำหรับ:\nSugar\n(ใส่ค่าลบเพื่อลด)"));
-    QCOMPARE(asked.start, 0);
+    click_row_button(table(&page), row_of(&page, "Sugar"), ACTIONS, InventoryScreen::StockButton);
+    auto* dialog = shown<QInputDialog>("stock_input");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("ปรับปรุงสต็อก"));
+    QCOMPARE(dialog->labelText(), QStringLiteral("เพิ่ม/ลด สต็อกสินค้าสำหรับ:\nSugar\n(ใส่ค่าลบเพื่อลด)"));
+    QCOMPARE(amount_field(dialog)->value(), 0);
+    answer_stock(dialog, typed, confirm);
 
-    QCOMPARE(store.scalar("SELECT stock FROM products WHERE name = 'Sugar'").toInt(), stock);
-    QCOMPARE(store.scalar("SELECT stock FROM products WHERE name = 'Apple'"), QStringLiteral("30"));
-    QCOMPARE(store.scalar("SELECT group_concat(change || '|' || reason || '|' || note || '|' || product_id, ';')"
-                          " FROM stock_logs"),
-             ledger.isEmpty() ? QString() : ledger + QStringLiteral("|2"));
+    QCOMPARE(shop.scalar("SELECT stock FROM products WHERE name = 'Sugar'").toInt(), stock);
+    QCOMPARE(shop.scalar("SELECT stock FROM products WHERE name = 'Apple'"), QStringLiteral("30"));
+    QCOMPARE(shop.scalar("SELECT group_concat(change || '|' || reason || '|' || note || '|' || product_id, ';')"
+                         " FROM stock_logs"),
+             ledger.isEmpty() ? QString() : ledger + QStringLiteral("|%1").arg(sugar));
     const bool stored = !ledger.isEmpty();
-    QCOMPARE(screen.model->rowCount(), stored ? 3 : 2);
-    const int row = row_of(screen, "Sugar");
-    QCOMPARE(screen.model->index(row, 5).data().toString(), QString::number(stored ? stock : 3));
+    QCOMPARE(table(&page)->model()->rowCount(), stored ? 3 : 2);
+    const int row = row_of(&page, "Sugar");
+    QCOMPARE(cell(table(&page), row, STOCK), QString::number(stock));
     // -2 is at or below the minimum of 2, 10 is not.
-    QCOMPARE(screen.is_low(row), (stored ? stock : 3) <= 2);
+    QCOMPARE(background(&page, row, STOCK) == LOW_BACKGROUND, stock <= 2);
 }
 
 void TestInventory::delete_asks_first_data()
@@ -459,8 +461,8 @@ void TestInventory::delete_asks_first_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("active");
     QTest::addColumn<QStringList>("names");
-    QTest::newRow("Yes deletes") << int(QMessageBox::Yes) << "0" << QStringList{"Apple"};
-    QTest::newRow("No keeps") << int(QMessageBox::No) << "1" << QStringList{"Apple", "Sugar"};
+    QTest::newRow("Yes deletes") << int(MessageBox::Yes) << "0" << QStringList{"Apple"};
+    QTest::newRow("No keeps") << int(MessageBox::No) << "1" << QStringList{"Apple", "Sugar"};
 }
 
 void TestInventory::delete_asks_first()
@@ -468,45 +470,43 @@ void TestInventory::delete_asks_first()
     QFETCH(int, answer);
     QFETCH(QString, active);
     QFETCH(QStringList, names);
-    TempStore store;
-    add(store, "Apple", "Fruit", 30, "5", 10, "'111'");
-    add(store, "Sugar", "Baking", 3, "2", 10, "'222'");
-    InventoryScreen screen;
-    show(screen);
-    BoxSeen seen;
-    answer_box(answer, &seen);
-    click_row_button(screen, row_of(screen, "Sugar"), InventoryScreen::DeleteButton);
-    QCOMPARE(seen.title, QStringLiteral("ลบ"));
-    QCOMPARE(seen.text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
-    QCOMPARE(seen.icon, int(QMessageBox::Question));
+    TestShop shop;
+    add(shop, "Apple", "Fruit", 30, 5, "111");
+    add(shop, "Sugar", "Baking", 3, 2, "222");
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    click_row_button(table(&page), row_of(&page, "Sugar"), ACTIONS, InventoryScreen::DeleteButton);
+
+    QCOMPARE(MessageBox::last().title, QStringLiteral("ลบ"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Question);
     // A deleted product stays in the store with its barcode.
-    QCOMPARE(store.scalar("SELECT active || barcode FROM products WHERE name = 'Sugar'"), active + "222");
-    QCOMPARE(store.scalar("SELECT active FROM products WHERE name = 'Apple'"), QStringLiteral("1"));
-    QCOMPARE(shown_names(screen), names);
+    QCOMPARE(shop.scalar("SELECT active || barcode FROM products WHERE name = 'Sugar'"), active + "222");
+    QCOMPARE(shop.scalar("SELECT active FROM products WHERE name = 'Apple'"), QStringLiteral("1"));
+    QCOMPARE(::names(&page), names);
 }
 
 void TestInventory::edit_button_edits_its_own_row()
 {
-    TempStore store;
-    add(store, "Apple", "Fruit", 30, "5");
-    add(store, "Banana", "Fruit", 12, "5");
-    add(store, "Cherry", "Fruit", 7, "5");
-    InventoryScreen screen;
-    show(screen);
-    QString opened;
-    when_modal([&opened](QWidget* widget) {
-        auto* dialog = qobject_cast<ProductDialog*>(widget);
-        opened = dialog->name->text();
-        dialog->name->setFocus();
-        QTest::keyClick(dialog->name, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(dialog->name, "Blueberry");
-        QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-    click_row_button(screen, 1, InventoryScreen::EditButton);
-    QCOMPARE(opened, QStringLiteral("Banana"));
-    QCOMPARE(shown_names(screen), (QStringList{"Apple", "Blueberry", "Cherry"}));
-    QCOMPARE(store.scalar("SELECT stock FROM products WHERE name = 'Blueberry'"), QStringLiteral("12"));
-    QCOMPARE(store.scalar("SELECT count(*) FROM stock_logs"), QStringLiteral("0"));
+    TestShop shop;
+    add(shop, "Apple", "Fruit", 30, 5);
+    add(shop, "Banana", "Fruit", 12, 5);
+    add(shop, "Cherry", "Fruit", 7, 5);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    click_row_button(table(&page), 1, ACTIONS, InventoryScreen::EditButton);
+    auto* form = shown<ProductDialog>();
+    QVERIFY(form);
+    QCOMPARE(find<QLineEdit>(form, "name")->text(), QStringLiteral("Banana"));
+    retype(find<QLineEdit>(form, "name"), "Blueberry");
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(names(&page), (QStringList{"Apple", "Blueberry", "Cherry"}));
+    QCOMPARE(shop.scalar("SELECT stock FROM products WHERE name = 'Blueberry'"), QStringLiteral("12"));
+    QCOMPARE(shop.count("stock_logs"), 0);
 }
 
 void TestInventory::refused_changes_are_told_data()
@@ -519,46 +519,68 @@ void TestInventory::refused_changes_are_told_data()
 void TestInventory::refused_changes_are_told()
 {
     QFETCH(bool, adjusting);
-    TempStore store;
-    set_setting(QStringLiteral("language"), "en");
-    add(store, "Sugar", "Baking", 3, "2");
-    InventoryScreen screen;
-    show(screen);
-    store.exec(adjusting ? "CREATE TRIGGER refuse BEFORE INSERT ON stock_logs BEGIN SELECT RAISE(ABORT, 'disk is full'); END"
-                         : "CREATE TRIGGER refuse BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    TestShop shop("en");
+    add(shop, "Sugar", "Baking", 3, 2);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    shop.exec(adjusting
+                  ? "CREATE TRIGGER refuse BEFORE INSERT ON stock_logs BEGIN SELECT RAISE(ABORT, 'disk is full'); END"
+                  : "CREATE TRIGGER refuse BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(adjusting ? "^\\[Inventory\\] Could not adjust the stock: .*disk is full"
-                                                      : "^\\[Inventory\\] Could not delete the product: .*disk is full"));
-    BoxSeen seen;
-    StockAsked again;
+                         QRegularExpression(adjusting ? "^\\[Inventory\\] The stock change could not be saved: .*disk is full"
+                                                      : "^\\[Inventory\\] The product could not be deleted: .*disk is full"));
+    const int before = MessageBox::last().count;
+
     if (adjusting) {
-        when_modal([&](QWidget* widget) {
-            // After the message the amount is asked again, filled in; this time the user cancels.
-            answer_box_then(QMessageBox::Ok, &seen, [&] { answer_stock_dialog(QString(), false, &again); });
-            auto* dialog = qobject_cast<QInputDialog*>(widget);
-            auto* spin = dialog->findChild<QSpinBox*>();
-            spin->setFocus();
-            QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(spin, "-5");
-            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        click_row_button(screen, 0, InventoryScreen::StockButton);
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click_row_button(table(&page), 0, ACTIONS, InventoryScreen::StockButton);
+        answer_stock(shown<QInputDialog>("stock_input"), "-5", true);
+        // After the message the amount is asked again, filled in; this time the user cancels.
+        auto* again = shown<QInputDialog>("stock_input");
+        QVERIFY(again);
+        QCOMPARE(amount_field(again)->value(), -5);
+        answer_stock(again, "-5", false);
+        QCOMPARE(MessageBox::last().count, before + 1);
     } else {
-        BoxSeen question;
-        answer_box_then(QMessageBox::Yes, &question, [&] { answer_box(QMessageBox::Ok, &seen); });
-        click_row_button(screen, 0, InventoryScreen::DeleteButton);
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        press_on_next_box(QMessageBox::Ok);
+        click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
+        QCOMPARE(MessageBox::last().count, before + 2);
     }
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("Error"));
-    QVERIFY2(seen.text.startsWith(adjusting ? "The stock change could not be saved.\n" : "The product could not be deleted.\n"),
-             qPrintable(seen.text));
-    QVERIFY(seen.text.contains("disk is full"));
-    if (adjusting)
-        QCOMPARE(again.start, -5);
-    QCOMPARE(store.scalar("SELECT stock || '|' || active FROM products"), QStringLiteral("3|1"));
-    QCOMPARE(store.scalar("SELECT count(*) FROM stock_logs"), QStringLiteral("0"));
-    QCOMPARE(shown_names(screen), QStringList{"Sugar"});
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
+    QVERIFY2(MessageBox::last().text.startsWith(adjusting ? "The stock change could not be saved.\n"
+                                                          : "The product could not be deleted.\n"),
+             qPrintable(MessageBox::last().text));
+    QVERIFY(MessageBox::last().text.contains("disk is full"));
+    QCOMPARE(shop.scalar("SELECT stock || '|' || active FROM products"), QStringLiteral("3|1"));
+    QCOMPARE(shop.count("stock_logs"), 0);
+    QCOMPARE(names(&page), QStringList{"Sugar"});
 }
 
-QTEST_MAIN(TestInventory)
+void TestInventory::search_without_the_store_keeps_the_list()
+{
+    TestShop shop;
+    add(shop, "Coke", "Drinks", 20);
+    add(shop, "Chips", "Snacks", 20);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    auto* search = find<QLineEdit>(&page, "search");
+    const int before = MessageBox::last().count;
+
+    QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Inventory\\] The products could not be reloaded: .*cannot be found"));
+    QTest::keyClick(search, Qt::Key_C);
+    // No box for a keystroke: the list stays as it was.
+    QCOMPARE(names(&page), (QStringList{"Chips", "Coke"}));
+    QCOMPARE(summary(&page), thai_summary(2, 0));
+    QCOMPARE(MessageBox::last().count, before);
+
+    // Back in place, the next keystroke reads the store again.
+    QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
+    QTest::keyClick(search, Qt::Key_O);
+    QCOMPARE(names(&page), QStringList{"Coke"});
+}
+
+KESTROVA_TEST_MAIN(TestInventory)
 #include "test_inventory.moc"

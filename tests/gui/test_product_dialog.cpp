@@ -1,73 +1,90 @@
-#include "core/database.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
-#include "support/typing.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
 #include "ui/inventory.h"
+#include "ui/message_box.h"
 #include "ui/product_dialog.h"
-#include "ui/table_model.h"
 
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
 
 using namespace kestrova;
-using kestrova::testing::answer_box;
-using kestrova::testing::BoxSeen;
-using kestrova::testing::answer_box_then;
-using kestrova::testing::TempStore;
-using kestrova::testing::retype;
-using kestrova::testing::when_modal;
+using namespace kestrova::testing;
 
 namespace {
 
-void press(QDialogButtonBox* buttons, QDialogButtonBox::StandardButton which)
-{
-    QTest::mouseClick(buttons->button(which), Qt::LeftButton);
-}
+constexpr int ACTIONS = 7;
 
+// What is typed into the form, field by field, as text.
 struct Typed {
     QString barcode, name, category, price, cost, stock, min_stock;
 };
 
-void fill(ProductDialog* dialog, const Typed& typed)
+void fill(QWidget* form, const Typed& typed)
 {
-    retype(dialog->barcode, typed.barcode);
-    retype(dialog->name, typed.name);
-    retype(dialog->category, typed.category);
-    retype(dialog->price, typed.price);
-    retype(dialog->cost, typed.cost);
-    retype(dialog->stock, typed.stock);
-    retype(dialog->min_stock, typed.min_stock);
+    retype(find<QLineEdit>(form, "barcode"), typed.barcode);
+    retype(find<QLineEdit>(form, "name"), typed.name);
+    retype(find<QLineEdit>(form, "category"), typed.category);
+    retype(find<QDoubleSpinBox>(form, "price"), typed.price);
+    retype(find<QDoubleSpinBox>(form, "cost"), typed.cost);
+    retype(find<QSpinBox>(form, "stock"), typed.stock);
+    retype(find<QSpinBox>(form, "min_stock"), typed.min_stock);
 }
 
-ProductDialog* as_dialog(QWidget* widget)
+// What the form holds now, in the same shape.
+Typed held(const QWidget* form)
 {
-    auto* dialog = qobject_cast<ProductDialog*>(widget);
-    if (!dialog)
-        qFatal("The modal widget is no product form: %s", widget->metaObject()->className());
-    return dialog;
+    return {find<QLineEdit>(form, "barcode")->text(),
+            find<QLineEdit>(form, "name")->text(),
+            find<QLineEdit>(form, "category")->text(),
+            QString::number(find<QDoubleSpinBox>(form, "price")->value()),
+            QString::number(find<QDoubleSpinBox>(form, "cost")->value()),
+            QString::number(find<QSpinBox>(form, "stock")->value()),
+            QString::number(find<QSpinBox>(form, "min_stock")->value())};
 }
 
-std::int64_t insert_product(const TempStore& store, const QString& values)
+QStringList as_list(const Typed& typed)
 {
-    store.exec(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, "
-                              "image_path, active) VALUES (%1)")
-                   .arg(values));
-    return store.scalar(QStringLiteral("SELECT max(id) FROM products")).toLongLong();
+    return {typed.barcode, typed.name, typed.category, typed.price, typed.cost, typed.stock, typed.min_stock};
 }
 
+ProductDialog* open_add_form(InventoryScreen& page)
+{
+    click(find<QPushButton>(&page, "add_btn"));
+    return shown<ProductDialog>();
+}
 
+ProductDialog* open_edit_form(InventoryScreen& page, int row)
+{
+    click_row_button(find<DataTableView>(&page, "table"), row, ACTIONS, InventoryScreen::EditButton);
+    return shown<ProductDialog>();
+}
+
+std::int64_t insert_product(TestShop& shop, const QString& values)
+{
+    shop.exec(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, "
+                             "image_path, active) VALUES (%1)")
+                  .arg(values));
+    return shop.scalar(QStringLiteral("SELECT max(id) FROM products")).toLongLong();
+}
+
+const QString EVERY_COLUMN = QStringLiteral(
+    "SELECT coalesce(barcode, 'NULL') || '|' || name || '|' || coalesce(category, 'NULL') || '|' || price || '|'"
+    " || cost || '|' || stock || '|' || coalesce(min_stock, 'NULL') || '|' || coalesce(image_path, 'NULL')"
+    " || '|' || active FROM products");
 
 } // namespace
 
 class TestProductDialog : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+
     void added_product_is_stored_as_typed_data();
     void added_product_is_stored_as_typed();
     void blank_barcodes_are_stored_as_null();
@@ -79,20 +96,26 @@ private slots:
     void taken_barcode_keeps_the_form_open_data();
     void taken_barcode_keeps_the_form_open();
     void refused_save_reopens_the_form_filled_in();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
+
+void TestProductDialog::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
 
 void TestProductDialog::added_product_is_stored_as_typed_data()
 {
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("category");
-    QTest::addColumn<QString>("stored_barcode");   // "NULL" for a null barcode
-    QTest::addColumn<QString>("stored_name");
-    QTest::addColumn<QString>("stored_category");
-    QTest::newRow("blank barcode and category") << "   " << "Tea" << "  " << "NULL" << "Tea" << "General";
-    QTest::newRow("texts are trimmed") << " 8850999 " << "  Green Tea " << " Drinks " << "8850999" << "Green Tea"
-                                       << "Drinks";
-    QTest::newRow("category keeps its letter case") << "" << "Chips" << "snacks" << "NULL" << "Chips" << "snacks";
+    QTest::addColumn<QString>("stored");   // barcode|name|category as stored ("NULL" for none)
+    QTest::newRow("blank barcode and category") << "   " << "Tea" << "  " << "NULL|Tea|General";
+    QTest::newRow("texts are trimmed") << " 8850999 " << "  Green Tea " << " Drinks " << "8850999|Green Tea|Drinks";
+    QTest::newRow("category keeps its letter case") << "" << "Chips" << "snacks" << "NULL|Chips|snacks";
 }
 
 void TestProductDialog::added_product_is_stored_as_typed()
@@ -100,48 +123,38 @@ void TestProductDialog::added_product_is_stored_as_typed()
     QFETCH(QString, barcode);
     QFETCH(QString, name);
     QFETCH(QString, category);
-    QFETCH(QString, stored_barcode);
-    QFETCH(QString, stored_name);
-    QFETCH(QString, stored_category);
-    TempStore store;
-    InventoryScreen screen;
-    QString title;
-    int first_minimum = -1;
-    when_modal([&](QWidget* widget) {
-        ProductDialog* dialog = as_dialog(widget);
-        title = dialog->windowTitle();
-        first_minimum = dialog->min_stock->value();
-        fill(dialog, {barcode, name, category, "12.5", "8.25", "40", "3"});
-        press(dialog->buttons, QDialogButtonBox::Ok);
-    });
-    screen._add_product();
-    QCOMPARE(title, QStringLiteral("เพิ่มสินค้า"));
-    QCOMPARE(first_minimum, 5);
-    QCOMPARE(store.scalar("SELECT count(*) FROM products"), QStringLiteral("1"));
-    QCOMPARE(store.scalar("SELECT coalesce(barcode, 'NULL') || '|' || name || '|' || category || '|' || price || '|'"
-                          " || cost || '|' || stock || '|' || min_stock || '|' || coalesce(image_path, 'NULL')"
-                          " || '|' || active FROM products"),
-             QStringLiteral("%1|%2|%3|12.5|8.25|40|3|NULL|1").arg(stored_barcode, stored_name, stored_category));
+    QFETCH(QString, stored);
+    TestShop shop;
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    ProductDialog* form = open_add_form(page);
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("เพิ่มสินค้า"));
+    QCOMPARE(find<QSpinBox>(form, "min_stock")->value(), 5);
+    fill(form, {barcode, name, category, "12.5", "8.25", "40", "3"});
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(shop.count("products"), 1);
+    QCOMPARE(shop.scalar(EVERY_COLUMN), stored + QStringLiteral("|12.5|8.25|40|3|NULL|1"));
     // The page shows the new product at once, and no ledger row is written for its opening stock.
-    QCOMPARE(screen.model->rowCount(), 1);
-    QCOMPARE(screen.model->index(0, 1).data().toString(), stored_name);
-    QCOMPARE(store.scalar("SELECT count(*) FROM stock_logs"), QStringLiteral("0"));
+    QCOMPARE(column(find<DataTableView>(&page, "table"), 1), QStringList{stored.section('|', 1, 1)});
+    QCOMPARE(shop.count("stock_logs"), 0);
 }
 
 void TestProductDialog::blank_barcodes_are_stored_as_null()
 {
-    TempStore store;
-    InventoryScreen screen;
-    for (const QString& name : {QStringLiteral("First"), QStringLiteral("Second")}) {
-        when_modal([&](QWidget* widget) {
-            ProductDialog* dialog = as_dialog(widget);
-            retype(dialog->barcode, QStringLiteral("  "));
-            retype(dialog->name, name);
-            press(dialog->buttons, QDialogButtonBox::Ok);
-        });
-        screen._add_product();
+    TestShop shop;
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    for (const QString name : {"First", "Second"}) {
+        ProductDialog* form = open_add_form(page);
+        QVERIFY(form);
+        retype(find<QLineEdit>(form, "barcode"), "  ");
+        retype(find<QLineEdit>(form, "name"), name);
+        click(find<QPushButton>(form, "ok_btn"));
     }
-    QCOMPARE(store.scalar("SELECT count(*) FROM products WHERE barcode IS NULL"), QStringLiteral("2"));
+    QCOMPARE(shop.scalar("SELECT count(*) FROM products WHERE barcode IS NULL"), QStringLiteral("2"));
 }
 
 void TestProductDialog::name_is_required_data()
@@ -154,90 +167,76 @@ void TestProductDialog::name_is_required_data()
 void TestProductDialog::name_is_required()
 {
     QFETCH(QString, name);
-    TempStore store;
-    InventoryScreen screen;
-    BoxSeen seen;
-    bool still_open = false;
-    QString kept_barcode;
-    double kept_price = 0;
-    when_modal([&](QWidget* widget) {
-        ProductDialog* dialog = as_dialog(widget);
-        fill(dialog, {"12345", name, "Drinks", "9.75", "5", "10", "2"});
-        answer_box(QMessageBox::Ok, &seen);
-        press(dialog->buttons, QDialogButtonBox::Ok);
-        still_open = dialog->isVisible();
-        kept_barcode = dialog->barcode->text();
-        kept_price = dialog->price->value();
-        press(dialog->buttons, QDialogButtonBox::Cancel);
-    });
-    screen._add_product();
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("จำเป็นต้องระบุข้อมูลนี้"));
-    QCOMPARE(seen.text, QStringLiteral("จำเป็นต้องระบุข้อมูลนี้"));
-    QCOMPARE(seen.icon, int(QMessageBox::Warning));
-    QVERIFY(still_open);
-    QCOMPARE(kept_barcode, QStringLiteral("12345"));
-    QCOMPARE(kept_price, 9.75);
-    QCOMPARE(store.scalar("SELECT count(*) FROM products"), QStringLiteral("0"));
+    TestShop shop;
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    ProductDialog* form = open_add_form(page);
+    QVERIFY(form);
+    fill(form, {"12345", name, "Drinks", "9.75", "5", "10", "2"});
+    const int before = MessageBox::last().count;
+
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(MessageBox::last().count, before + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("จำเป็นต้องระบุข้อมูลนี้"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("จำเป็นต้องระบุข้อมูลนี้"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    QVERIFY(form->isVisible());
+    QCOMPARE(as_list(held(form)), as_list({"12345", name, "Drinks", "9.75", "5", "10", "2"}));
+    click(find<QPushButton>(form, "cancel_btn"));
+    QVERIFY(!form->isVisible());
+    QCOMPARE(shop.count("products"), 0);
 }
 
 void TestProductDialog::form_shows_the_stored_product_data()
 {
     QTest::addColumn<QString>("values");
-    QTest::addColumn<QString>("barcode");
-    QTest::addColumn<QString>("category");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<int>("stock");
-    QTest::addColumn<int>("min_stock");
-    QTest::newRow("null minimum shows 5")
-        << "'111', 'Tea', 25, 10, 8, NULL, 'Drinks', NULL, 1" << "111" << "Drinks" << 25.0 << 8 << 5;
-    QTest::newRow("minimum 0 shows 0") << "'222', 'Tea', 25, 10, 8, 0, 'Drinks', NULL, 1" << "222" << "Drinks" << 25.0
-                                       << 8 << 0;
-    QTest::newRow("negative stock shows as stored")
-        << "NULL, 'Tea', 1234.5, 10, -7, 3, NULL, NULL, 1" << "" << "" << 1234.5 << -7 << 3;
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("null minimum shows 5") << "'111', 'Tea', 25, 10, 8, NULL, 'Drinks', NULL, 1"
+                                          << QStringList{"111", "Tea", "Drinks", "25", "10", "8", "5"};
+    QTest::newRow("minimum 0 shows 0") << "'222', 'Tea', 25, 10, 8, 0, 'Drinks', NULL, 1"
+                                       << QStringList{"222", "Tea", "Drinks", "25", "10", "8", "0"};
+    QTest::newRow("negative stock shows as stored") << "NULL, 'Tea', 1234.5, 10, -7, 3, NULL, NULL, 1"
+                                                    << QStringList{"", "Tea", "", "1234.5", "10", "-7", "3"};
     QTest::newRow("values beyond the fields show at their bounds")
-        << "'333', 'Tea', 5000000, 10, 2000000, 20000, 'X', NULL, 1" << "333" << "X" << 999999.0 << 999999 << 9999;
+        << "'333', 'Tea', 5000000, 10, 2000000, 20000, 'X', NULL, 1"
+        << QStringList{"333", "Tea", "X", "999999", "10", "999999", "9999"};
 }
 
 void TestProductDialog::form_shows_the_stored_product()
 {
     QFETCH(QString, values);
-    QFETCH(QString, barcode);
-    QFETCH(QString, category);
-    QFETCH(double, price);
-    QFETCH(int, stock);
-    QFETCH(int, min_stock);
-    TempStore store;
-    const std::int64_t id = insert_product(store, values);
-    ProductDialog dialog(get_product_by_id(id));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("แก้ไขสินค้า"));
-    QCOMPARE(dialog.barcode->text(), barcode);
-    QCOMPARE(dialog.name->text(), QStringLiteral("Tea"));
-    QCOMPARE(dialog.category->text(), category);
-    QCOMPARE(dialog.price->value(), price);
-    QCOMPARE(dialog.cost->value(), 10.0);
-    QCOMPARE(dialog.stock->value(), stock);
-    QCOMPARE(dialog.min_stock->value(), min_stock);
+    QFETCH(QStringList, shown);
+    TestShop shop;
+    insert_product(shop, values);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    ProductDialog* form = open_edit_form(page, 0);
+    QVERIFY(form);
+    QCOMPARE(form->windowTitle(), QStringLiteral("แก้ไขสินค้า"));
+    QCOMPARE(as_list(held(form)), shown);
+    click(find<QPushButton>(form, "cancel_btn"));
 }
 
 void TestProductDialog::editing_keeps_negative_stock_and_image()
 {
-    TempStore store;
-    const std::int64_t id = insert_product(store, "'777', 'Noodles', 10, 6, -3, 5, 'Food', 'img/noodles.png', 1");
-    InventoryScreen screen;
-    int shown_stock = 0;
-    when_modal([&](QWidget* widget) {
-        ProductDialog* dialog = as_dialog(widget);
-        shown_stock = dialog->stock->value();
-        retype(dialog->price, QStringLiteral("12"));
-        press(dialog->buttons, QDialogButtonBox::Ok);
-    });
-    screen._edit_product(id);
-    QCOMPARE(shown_stock, -3);
-    QCOMPARE(store.scalar("SELECT price || '|' || stock || '|' || image_path || '|' || barcode FROM products"),
+    TestShop shop;
+    insert_product(shop, "'777', 'Noodles', 10, 6, -3, 5, 'Food', 'img/noodles.png', 1");
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    ProductDialog* form = open_edit_form(page, 0);
+    QVERIFY(form);
+    QCOMPARE(find<QSpinBox>(form, "stock")->value(), -3);
+    retype(find<QDoubleSpinBox>(form, "price"), "12");
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(shop.scalar("SELECT price || '|' || stock || '|' || image_path || '|' || barcode FROM products"),
              QStringLiteral("12.0|-3|img/noodles.png|777"));
-    QCOMPARE(store.scalar("SELECT count(*) FROM stock_logs"), QStringLiteral("0"));
-    QCOMPARE(screen.model->index(0, 5).data().toString(), QStringLiteral("-3"));
+    QCOMPARE(shop.count("stock_logs"), 0);
+    QCOMPARE(cell(find<DataTableView>(&page, "table"), 0, 5), QStringLiteral("-3"));
 }
 
 void TestProductDialog::taken_barcode_keeps_the_form_open_data()
@@ -245,19 +244,20 @@ void TestProductDialog::taken_barcode_keeps_the_form_open_data()
     QTest::addColumn<bool>("holder_active");
     QTest::addColumn<bool>("editing");   // else adding
     QTest::addColumn<QString>("language");
-    QTest::addColumn<QString>("expected_text");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
     QTest::newRow("add, active holder, English")
-        << true << false << "en"
+        << true << false << "en" << "Barcode already used"
         << "The barcode \"885\" is already used by the product \"Cola\".\nChange the barcode, or cancel.";
     QTest::newRow("add, deleted holder, English")
-        << false << false << "en"
+        << false << false << "en" << "Barcode already used"
         << "The barcode \"885\" is already used by the deleted product \"Cola\".\n"
            "A deleted product keeps its barcode. Change the barcode, or cancel.";
-    QTest::newRow("edit, active holder, Thai") << true << true << "th"
+    QTest::newRow("edit, active holder, Thai") << true << true << "th" << "บาร์โค้ดซ้ำ"
                                                << "บาร์โค้ด \"885\" ถูกใช้แล้วกับสินค้า \"Cola\"\n"
                                                   "กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก";
     QTest::newRow("edit, deleted holder, Thai")
-        << false << true << "th"
+        << false << true << "th" << "บาร์โค้ดซ้ำ"
         << "บาร์โค้ด \"885\" ถูกใช้แล้วกับสินค้าที่ลบไปแล้ว \"Cola\"\n"
            "สินค้าที่ลบแล้วยังคงใช้บาร์โค้ดนี้ กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก";
 }
@@ -267,92 +267,73 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     QFETCH(bool, holder_active);
     QFETCH(bool, editing);
     QFETCH(QString, language);
-    QFETCH(QString, expected_text);
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    insert_product(store, QStringLiteral("'885', 'Cola', 15, 9, 10, 5, 'Drinks', NULL, %1").arg(holder_active));
-    const std::int64_t own = insert_product(store, "'900', 'Soda', 12, 7, 4, 5, 'Drinks', NULL, 1");
-    const QString before = store.scalar("SELECT group_concat(id || barcode || name || price, ';') FROM products");
-    InventoryScreen screen;
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TestShop shop(language);
+    insert_product(shop, QStringLiteral("'885', 'Cola', 15, 9, 10, 5, 'Drinks', NULL, %1").arg(holder_active));
+    const std::int64_t own = insert_product(shop, "'900', 'Soda', 12, 7, 4, 5, 'Drinks', NULL, 1");
+    const QString products = QStringLiteral("SELECT group_concat(id || barcode || name || price, ';') FROM products");
+    const QString before = shop.scalar(products);
+    InventoryScreen page(shop.context());
+    show_page(&page);
 
-    BoxSeen seen;
-    bool still_open = false;
-    Typed kept;
-    QString during;
-    when_modal([&](QWidget* widget) {
-        ProductDialog* dialog = as_dialog(widget);
-        fill(dialog, {"  885 ", "Lemon Soda", "Fizzy", "14.5", "8", "6", "2"});
-        answer_box(QMessageBox::Ok, &seen);
-        press(dialog->buttons, QDialogButtonBox::Ok);
-        still_open = dialog->isVisible();
-        kept = {dialog->barcode->text(), dialog->name->text(), dialog->category->text(),
-                QString::number(dialog->price->value()), QString::number(dialog->cost->value()),
-                QString::number(dialog->stock->value()), QString::number(dialog->min_stock->value())};
-        during = store.scalar("SELECT group_concat(id || barcode || name || price, ';') FROM products");
-        retype(dialog->barcode, QStringLiteral("886"));
-        press(dialog->buttons, QDialogButtonBox::Ok);
-    });
-    if (editing)
-        screen._edit_product(own);
-    else
-        screen._add_product();
+    ProductDialog* form = editing ? open_edit_form(page, column(find<DataTableView>(&page, "table"), 1).indexOf("Soda"))
+                                  : open_add_form(page);
+    QVERIFY(form);
+    const Typed typed{"  885 ", "Lemon Soda", "Fizzy", "14.5", "8", "6", "2"};
+    fill(form, typed);
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(form, "ok_btn"));
 
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, language == "en" ? QStringLiteral("Barcode already used") : QStringLiteral("บาร์โค้ดซ้ำ"));
-    QCOMPARE(seen.text, expected_text);
-    QVERIFY(still_open);
-    // Nothing was stored while the form waited for a free barcode.
-    QCOMPARE(during, before);
-    QCOMPARE(kept.barcode, QStringLiteral("  885 "));
-    QCOMPARE(kept.name, QStringLiteral("Lemon Soda"));
-    QCOMPARE(kept.category, QStringLiteral("Fizzy"));
-    QCOMPARE(kept.price, QStringLiteral("14.5"));
-    QCOMPARE(kept.stock, QStringLiteral("6"));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, title);
+    QCOMPARE(MessageBox::last().text, text);
+    QVERIFY(form->isVisible());
+    QCOMPARE(as_list(held(form)), as_list(typed));
+    // Nothing was stored while the form waits for a free barcode.
+    QCOMPARE(shop.scalar(products), before);
+
     // With a free barcode the product is stored whole.
-    QCOMPARE(store.scalar("SELECT id || '|' || name || '|' || category || '|' || price || '|' || stock"
-                          " FROM products WHERE barcode = '886'"),
+    retype(find<QLineEdit>(form, "barcode"), "886");
+    click(find<QPushButton>(form, "ok_btn"));
+    QCOMPARE(shop.scalar("SELECT id || '|' || name || '|' || category || '|' || price || '|' || stock"
+                         " FROM products WHERE barcode = '886'"),
              QStringLiteral("%1|Lemon Soda|Fizzy|14.5|6").arg(editing ? own : own + 1));
-    QCOMPARE(store.scalar("SELECT count(*) FROM products"), editing ? QStringLiteral("2") : QStringLiteral("3"));
+    QCOMPARE(shop.count("products"), editing ? 2 : 3);
 }
 
 void TestProductDialog::refused_save_reopens_the_form_filled_in()
 {
-    TempStore store;
-    InventoryScreen screen;
-    // A store that refuses every new product, as a full disk would.
-    store.exec("CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Inventory\\] Could not save the product: .*disk is full"));
-    BoxSeen seen;
-    QString reopened_name;
-    double reopened_price = 0;
-    int opened = 0;
-    std::function<void(QWidget*)> answer;
-    answer = [&](QWidget* widget) {
-        ProductDialog* dialog = as_dialog(widget);
-        ++opened;
-        if (opened == 1) {
-            fill(dialog, {"555", "Rice 5kg", "Food", "199", "150", "12", "4"});
-            // The form comes back after the message.
-            answer_box_then(QMessageBox::Ok, &seen, [&] { when_modal(answer); });
-            press(dialog->buttons, QDialogButtonBox::Ok);
-            return;
-        }
-        reopened_name = dialog->name->text();
-        reopened_price = dialog->price->value();
-        store.exec("DROP TRIGGER refuse");
-        press(dialog->buttons, QDialogButtonBox::Ok);
-    };
-    when_modal(answer);
-    screen._add_product();
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QVERIFY(seen.text.startsWith(QStringLiteral("บันทึกสินค้าไม่สำเร็จ\n")));
-    QVERIFY(seen.text.contains(QStringLiteral("disk is full")));
-    QCOMPARE(opened, 2);
-    QCOMPARE(reopened_name, QStringLiteral("Rice 5kg"));
-    QCOMPARE(reopened_price, 199.0);
-    QCOMPARE(store.scalar("SELECT name || '|' || stock FROM products WHERE barcode = '555'"), QStringLiteral("Rice 5kg|12"));
+    TestShop shop;
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    // A store that refuses every new product.
+    shop.exec("CREATE TRIGGER refuse BEFORE INSERT ON products BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    ProductDialog* form = open_add_form(page);
+    QVERIFY(form);
+    const Typed typed{"555", "Rice 5kg", "Food", "199", "150", "12", "4"};
+    fill(form, typed);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Inventory\\] The product could not be saved: .*disk is full"));
+    const int boxes = MessageBox::last().count;
+
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกสินค้าไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY(MessageBox::last().text.contains(QStringLiteral("disk is full")));
+    // The form comes back with everything in it; once the store takes it, it is stored.
+    ProductDialog* again = shown<ProductDialog>();
+    QVERIFY(again);
+    QCOMPARE(as_list(held(again)), as_list(typed));
+    QCOMPARE(shop.count("products"), 0);
+    shop.exec("DROP TRIGGER refuse");
+    click(find<QPushButton>(again, "ok_btn"));
+    QCOMPARE(shop.scalar("SELECT name || '|' || stock FROM products WHERE barcode = '555'"), QStringLiteral("Rice 5kg|12"));
+    QCOMPARE(column(find<DataTableView>(&page, "table"), 1), QStringList{"Rice 5kg"});
 }
 
-QTEST_MAIN(TestProductDialog)
+KESTROVA_TEST_MAIN(TestProductDialog)
 #include "test_product_dialog.moc"

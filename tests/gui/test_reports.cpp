@@ -1,117 +1,85 @@
-#include "core/database.h"
 #include "core/receipt.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
+#include "core/store/sales_book.h"
+#include "core/store/settings_store.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/reports.h"
 #include "ui/row_buttons_delegate.h"
-#include "ui/table_model.h"
 #include "ui/transaction_detail_dialog.h"
 
-#include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
-#include <QDialogButtonBox>
-#include <QHeaderView>
+#include <QFile>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QtTest>
 
 using namespace kestrova;
-using kestrova::testing::TempStore;
+using namespace kestrova::testing;
 
 namespace {
 
 const QString GREEN = QStringLiteral("color: #2ecc71; font-size: 16px; font-weight: bold;");
 const QString RED = QStringLiteral("color: #e74c3c; font-size: 16px; font-weight: bold;");
+const QString PLAIN = QStringLiteral("color: #2c3e50;");
+const QDate MAY_1(2024, 5, 1);
+constexpr int PAYMENT = 6;
+constexpr int VIEW = 7;
 
-std::int64_t add_product(const TempStore& store, const QString& name, double cost)
+const char* const CARDS[] = {"rep_card_revenue", "rep_card_cogs", "rep_card_gross",
+                             "rep_card_shop_expenses", "rep_card_net_profit", "rep_card_transactions"};
+
+QLabel* card_label(const QWidget* page, const char* card, const char* part)
 {
-    store.exec(QStringLiteral("INSERT INTO products (name, price, cost, stock) VALUES ('%1', 0, %2, 100)")
-                   .arg(name)
-                   .arg(cost, 0, 'g', 17));
-    return store.scalar(QStringLiteral("SELECT max(id) FROM products")).toLongLong();
+    return find<QLabel>(find<ReportCard>(page, QString::fromLatin1(card)), QString::fromLatin1(part));
 }
 
-// A sale stamped at a fixed time, as checkout would have stored it then.
-std::int64_t add_sale(const TempStore& store, const QString& date, double total,
-                      const QString& payment = QStringLiteral("cash"), double discount = 0, double tax = 0)
+QString value(const QWidget* page, const char* card)
 {
-    store.exec(QStringLiteral("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type,"
-                              " received, change_given, note) VALUES ('%1', %2, %3, %4, %5, '%6', %7, %8, '')")
-                   .arg(date)
-                   .arg(total + discount - tax, 0, 'g', 17)
-                   .arg(discount, 0, 'g', 17)
-                   .arg(tax, 0, 'g', 17)
-                   .arg(total, 0, 'g', 17)
-                   .arg(payment)
-                   .arg(total + 100, 0, 'g', 17)
-                   .arg(100.0, 0, 'g', 17));
-    return store.scalar(QStringLiteral("SELECT max(id) FROM transactions")).toLongLong();
+    return card_label(page, card, "value")->text();
 }
 
-void add_line(const TempStore& store, std::int64_t sale, std::int64_t product, int quantity, double unit_price)
+QString style(const QWidget* page, const char* card)
 {
-    store.exec(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
-                              " subtotal) VALUES (%1, %2, %3, %4, %5)")
-                   .arg(sale)
-                   .arg(product)
-                   .arg(quantity)
-                   .arg(unit_price, 0, 'g', 17)
-                   .arg(quantity * unit_price, 0, 'g', 17));
+    return card_label(page, card, "value")->styleSheet();
 }
 
-void add_expense_at(const TempStore& store, const QString& date, double amount,
-                    const QString& category = QStringLiteral("Rent"))
+DataTableView* sales(const QWidget* page)
 {
-    store.exec(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES ('%1', '%2', %3, '')")
-                   .arg(date, category)
-                   .arg(amount, 0, 'g', 17));
+    return find<DataTableView>(page, "sales_table");
 }
 
-void set_range(ReportsScreen& screen, const QDate& from, const QDate& to)
+DataTableView* expenses(const QWidget* page)
 {
-    screen.date_from->setDate(from);
-    screen.date_to->setDate(to);
+    return find<DataTableView>(page, "expenses_table");
 }
 
-QString cell(const QTableView* view, int row, int column)
+void set_range(const QWidget* page, const QDate& from, const QDate& to)
 {
-    return view->model()->index(row, column).data().toString();
+    enter_date(find<QDateEdit>(page, "date_from"), from);
+    enter_date(find<QDateEdit>(page, "date_to"), to);
 }
 
-QStringList column_texts(const QTableView* view, int column)
+QStringList headers(const QAbstractItemView* view)
 {
     QStringList texts;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        texts << cell(view, row, column);
+    for (int c = 0; c < view->model()->columnCount(); ++c)
+        texts << view->model()->headerData(c, Qt::Horizontal).toString();
     return texts;
 }
 
-QStringList headers(const QTableView* view)
+QString first_button_text(const QAbstractItemView* view, int column)
 {
-    QStringList texts;
-    for (int column = 0; column < view->model()->columnCount(); ++column)
-        texts << view->model()->headerData(column, Qt::Horizontal).toString();
-    return texts;
-}
-
-void show(ReportsScreen& screen)
-{
-    screen.resize(1100, 680);
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-}
-
-void click_row_button(QTableView* view, RowButtonsDelegate* delegate, int row)
-{
-    const QModelIndex index = view->model()->index(row, view->model()->columnCount() - 1);
-    view->scrollTo(index);
-    const QPoint point = delegate->button_rect(view->visualRect(index), 0).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    return qobject_cast<RowButtonsDelegate*>(view->itemDelegateForColumn(column))->buttons().at(0).text;
 }
 
 // The tab title as the tab bar shows it: "&&" is a plain "&", while a single "&" would
@@ -132,11 +100,19 @@ QStringList without_date_line(const QString& receipt)
     return lines;
 }
 
+std::int64_t product(TestShop& shop, const QString& name, double price, double cost)
+{
+    return shop.add({.name = name, .price = price, .stock = 1000, .barcode = "", .category = "General", .cost = cost,
+                     .min_stock = 5});
+}
+
 } // namespace
 
 class TestReports : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+
     void range_covers_whole_days_data();
     void range_covers_whole_days();
     void from_after_to_shows_nothing();
@@ -148,7 +124,16 @@ private slots:
     void payment_and_view_texts_follow_language();
     void view_button_opens_rebuilt_receipt();
     void language_switch_relabels_titles_only();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
+
+void TestReports::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
 
 void TestReports::range_covers_whole_days_data()
 {
@@ -156,15 +141,16 @@ void TestReports::range_covers_whole_days_data()
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("dates");
     QTest::addColumn<QString>("revenue");
+    QTest::addColumn<int>("expense_rows");
 
     QTest::newRow("one day, both ends included")
-        << QDate(2024, 5, 1) << QDate(2024, 5, 1)
-        << QStringList{"2024-05-01 23:59:59", "2024-05-01 12:30:00", "2024-05-01 00:00:00"} << "฿ 1,110.00";
-    QTest::newRow("two days") << QDate(2024, 4, 30) << QDate(2024, 5, 1)
+        << MAY_1 << MAY_1 << QStringList{"2024-05-01 23:59:59", "2024-05-01 12:30:00", "2024-05-01 00:00:00"}
+        << "฿ 1,110.00" << 1;
+    QTest::newRow("two days") << QDate(2024, 4, 30) << MAY_1
                               << QStringList{"2024-05-01 23:59:59", "2024-05-01 12:30:00", "2024-05-01 00:00:00",
                                              "2024-04-30 23:59:59"}
-                              << "฿ 11,110.00";
-    QTest::newRow("day without sales") << QDate(2024, 4, 29) << QDate(2024, 4, 29) << QStringList{} << "฿ 0.00";
+                              << "฿ 11,110.00" << 1;
+    QTest::newRow("day without sales") << QDate(2024, 4, 29) << QDate(2024, 4, 29) << QStringList{} << "฿ 0.00" << 0;
 }
 
 void TestReports::range_covers_whole_days()
@@ -173,152 +159,154 @@ void TestReports::range_covers_whole_days()
     QFETCH(QDate, to);
     QFETCH(QStringList, dates);
     QFETCH(QString, revenue);
+    QFETCH(int, expense_rows);
+    TestShop shop;
+    const std::int64_t baht = product(shop, "One baht", 1, 0);
+    shop.sale_at("2024-04-30 23:59:59", {{baht, 10000}});
+    shop.sale_at("2024-05-01 00:00:00", {{baht, 1000}});
+    shop.sale_at("2024-05-01 23:59:59", {{baht, 10}});
+    shop.sale_at("2024-05-01 12:30:00", {{baht, 100}});
+    shop.sale_at("2024-05-02 00:00:00", {{baht, 100000}});
+    shop.expense_at("2024-05-01 23:59:59", 1, "Rent");
+    shop.expense_at("2024-05-02 00:00:00", 2, "Rent");
+    ReportsScreen page(shop.context());
+    show_page(&page);
 
-    TempStore store;
-    add_sale(store, QStringLiteral("2024-04-30 23:59:59"), 10000);
-    add_sale(store, QStringLiteral("2024-05-01 00:00:00"), 1000);
-    add_sale(store, QStringLiteral("2024-05-01 23:59:59"), 10);
-    add_sale(store, QStringLiteral("2024-05-01 12:30:00"), 100);
-    add_sale(store, QStringLiteral("2024-05-02 00:00:00"), 100000);
-    add_expense_at(store, QStringLiteral("2024-05-01 23:59:59"), 1);
-    add_expense_at(store, QStringLiteral("2024-05-02 00:00:00"), 2);
+    set_range(&page, from, to);
 
-    ReportsScreen screen;
-    set_range(screen, from, to);
-
-    QCOMPARE(column_texts(screen.sales_table, 1), dates);
-    QCOMPARE(screen.card_revenue->value_label->text(), revenue);
-    QCOMPARE(screen.card_tx_count->value_label->text(), QString::number(dates.size()));
-    const int expenses_in_range = from <= QDate(2024, 5, 1) && to >= QDate(2024, 5, 1) ? 1 : 0;
-    QCOMPARE(screen.expenses_model->rowCount(), expenses_in_range);
+    QCOMPARE(column(sales(&page), 1), dates);
+    QCOMPARE(value(&page, "rep_card_revenue"), revenue);
+    QCOMPARE(value(&page, "rep_card_transactions"), QString::number(dates.size()));
+    QCOMPARE(expenses(&page)->model()->rowCount(), expense_rows);
 }
 
 void TestReports::from_after_to_shows_nothing()
 {
-    TempStore store;
-    const std::int64_t product = add_product(store, QStringLiteral("Soap"), 30);
-    add_line(store, add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 50), product, 1, 50);
-    add_line(store, add_sale(store, QStringLiteral("2024-05-02 10:00:00"), 20), product, 1, 20);
-    add_expense_at(store, QStringLiteral("2024-05-01 10:00:00"), 500);
-    add_expense_at(store, QStringLiteral("2024-05-02 10:00:00"), 500);
+    TestShop shop;
+    shop.sale_at("2024-05-01 10:00:00", {{product(shop, "Soap", 50, 30), 1}});
+    shop.sale_at("2024-05-02 10:00:00", {{product(shop, "Soap bar", 20, 30), 1}});
+    shop.expense_at("2024-05-01 10:00:00", 500);
+    shop.expense_at("2024-05-02 10:00:00", 500);
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    set_range(&page, MAY_1, QDate(2024, 5, 2));
+    QCOMPARE(sales(&page)->model()->rowCount(), 2);
+    QCOMPARE(style(&page, "rep_card_net_profit"), RED);
+    const int boxes = MessageBox::last().count;
 
-    ReportsScreen screen;
-    show(screen);
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 2));
-    QCOMPARE(screen.sales_model->rowCount(), 2);
-    QCOMPARE(screen.card_net->value_label->styleSheet(), RED);
+    enter_date(find<QDateEdit>(&page, "date_from"), QDate(2024, 5, 3));
 
-    screen.date_from->setDate(QDate(2024, 5, 3));
-
-    for (const ReportCard* card : {screen.card_revenue, screen.card_cogs, screen.card_gross, screen.card_extra_exp,
-                                   screen.card_net})
-        QCOMPARE(card->value_label->text(), QStringLiteral("฿ 0.00"));
-    QCOMPARE(screen.card_tx_count->value_label->text(), QStringLiteral("0"));
-    QCOMPARE(screen.card_gross->value_label->styleSheet(), GREEN);
-    QCOMPARE(screen.card_net->value_label->styleSheet(), GREEN);
-    QCOMPARE(screen.sales_model->rowCount(), 0);
-    QCOMPARE(screen.expenses_model->rowCount(), 0);
-    QCOMPARE(screen.date_from->date(), QDate(2024, 5, 3));
-    QCOMPARE(screen.date_to->date(), QDate(2024, 5, 2));
-    QTest::qWait(50);
-    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    for (const char* card : {"rep_card_revenue", "rep_card_cogs", "rep_card_gross", "rep_card_shop_expenses",
+                             "rep_card_net_profit"})
+        QCOMPARE(value(&page, card), QStringLiteral("฿ 0.00"));
+    QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("0"));
+    QCOMPARE(style(&page, "rep_card_gross"), GREEN);
+    QCOMPARE(style(&page, "rep_card_net_profit"), GREEN);
+    QCOMPARE(sales(&page)->model()->rowCount(), 0);
+    QCOMPARE(expenses(&page)->model()->rowCount(), 0);
+    // The range is left as chosen, without a word.
+    QCOMPARE(find<QDateEdit>(&page, "date_from")->date(), QDate(2024, 5, 3));
+    QCOMPARE(find<QDateEdit>(&page, "date_to")->date(), QDate(2024, 5, 2));
+    QCOMPARE(MessageBox::last().count, boxes);
 }
 
 void TestReports::profit_colour_follows_unrounded_sign_data()
 {
-    QTest::addColumn<QList<double>>("sales");       // totals of one-day sales
-    QTest::addColumn<QList<double>>("costs");       // one unit sold at each cost
-    QTest::addColumn<QList<double>>("expenses");
+    // One sale of one unit at `price`, bought at `cost`, and the day's shop expenses.
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<QList<double>>("spent");
     QTest::addColumn<QString>("gross");
     QTest::addColumn<QString>("gross_style");
     QTest::addColumn<QString>("net");
     QTest::addColumn<QString>("net_style");
 
-    QTest::newRow("gross loss") << QList<double>{100} << QList<double>{1334.5} << QList<double>{}
-                                << "฿ -1,234.50" << RED << "฿ -1,234.50" << RED;
-    QTest::newRow("net loss on a gross profit") << QList<double>{500} << QList<double>{} << QList<double>{1734.5}
-                                                << "฿ 500.00" << GREEN << "฿ -1,234.50" << RED;
-    QTest::newRow("exactly zero") << QList<double>{100} << QList<double>{60} << QList<double>{40} << "฿ 40.00"
-                                  << GREEN << "฿ 0.00" << GREEN;
-    QTest::newRow("break-even on goods") << QList<double>{75.25} << QList<double>{75.25} << QList<double>{}
-                                         << "฿ 0.00" << GREEN << "฿ 0.00" << GREEN;
+    QTest::newRow("gross loss") << 100.0 << 1334.5 << QList<double>{} << "฿ -1,234.50" << RED << "฿ -1,234.50" << RED;
+    QTest::newRow("net loss on a gross profit")
+        << 500.0 << 0.0 << QList<double>{1734.5} << "฿ 500.00" << GREEN << "฿ -1,234.50" << RED;
+    QTest::newRow("exactly zero") << 100.0 << 60.0 << QList<double>{40} << "฿ 40.00" << GREEN << "฿ 0.00" << GREEN;
+    QTest::newRow("break-even on goods") << 75.25 << 75.25 << QList<double>{} << "฿ 0.00" << GREEN << "฿ 0.00" << GREEN;
     // 0.1 + 0.2 is a hair above 0.3: the net is negative by far less than half a satang.
-    QTest::newRow("tiny negative") << QList<double>{0.3} << QList<double>{} << QList<double>{0.1, 0.2} << "฿ 0.30"
-                                   << GREEN << "฿ -0.00" << RED;
+    QTest::newRow("tiny negative") << 0.3 << 0.0 << QList<double>{0.1, 0.2} << "฿ 0.30" << GREEN << "฿ -0.00" << RED;
 }
 
 void TestReports::profit_colour_follows_unrounded_sign()
 {
-    QFETCH(QList<double>, sales);
-    QFETCH(QList<double>, costs);
-    QFETCH(QList<double>, expenses);
+    QFETCH(double, price);
+    QFETCH(double, cost);
+    QFETCH(QList<double>, spent);
     QFETCH(QString, gross);
     QFETCH(QString, gross_style);
     QFETCH(QString, net);
     QFETCH(QString, net_style);
+    TestShop shop;
+    shop.sale_at("2024-05-01 10:00:00", {{product(shop, "Item", price, cost), 1}});
+    for (double amount : spent)
+        shop.expense_at("2024-05-01 11:00:00", amount);
+    ReportsScreen page(shop.context());
+    show_page(&page);
 
-    TempStore store;
-    std::int64_t sale = 0;
-    for (double total : sales)
-        sale = add_sale(store, QStringLiteral("2024-05-01 10:00:00"), total);
-    for (double cost : costs)
-        add_line(store, sale, add_product(store, QStringLiteral("Item"), cost), 1, 1);
-    for (double amount : expenses)
-        add_expense_at(store, QStringLiteral("2024-05-01 11:00:00"), amount);
+    set_range(&page, MAY_1, MAY_1);
 
-    ReportsScreen screen;
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-
-    QCOMPARE(screen.card_gross->value_label->text(), gross);
-    QCOMPARE(screen.card_gross->value_label->styleSheet(), gross_style);
-    QCOMPARE(screen.card_net->value_label->text(), net);
-    QCOMPARE(screen.card_net->value_label->styleSheet(), net_style);
+    QCOMPARE(value(&page, "rep_card_gross"), gross);
+    QCOMPARE(style(&page, "rep_card_gross"), gross_style);
+    QCOMPARE(value(&page, "rep_card_net_profit"), net);
+    QCOMPARE(style(&page, "rep_card_net_profit"), net_style);
     // The other figures keep the card's own look.
-    QCOMPARE(screen.card_revenue->value_label->styleSheet(), QStringLiteral("color: #2c3e50;"));
-    QCOMPARE(screen.card_extra_exp->value_label->styleSheet(), QStringLiteral("color: #2c3e50;"));
+    QCOMPARE(style(&page, "rep_card_revenue"), PLAIN);
+    QCOMPARE(style(&page, "rep_card_shop_expenses"), PLAIN);
 }
 
 void TestReports::cost_of_goods_at_current_cost()
 {
-    TempStore store;
-    const std::int64_t product = add_product(store, QStringLiteral("Rice"), 10);
-    add_line(store, add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 60), product, 3, 20);
-
-    ReportsScreen screen;
-    show(screen);
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-    QCOMPARE(screen.card_cogs->value_label->text(), QStringLiteral("฿ 30.00"));
+    TestShop shop;
+    const std::int64_t rice = product(shop, "Rice", 20, 10);
+    shop.sale_at("2024-05-01 10:00:00", {{rice, 3}});
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    set_range(&page, MAY_1, MAY_1);
+    QCOMPARE(value(&page, "rep_card_cogs"), QStringLiteral("฿ 30.00"));
 
     // A new cost and a sale stored meanwhile show on the next refresh, for past days too.
-    store.exec(QStringLiteral("UPDATE products SET cost = 12.5 WHERE id = %1").arg(product));
-    add_line(store, add_sale(store, QStringLiteral("2024-05-01 18:00:00"), 20), product, 1, 20);
-    QCOMPARE(screen.card_cogs->value_label->text(), QStringLiteral("฿ 30.00"));
-    QTest::mouseClick(screen.refresh_button, Qt::LeftButton);
+    shop.exec(QStringLiteral("UPDATE products SET cost = 12.5 WHERE id = %1").arg(rice));
+    shop.sale_at("2024-05-01 18:00:00", {{rice, 1}});
+    QCOMPARE(value(&page, "rep_card_cogs"), QStringLiteral("฿ 30.00"));
+    click(find<QPushButton>(&page, "refresh_button"));
 
-    QCOMPARE(screen.card_cogs->value_label->text(), QStringLiteral("฿ 50.00"));
-    QCOMPARE(screen.card_revenue->value_label->text(), QStringLiteral("฿ 80.00"));
-    QCOMPARE(screen.card_gross->value_label->text(), QStringLiteral("฿ 30.00"));
-    QCOMPARE(screen.card_tx_count->value_label->text(), QStringLiteral("2"));
+    QCOMPARE(value(&page, "rep_card_cogs"), QStringLiteral("฿ 50.00"));
+    QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 80.00"));
+    QCOMPARE(value(&page, "rep_card_gross"), QStringLiteral("฿ 30.00"));
+    QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("2"));
 }
 
 void TestReports::failed_refresh_leaves_page_as_it_was()
 {
-    TempStore store;
-    add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 70);
-    ReportsScreen screen;
-    show(screen);
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-    QCOMPARE(screen.card_revenue->value_label->text(), QStringLiteral("฿ 70.00"));
+    TestShop shop;
+    const std::int64_t tea = product(shop, "Tea", 70, 0);
+    shop.sale_at("2024-05-01 10:00:00", {{tea, 1}});
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    set_range(&page, MAY_1, MAY_1);
+    QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 70.00"));
+    shop.sale_at("2024-05-01 11:00:00", {{tea, 1}});
+    const int boxes = MessageBox::last().count;
 
-    add_sale(store, QStringLiteral("2024-05-01 11:00:00"), 30);
-    store.exec(QStringLiteral("DROP TABLE expenses"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^\\[Reports\\] .*expenses")));
-    QTest::mouseClick(screen.refresh_button, Qt::LeftButton);
+    QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Reports\\] The reports could not be reloaded: .*cannot be found"));
+    click(find<QPushButton>(&page, "refresh_button"));
 
-    QCOMPARE(screen.card_revenue->value_label->text(), QStringLiteral("฿ 70.00"));
-    QCOMPARE(screen.card_tx_count->value_label->text(), QStringLiteral("1"));
-    QCOMPARE(screen.sales_model->rowCount(), 1);
-    QVERIFY(screen.isVisible());
+    QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 70.00"));
+    QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("1"));
+    QCOMPARE(sales(&page)->model()->rowCount(), 1);
+    QCOMPARE(MessageBox::last().count, boxes);
+    QVERIFY(page.isVisible());
+
+    // With the store back in place the next refresh shows both sales.
+    QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
+    click(find<QPushButton>(&page, "refresh_button"));
+    QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 140.00"));
+    QCOMPARE(sales(&page)->model()->rowCount(), 2);
 }
 
 void TestReports::payment_and_view_texts_follow_language_data()
@@ -329,8 +317,7 @@ void TestReports::payment_and_view_texts_follow_language_data()
     QTest::addColumn<QString>("header");
 
     QTest::newRow("English") << "en" << QStringList{"CASH", "PROMPTPAY", "CASH", "CARD"} << "View" << "Payment";
-    QTest::newRow("Thai") << "th" << QStringList{"เงินสด", "พร้อมเพย์", "เงินสด", "CARD"} << "ดู"
-                          << "ช่องทางชำระ";
+    QTest::newRow("Thai") << "th" << QStringList{"เงินสด", "พร้อมเพย์", "เงินสด", "CARD"} << "ดู" << "ช่องทางชำระ";
 }
 
 void TestReports::payment_and_view_texts_follow_language()
@@ -339,137 +326,125 @@ void TestReports::payment_and_view_texts_follow_language()
     QFETCH(QStringList, payments);
     QFETCH(QString, view);
     QFETCH(QString, header);
+    TestShop shop(language);
+    const std::int64_t one = product(shop, "One", 1, 0);
+    const std::int64_t card = shop.sale_at("2024-05-01 13:00:00", {{one, 1}});
+    const std::int64_t capitalised = shop.sale_at("2024-05-01 12:00:00", {{one, 1}});
+    shop.sale_at("2024-05-01 11:00:00", {{one, 1}}, PaymentType::PromptPay);
+    shop.sale_at("2024-05-01 10:00:00", {{product(shop, "Big", 1234573.39, 0), 1}}, PaymentType::Cash, 12.5, 7);
+    // Codes this program does not write, as another program might have stored them.
+    shop.exec(QStringLiteral("UPDATE transactions SET payment_type = 'card' WHERE id = %1").arg(card));
+    shop.exec(QStringLiteral("UPDATE transactions SET payment_type = 'Cash' WHERE id = %1").arg(capitalised));
+    ReportsScreen page(shop.context());
+    show_page(&page);
 
-    TempStore store;
-    set_setting(QStringLiteral("language"), language);
-    add_sale(store, QStringLiteral("2024-05-01 13:00:00"), 1, QStringLiteral("card"));
-    add_sale(store, QStringLiteral("2024-05-01 12:00:00"), 1, QStringLiteral("Cash"));
-    add_sale(store, QStringLiteral("2024-05-01 11:00:00"), 1, QStringLiteral("promptpay"));
-    add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 1234567.89, QStringLiteral("cash"), 12.5, 7);
+    set_range(&page, MAY_1, MAY_1);
 
-    ReportsScreen screen;
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-
-    QStringList oldest_first = column_texts(screen.sales_table, 6);
+    QStringList oldest_first = column(sales(&page), PAYMENT);
     std::reverse(oldest_first.begin(), oldest_first.end());
     QCOMPARE(oldest_first, payments);
-    QCOMPARE(screen.sales_buttons->buttons().size(), std::size_t(1));
-    QCOMPARE(screen.sales_buttons->buttons()[0].text, view);
-    QCOMPARE(screen.sales_buttons->buttons()[0].background, QColor(QStringLiteral("#3498db")));
-    QCOMPARE(screen.sales_model->headerData(6, Qt::Horizontal).toString(), header);
+    auto* buttons = qobject_cast<RowButtonsDelegate*>(sales(&page)->itemDelegateForColumn(VIEW));
+    QCOMPARE(buttons->buttons().size(), std::size_t(1));
+    QCOMPARE(buttons->buttons()[0].text, view);
+    QCOMPARE(buttons->buttons()[0].background, QColor(QStringLiteral("#3498db")));
+    QCOMPARE(headers(sales(&page)).at(PAYMENT), header);
     // The amounts of the oldest sale, as stored.
-    const int oldest = screen.sales_model->rowCount() - 1;
-    QCOMPARE(cell(screen.sales_table, oldest, 0), QStringLiteral("4"));
-    QCOMPARE(cell(screen.sales_table, oldest, 2), QStringLiteral("฿ 1,234,573.39"));
-    QCOMPARE(cell(screen.sales_table, oldest, 3), QStringLiteral("฿ 12.50"));
-    QCOMPARE(cell(screen.sales_table, oldest, 4), QStringLiteral("฿ 7.00"));
-    QCOMPARE(cell(screen.sales_table, oldest, 5), QStringLiteral("฿ 1,234,567.89"));
+    QStringList oldest;
+    for (int c = 0; c < PAYMENT; ++c)
+        oldest << cell(sales(&page), 3, c);
+    QCOMPARE(oldest, (QStringList{"4", "2024-05-01 10:00:00", "฿ 1,234,573.39", "฿ 12.50", "฿ 7.00",
+                                  "฿ 1,234,567.89"}));
 }
 
 void TestReports::view_button_opens_rebuilt_receipt()
 {
-    TempStore store;
-    set_setting(QStringLiteral("store_name"), QStringLiteral("Corner Shop"));
-    set_setting(QStringLiteral("tax_enabled"), QStringLiteral("1"));
-    const std::int64_t water = add_product(store, QStringLiteral("Drinking water 600ml"), 4);
-    const std::int64_t wafer = add_product(store, QStringLiteral("Chocolate wafer biscuits family pack"), 8);
-    const std::int64_t older = add_sale(store, QStringLiteral("2024-05-01 09:00:00"), 53.5, QStringLiteral("cash"),
-                                        1.5, 3.5);
-    add_line(store, older, water, 2, 7);
-    add_line(store, older, wafer, 3, 12.5);
-    const std::int64_t newer = add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 20, QStringLiteral("promptpay"));
-    add_line(store, newer, water, 1, 20);
-
-    ReportsScreen screen;
-    show(screen);
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-    QCOMPARE(cell(screen.sales_table, 1, 0), QString::number(older));
+    TestShop shop;
+    shop.set("store_name", "Corner Shop");
+    shop.set("tax_enabled", "1");
+    const std::int64_t water = product(shop, "Drinking water 600ml", 7, 4);
+    const std::int64_t wafer = product(shop, "Chocolate wafer biscuits family pack", 12.5, 8);
+    const std::int64_t older = shop.sale_at("2024-05-01 09:00:00", {{water, 2}, {wafer, 3}}, PaymentType::Cash, 1.5, 3.5);
+    shop.sale_at("2024-05-01 10:00:00", {{water, 1}}, PaymentType::PromptPay);
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    set_range(&page, MAY_1, MAY_1);
+    QCOMPARE(cell(sales(&page), 1, 0), QString::number(older));
 
     // What the dialog should show: the stored sale and its lines, with today's settings.
-    const std::vector<TransactionRow> sales = get_transactions(QStringLiteral("2024-05-01 09:00:00"),
-                                                               QStringLiteral("2024-05-01 09:00:00"));
-    QCOMPARE(sales.size(), std::size_t(1));
+    const std::vector<TransactionRow> stored = shop.store().sales().get_transactions(
+        {QStringLiteral("2024-05-01 09:00:00"), QStringLiteral("2024-05-01 09:00:00")});
+    QCOMPARE(stored.size(), std::size_t(1));
     std::vector<ReceiptItem> items;
-    for (const TransactionItemRow& line : get_transaction_items(older))
+    for (const TransactionItemRow& line : shop.store().sales().get_transaction_items(older))
         items.push_back({line.name, line.quantity, line.unit_price, line.subtotal});
-    const QString expected = build_receipt_text(ReceiptSale::from(sales.front()), items);
+    const QString expected = build_receipt_text(shop.store().settings().load(), ReceiptSale::from(stored.front()),
+                                                items, QDateTime::currentDateTime());
     QVERIFY(expected.contains(QStringLiteral("VAT 7%:")));
 
-    bool seen = false;
-    QString title;
-    QString text;
-    QString ok_text;
-    QFont font;
-    Qt::TextInteractionFlags flags;
-    bool cut_off = true;
-    testing::when_modal([&](QWidget* widget) {
-        auto* dialog = qobject_cast<TransactionDetailDialog*>(widget);
-        if (!dialog) {
-            widget->close();
-            return;
-        }
-        seen = true;
-        title = dialog->windowTitle();
-        text = dialog->receipt_label->text();
-        font = dialog->receipt_label->font();
-        flags = dialog->receipt_label->textInteractionFlags();
-        ok_text = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text();
-        QTest::qWait(20);
-        cut_off = dialog->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible();
-        dialog->accept();
-    });
-    click_row_button(screen.sales_table, screen.sales_buttons, 1);
-
-    QVERIFY(seen);
-    QCOMPARE(title, QStringLiteral("Transaction #%1 Details").arg(older));
-    QCOMPARE(without_date_line(text), without_date_line(expected));
-    QVERIFY(text.contains(QStringLiteral("\nReceipt #%1 ").arg(older)));
-    QCOMPARE(font.family(), QStringLiteral("Courier New"));
-    QCOMPARE(font.pointSize(), 10);
-    QVERIFY(flags & Qt::TextSelectableByMouse);
-    QVERIFY(!(flags & Qt::TextEditable));
-    QCOMPARE(ok_text, QStringLiteral("ตกลง"));
-    QVERIFY2(!cut_off, "the receipt's lines do not fit the dialog");
+    click_row_button(sales(&page), 1, VIEW);
+    QPointer<TransactionDetailDialog> dialog = shown<TransactionDetailDialog>();
+    QVERIFY(dialog);
+    auto* receipt = find<QLabel>(dialog, "receipt_label");
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Transaction #%1 Details").arg(older));
+    QCOMPARE(without_date_line(receipt->text()), without_date_line(expected));
+    QVERIFY(receipt->text().contains(QStringLiteral("\nReceipt #%1 ").arg(older)));
+    QCOMPARE(receipt->font().family(), QStringLiteral("Courier New"));
+    QCOMPARE(receipt->font().pointSize(), 10);
+    QVERIFY(receipt->textInteractionFlags() & Qt::TextSelectableByMouse);
+    QVERIFY(!(receipt->textInteractionFlags() & Qt::TextEditable));
+    QTest::qWait(20);
+    QVERIFY2(!dialog->findChild<QScrollArea*>()->horizontalScrollBar()->isVisible(),
+             "the receipt's lines do not fit the dialog");
+    auto* ok = find<QPushButton>(dialog, "ok_btn");
+    QCOMPARE(ok->text(), QStringLiteral("ตกลง"));
+    click(ok);
+    QTRY_VERIFY(!dialog);
 }
 
 void TestReports::language_switch_relabels_titles_only()
 {
-    TempStore store;
-    add_sale(store, QStringLiteral("2024-05-01 10:00:00"), 10);
-    add_expense_at(store, QStringLiteral("2024-05-01 10:00:00"), 5);
-    ReportsScreen screen;
-    set_range(screen, QDate(2024, 5, 1), QDate(2024, 5, 1));
-    const QStringList sales_headers = headers(screen.sales_table);
-    const QStringList expense_headers = headers(screen.expenses_table);
+    TestShop shop;
+    shop.sale_at("2024-05-01 10:00:00", {{product(shop, "Tea", 10, 0), 1}});
+    shop.expense_at("2024-05-01 10:00:00", 5);
+    MainWindow window(shop.context());
+    window.show();
+    click(find<QPushButton>(&window, "nav_reports"));
+    const QWidget* page = find<QWidget>(&window, "reports_screen");
+    set_range(page, MAY_1, MAY_1);
+    const QStringList sales_headers = headers(sales(page));
+    const QStringList expense_headers = headers(expenses(page));
+    auto* tabs = find<QTabWidget>(page, "tabs");
     QCOMPARE(sales_headers.at(1), QStringLiteral("วันที่/เวลา"));
-    QCOMPARE(screen.card_net->title_label->text(), QStringLiteral("📊 กำไรสุทธิ"));
-    QCOMPARE(shown_tab_title(screen.tabs, 0), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
+    QCOMPARE(card_label(page, "rep_card_net_profit", "title")->text(), QStringLiteral("📊 กำไรสุทธิ"));
+    QCOMPARE(shown_tab_title(tabs, 0), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
 
-    set_lang(QStringLiteral("en"));
+    click(find<QPushButton>(&window, "nav_settings"));
+    choose(find<QComboBox>(&window, "language"), "English");
+    click(find<QPushButton>(&window, "nav_reports"));
 
-    QCOMPARE(shown_tab_title(screen.tabs, 0), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
-    QCOMPARE(shown_tab_title(screen.tabs, 1), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
-    const QStringList titles{screen.card_revenue->title_label->text(), screen.card_cogs->title_label->text(),
-                             screen.card_gross->title_label->text(),   screen.card_extra_exp->title_label->text(),
-                             screen.card_net->title_label->text(),     screen.card_tx_count->title_label->text()};
+    QCOMPARE(shown_tab_title(tabs, 0), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
+    QCOMPARE(shown_tab_title(tabs, 1), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
+    QStringList titles;
+    for (const char* card : CARDS)
+        titles << card_label(page, card, "title")->text();
     QCOMPARE(titles, (QStringList{"🪙 Sales Revenue (รายรับ)", "📦 Cost of Goods (ต้นทุนสินค้า)",
                                   "📈 Gross Profit (กำไรขั้นต้น)", "📉 Shop Expenses (รายจ่ายร้าน)",
                                   "📊 Net Profit (กำไรสุทธิ)", "🧾 Transactions (บิล)"}));
     // The rows are read again in the new language.
-    QCOMPARE(cell(screen.sales_table, 0, 6), QStringLiteral("CASH"));
-    QCOMPARE(screen.sales_buttons->buttons()[0].text, QStringLiteral("View"));
-    QCOMPARE(screen.expense_buttons->buttons()[0].text, QStringLiteral("Delete"));
+    QCOMPARE(cell(sales(page), 0, PAYMENT), QStringLiteral("CASH"));
+    QCOMPARE(first_button_text(sales(page), VIEW), QStringLiteral("View"));
+    QCOMPARE(first_button_text(expenses(page), 5), QStringLiteral("Delete"));
     // Everything else keeps the language the page was built in.
-    QCOMPARE(screen.refresh_button->text(), QStringLiteral("🔄 รีเฟรช"));
-    QCOMPARE(headers(screen.sales_table), sales_headers);
-    QCOMPARE(headers(screen.expenses_table), expense_headers);
+    QCOMPARE(find<QPushButton>(page, "refresh_button")->text(), QStringLiteral("🔄 รีเฟรช"));
+    QCOMPARE(headers(sales(page)), sales_headers);
+    QCOMPARE(headers(expenses(page)), expense_headers);
     QStringList labels;
-    for (const QLabel* label : screen.findChildren<QLabel*>())
+    for (const QLabel* label : page->findChildren<QLabel*>())
         labels << label->text();
     QVERIFY(labels.contains(QStringLiteral("จากวันที่:")));
     QVERIFY(labels.contains(QStringLiteral("ประวัติการทำรายการขาย")));
     QVERIFY(!labels.contains(QStringLiteral("From:")));
 }
 
-QTEST_MAIN(TestReports)
+KESTROVA_TEST_MAIN(TestReports)
 #include "test_reports.moc"

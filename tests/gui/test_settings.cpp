@@ -1,66 +1,85 @@
-#include "core/database.h"
+#include "core/store/settings_store.h"
 #include "core/translation.h"
-#include "support/modal.h"
-#include "support/store_fixture.h"
-#include "support/typing.h"
-#include "ui/inventory.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
 #include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/settings.h"
-#include "ui/table_model.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStackedWidget>
 #include <QtTest>
 
 #include <memory>
 
 using namespace kestrova;
-using kestrova::testing::answer_box;
-using kestrova::testing::BoxSeen;
-using kestrova::testing::TempStore;
-using kestrova::testing::retype;
+using namespace kestrova::testing;
 
 namespace {
 
-QStringList texts(const std::vector<QLabel*>& labels)
+const QStringList STORE_FIELDS = {"store_name", "store_address", "store_phone", "receipt_footer", "language"};
+const QStringList PAY_FIELDS = {"promptpay_id", "tax_enabled", "tax_rate"};
+const QStringList NAV = {"nav_sales", "nav_inventory", "nav_reports", "nav_settings"};
+
+// The labels a person reads beside the fields, in order.
+QStringList labels(const QWidget* page, const QStringList& fields)
 {
-    QStringList result;
-    for (const QLabel* label : labels)
-        result << label->text();
-    return result;
+    QStringList texts;
+    for (const QString& name : fields) {
+        auto* field = find<QWidget>(page, name);
+        auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout());
+        auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr;
+        texts << (label ? label->text() : QStringLiteral("<no label>"));
+    }
+    return texts;
 }
 
-QStringList nav_texts(const MainWindow& window)
+QString text_of(const QWidget* page, const QString& name)
 {
-    QStringList result;
-    for (const QPushButton* button : window.nav_buttons)
-        result << button->text();
-    return result;
+    const QWidget* widget = find<QWidget>(page, name);
+    if (auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(widget))
+        return box->title();
+    if (auto* line = qobject_cast<const QLineEdit*>(widget))
+        return line->text();
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return spin->text();
+    if (auto* list = qobject_cast<const QComboBox*>(widget))
+        return list->currentText();
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->text();
+    return QStringLiteral("<no widget %1>").arg(name);
 }
 
-QStringList headers(const InventoryScreen& screen)
+QStringList texts_of(const QWidget* page, const QStringList& names)
 {
-    QStringList result;
-    for (int column = 0; column < screen.model->columnCount(); ++column)
-        result << screen.model->headerData(column, Qt::Horizontal).toString();
-    return result;
+    QStringList texts;
+    for (const QString& name : names)
+        texts << text_of(page, name);
+    return texts;
 }
 
-QStringList row_button_texts(const InventoryScreen& screen)
+QString stored(TestShop& shop, const QString& key)
 {
-    QStringList result;
-    for (const RowButton& button : screen.row_buttons->buttons())
-        result << button.text;
-    return result;
+    return shop.store().settings().get_setting(key, QStringLiteral("<none>"));
+}
+
+void save(const QWidget* page)
+{
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(page, "save_btn"));
 }
 
 // The console lines of one tag, caught while the object lives.
@@ -87,17 +106,13 @@ private:
     static inline QtMessageHandler _previous = nullptr;
 };
 
-void save(SettingsScreen& screen, BoxSeen* seen)
-{
-    answer_box(QMessageBox::Ok, seen);
-    QTest::mouseClick(screen.save_btn, Qt::LeftButton);
-}
-
 } // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
 private slots:
+    void cleanup();
+
     void fresh_store_fills_the_form();
     void stored_numbers_are_read_data();
     void stored_numbers_are_read();
@@ -105,30 +120,38 @@ private slots:
     void save_stores_trimmed_values();
     void save_does_not_write_the_language();
     void language_switch_relabels_everything_and_lasts();
+    void refused_language_is_not_chosen();
     void refused_save_is_told_and_keeps_the_form();
+
+private:
+    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
 };
+
+void TestSettings::cleanup()
+{
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+    QCOMPARE(_stray_boxes.seen, QStringList());
+}
 
 void TestSettings::fresh_store_fills_the_form()
 {
-    TempStore store;
-    SettingsScreen screen;
-    QCOMPARE(screen.store_name->text(), QStringLiteral("My Store"));
-    QCOMPARE(screen.store_address->text(), QString());
-    QCOMPARE(screen.store_phone->text(), QString());
-    QCOMPARE(screen.receipt_footer->text(), QStringLiteral("Thank you!"));
-    QCOMPARE(screen.promptpay_id->text(), QString());
-    QCOMPARE(screen.promptpay_id->placeholderText(), QStringLiteral("Phone number or National ID"));
-    QVERIFY(!screen.tax_enabled->isChecked());
-    QCOMPARE(screen.tax_rate->text(), QStringLiteral("7.00 %"));
-    QCOMPARE(screen.low_stock_alert->text(), QStringLiteral("5 ชิ้น/หน่วย"));
-    QCOMPARE(screen.language->currentText(), QStringLiteral("ไทย (Thai)"));
-    QCOMPARE(screen.title_lbl->text(), QStringLiteral("ตั้งค่าระบบ"));
-    QCOMPARE(texts(screen.store_labels),
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    QCOMPARE(texts_of(&page, {"store_name", "store_address", "store_phone", "receipt_footer", "promptpay_id"}),
+             (QStringList{"My Store", "", "", "Thank you!", ""}));
+    QCOMPARE(find<QLineEdit>(&page, "promptpay_id")->placeholderText(), QStringLiteral("Phone number or National ID"));
+    QVERIFY(!find<QCheckBox>(&page, "tax_enabled")->isChecked());
+    QCOMPARE(texts_of(&page, {"tax_rate", "low_stock_alert", "language"}),
+             (QStringList{"7.00 %", "5 ชิ้น/หน่วย", "ไทย (Thai)"}));
+    QCOMPARE(texts_of(&page, {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "save_btn"}),
+             (QStringList{"ตั้งค่าระบบ", "ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง", "เปิดใช้งานภาษี (VAT)",
+                          "💾  บันทึกข้อมูลตั้งค่า"}));
+    QCOMPARE(labels(&page, STORE_FIELDS),
              (QStringList{"ชื่อร้าน:", "ที่อยู่:", "เบอร์โทรศัพท์:", "ข้อความท้ายใบเสร็จ:", "ภาษา (Language):"}));
-    QCOMPARE(texts(screen.pay_labels), (QStringList{"หมายเลขพร้อมเพย์:", "", "อัตราภาษี:"}));
-    QCOMPARE(screen.tax_enabled->text(), QStringLiteral("เปิดใช้งานภาษี (VAT)"));
+    QCOMPARE(labels(&page, PAY_FIELDS), (QStringList{"หมายเลขพร้อมเพย์:", "", "อัตราภาษี:"}));
     // Building the page neither switches nor stores the language.
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'language'"), QStringLiteral("th"));
+    QCOMPARE(stored(shop, "language"), QStringLiteral("th"));
+    QCOMPARE(get_lang(), QStringLiteral("th"));
 }
 
 void TestSettings::stored_numbers_are_read_data()
@@ -158,22 +181,22 @@ void TestSettings::stored_numbers_are_read()
     QFETCH(double, rate);
     QFETCH(int, alert);
     QFETCH(QStringList, console);
-    TempStore store;
-    set_setting(QStringLiteral("tax_rate"), rate_text);
-    set_setting(QStringLiteral("low_stock_alert"), alert_text);
-    std::unique_ptr<SettingsScreen> screen;
+    TestShop shop;
+    shop.set("tax_rate", rate_text);
+    shop.set("low_stock_alert", alert_text);
+    std::unique_ptr<SettingsScreen> page;
     {
         ConsoleCatcher catcher(QStringLiteral("[Settings]"));
-        screen = std::make_unique<SettingsScreen>();
+        page = std::make_unique<SettingsScreen>(shop.context());
         QCOMPARE(catcher.lines(), console);
     }
-    QCOMPARE(screen->tax_rate->value(), rate);
-    QCOMPARE(screen->low_stock_alert->value(), alert);
+    show_page(page.get());
+    QCOMPARE(find<QDoubleSpinBox>(page.get(), "tax_rate")->value(), rate);
+    QCOMPARE(find<QSpinBox>(page.get(), "low_stock_alert")->value(), alert);
     // Saving writes what the form shows, which reads back.
-    BoxSeen seen;
-    save(*screen, &seen);
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'tax_rate'").toDouble(), rate);
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'low_stock_alert'"), QString::number(alert));
+    save(page.get());
+    QCOMPARE(stored(shop, "tax_rate").toDouble(), rate);
+    QCOMPARE(stored(shop, "low_stock_alert"), QString::number(alert));
 }
 
 void TestSettings::save_stores_trimmed_values_data()
@@ -195,138 +218,160 @@ void TestSettings::save_stores_trimmed_values()
     QFETCH(QString, rate);
     QFETCH(QString, stored_name);
     QFETCH(QString, stored_rate);
-    TempStore store;
-    SettingsScreen screen;
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    retype(screen.store_name, name);
-    retype(screen.store_address, QStringLiteral("  12 Market Road "));
-    retype(screen.store_phone, QStringLiteral(" 02-123-4567"));
-    retype(screen.receipt_footer, QStringLiteral("Come again!  "));
-    retype(screen.promptpay_id, QStringLiteral(" 0812345678 "));
-    QTest::mouseClick(screen.tax_enabled, Qt::LeftButton, {}, QPoint(6, screen.tax_enabled->height() / 2));
-    retype(screen.tax_rate, rate);
-    retype(screen.low_stock_alert, QStringLiteral("20"));
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    retype(find<QLineEdit>(&page, "store_name"), name);
+    retype(find<QLineEdit>(&page, "store_address"), "  12 Market Road ");
+    retype(find<QLineEdit>(&page, "store_phone"), " 02-123-4567");
+    retype(find<QLineEdit>(&page, "receipt_footer"), "Come again!  ");
+    retype(find<QLineEdit>(&page, "promptpay_id"), " 0812345678 ");
+    auto* vat = find<QCheckBox>(&page, "tax_enabled");
+    QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2));   // on the box itself
+    retype(find<QDoubleSpinBox>(&page, "tax_rate"), rate);
+    retype(find<QSpinBox>(&page, "low_stock_alert"), "20");
+    const int boxes = MessageBox::last().count;
 
-    BoxSeen seen;
-    save(screen, &seen);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("สำเร็จ"));
-    QCOMPARE(seen.text, QStringLiteral("บันทึกตั้งค่าเรียบร้อยแล้ว"));
-    QCOMPARE(seen.icon, int(QMessageBox::Information));
-    const SettingsMap stored = get_all_settings();
-    QCOMPARE(stored.at("store_name"), stored_name);
-    QCOMPARE(stored.at("store_address"), QStringLiteral("12 Market Road"));
-    QCOMPARE(stored.at("store_phone"), QStringLiteral("02-123-4567"));
-    QCOMPARE(stored.at("receipt_footer"), QStringLiteral("Come again!"));
-    QCOMPARE(stored.at("promptpay_id"), QStringLiteral("0812345678"));
-    QCOMPARE(stored.at("tax_enabled"), QStringLiteral("1"));
-    QCOMPARE(stored.at("tax_rate"), stored_rate);
-    QCOMPARE(stored.at("low_stock_alert"), QStringLiteral("20"));
+    save(&page);
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("สำเร็จ"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("บันทึกตั้งค่าเรียบร้อยแล้ว"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Information);
+    const SettingsMap settings = shop.store().settings().get_all_settings();
+    QCOMPARE(settings.at("store_name"), stored_name);
+    QCOMPARE(settings.at("store_address"), QStringLiteral("12 Market Road"));
+    QCOMPARE(settings.at("store_phone"), QStringLiteral("02-123-4567"));
+    QCOMPARE(settings.at("receipt_footer"), QStringLiteral("Come again!"));
+    QCOMPARE(settings.at("promptpay_id"), QStringLiteral("0812345678"));
+    QCOMPARE(settings.at("tax_enabled"), QStringLiteral("1"));
+    QCOMPARE(settings.at("tax_rate"), stored_rate);
+    QCOMPARE(settings.at("low_stock_alert"), QStringLiteral("20"));
     // The form is not refilled: it still shows the blanks that were typed.
-    QCOMPARE(screen.store_name->text(), name);
+    QCOMPARE(text_of(&page, "store_name"), name);
 }
 
 void TestSettings::save_does_not_write_the_language()
 {
-    TempStore store;
-    SettingsScreen screen;
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    screen.language->setFocus();
-    QTest::keyClick(screen.language, Qt::Key_Down);
-    QCOMPARE(screen.language->currentText(), QStringLiteral("English"));
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'language'"), QStringLiteral("en"));
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    choose(find<QComboBox>(&page, "language"), "English");
+    QCOMPARE(stored(shop, "language"), QStringLiteral("en"));
     // Changed behind the page's back: a save that wrote the language would undo this.
-    set_setting(QStringLiteral("language"), QStringLiteral("th"));
-    BoxSeen seen;
-    save(screen, &seen);
-    QCOMPARE(seen.title, QStringLiteral("Success"));
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'language'"), QStringLiteral("th"));
+    shop.set("language", "th");
+
+    save(&page);
+
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
+    QCOMPARE(stored(shop, "language"), QStringLiteral("th"));
 }
 
 void TestSettings::language_switch_relabels_everything_and_lasts()
 {
-    TempStore store;
-    store.exec("INSERT INTO products (name, price, stock, min_stock, category) VALUES ('Tea', 20, 9, 5, 'Drinks')");
-    auto window = std::make_unique<MainWindow>();
+    TestShop shop;
+    shop.add({.name = "Tea", .price = 20, .stock = 9, .barcode = "", .category = "Drinks", .cost = 0, .min_stock = 5});
+    auto window = std::make_unique<MainWindow>(shop.context());
     window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::mouseClick(window->nav_buttons[3], Qt::LeftButton);
-    SettingsScreen* settings = window->settings_screen;
-    InventoryScreen* inventory = window->inventory_screen;
-    QCOMPARE(window->stack->currentWidget(), settings);
-    retype(settings->store_name, QStringLiteral("Not saved yet"));
+    click(find<QPushButton>(window.get(), "nav_settings"));
+    const QWidget* settings = find<QWidget>(window.get(), "settings_screen");
+    retype(find<QLineEdit>(settings, "store_name"), "Not saved yet");
 
-    settings->language->setFocus();
-    QTest::keyClick(settings->language, Qt::Key_Down);
+    choose(find<QComboBox>(settings, "language"), "English");
 
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'language'"), QStringLiteral("en"));
-    QCOMPARE(nav_texts(*window), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
-    QCOMPARE(settings->title_lbl->text(), QStringLiteral("Settings"));
-    QCOMPARE(settings->store_box->title(), QStringLiteral("Store Information"));
-    QCOMPARE(settings->pay_box->title(), QStringLiteral("Payment"));
-    QCOMPARE(settings->inv_box->title(), QStringLiteral("Inventory"));
-    QCOMPARE(texts(settings->store_labels),
+    QCOMPARE(stored(shop, "language"), QStringLiteral("en"));
+    QCOMPARE(texts_of(window.get(), NAV), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    QCOMPARE(texts_of(settings, {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "low_stock_alert",
+                                 "save_btn"}),
+             (QStringList{"Settings", "Store Information", "Payment", "Inventory", "Enable VAT", "5 units",
+                          "💾  Save Settings"}));
+    QCOMPARE(labels(settings, STORE_FIELDS),
              (QStringList{"Store Name:", "Address:", "Phone:", "Receipt Footer:", "Language (ภาษา):"}));
-    QCOMPARE(texts(settings->pay_labels), (QStringList{"PromptPay ID:", "", "VAT Rate:"}));
-    QCOMPARE(texts(settings->inv_labels), QStringList{"Low Stock Alert:"});
-    QCOMPARE(settings->tax_enabled->text(), QStringLiteral("Enable VAT"));
-    QCOMPARE(settings->low_stock_alert->text(), QStringLiteral("5 units"));
-    QCOMPARE(settings->save_btn->text(), QStringLiteral("💾  Save Settings"));
-    QCOMPARE(settings->language->itemText(0), QStringLiteral("ไทย (Thai)"));
+    QCOMPARE(labels(settings, PAY_FIELDS), (QStringList{"PromptPay ID:", "", "VAT Rate:"}));
+    QCOMPARE(labels(settings, {"low_stock_alert"}), QStringList{"Low Stock Alert:"});
+    QCOMPARE(find<QComboBox>(settings, "language")->itemText(0), QStringLiteral("ไทย (Thai)"));
     // Unsaved edits stay in the form and out of the store.
-    QCOMPARE(settings->store_name->text(), QStringLiteral("Not saved yet"));
-    QCOMPARE(store.scalar("SELECT value FROM settings WHERE key = 'store_name'"), QStringLiteral("My Store"));
+    QCOMPARE(text_of(settings, "store_name"), QStringLiteral("Not saved yet"));
+    QCOMPARE(stored(shop, "store_name"), QStringLiteral("My Store"));
 
-    QCOMPARE(inventory->search->placeholderText(), QStringLiteral("Search products..."));
-    QCOMPARE(headers(*inventory),
-             (QStringList{"Barcode", "Name", "Category", "Price", "Cost", "Stock", "Min Stock", "Actions"}));
-    QCOMPARE(inventory->cat_filter->itemText(0), QStringLiteral("All Categories"));
-    QCOMPARE(row_button_texts(*inventory), (QStringList{"Edit", "Stock", "Delete"}));
-    QCOMPARE(inventory->summary_lbl->text(), QStringLiteral("1 products  |  0 low stock"));
+    click(find<QPushButton>(window.get(), "nav_inventory"));
+    const QWidget* inventory = find<QWidget>(window.get(), "inventory_screen");
+    auto* table = find<DataTableView>(inventory, "table");
+    QCOMPARE(find<QLineEdit>(inventory, "search")->placeholderText(), QStringLiteral("Search products..."));
+    QStringList headers;
+    for (int c = 0; c < table->model()->columnCount(); ++c)
+        headers << table->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"Barcode", "Name", "Category", "Price", "Cost", "Stock", "Min Stock", "Actions"}));
+    QCOMPARE(find<QComboBox>(inventory, "cat_filter")->itemText(0), QStringLiteral("All Categories"));
+    QStringList row_buttons;
+    for (const RowButton& button : qobject_cast<RowButtonsDelegate*>(table->itemDelegateForColumn(7))->buttons())
+        row_buttons << button.text;
+    QCOMPARE(row_buttons, (QStringList{"Edit", "Stock", "Delete"}));
+    QCOMPARE(text_of(inventory, "summary_lbl"), QStringLiteral("1 products  |  0 low stock"));
     // The toolbar keeps the language the page was built in.
-    QCOMPARE(inventory->add_btn->text(), QStringLiteral("+ เพิ่มสินค้า"));
-    QCOMPARE(inventory->low_stock_btn->text(), QStringLiteral("⚠ สินค้าใกล้หมด"));
+    QCOMPARE(texts_of(inventory, {"add_btn", "low_stock_btn"}), (QStringList{"+ เพิ่มสินค้า", "⚠ สินค้าใกล้หมด"}));
 
     // A restart, without pressing save, starts in English.
     window.reset();
-    reset_translation_state();
-    window = std::make_unique<MainWindow>();
-    QCOMPARE(nav_texts(*window), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
-    QCOMPARE(window->settings_screen->language->currentText(), QStringLiteral("English"));
-    QCOMPARE(window->settings_screen->title_lbl->text(), QStringLiteral("Settings"));
-    QCOMPARE(window->inventory_screen->add_btn->text(), QStringLiteral("+ Add Product"));
-    QCOMPARE(window->inventory_screen->summary_lbl->text(), QStringLiteral("1 products  |  0 low stock"));
+    shop.restart();
+    window = std::make_unique<MainWindow>(shop.context());
+    QCOMPARE(texts_of(window.get(), NAV), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    QCOMPARE(texts_of(window.get(), {"language", "title_lbl", "add_btn", "summary_lbl"}),
+             (QStringList{"English", "Settings", "+ Add Product", "1 products  |  0 low stock"}));
+}
+
+void TestSettings::refused_language_is_not_chosen()
+{
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    shop.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'language'"
+              " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Settings\\] The language could not be stored: .*disk is full"));
+    const int boxes = MessageBox::last().count;
+    auto* language = find<QComboBox>(&page, "language");
+
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    language->setFocus();
+    QTest::keyClick(language, Qt::Key_Down);
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกภาษาไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    // The list goes back to the language still on screen.
+    QCOMPARE(language->currentText(), QStringLiteral("ไทย (Thai)"));
+    QCOMPARE(text_of(&page, "title_lbl"), QStringLiteral("ตั้งค่าระบบ"));
+    QCOMPARE(get_lang(), QStringLiteral("th"));
+    QCOMPARE(stored(shop, "language"), QStringLiteral("th"));
 }
 
 void TestSettings::refused_save_is_told_and_keeps_the_form()
 {
-    TempStore store;
-    SettingsScreen screen;
-    screen.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&screen));
-    store.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'tax_rate'"
-               " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    retype(screen.store_name, QStringLiteral(" New Name "));
-    retype(screen.tax_rate, QStringLiteral("8.5"));
-    retype(screen.low_stock_alert, QStringLiteral("9"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Settings\\] Could not save the settings: .*disk is full"));
-    BoxSeen seen;
-    save(screen, &seen);
-    QVERIFY(seen.shown);
-    QCOMPARE(seen.title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QVERIFY2(seen.text.startsWith(QStringLiteral("บันทึกตั้งค่าไม่สำเร็จ\n")), qPrintable(seen.text));
-    QCOMPARE(seen.icon, int(QMessageBox::Warning));
-    // Writes before the refused one stay; the rest were abandoned; the form keeps what was typed.
-    const SettingsMap stored = get_all_settings();
-    QCOMPARE(stored.at("store_name"), QStringLiteral("New Name"));
-    QCOMPARE(stored.at("tax_rate"), QStringLiteral("7"));
-    QCOMPARE(stored.at("low_stock_alert"), QStringLiteral("5"));
-    QCOMPARE(screen.store_name->text(), QStringLiteral(" New Name "));
-    QCOMPARE(screen.tax_rate->value(), 8.5);
-    QCOMPARE(screen.low_stock_alert->value(), 9);
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    shop.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'tax_rate'"
+              " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    retype(find<QLineEdit>(&page, "store_name"), " New Name ");
+    retype(find<QDoubleSpinBox>(&page, "tax_rate"), "8.5");
+    retype(find<QSpinBox>(&page, "low_stock_alert"), "9");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Settings\\] The settings could not be saved: .*disk is full"));
+    const int boxes = MessageBox::last().count;
+
+    save(&page);
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกตั้งค่าไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    // The page's values are stored together or not at all; the form keeps what was typed.
+    QCOMPARE(stored(shop, "store_name"), QStringLiteral("My Store"));
+    QCOMPARE(stored(shop, "tax_rate"), QStringLiteral("7"));
+    QCOMPARE(stored(shop, "low_stock_alert"), QStringLiteral("5"));
+    QCOMPARE(text_of(&page, "store_name"), QStringLiteral(" New Name "));
+    QCOMPARE(find<QDoubleSpinBox>(&page, "tax_rate")->value(), 8.5);
+    QCOMPARE(find<QSpinBox>(&page, "low_stock_alert")->value(), 9);
 }
 
-QTEST_MAIN(TestSettings)
+KESTROVA_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

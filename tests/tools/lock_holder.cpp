@@ -1,10 +1,9 @@
-// A second copy of the program in the middle of a write: takes the store's write lock,
-// writes an expense it never commits, prints "held" and keeps the lock until it reads
-// "release" (then rolls back and prints "released") or is killed.
+// A second program in the middle of a write, as any other program on the same file would
+// be: plain SQLite, no code of the shop. Takes the store's write lock, writes an expense
+// it never commits, prints "held" and keeps the lock until it reads "release" (then
+// rolls back and prints "released") or is killed.
 //
 //   lock_holder <db>
-
-#include "core/database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -18,11 +17,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: lock_holder <db>\n");
         return 2;
     }
-    kestrova::set_db_path(QString::fromLocal8Bit(argv[1]));
     try {
-        kestrova::Connection db = kestrova::get_connection();
-        db->exec("BEGIN IMMEDIATE");
-        db->exec("INSERT INTO expenses (category, amount, note) VALUES ('Other', 1, 'never committed')");
+        // Never creates the file: a missing store is the caller's mistake.
+        SQLite::Database db(argv[1], SQLite::OPEN_READWRITE, 5000);
+        db.exec("BEGIN IMMEDIATE");
+        db.exec("INSERT INTO expenses (category, amount, note) VALUES ('Others', 1, 'never committed')");
         std::printf("held\n");
         std::fflush(stdout);
         char line[64];
@@ -30,7 +29,7 @@ int main(int argc, char* argv[])
             if (std::strncmp(line, "release", 7) == 0)
                 break;
         }
-        db->exec("ROLLBACK");
+        db.exec("ROLLBACK");
         std::printf("released\n");
         return 0;
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
-// Stores random sales through save_transaction, for the tests that kill it mid-sale or
-// run two of it against one file.
+// A copy of the program that does nothing but sell: opens the store as the program does
+// at start-up and stores random sales through the sales book, for the tests that kill it
+// mid-sale or run two of it against one file.
 //
 //   sale_writer <db> <seed>                 stores sales until it is killed
 //   sale_writer <db> <seed> <seconds>       stores sales for that long, then prints
@@ -8,19 +9,18 @@
 // Each sale's note reads "<seed>:<lines>", so a checker can tell whose sale it is and
 // how many lines it was meant to have.
 
-#include "core/database.h"
+#include "core/store/catalogue.h"
+#include "core/store/sales_book.h"
+#include "core/store/store.h"
 
 #include <QElapsedTimer>
 #include <QString>
-
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -28,10 +28,29 @@ using namespace kestrova;
 
 namespace {
 
-std::vector<std::int64_t> product_ids()
+bool is_busy(const StoreError& e)
+{
+    return e.kind() == StoreError::Kind::Busy;
+}
+
+// Start-up writes too (missing tables and settings), so another copy's lock may hold it up.
+std::unique_ptr<Store> open_store(const QString& path, long long& busy)
+{
+    for (;;) {
+        try {
+            return Store::open_sqlite(path);
+        } catch (const StoreError& e) {
+            if (!is_busy(e))
+                throw;
+            ++busy;
+        }
+    }
+}
+
+std::vector<std::int64_t> product_ids(Store& store)
 {
     std::vector<std::int64_t> ids;
-    for (const ProductRow& row : get_all_products(false))
+    for (const ProductRow& row : store.catalogue().get_all_products(false))
         ids.push_back(row.id);
     return ids;
 }
@@ -53,16 +72,6 @@ std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<s
     return lines;
 }
 
-bool is_busy(const std::exception& e)
-{
-    if (const auto* sqlite = dynamic_cast<const SQLite::Exception*>(&e)) {
-        const int code = sqlite->getErrorCode() & 0xff;
-        return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-    }
-    // Opening the connection wraps SQLite's failure in a StoreError of its own.
-    return dynamic_cast<const StoreError*>(&e) && QString::fromUtf8(e.what()).contains(QLatin1String("locked"));
-}
-
 NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned long long seed, bool cash)
 {
     NewTransaction sale;
@@ -70,7 +79,7 @@ NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned lo
         sale.subtotal += line.subtotal;
     sale.total = sale.subtotal;
     sale.received = sale.total;
-    sale.payment_type = cash ? QStringLiteral("cash") : QStringLiteral("promptpay");
+    sale.payment_type = cash ? PaymentType::Cash : PaymentType::PromptPay;
     sale.note = QStringLiteral("%1:%2").arg(seed).arg(lines.size());
     return sale;
 }
@@ -83,29 +92,30 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: sale_writer <db> <seed> [seconds]\n");
         return 2;
     }
-    set_db_path(QString::fromLocal8Bit(argv[1]));
+    const QString path = QString::fromLocal8Bit(argv[1]);
     const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
     const double seconds = argc > 3 ? std::strtod(argv[3], nullptr) : -1.0;
     std::mt19937_64 rng(seed);
 
     try {
-        const std::vector<std::int64_t> ids = product_ids();
+        QElapsedTimer clock;
+        clock.start();
+        long long committed = 0;
+        long long busy = 0;
+        const std::unique_ptr<Store> store = open_store(path, busy);
+        const std::vector<std::int64_t> ids = product_ids(*store);
         if (ids.empty()) {
             std::fprintf(stderr, "sale_writer: the store has no products\n");
             return 2;
         }
-        long long committed = 0;
-        long long busy = 0;
-        QElapsedTimer clock;
-        clock.start();
         std::vector<NewTransactionItem> lines = random_lines(rng, ids);
         NewTransaction sale = sale_of(lines, seed, rng() % 2);
         while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
             try {
-                save_transaction(sale, lines);
+                store->sales().save_transaction(sale, lines);
                 ++committed;
-            } catch (const std::exception& e) {
-                // Another writer held the lock past the busy time-out: the sale was rolled
+            } catch (const StoreError& e) {
+                // Another copy held the lock past the busy time-out: the sale was rolled
                 // back whole, so the same sale is tried again.
                 if (!is_busy(e))
                     throw;

@@ -82,10 +82,7 @@ std::optional<ProductRow> Catalogue::get_product_by_barcode(const QString& barco
 
 std::optional<ProductRow> Catalogue::get_product_by_barcode_any(const QString& barcode)
 {
-    return _store.read([&](SqlDatabase& db) {
-        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
-                                {barcode});
-    });
+    return _store.read([&](SqlDatabase& db) { return product_holding_barcode(db, barcode); });
 }
 
 std::optional<ProductRow> Catalogue::get_product_by_id(std::int64_t product_id)
@@ -111,22 +108,12 @@ std::vector<ProductRow> Catalogue::search_products(const QString& query)
 
 std::int64_t Catalogue::add_product(const ProductData& data)
 {
-    return _store.write([&](SqlDatabase& db) {
-        return *db.scalar_int(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock,"
-                                             " category, image_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-                              product_values(data));
-    });
+    return _store.write([&](SqlDatabase& db) { return insert_product(db, data); });
 }
 
 void Catalogue::update_product(std::int64_t product_id, const ProductData& data)
 {
-    _store.write([&](SqlDatabase& db) {
-        std::vector<SqlValue> values = product_values(data);
-        values.push_back(product_id);
-        db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = ?, stock = ?,"
-                                  " min_stock = ?, category = ?, image_path = ? WHERE id = ?"),
-                   values);
-    });
+    _store.write([&](SqlDatabase& db) { write_product(db, product_id, data); });
 }
 
 void Catalogue::delete_product(std::int64_t product_id)
@@ -142,6 +129,28 @@ void Catalogue::record_stock_change(SqlDatabase& db, std::int64_t product_id, st
     db.execute(QStringLiteral("UPDATE products SET stock = stock + ? WHERE id = ?"), {change, product_id});
     db.execute(QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note) VALUES (?, ?, ?, ?)"),
                {product_id, change, reason, note});
+}
+
+std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data)
+{
+    return *db.scalar_int(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock,"
+                                         " category, image_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                          product_values(data));
+}
+
+void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const ProductData& data)
+{
+    std::vector<SqlValue> values = product_values(data);
+    values.push_back(product_id);
+    db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = ?, stock = ?,"
+                              " min_stock = ?, category = ?, image_path = ? WHERE id = ?"),
+               values);
+}
+
+std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, const QString& barcode)
+{
+    return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
+                            {barcode});
 }
 
 void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note)
@@ -161,7 +170,7 @@ std::vector<QString> Catalogue::get_categories()
 {
     return _store.read([&](SqlDatabase& db) {
         auto q = db.query(db.dialect().sql(
-            QStringLiteral("SELECT DISTINCT category FROM products WHERE active = 1 ORDER BY category{bytes}")));
+            QStringLiteral("SELECT DISTINCT category{bytes} FROM products WHERE active = 1 ORDER BY 1")));
         std::vector<QString> categories;
         while (q->next())
             categories.push_back(q->text(0));

@@ -44,6 +44,10 @@ public:
     // (a stored sale's, for one).
     static void record_stock_change(SqlDatabase& db, std::int64_t product_id, std::int64_t change,
                                     const QString& reason, const QString& note);
+    // The same for a product's row (an import stores many in one unit of work).
+    static std::int64_t insert_product(SqlDatabase& db, const ProductData& data);
+    static void write_product(SqlDatabase& db, std::int64_t product_id, const ProductData& data);
+    static std::optional<ProductRow> product_holding_barcode(SqlDatabase& db, const QString& barcode);
 
 private:
     Store& _store;

@@ -1,5 +1,7 @@
 #include "core/store/sqlite_database.h"
 
+#include "core/store/online_copy.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -251,6 +253,32 @@ std::int64_t SqliteDatabase::execute(const QString& sql, const std::vector<SqlVa
     while (rows->next()) {
     }
     return _db->getChanges();
+}
+
+void SqliteDatabase::copy_to(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        throw StoreError(StoreError::Kind::Refused, QStringLiteral("The file %1 exists already")
+                                                        .arg(QDir::toNativeSeparators(path))
+                                                        .toStdString());
+    try {
+        SQLite::Database copy(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        OnlineCopy::copy(_db->getHandle(), copy.getHandle(), path);
+        // The pages carry the store's write-ahead-log mark; a backup is one plain file.
+        copy.exec("PRAGMA journal_mode = DELETE");
+    } catch (const SQLite::Exception& e) {
+        throw_sqlite_failure(e.getExtendedErrorCode(), e.what(), path);
+    }
+}
+
+void SqliteDatabase::replace_from(const QString& path)
+{
+    try {
+        SQLite::Database source(utf8(path), SQLite::OPEN_READONLY);
+        OnlineCopy::copy(source.getHandle(), _db->getHandle(), _path);
+    } catch (const SQLite::Exception& e) {
+        throw_sqlite_failure(e.getExtendedErrorCode(), e.what(), path);
+    }
 }
 
 void SqliteDatabase::begin_write()

@@ -40,6 +40,14 @@ public:
     // The engine's own handle, for what only SQLite has (the online backup).
     SQLite::Database& handle() { return *_db; }
 
+    // Writes the whole store, as it stands at one moment, into the new file `path`
+    // with the online backup; the copy is a single file (no write-ahead log).
+    void copy_to(const QString& path);
+    // Replaces the whole content of this store by that of the store file `path`, with
+    // the online backup: one write transaction, so it happens whole or not at all, and
+    // other programs on the store see either the old content or the new.
+    void replace_from(const QString& path);
+
 private:
     SqliteDatabase(const QString& path, std::unique_ptr<SQLite::Database> db);
     SQLite::Statement& prepared(const QString& sql);

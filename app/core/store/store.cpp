@@ -6,6 +6,7 @@
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
+#include "core/store/postgres_database.h"
 #include "core/store/sqlite_database.h"
 
 #include <QDir>
@@ -20,6 +21,15 @@ std::unique_ptr<Store> Store::open_sqlite(const QString& path)
         return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist);
     }));
     console_line(QStringLiteral("[DB] Initialized at %1").arg(QDir::toNativeSeparators(path)));
+    return store;
+}
+
+std::unique_ptr<Store> Store::open_postgres(const PostgresConfig& config)
+{
+    auto first = PostgresDatabase::open(config);
+    migrate(*first);
+    std::unique_ptr<Store> store(new Store(std::move(first), [config] { return PostgresDatabase::open(config); }));
+    console_line(QStringLiteral("[DB] Initialized at %1").arg(config.describe()));
     return store;
 }
 
@@ -49,6 +59,32 @@ SqlDatabase& Store::connection()
 void Store::forget_connection()
 {
     _db.reset();
+}
+
+SqliteDatabase& Store::sqlite_file()
+{
+    auto* file = dynamic_cast<SqliteDatabase*>(&connection());
+    if (!file)
+        throw StoreError(StoreError::Kind::Refused,
+                         "A store on a server is backed up and restored on the server, not by this program");
+    return *file;
+}
+
+void Store::backup_to(const QString& file)
+{
+    auto copy = [&](SqlDatabase&) { sqlite_file().copy_to(file); };
+    run(copy);
+}
+
+void Store::restore_from(const QString& file)
+{
+    auto replace = [&](SqlDatabase&) { sqlite_file().replace_from(file); };
+    run(replace);
+    // Statements prepared on the old content are dropped with the connection; the
+    // restored store may be from an older version of the program.
+    forget_connection();
+    _db = _reconnect();
+    migrate(*_db);
 }
 
 } // namespace kestrova

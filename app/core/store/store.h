@@ -13,9 +13,11 @@
 namespace kestrova {
 
 class Catalogue;
+struct PostgresConfig;
 class ExpenseBook;
 class SalesBook;
 class SettingsStore;
+class SqliteDatabase;
 
 class Store {
 public:
@@ -24,6 +26,8 @@ public:
     // reconnections never create anything, so a store moved away is a failure, not a
     // new empty shop.
     static std::unique_ptr<Store> open_sqlite(const QString& path);
+    // Opens the shared store on a PostgreSQL server, bringing its tables up to date.
+    static std::unique_ptr<Store> open_postgres(const PostgresConfig& config);
 
     ~Store();
     Store(const Store&) = delete;
@@ -37,6 +41,15 @@ public:
     SalesBook& sales() { return *_sales; }
     ExpenseBook& expenses() { return *_expenses; }
     SettingsStore& settings() { return *_settings; }
+
+    // Writes the whole store, as it stands at one moment, into the new file `file`,
+    // with SQLite's online backup: consistent while another program stores a sale.
+    // Only a store in a file can be copied this way.
+    void backup_to(const QString& file);
+    // Replaces the whole store by the store file `file` (checked beforehand; see
+    // Backups::check), in one write transaction, then drops the connection and opens
+    // a new one on the replaced store, bringing its tables up to date.
+    void restore_from(const QString& file);
 
     // Runs `work` with the connection; reading operations only read.
     template <typename Work>
@@ -70,6 +83,7 @@ private:
     // The open connection; a new one when the last one broke or its file went away.
     SqlDatabase& connection();
     void forget_connection();
+    SqliteDatabase& sqlite_file();
 
     template <typename Work>
     auto run(Work& work) -> std::invoke_result_t<Work&, SqlDatabase&>

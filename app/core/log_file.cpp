@@ -1,0 +1,60 @@
+#include "core/log_file.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace kestrova {
+
+namespace {
+
+QMutex log_lock;
+QString log_folder;
+
+QString numbered(int n)
+{
+    return QDir(log_folder).filePath(n == 0 ? QStringLiteral("kestrova.log") : QStringLiteral("kestrova.%1.log").arg(n));
+}
+
+} // namespace
+
+void LogFile::open(const QString& folder)
+{
+    const QMutexLocker locked(&log_lock);
+    log_folder = folder;
+}
+
+QString LogFile::path()
+{
+    const QMutexLocker locked(&log_lock);
+    return log_folder.isEmpty() ? QString() : numbered(0);
+}
+
+void LogFile::rotate()
+{
+    QFile::remove(numbered(KEPT_FILES));
+    for (int n = KEPT_FILES - 1; n >= 0; --n) {
+        if (QFileInfo::exists(numbered(n)))
+            QFile::rename(numbered(n), numbered(n + 1));
+    }
+}
+
+void LogFile::append(const QString& line)
+{
+    const QMutexLocker locked(&log_lock);
+    if (log_folder.isEmpty())
+        return;
+    const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line
+                              + QLatin1Char('\n'))
+                                 .toUtf8();
+    if (QFileInfo(numbered(0)).size() + bytes.size() > MAX_BYTES)
+        rotate();
+    QFile file(numbered(0));
+    // Each line is opened, written and closed: a file moved or removed meanwhile
+    // (a backup, a person tidying up) never leaves the program writing into nothing.
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+        file.write(bytes);
+}
+
+} // namespace kestrova

@@ -1,0 +1,90 @@
+#include "core/spreadsheet_export.h"
+
+#include "core/csv_writer.h"
+#include "core/money.h"
+#include "core/store/catalogue.h"
+#include "core/store/date_bounds.h"
+#include "core/store/expense_book.h"
+#include "core/store/store.h"
+
+#include <algorithm>
+
+namespace kestrova {
+
+namespace {
+
+DateRange whole_days(const QDate& from, const QDate& to)
+{
+    return {from.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))};
+}
+
+} // namespace
+
+int SpreadsheetExport::products(Store& store, const QString& file)
+{
+    const std::vector<ProductRow> products = store.catalogue().get_all_products();
+    CsvWriter csv(file);
+    csv.row({QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("cost"),
+             QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category")});
+    for (const ProductRow& p : products) {
+        csv.row({p.barcode.value_or(QString()), p.name, format_2f(p.price), format_2f(p.cost), QString::number(p.stock),
+                 p.min_stock ? QString::number(*p.min_stock) : QString(), p.category});
+    }
+    csv.close();
+    return int(products.size());
+}
+
+int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, const QString& file)
+{
+    CsvWriter csv(file);
+    csv.row({QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("payment_type"), QStringLiteral("subtotal"),
+             QStringLiteral("discount"), QStringLiteral("tax"), QStringLiteral("total"), QStringLiteral("received"),
+             QStringLiteral("change"), QStringLiteral("note"), QStringLiteral("line"), QStringLiteral("barcode"),
+             QStringLiteral("product"), QStringLiteral("quantity"), QStringLiteral("unit_price"),
+             QStringLiteral("line_total")});
+    // One query for the whole range: a year of sales is too many for a query per sale.
+    const int rows = store.read([&](SqlDatabase& db) {
+        const DateBounds bounds = date_bounds(QStringLiteral("t.date"), whole_days(from, to));
+        auto q = db.query(QStringLiteral("SELECT t.id, t.date, t.payment_type, t.subtotal, t.discount, t.tax, t.total,"
+                                         " t.received, t.change_given, t.note, i.id, p.barcode, p.name, i.quantity,"
+                                         " i.unit_price, i.subtotal FROM transactions t"
+                                         " LEFT JOIN transaction_items i ON i.transaction_id = t.id"
+                                         " LEFT JOIN products p ON p.id = i.product_id")
+                              + bounds.clause + QStringLiteral(" ORDER BY t.date, t.id, i.id"),
+                          bounds.values);
+        int written = 0;
+        std::int64_t sale = 0;
+        int line = 0;
+        while (q->next()) {
+            line = q->int64(0) == sale ? line + 1 : 1;
+            sale = q->int64(0);
+            QStringList fields = {QString::number(sale), q->text(1), q->text(2), format_2f(q->real(3)),
+                                  format_2f(q->real(4)), format_2f(q->real(5)), format_2f(q->real(6)),
+                                  format_2f(q->real(7)), format_2f(q->real(8)), q->text(9)};
+            if (q->is_null(10))
+                fields << QString() << QString() << QString() << QString() << QString() << QString();
+            else
+                fields << QString::number(line) << q->text(11) << q->text(12) << QString::number(q->int64(13))
+                       << format_2f(q->real(14)) << format_2f(q->real(15));
+            csv.row(fields);
+            ++written;
+        }
+        return written;
+    });
+    csv.close();
+    return rows;
+}
+
+int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to, const QString& file)
+{
+    std::vector<ExpenseRow> expenses = store.expenses().get_expenses(whole_days(from, to));
+    std::reverse(expenses.begin(), expenses.end());   // oldest first, as a ledger reads
+    CsvWriter csv(file);
+    csv.row({QStringLiteral("date"), QStringLiteral("category"), QStringLiteral("amount"), QStringLiteral("note")});
+    for (const ExpenseRow& e : expenses)
+        csv.row({e.date, e.category, format_2f(e.amount), e.note.value_or(QString())});
+    csv.close();
+    return int(expenses.size());
+}
+
+} // namespace kestrova

@@ -1,0 +1,29 @@
+#pragma once
+// The store's lists as CSV files for a spreadsheet or the accountant (see CsvWriter for
+// the form). Each starts with a header row. Dates are inclusive; money has two decimals.
+//
+//   products   barcode,name,price,cost,stock,min_stock,category   (active products; the
+//              same columns the product import reads, so a list can go out and back in)
+//   sales      one row per sale line: sale_id,date,payment_type,subtotal,discount,tax,
+//              total,received,change,note,line,barcode,product,quantity,unit_price,
+//              line_total (a sale without lines has one row with the line columns empty)
+//   expenses   date,category,amount,note
+// Refunds, once the store keeps them, get a refunds(...) of their own here, in the same form.
+
+#include <QDate>
+#include <QString>
+
+namespace kestrova {
+
+class Store;
+
+class SpreadsheetExport {
+public:
+    // Each writes `file` and returns the number of rows under the header. Throws
+    // StoreError (reading) or std::runtime_error (writing); no partial file is left.
+    static int products(Store& store, const QString& file);
+    static int sales(Store& store, const QDate& from, const QDate& to, const QString& file);
+    static int expenses(Store& store, const QDate& from, const QDate& to, const QString& file);
+};
+
+} // namespace kestrova

@@ -1,0 +1,75 @@
+// Backups and products from a spreadsheet: the online backup of the whole store, and a
+// spreadsheet of as many products as the store holds imported (preview and confirm)
+// into a new shop.
+
+#include "bench.h"
+
+#include "core/backups.h"
+#include "core/product_import.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace kestrova::bench {
+
+namespace {
+
+QString write_product_sheet(const QString& folder, int products)
+{
+    QByteArray sheet("\xEF\xBB\xBF" "barcode,name,price,cost,stock,min_stock,category\r\n");
+    for (int i = 1; i <= products; ++i) {
+        sheet += QStringLiteral("886%1,\"สินค้า %2, ขนาด %3\",%4.50,%5.25,%6,5,หมวด %7\r\n")
+                     .arg(i, 10, 10, QLatin1Char('0'))
+                     .arg(i)
+                     .arg(i % 7)
+                     .arg(10 + i % 500)
+                     .arg(5 + i % 300)
+                     .arg(i % 200)
+                     .arg(i % 40)
+                     .toUtf8();
+    }
+    const QString path = QDir(folder).filePath(QStringLiteral("products.csv"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(sheet);
+    return path;
+}
+
+void run_backup(const Context& c)
+{
+    const int repeats = std::max(3, c.size.repeats / 5);
+    QTemporaryDir folder;
+    {
+        auto store = Store::open_sqlite(c.db_path);
+        store->settings().save({{QStringLiteral("backup_folder"), folder.filePath(QStringLiteral("backups"))},
+                                {QStringLiteral("backup_keep"), QString::number(repeats + 1)}});
+        Backups backups(*store);
+        measure(QStringLiteral("back up the whole store (online backup)"), repeats, [&] { backups.back_up_now(); });
+        print_figure(QStringLiteral("  backup file"),
+                     QStringLiteral("%1 MB").arg(double(QFileInfo(backups.list().front().path).size()) / 1e6, 0, 'f', 1));
+        store->settings().save({{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}});
+    }
+
+    const QString sheet = write_product_sheet(folder.path(), c.size.products);
+    int run = 0;
+    measure(QStringLiteral("import %1 products: preview and confirm, new shop").arg(c.size.products), repeats, [&] {
+        const QString shop = folder.filePath(QStringLiteral("shop%1/pos.db").arg(++run));
+        QDir().mkpath(QFileInfo(shop).absolutePath());
+        auto store = Store::open_sqlite(shop);
+        const ProductImport import = ProductImport::preview(*store, sheet);
+        if (import.commit(*store) != c.size.products)
+            throw std::runtime_error("the import did not store every product");
+    });
+}
+
+const Register reg(QStringLiteral("backup"), run_backup);
+
+} // namespace
+
+} // namespace kestrova::bench

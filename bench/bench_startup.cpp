@@ -1,0 +1,198 @@
+// Start-up on the full store: from the moment the program starts opening its store to the
+// first painted frame of the real main window, beside a bare main window shown in the same
+// process, and the resident memory each adds while it is up.
+
+#include "bench.h"
+
+#include "core/checkout.h"
+#include "core/shop_context.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+#include "core/translation.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QMainWindow>
+#include <QTimer>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kestrova::bench {
+
+namespace {
+
+// Ends `loop` once the paint pass that paints `window` itself is over (queued, so that
+// the pass, the children and the flush to the screen all finish first).
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget& window, QEventLoop& loop)
+        : _window(window)
+        , _loop(loop)
+    {
+        _window.installEventFilter(this);
+    }
+    ~FirstPaint() override { _window.removeEventFilter(this); }
+
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &_window && event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            QMetaObject::invokeMethod(&_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget& _window;
+    QEventLoop& _loop;
+};
+
+// Shows `window` and runs the event loop, as the program's does, until its first frame is painted.
+void show_until_painted(QWidget& window)
+{
+    QEventLoop loop;
+    FirstPaint watch(window, loop);
+    QTimer give_up;
+    give_up.setSingleShot(true);
+    QObject::connect(&give_up, &QTimer::timeout, &loop, &QEventLoop::quit);
+    give_up.start(10000);
+    window.show();
+    if (!watch.painted)
+        loop.exec();
+    QCoreApplication::processEvents();
+    if (!watch.painted)
+        throw std::runtime_error("a window was not painted within 10 s of showing");
+}
+
+double since(const QElapsedTimer& clock, qint64& mark)
+{
+    const qint64 now = clock.nsecsElapsed();
+    const double ms = double(now - mark) / 1e6;
+    mark = now;
+    return ms;
+}
+
+struct Start {
+    double total = 0.0;    // ms, from start to the first painted frame
+    double open = 0.0;     // the store opened, the language read, the checkout made
+    double build = 0.0;    // the window constructed
+    double show = 0.0;     // shown until painted
+    double memory = 0.0;   // MB resident added while the window is up
+};
+
+// The program's own start: the store at the shop's path, then its window.
+Start start_main_window(const Context& c, QSize* size = nullptr)
+{
+    release_free_memory();
+    const double before = resident_mb();
+    Start start;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 mark = 0;
+    {
+        const std::unique_ptr<Store> store = Store::open_sqlite(c.db_path);
+        set_lang(store->settings().load().language);
+        Checkout checkout(*store, QDir(c.root));
+        ShopContext shop{*store, checkout};
+        start.open = since(clock, mark);
+        MainWindow window(shop);
+        start.build = since(clock, mark);
+        show_until_painted(window);
+        start.show = since(clock, mark);
+        start.total = start.open + start.build + start.show;
+        start.memory = resident_mb() - before;
+        if (size)
+            *size = window.size();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return start;
+}
+
+Start start_bare_window(const QSize& size)
+{
+    release_free_memory();
+    const double before = resident_mb();
+    Start start;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 mark = 0;
+    {
+        QMainWindow window;
+        window.resize(size);
+        start.build = since(clock, mark);
+        show_until_painted(window);
+        start.show = since(clock, mark);
+        start.total = start.build + start.show;
+        start.memory = resident_mb() - before;
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return start;
+}
+
+QString megabytes(double mb)
+{
+    return QStringLiteral("%1 MB").arg(mb, 0, 'f', 1);
+}
+
+void run_startup(const Context& c)
+{
+    // The look the program sets before its window is built; both windows are shown under it.
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    const QString style_before = app->styleSheet();
+    const QFont font_before = QApplication::font();
+    apply_global_look(*app);
+
+    // The first of each pays what Qt does once per process (fonts, style, plugins).
+    QSize size;
+    const Start first_main = start_main_window(c, &size);
+    const Start first_bare = start_bare_window(size);
+    print_figure(QStringLiteral("first main window in the process"),
+                 QStringLiteral("%1 ms, %2").arg(first_main.total, 0, 'f', 1).arg(megabytes(first_main.memory)));
+    print_figure(QStringLiteral("first bare window in the process"),
+                 QStringLiteral("%1 ms, %2").arg(first_bare.total, 0, 'f', 1).arg(megabytes(first_bare.memory)));
+    print_figure(QStringLiteral("window size"), QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()));
+
+    // Then turn about, so that both meet the same machine.
+    std::vector<Start> main_runs;
+    std::vector<Start> bare_runs;
+    for (int i = 0; i < c.size.repeats; ++i) {
+        bare_runs.push_back(start_bare_window(size));
+        main_runs.push_back(start_main_window(c));
+    }
+    const auto field = [](const std::vector<Start>& runs, double Start::*member) {
+        std::vector<double> values;
+        for (const Start& run : runs)
+            values.push_back(run.*member);
+        return values;
+    };
+    const double main_ms = print_times(QStringLiteral("main window: start to first painted frame"),
+                                       field(main_runs, &Start::total));
+    print_times(QStringLiteral("  of which opening the store (and language, checkout)"), field(main_runs, &Start::open));
+    print_times(QStringLiteral("  of which building the window (four pages)"), field(main_runs, &Start::build));
+    print_times(QStringLiteral("  of which showing until painted"), field(main_runs, &Start::show));
+    const double bare_ms = print_times(QStringLiteral("bare QMainWindow: start to first painted frame"),
+                                       field(bare_runs, &Start::total));
+    print_times(QStringLiteral("  of which showing until painted"), field(bare_runs, &Start::show));
+    print_figure(QStringLiteral("ratio main window / bare window"),
+                 QStringLiteral("%1x").arg(bare_ms > 0 ? main_ms / bare_ms : 0.0, 0, 'f', 1));
+    print_figure(QStringLiteral("resident memory added, main window (store + window)"),
+                 megabytes(median(field(main_runs, &Start::memory))));
+    print_figure(QStringLiteral("resident memory added, bare window"), megabytes(median(field(bare_runs, &Start::memory))));
+
+    app->setStyleSheet(style_before);
+    QApplication::setFont(font_before);
+}
+
+} // namespace
+
+static Register reg(QStringLiteral("startup"), run_startup);
+
+} // namespace kestrova::bench

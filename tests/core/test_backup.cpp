@@ -1,0 +1,344 @@
+// Backups with the online backup, the daily schedule and the number kept, and restore:
+// what a backup holds when it is taken while sales are being stored, and a damaged or
+// foreign file refused with the current store untouched.
+
+#include "core/backups.h"
+#include "core/restore_refused.h"
+#include "core/store/catalogue.h"
+#include "core/store/sales_book.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+#include "support/other_programs.h"
+#include "support/read_only_folder.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <map>
+
+using namespace kestrova;
+using namespace kestrova::testing;
+
+namespace {
+
+QByteArray file_hash(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QString integrity(Store& store)
+{
+    return store.read([](SqlDatabase& db) {
+        auto rows = db.query(QStringLiteral("PRAGMA integrity_check"));
+        return rows->next() ? rows->text(0) : QString();
+    });
+}
+
+// What a person would read off the store: every product and sale, in order.
+QString contents(TestShop& shop)
+{
+    return shop.scalar(QStringLiteral("SELECT group_concat(line, '|') FROM ("
+                                      " SELECT name || ':' || price || ':' || stock AS line FROM products"
+                                      " UNION ALL SELECT 'sale ' || id || ':' || total FROM transactions"
+                                      " UNION ALL SELECT 'line ' || id || ':' || quantity FROM transaction_items)"));
+}
+
+QStringList backup_names(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+// The number of lines each sale of the second program was stored with: its note reads
+// "<seed>:<lines>".
+std::map<std::int64_t, int> sales_with_lines_meant(TestShop& shop)
+{
+    return shop.store().read([](SqlDatabase& db) {
+        std::map<std::int64_t, int> sales;
+        auto rows = db.query(QStringLiteral("SELECT id, note FROM transactions"));
+        while (rows->next())
+            sales[rows->int64(0)] = rows->text(1).section(QLatin1Char(':'), 1).toInt();
+        return sales;
+    });
+}
+
+void wait_for_sales(TestShop& shop, int count)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (shop.count(QStringLiteral("transactions")) < count && waited.elapsed() < 60000)
+        QThread::msleep(10);
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void backup_taken_while_sales_are_stored_restores_every_earlier_sale();
+    void restore_brings_the_backup_back_and_keeps_a_safety_copy();
+    void restore_refuses_what_is_no_sound_store_data();
+    void restore_refuses_what_is_no_sound_store();
+    void backups_are_named_by_time_and_the_newest_kept();
+    void one_backup_is_due_each_day_and_two_days_without_is_overdue();
+    void a_backup_that_cannot_be_written_leaves_nothing();
+};
+
+void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale()
+{
+    TestShop shop;
+    for (int i = 0; i < 8; ++i)
+        shop.add(QStringLiteral("Product %1").arg(i), 10, 1000000);
+    Backups backups(shop.store());
+
+    // A second program storing sales one after another for as long as it runs.
+    QProcess writer;
+    writer.start(tool_path(QStringLiteral("sale_writer")), {shop.db_file(), QStringLiteral("7")});
+    QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
+    wait_for_sales(shop, 100);
+    // Every sale this connection sees is committed; the backup begins after this.
+    const std::map<std::int64_t, int> before = sales_with_lines_meant(shop);
+    const BackupFile backup = backups.back_up_now();
+    wait_for_sales(shop, shop.count(QStringLiteral("transactions")) + 50);
+    QCOMPARE(writer.state(), QProcess::Running);
+    writer.kill();
+    writer.waitForFinished();
+    const std::map<std::int64_t, int> all = sales_with_lines_meant(shop);
+    QVERIFY(before.size() >= 100);
+    QVERIFY(!QFile::exists(backup.path + QStringLiteral("-wal")));   // one plain file
+
+    Backups::check(backup.path);
+    backups.restore(backup.path);
+    QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
+    const auto count_lines = [&](std::int64_t sale) {
+        return shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(sale)).toInt();
+    };
+    for (const auto& [id, lines] : before)
+        QCOMPARE(count_lines(id), lines);
+    // Whatever else it holds is whole sales, never part of one; the later ones are not there.
+    const std::map<std::int64_t, int> restored = sales_with_lines_meant(shop);
+    QVERIFY(restored.size() >= before.size());
+    QVERIFY(restored.size() < all.size());
+    for (const auto& [id, lines] : restored)
+        QCOMPARE(count_lines(id), lines);
+    // The stock ledger came back with the sales: each product's stock matches it.
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products p WHERE p.stock != 1000000 +"
+                                        " (SELECT COALESCE(SUM(change), 0) FROM stock_logs l WHERE l.product_id = p.id)")),
+             QStringLiteral("0"));
+}
+
+void TestBackup::restore_brings_the_backup_back_and_keeps_a_safety_copy()
+{
+    TestShop shop;
+    const std::int64_t rice = shop.add(QStringLiteral("ข้าวหอมมะลิ"), 120, 30, QStringLiteral("8850001"));
+    shop.sale_at(QStringLiteral("2026-03-01 10:00:00"), {{rice, 2}});
+    Backups backups(shop.store());
+    const BackupFile backup = backups.back_up_now();
+    const QString at_backup = contents(shop);
+    const QByteArray backup_bytes = file_hash(backup.path);
+
+    shop.add(QStringLiteral("Added later"), 5);
+    shop.sale_at(QStringLiteral("2026-03-02 10:00:00"), {{rice, 1}});
+    const QString before_restore = contents(shop);
+
+    const QString safety = backups.restore(backup.path);
+    QCOMPARE(contents(shop), at_backup);
+    QCOMPARE(file_hash(backup.path), backup_bytes);   // the chosen file is only read
+    QCOMPARE(QFileInfo(safety).absolutePath(), QFileInfo(shop.db_file()).absolutePath());
+    QVERIFY(backups.last_good_backup().has_value());
+    QCOMPARE(*backups.last_good_backup(), backup.taken);
+
+    // The safety copy is the store as it was, and can itself be restored.
+    Backups::check(safety);
+    backups.restore(safety);
+    QCOMPARE(contents(shop), before_restore);
+
+    // The store goes on working, and a restart finds the restored content.
+    shop.add(QStringLiteral("After restore"), 7);
+    shop.restart();
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'After restore'")), QStringLiteral("1"));
+    QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
+}
+
+void TestBackup::restore_refuses_what_is_no_sound_store_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("text file") << "text";
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("empty file") << "empty";
+    QTest::newRow("store cut in half") << "truncated";
+    QTest::newRow("pages overwritten") << "overwritten";
+    QTest::newRow("database of another program") << "foreign";
+}
+
+void TestBackup::restore_refuses_what_is_no_sound_store()
+{
+    QFETCH(QString, damage);
+    TestShop shop;
+    for (int i = 0; i < 300; ++i)
+        shop.add(QStringLiteral("Product with a long enough name to fill pages %1").arg(i), i, 10,
+                 QStringLiteral("885%1").arg(i, 6, 10, QLatin1Char('0')));
+    Backups backups(shop.store());
+    const QString good = backups.back_up_now().path;
+    QTemporaryDir scratch;
+    const QString offered = scratch.filePath(QStringLiteral("offered.db"));
+    QFile::copy(good, offered);
+    QFile file(offered);
+    if (damage == QLatin1String("text")) {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("barcode,name,price\n1,Rice,20\n");
+    } else if (damage == QLatin1String("missing")) {
+        QFile::remove(offered);
+    } else if (damage == QLatin1String("empty")) {
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    } else if (damage == QLatin1String("truncated")) {
+        QVERIFY(file.resize(file.size() / 2));
+    } else if (damage == QLatin1String("overwritten")) {
+        // Pages 3 and 4: inside the products table, the header left sound.
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.seek(2 * 4096);
+        file.write(QByteArray(2 * 4096, '\x5a'));
+    } else {
+        SQLite::Database other(offered.toStdString(), SQLite::OPEN_READWRITE);
+        other.exec("DROP TABLE transaction_items; DROP TABLE stock_logs; DROP TABLE transactions;"
+                   " DROP TABLE products; DROP TABLE expenses; DROP TABLE settings; CREATE TABLE notes (text TEXT)");
+    }
+    file.close();
+
+    shop.add(QStringLiteral("Added after the backup"), 1);
+    const QString before = contents(shop);
+    const QStringList data_files = QDir(QFileInfo(shop.db_file()).absolutePath()).entryList(QDir::Files);
+    const QByteArray offered_bytes = file_hash(offered);
+
+    QVERIFY_THROWS_EXCEPTION(RestoreRefused, Backups::check(offered));
+    QVERIFY_THROWS_EXCEPTION(RestoreRefused, backups.restore(offered));
+    QCOMPARE(contents(shop), before);
+    QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
+    QCOMPARE(QDir(QFileInfo(shop.db_file()).absolutePath()).entryList(QDir::Files), data_files);   // no safety copy, no leftovers
+    QCOMPARE(file_hash(offered), offered_bytes);
+    shop.restart();
+    QCOMPARE(contents(shop), before);
+}
+
+void TestBackup::backups_are_named_by_time_and_the_newest_kept()
+{
+    TestShop shop;
+    QTemporaryDir stick;
+    const QString folder = stick.filePath(QStringLiteral("shop backups"));
+    shop.set(QStringLiteral("backup_folder"), folder);
+    shop.set(QStringLiteral("backup_keep"), QStringLiteral("3"));
+    Backups backups(shop.store());
+    QCOMPARE(backups.folder(), folder);
+    QDateTime now(QDate(2026, 4, 30), QTime(23, 59, 59));
+    backups.set_clock([&] { return now; });
+
+    QVERIFY(QDir().mkpath(folder));
+    QFile foreign(QDir(folder).filePath(QStringLiteral("kestrova-notes.db")));
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.close();
+
+    backups.back_up_now();
+    now = QDateTime(QDate(2026, 5, 1), QTime(9, 5, 0));
+    backups.back_up_now();
+    backups.back_up_now();   // the same second: a second name
+    now = now.addSecs(1);
+    backups.back_up_now();
+    QCOMPARE(backup_names(folder), (QStringList{"kestrova-2026-05-01_09-05-00-2.db", "kestrova-2026-05-01_09-05-00.db",
+                                                "kestrova-2026-05-01_09-05-01.db", "kestrova-notes.db"}));
+    const std::vector<BackupFile> kept = backups.list();
+    QCOMPARE(int(kept.size()), 3);
+    QCOMPARE(QFileInfo(kept[0].path).fileName(), QStringLiteral("kestrova-2026-05-01_09-05-01.db"));
+    QCOMPARE(QFileInfo(kept[1].path).fileName(), QStringLiteral("kestrova-2026-05-01_09-05-00-2.db"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'last_backup_at'")),
+             QStringLiteral("2026-05-01 09:05:01"));
+    for (const BackupFile& backup : kept)
+        Backups::check(backup.path);
+
+    // A kept number that is no number never deletes every backup.
+    shop.set(QStringLiteral("backup_keep"), QStringLiteral("0"));
+    now = now.addSecs(60);
+    backups.back_up_now();
+    QCOMPARE(int(backups.list().size()), 4);
+}
+
+void TestBackup::one_backup_is_due_each_day_and_two_days_without_is_overdue()
+{
+    TestShop shop;
+    Backups backups(shop.store());
+    QDateTime now(QDate(2026, 5, 1), QTime(8, 0, 0));
+    backups.set_clock([&] { return now; });
+    QVERIFY(backups.due());
+    QVERIFY(backups.overdue());
+    QVERIFY(!backups.last_good_backup());
+
+    QVERIFY(backups.back_up_if_due().has_value());
+    QCOMPARE(backups.folder(), QDir(QFileInfo(shop.db_file()).absolutePath()).filePath(QStringLiteral("backups")));
+    now = QDateTime(QDate(2026, 5, 1), QTime(23, 59, 0));
+    QVERIFY(!backups.due());
+    QVERIFY(!backups.back_up_if_due().has_value());
+    QCOMPARE(int(backups.list().size()), 1);
+
+    now = QDateTime(QDate(2026, 5, 2), QTime(0, 1, 0));   // the next day's first start
+    QVERIFY(backups.due());
+    QVERIFY(!backups.overdue());
+    now = QDateTime(QDate(2026, 5, 3), QTime(7, 59, 0));
+    QVERIFY(!backups.overdue());
+    now = QDateTime(QDate(2026, 5, 3), QTime(8, 1, 0));
+    QVERIFY(backups.overdue());
+
+    // The folder counts too: a backup there newer than the recorded time (another till's,
+    // or one the restored store does not remember) is the last good one.
+    shop.set(QStringLiteral("last_backup_at"), QString());
+    QCOMPARE(*backups.last_good_backup(), QDateTime(QDate(2026, 5, 1), QTime(8, 0, 0)));
+    QFile::copy(backups.list().front().path,
+                QDir(backups.folder()).filePath(QStringLiteral("kestrova-2026-05-03_06-00-00.db")));
+    QCOMPARE(*backups.last_good_backup(), QDateTime(QDate(2026, 5, 3), QTime(6, 0, 0)));
+    QVERIFY(!backups.due());
+}
+
+void TestBackup::a_backup_that_cannot_be_written_leaves_nothing()
+{
+    TestShop shop;
+    QTemporaryDir scratch;
+    Backups backups(shop.store());
+    // A folder that cannot be made: its parent is a file (an unplugged stick's drive
+    // letter fails the same way).
+    QFile blocker(scratch.filePath(QStringLiteral("not a folder")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    shop.set(QStringLiteral("backup_folder"), scratch.filePath(QStringLiteral("not a folder/backups")));
+    QVERIFY_THROWS_EXCEPTION(StoreError, backups.back_up_now());
+    QVERIFY(!backups.last_good_backup());
+
+    // A folder that exists but cannot be written (a write-protected stick).
+    const QString folder = scratch.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(folder));
+    shop.set(QStringLiteral("backup_folder"), folder);
+    {
+        ReadOnlyFolder read_only(folder);
+        if (!read_only.ok())
+            QSKIP("This file system cannot make a folder read-only for this user");
+        QVERIFY_THROWS_EXCEPTION(StoreError, backups.back_up_now());
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(!backups.last_good_backup());
+    QVERIFY(backups.due());
+    // Once the folder can be written again, the next one succeeds.
+    backups.back_up_now();
+    QCOMPARE(int(backups.list().size()), 1);
+}
+
+KESTROVA_TEST_MAIN(TestBackup)
+#include "test_backup.moc"

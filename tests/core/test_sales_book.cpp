@@ -1,0 +1,230 @@
+// Sales stored whole and read back for the reports; the expense book.
+
+#include "core/store/catalogue.h"
+#include "core/store/expense_book.h"
+#include "core/store/sales_book.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+
+#include <QDate>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::testing;
+
+namespace {
+
+// The three sale and expense dates the range cases are read against.
+const QStringList RANGE_DATES = {"2024-05-01 00:00:00", "2024-05-01 23:59:59", "2024-05-02 00:00:00"};
+
+} // namespace
+
+class TestSalesBook : public QObject {
+    Q_OBJECT
+private slots:
+    void sale_is_stored_whole();
+    void failing_sale_leaves_nothing_behind_data();
+    void failing_sale_leaves_nothing_behind();
+    void ranges_include_both_ends_data();
+    void ranges_include_both_ends();
+    void cogs_uses_the_current_cost();
+    void daily_summary_matches_a_prefix();
+    void expenses_are_added_listed_and_deleted();
+};
+
+void TestSalesBook::sale_is_stored_whole()
+{
+    TestShop shop;
+    Catalogue& catalogue = shop.store().catalogue();
+    const std::int64_t a = shop.add(QStringLiteral("A"), 10.0, 10, QStringLiteral("111"));
+    const std::int64_t b = shop.add(QStringLiteral("B"), 5.0, 1);
+    NewTransaction tx;
+    tx.subtotal = 45;
+    tx.discount = 5;
+    tx.tax = 2.8;
+    tx.total = 42.8;
+    tx.payment_type = PaymentType::PromptPay;
+    tx.received = 42.8;
+    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}});
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM transactions")).toLongLong(), id);
+
+    const auto rows = shop.store().sales().get_transactions();
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows[0].id, id);
+    QCOMPARE(rows[0].payment_type, QStringLiteral("promptpay"));
+    QCOMPARE(rows[0].subtotal, 45.0);
+    QCOMPARE(rows[0].discount, 5.0);
+    QCOMPARE(rows[0].tax, 2.8);
+    QCOMPARE(rows[0].total, 42.8);
+    QCOMPARE(rows[0].note.value_or(QStringLiteral("null")), QString());
+    QVERIFY(rows[0].date.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+
+    // Its lines in the order given, each with its ledger row; stock may go below zero.
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(product_id || ':' || change || ':' || reason || ':' || note)"
+                                        " FROM (SELECT * FROM stock_logs ORDER BY id)")),
+             QStringLiteral("%1:-3:sale:,%2:-3:sale:").arg(a).arg(b));
+    QCOMPARE(catalogue.get_product_by_id(a)->stock, 7);
+    QCOMPARE(catalogue.get_product_by_id(b)->stock, -2);
+    auto items = shop.store().sales().get_transaction_items(id);
+    QCOMPARE(int(items.size()), 2);
+    QCOMPARE(items[0].name, QStringLiteral("A"));
+    QCOMPARE(items[0].barcode.value_or(QString()), QStringLiteral("111"));
+    QCOMPARE(items[0].quantity, 3);
+    QCOMPARE(items[0].unit_price, 10.0);
+    QCOMPARE(items[0].subtotal, 30.0);
+    QVERIFY(!items[1].barcode);
+    // Lines of a product deleted later still come back with its name.
+    catalogue.delete_product(b);
+    items = shop.store().sales().get_transaction_items(id);
+    QCOMPARE(int(items.size()), 2);
+    QCOMPARE(items[1].name, QStringLiteral("B"));
+}
+
+void TestSalesBook::failing_sale_leaves_nothing_behind_data()
+{
+    QTest::addColumn<bool>("ledger_refuses");
+    QTest::newRow("the last line names no product") << false;
+    QTest::newRow("the ledger refuses the last line's stock row") << true;
+}
+
+void TestSalesBook::failing_sale_leaves_nothing_behind()
+{
+    QFETCH(bool, ledger_refuses);
+    TestShop shop;
+    const std::int64_t a = shop.add(QStringLiteral("A"), 10.0, 10);
+    const std::int64_t b = shop.add(QStringLiteral("B"), 5.0, 10);
+    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{a, 1}});   // an earlier sale stays as it is
+    shop.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON stock_logs WHEN NEW.product_id = %1"
+                             " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
+                  .arg(b));
+    const std::int64_t last = ledger_refuses ? b : 9999;
+    NewTransaction tx;
+    tx.subtotal = tx.total = 35;
+    QVERIFY_THROWS_EXCEPTION(StoreError, shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {last, 1, 5, 5}}));
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
+    QCOMPARE(shop.count(QStringLiteral("transaction_items")), 1);
+    QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(a)->stock, 9);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(b)->stock, 10);
+    // The next sale takes the next number, as if the failed one had never been tried.
+    const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}});
+    QCOMPARE(next, 2);
+}
+
+void TestSalesBook::ranges_include_both_ends_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("no bounds, newest first") << "" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+    QTest::newRow("whole day, both ends included") << "2024-05-01 00:00:00" << "2024-05-01 23:59:59"
+                                                   << QStringList({RANGE_DATES[1], RANGE_DATES[0]});
+    QTest::newRow("lower bound only") << "2024-05-01 23:59:59" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1]});
+    QTest::newRow("bare-date upper bound excludes the whole day") << "" << "2024-05-01" << QStringList();
+    QTest::newRow("bare-date lower bound includes the day") << "2024-05-01" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+    QTest::newRow("from after to") << "2024-05-02 00:00:00" << "2024-05-01 23:59:59" << QStringList();
+}
+
+void TestSalesBook::ranges_include_both_ends()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, expected);
+    TestShop shop;
+    for (const QString& date : RANGE_DATES) {
+        shop.sale_at(date, {});
+        shop.expense_at(date, 1.0);
+    }
+    QStringList sales, expenses;
+    for (const TransactionRow& row : shop.store().sales().get_transactions({from, to}))
+        sales << row.date;
+    for (const ExpenseRow& row : shop.store().expenses().get_expenses({from, to}))
+        expenses << row.date;
+    QCOMPARE(sales, expected);
+    QCOMPARE(expenses, expected);
+}
+
+void TestSalesBook::cogs_uses_the_current_cost()
+{
+    TestShop shop;
+    NewProduct wafer;
+    wafer.name = QStringLiteral("Wafer");
+    wafer.price = 12.5;
+    wafer.cost = 10;
+    const std::int64_t id = shop.add(wafer);
+    shop.sale_at(QStringLiteral("2024-05-01 10:00:00"), {{id, 3}});
+    shop.sale_at(QStringLiteral("2024-05-02 10:00:00"), {{id, 2}});
+    ProductData edit;
+    edit.name = QStringLiteral("Wafer");
+    edit.price = 12.5;
+    edit.cost = 12.5;
+    shop.store().catalogue().update_product(id, edit);
+    shop.store().catalogue().delete_product(id);   // lines of deleted products still count
+    SalesBook& sales = shop.store().sales();
+    QCOMPARE(sales.get_cogs({QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 23:59:59")}), 37.5);
+    QCOMPARE(sales.get_cogs(), 62.5);
+    QCOMPARE(sales.get_cogs({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")}), 0.0);
+}
+
+void TestSalesBook::daily_summary_matches_a_prefix()
+{
+    TestShop shop;
+    const std::int64_t hundred = shop.add(QStringLiteral("Hundred"), 100.0, 100);
+    const std::int64_t fifty = shop.add(QStringLiteral("Fifty"), 50.0, 100);
+    const std::int64_t seven = shop.add(QStringLiteral("Seven"), 7.0, 100);
+    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{hundred, 1}}, PaymentType::Cash);
+    shop.sale_at(QStringLiteral("2024-05-01 18:00:00"), {{fifty, 1}}, PaymentType::PromptPay);
+    shop.sale_at(QStringLiteral("2024-05-20 12:00:00"), {{seven, 1}}, PaymentType::Cash);
+    // A code written some other way counts in the day, in neither payment's sum.
+    shop.exec(QStringLiteral("INSERT INTO transactions (date, subtotal, total, payment_type)"
+                             " VALUES ('2024-05-01 20:00:00', 3, 3, 'Cash')"));
+    SalesBook& sales = shop.store().sales();
+    const DailySummary day = sales.get_daily_summary(QStringLiteral("2024-05-01"));
+    QCOMPARE(day.tx_count, 3);
+    QCOMPARE(day.total_sales, 153.0);
+    QCOMPARE(day.cash_total, 100.0);
+    QCOMPARE(day.promptpay_total, 50.0);
+    const DailySummary month = sales.get_daily_summary(QStringLiteral("2024-05"));
+    QCOMPARE(month.tx_count, 4);
+    QCOMPARE(month.cash_total, 107.0);
+    const DailySummary empty = sales.get_daily_summary(QStringLiteral("2023-01-01"));
+    QCOMPARE(empty.tx_count, 0);
+    QCOMPARE(empty.total_sales, 0.0);
+    QCOMPARE(empty.cash_total, 0.0);
+    QCOMPARE(empty.promptpay_total, 0.0);
+    // Without a date: today, by the store's own clock.
+    QCOMPARE(sales.get_daily_summary().tx_count, 0);
+    NewTransaction now;
+    now.subtotal = now.total = 20;
+    sales.save_transaction(now, {{seven, 2, 10, 20}});
+    QCOMPARE(sales.get_daily_summary().tx_count, 1);
+    QCOMPARE(sales.get_daily_summary().cash_total, 20.0);
+}
+
+void TestSalesBook::expenses_are_added_listed_and_deleted()
+{
+    TestShop shop;
+    ExpenseBook& book = shop.store().expenses();
+    book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"));
+    book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"));
+    book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"));
+    auto rows = book.get_expenses();
+    QCOMPARE(int(rows.size()), 3);
+    // Without a date it takes the local date and time of the store's clock: the newest.
+    QVERIFY(rows[0].date.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    QCOMPARE(rows[0].date.size(), 19);
+    QCOMPARE(rows[0].category, QStringLiteral("Utilities"));
+    QCOMPARE(rows[0].note.value_or(QString()), QStringLiteral("Electricity"));
+    QCOMPARE(rows[1].date, QStringLiteral("2024-06-30 14:05:09"));
+    QCOMPARE(rows[1].amount, 150.0);
+    QCOMPARE(rows[2].category, QStringLiteral("Salary"));
+
+    book.delete_expense(rows[1].id);
+    rows = book.get_expenses({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")});
+    QCOMPARE(int(rows.size()), 1);
+    QCOMPARE(rows[0].category, QStringLiteral("Salary"));
+    QCOMPARE(shop.count(QStringLiteral("expenses")), 2);
+}
+
+KESTROVA_TEST_MAIN(TestSalesBook)
+#include "test_sales_book.moc"
