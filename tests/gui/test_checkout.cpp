@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "core/store/catalogue.h"
 #include "core/store/sales_book.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_main.h"

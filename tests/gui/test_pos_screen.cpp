@@ -3,6 +3,7 @@
 
 #include "core/store/catalogue.h"
 #include "core/translation.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_main.h"

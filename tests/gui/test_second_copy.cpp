@@ -4,6 +4,7 @@
 
 #include "core/store/catalogue.h"
 #include "support/gui.h"
+#include "support/other_programs.h"
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
@@ -16,42 +17,10 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <optional>
 #include <utility>
 
 using namespace kestrova;
 using namespace kestrova::testing;
-
-namespace {
-
-// Another program in the middle of a write on the same file, as any program would be:
-// a plain SQLite connection of its own that takes the write lock and writes an expense
-// it has not committed.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& db_file)
-        : _db(std::in_place, db_file.toStdString(), SQLite::OPEN_READWRITE)
-    {
-        _db->exec("BEGIN IMMEDIATE");
-        _db->exec("INSERT INTO expenses (category, amount, note) VALUES ('Others', 1, 'never committed')");
-    }
-    // Gives up its write, as a program that finishes does.
-    void release()
-    {
-        _db->exec("ROLLBACK");
-        _db.reset();
-    }
-    // Goes away in the middle of its write, as a program that dies does: the lock goes
-    // with it, and the write is never committed.
-    void crash() { _db.reset(); }
-
-private:
-    std::optional<SQLite::Database> _db;
-};
-
-} // namespace
 
 class TestSecondCopy : public QObject {
     Q_OBJECT
@@ -75,7 +44,7 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once_data
     QTest::addColumn<QString>("payment");
     QTest::addColumn<bool>("holder_crashes");
     QTest::newRow("cash, the other program finishes") << "cash" << false;
-    QTest::newRow("PromptPay, the other program dies mid-write") << "promptpay" << true;
+    QTest::newRow("PromptPay, the other program is killed mid-write") << "promptpay" << true;
 }
 
 void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
@@ -98,7 +67,8 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
     QCOMPARE(cart_lines(&window), cart_before);
     QCOMPARE(totals(&window), totals_before);
 
-    OtherProgram other(shop.db_file());
+    // A second program takes the write lock and writes, and commits nothing yet.
+    HeldLock other(shop.db_file());
     auto* pay = find<QPushButton>(&window, payment == QLatin1String("cash") ? "btn_cash" : "btn_qr");
     click(pay);
     auto* dialog = shown<PaymentDialog>();

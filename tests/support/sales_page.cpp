@@ -49,14 +49,6 @@ DataTableView* cart_of(const QWidget* page)
 
 } // namespace
 
-void show_page(QWidget* page)
-{
-    QVERIFY(page);
-    page->resize(920, 640);
-    page->show();
-    QVERIFY(QTest::qWaitForWindowActive(page));
-}
-
 QPushButton* quick_button(const QWidget* page, const QString& name)
 {
     for (QPushButton* button : live_quick_buttons(page)) {

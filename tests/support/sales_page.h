@@ -13,10 +13,6 @@ class QWidget;
 
 namespace kestrova::testing {
 
-// Shows a page built on its own at the size it has in the main window, and waits until
-// it is the active window.
-void show_page(QWidget* page);
-
 // The quick button of the product `name` (the first line of its text), or null. Buttons
 // taken down after a sale and not yet deleted do not count.
 QPushButton* quick_button(const QWidget* page, const QString& name);
