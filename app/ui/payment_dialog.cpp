@@ -74,6 +74,8 @@ void PaymentDialog::_add_confirm_and_cancel(QVBoxLayout* layout, const QString& 
 {
     _confirm_btn = new QPushButton(confirm_text, this);
     _confirm_btn->setObjectName(QStringLiteral("confirm_btn"));
+    // Enter in the received field confirms what was typed; no other button may take it.
+    _confirm_btn->setDefault(true);
     _confirm_btn->setMinimumHeight(52);
     _confirm_btn->setFont(sized_font(_confirm_btn->font(), 13, true));
     _confirm_btn->setStyleSheet(
@@ -93,6 +95,7 @@ void PaymentDialog::_build_cash_ui()
                                         "#2c3e50");
 
     auto* caption = new QLabel(t(QStringLiteral("pay_received")), this);
+    caption->setObjectName(QStringLiteral("recv_caption_lbl"));
     caption->setFont(sized_font(caption->font(), 11));
     layout->addWidget(caption);
 
@@ -110,13 +113,16 @@ void PaymentDialog::_build_cash_ui()
     _change_lbl->setStyleSheet(change_style(GREEN));
     layout->addWidget(_change_lbl);
 
-    layout->addWidget(new QLabel(t(QStringLiteral("pay_quick_amounts")), this));
+    auto* quick_amounts_lbl = new QLabel(t(QStringLiteral("pay_quick_amounts")), this);
+    quick_amounts_lbl->setObjectName(QStringLiteral("quick_amounts_lbl"));
+    layout->addWidget(quick_amounts_lbl);
     auto* quick_amounts = new QGridLayout();
     const std::vector<double> amounts = suggest_amounts(_total);
     for (int i = 0; i < int(amounts.size()); ++i) {
         const double amount = amounts[std::size_t(i)];
         auto* button = new QPushButton(baht_spaced_whole(amount), this);
         button->setObjectName(QStringLiteral("quick_amount"));
+        button->setAutoDefault(false);
         button->setMinimumHeight(40);
         button->setFont(sized_font(button->font(), 11));
         connect(button, &QPushButton::clicked, this, [this, amount] { _set_received(amount); });
@@ -130,6 +136,7 @@ void PaymentDialog::_build_cash_ui()
         const QString key = QString::fromUtf8(keys[i]);
         auto* button = new QPushButton(key, this);
         button->setObjectName(QStringLiteral("numpad_key"));
+        button->setAutoDefault(false);
         button->setMinimumSize(64, 48);
         button->setFont(sized_font(button->font(), 14));
         connect(button, &QPushButton::clicked, this, [this, key] { _numpad_press(key); });

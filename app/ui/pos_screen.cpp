@@ -212,6 +212,7 @@ std::pair<QLabel*, QLabel*> POSScreen::_total_row(QVBoxLayout* layout, const QSt
 {
     auto* row = new QHBoxLayout();
     auto* title_lbl = new QLabel(this);
+    title_lbl->setObjectName(object_name + QStringLiteral("_title"));
     auto* value_lbl = new QLabel(baht_spaced(0.0), this);
     value_lbl->setObjectName(object_name);
     if (big) {

@@ -13,10 +13,12 @@ namespace kestrova {
 
 namespace {
 
+// The box inside the cell's 2 px margin, laid out at the origin: styles place a spin
+// box's arrows and field from its own top-left corner, not from where it is painted.
 QStyleOptionSpinBox spin_option(const QStyleOptionViewItem& item)
 {
     QStyleOptionSpinBox option;
-    option.rect = item.rect.adjusted(2, 2, -2, -2);
+    option.rect = QRect(QPoint(0, 0), item.rect.adjusted(2, 2, -2, -2).size());
     option.state = item.state | QStyle::State_Enabled;
     option.palette = item.palette;
     option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
@@ -25,6 +27,12 @@ QStyleOptionSpinBox spin_option(const QStyleOptionViewItem& item)
                        | QStyle::SC_SpinBoxEditField;
     option.frame = true;
     return option;
+}
+
+// Where the box of spin_option() lies in the viewport.
+QPoint spin_origin(const QStyleOptionViewItem& item)
+{
+    return item.rect.topLeft() + QPoint(2, 2);
 }
 
 QStyle* style_of(const QStyleOptionViewItem& option)
@@ -58,9 +66,10 @@ void QuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 
     const QStyleOptionSpinBox spin = spin_option(option);
     QStyle* style = style_of(option);
+    painter->save();
+    painter->translate(spin_origin(option));
     style->drawComplexControl(QStyle::CC_SpinBox, &spin, painter, option.widget);
     const QRect field = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, option.widget);
-    painter->save();
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(field.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
     painter->restore();
@@ -94,6 +103,16 @@ void QuantityDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     model->setData(index, box->value(), Qt::EditRole);
 }
 
+QRect QuantityDelegate::arrow_rect(const QWidget* view, const QRect& cell, Arrow arrow) const
+{
+    QStyleOptionViewItem item;
+    item.rect = cell;
+    item.widget = view;
+    const QStyleOptionSpinBox spin = spin_option(item);
+    const QStyle::SubControl control = arrow == Arrow::Up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
+    return style_of(item)->subControlRect(QStyle::CC_SpinBox, &spin, control, view).translated(spin_origin(item));
+}
+
 bool QuantityDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                                    const QModelIndex& index)
 {
@@ -110,14 +129,12 @@ bool QuantityDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, con
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton)
         return false;
-    const QStyleOptionSpinBox spin = spin_option(option);
-    QStyle* style = style_of(option);
     const QPoint at = mouse->position().toPoint();
-    if (style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxUp, option.widget).contains(at)) {
+    if (arrow_rect(option.widget, option.rect, Arrow::Up).contains(at)) {
         step(model, index, 1, _maximum);
         return true;
     }
-    if (style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxDown, option.widget).contains(at)) {
+    if (arrow_rect(option.widget, option.rect, Arrow::Down).contains(at)) {
         step(model, index, -1, _maximum);
         return true;
     }

@@ -20,6 +20,10 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
+    enum class Arrow { Up, Down };
+    // Where the painted arrow lies, given the cell's rectangle in `view`'s viewport.
+    QRect arrow_rect(const QWidget* view, const QRect& cell, Arrow arrow) const;
+
 private:
     int _maximum;
 };

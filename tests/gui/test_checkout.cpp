@@ -1,106 +1,91 @@
-#include "core/database.h"
+// Checking out on the sales page: the payment dialog it opens, the sale it stores whole
+// with its receipt file, the page made ready for the next customer, and what the cashier
+// is told when the sale cannot start, is not paid, or is not stored.
+
 #include "core/money.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/box_watcher.h"
+#include "core/store/catalogue.h"
+#include "core/store/sales_book.h"
+#include "support/forms.h"
+#include "support/gui.h"
 #include "support/sales_page.h"
-#include "support/store_fixture.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/cart_model.h"
+#include "ui/data_table_view.h"
+#include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QGridLayout>
-#include <QInputDialog>
-#include <QLabel>
+#include <QFileInfo>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QtTest>
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <functional>
+#include <utility>
 
 using namespace kestrova;
-using kestrova::testing::BoxWatcher;
-using kestrova::testing::TempStore;
-using kestrova::testing::cart_lines;
-using kestrova::testing::click;
-using kestrova::testing::quick_button;
-using kestrova::testing::totals;
+using namespace kestrova::testing;
 
 namespace {
 
-// What the payment dialog showed when it came up.
-struct PaymentSeen {
-    bool opened = false;
-    QString payment_type;
-    double total = -1;
-    QStringList quick_amounts;
-};
-
-// Schedules what the cashier does in the payment dialog that the next click opens.
-void in_payment_dialog(PaymentSeen* seen, std::function<void(PaymentDialog*)> act)
+QPushButton* pay_button(const QWidget* page, const QString& payment)
 {
-    kestrova::testing::when_modal([seen, act](QWidget* widget) {
-        auto* dialog = qobject_cast<PaymentDialog*>(widget);
-        if (!dialog)
-            qFatal("The modal widget is not the payment dialog: %s", widget->metaObject()->className());
-        seen->opened = true;
-        seen->payment_type = dialog->payment_type;
-        seen->total = dialog->total;
-        for (QPushButton* button : dialog->quick_buttons)
-            seen->quick_amounts << button->text();
-        act(dialog);
-    });
+    return find<QPushButton>(page, payment == QLatin1String("cash") ? "btn_cash" : "btn_qr");
 }
 
-
-std::function<void(PaymentDialog*)> confirm_with(const QString& quick_amount = QString())
+QStringList quick_amounts(const PaymentDialog* dialog)
 {
-    return [quick_amount](PaymentDialog* dialog) {
-        for (QPushButton* button : dialog->quick_buttons) {
-            if (button->text() == quick_amount)
-                QTest::mouseClick(button, Qt::LeftButton);
+    QStringList texts;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>("quick_amount"))
+        texts << button->text();
+    return texts;
+}
+
+// Clicks the suggested amount shown as `text` (none when empty), then confirm; the
+// box that follows is answered with OK.
+void confirm_with(PaymentDialog* dialog, const QString& text = QString())
+{
+    QVERIFY(dialog);
+    if (!text.isEmpty()) {
+        QPushButton* amount = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>("quick_amount")) {
+            if (button->text() == text)
+                amount = button;
         }
-        QTest::mouseClick(dialog->confirm_btn, Qt::LeftButton);
-    };
+        QVERIFY2(amount, qPrintable(text + " is not offered"));
+        click(amount);
+    }
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "confirm_btn"));
 }
 
-std::int64_t add(const QString& name, double price, std::int64_t stock)
+// The value on the receipt line that starts with `label`, e.g. "TOTAL:" -> "107.00 THB".
+QString receipt_value(const QString& receipt, const QString& label)
 {
-    ProductData data;
-    data.name = name;
-    data.price = price;
-    data.stock = stock;
-    return add_product(data);
+    for (const QString& line : receipt.split(QLatin1Char('\n'))) {
+        if (line.startsWith(label))
+            return line.mid(label.size()).trimmed();
+    }
+    return QStringLiteral("<no %1>").arg(label);
 }
 
-
-
-
-int count_rows(const TempStore& store, const char* table)
+std::int64_t stock_of(TestShop& shop, std::int64_t product)
 {
-    return store.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt();
-}
-
-QString read_file(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    return QString::fromUtf8(file.readAll());
+    return shop.store().catalogue().get_product_by_id(product)->stock;
 }
 
 } // namespace
 
 class TestCheckout : public QObject {
     Q_OBJECT
+    UnexpectedBoxes _boxes;
+
 private slots:
+    void cleanup();
+
     void empty_cart_opens_no_dialog_data();
     void empty_cart_opens_no_dialog();
     void completed_sale_is_stored_and_the_page_reset_data();
@@ -110,40 +95,51 @@ private slots:
     void unaccepted_dialog_leaves_everything_as_it_was();
     void unreadable_vat_rate_stops_before_the_dialog();
     void unwritable_receipt_still_confirms_and_resets();
-    void unsaved_sale_is_reported_and_the_cart_kept();
+    void store_gone_while_paying_keeps_the_cart_for_a_retry();
 };
+
+void TestCheckout::cleanup()
+{
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+}
 
 void TestCheckout::empty_cart_opens_no_dialog_data()
 {
     QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Thai") << "th" << "ตะกร้าสินค้า" << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
-    QTest::newRow("English") << "en" << "Cart" << "Add items before checkout.";
+    QTest::newRow("cash, Thai") << "th" << "cash" << "ตะกร้าสินค้า" << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
+    QTest::newRow("PromptPay, Thai") << "th" << "promptpay" << "ตะกร้าสินค้า" << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
+    QTest::newRow("cash, English") << "en" << "cash" << "Cart" << "Add items before checkout.";
+    QTest::newRow("PromptPay, English") << "en" << "promptpay" << "Cart" << "Add items before checkout.";
 }
 
 void TestCheckout::empty_cart_opens_no_dialog()
 {
     QFETCH(QString, language);
+    QFETCH(QString, payment);
     QFETCH(QString, title);
     QFETCH(QString, text);
-    TempStore store;
-    set_lang(language);
-    POSScreen page;
-    for (QPushButton* button : {page.btn_cash, page.btn_qr}) {
-        BoxWatcher watcher(QMessageBox::Ok, BoxWatcher::RejectOtherDialogs);
-        click(button);
-        QCOMPARE(watcher.count, 1);
-        QCOMPARE(watcher.dialogs, 0);
-        QCOMPARE(watcher.title, title);
-        QCOMPARE(watcher.text, text);
-    }
-    QCOMPARE(count_rows(store, "transactions"), 0);
+    TestShop shop(language);
+    POSScreen page(shop.context());
+    show_page(&page);
+
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(pay_button(&page, payment));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, title);
+    QCOMPARE(MessageBox::last().text, text);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Information);
+    QVERIFY(!is_showing<PaymentDialog>());
+    QCOMPARE(shop.count("transactions"), 0);
 }
 
 void TestCheckout::completed_sale_is_stored_and_the_page_reset_data()
 {
-    QTest::addColumn<QString>("payment_type");
+    QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("tax_enabled");
     QTest::addColumn<QString>("tax_rate");
     QTest::addColumn<double>("price");
@@ -181,7 +177,7 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset_data()
 
 void TestCheckout::completed_sale_is_stored_and_the_page_reset()
 {
-    QFETCH(QString, payment_type);
+    QFETCH(QString, payment);
     QFETCH(QString, tax_enabled);
     QFETCH(QString, tax_rate);
     QFETCH(double, price);
@@ -192,288 +188,307 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
     QFETCH(double, received);
     QFETCH(double, change);
     QFETCH(QString, confirmation);
-    TempStore store;
-    set_setting(QStringLiteral("tax_enabled"), tax_enabled);
-    set_setting(QStringLiteral("tax_rate"), tax_rate);
-    set_setting(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
+    TestShop shop;
+    shop.set("tax_enabled", tax_enabled);
+    shop.set("tax_rate", tax_rate);
+    shop.set("promptpay_id", "0812345678");
     // The whole stock goes in this sale.
-    const std::int64_t tea = add(QStringLiteral("Tea"), price, quantity);
-    add(QStringLiteral("Water"), 7.0, 50);
-    POSScreen page;
-    page.show();
+    const std::int64_t tea = shop.add("Tea", price, quantity);
+    shop.add("Water", 7.0, 50);
+    POSScreen page(shop.context());
+    show_page(&page);
     for (int i = 0; i < quantity; ++i)
-        click(quick_button(page, QStringLiteral("Tea")));
-    QTest::keyClicks(page.search_input, QStringLiteral("wat"));
-    QPointer<QPushButton> old_button = quick_button(page, QStringLiteral("Tea"));
+        click(quick_button(&page, "Tea"));
+    QTest::keyClicks(find<QLineEdit>(&page, "search_input"), "wat");
+    QPointer<QPushButton> old_button = quick_button(&page, "Tea");
 
-    PaymentSeen seen;
-    in_payment_dialog(&seen, confirm_with(quick_amount));
-    BoxWatcher boxes;
-    click(payment_type == QLatin1String("cash") ? page.btn_cash : page.btn_qr);
-
-    QVERIFY(seen.opened);
-    QCOMPARE(seen.payment_type, payment_type);
-    QCOMPARE(seen.total, total);
+    click(pay_button(&page, payment));
+    auto* dialog = shown<PaymentDialog>("payment_dialog");
+    QVERIFY(dialog);
+    QCOMPARE(payment_code(dialog->payment()), payment);
+    QCOMPARE(dialog->total(), total);
+    const int boxes = MessageBox::last().count;
+    confirm_with(dialog, quick_amount);
 
     // The sale, whole.
-    const std::vector<TransactionRow> sales = get_transactions();
-    QCOMPARE(sales.size(), size_t(1));
+    const std::vector<TransactionRow> sales = shop.store().sales().get_transactions();
+    QCOMPARE(sales.size(), std::size_t(1));
     const TransactionRow& sale = sales[0];
     QCOMPARE(sale.id, std::int64_t(1));
     QCOMPARE(sale.subtotal, price * quantity);
     QCOMPARE(sale.discount, 0.0);
     QCOMPARE(sale.tax, tax);
     QCOMPARE(sale.total, total);
-    QCOMPARE(sale.payment_type, payment_type);
+    QCOMPARE(sale.payment_type, payment);
     QCOMPARE(sale.received, received);
     QVERIFY2(sale.change_given == change, qPrintable(QString::number(sale.change_given, 'g', 17)));
-    QCOMPARE(sale.note.value_or(QStringLiteral("NULL")), QString());
-    const std::vector<TransactionItemRow> lines = get_transaction_items(sale.id);
-    QCOMPARE(lines.size(), size_t(1));
+    QCOMPARE(sale.note.value_or("NULL"), QString());
+    const std::vector<TransactionItemRow> lines = shop.store().sales().get_transaction_items(sale.id);
+    QCOMPARE(lines.size(), std::size_t(1));
     QCOMPARE(lines[0].product_id, tea);
     QCOMPARE(lines[0].quantity, std::int64_t(quantity));
     QCOMPARE(lines[0].unit_price, price);
     QCOMPARE(lines[0].subtotal, price * quantity);
-    QCOMPARE(store.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs WHERE product_id = %1").arg(tea)),
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs WHERE product_id = %1").arg(tea)),
              QStringLiteral("%1 sale").arg(-quantity));
-    QCOMPARE(get_product_by_id(tea)->stock, std::int64_t(0));
+    QCOMPARE(stock_of(shop, tea), std::int64_t(0));
 
     // Its receipt file.
-    const QString receipt = read_file(QDir(store.receipts_dir()).filePath(QStringLiteral("receipt_1.txt")));
-    QVERIFY(receipt.contains(QStringLiteral("Receipt #1 ")));
-    QVERIFY(receipt.contains(payment_type.toUpper() + QStringLiteral("\n")));
-    QVERIFY(receipt.contains(QStringLiteral("TOTAL:")));
-    QVERIFY(receipt.contains(format_money(total) + QStringLiteral(" THB\n")));
-    QCOMPARE(receipt.contains(QStringLiteral("Received:")), payment_type == QLatin1String("cash"));
+    const QString receipt = shop.receipt_text(1);
+    QVERIFY2(receipt.contains("Receipt #1 "), qPrintable(receipt));
+    QCOMPARE(receipt_value(receipt, "Payment:"), payment.toUpper());
+    QVERIFY(receipt.contains(QStringLiteral("Tea\n  %1 x ").arg(quantity)));
+    QCOMPARE(receipt_value(receipt, "TOTAL:"), format_money(total) + " THB");
+    if (payment == QLatin1String("cash")) {
+        QCOMPARE(receipt_value(receipt, "Received:"), format_money(received));
+        QCOMPARE(receipt_value(receipt, "Change:"), format_money(change));
+    } else {
+        QVERIFY(!receipt.contains("Received:"));
+    }
 
     // The confirmation: an English body under a title in the page's language.
-    QCOMPARE(boxes.count, 1);
-    QCOMPARE(boxes.title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
-    QCOMPARE(boxes.text, confirmation);
-    QCOMPARE(boxes.icon, QMessageBox::Information);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
+    QCOMPARE(MessageBox::last().text, confirmation);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Information);
 
     // Ready for the next customer; the search is left as it was.
-    QVERIFY(page.cart.empty());
-    QCOMPARE(page.discount, 0.0);
-    QCOMPARE(page.cart_table->rowCount(), 0);
-    QCOMPARE(totals(page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
-    QCOMPARE(page.search_input->text(), QStringLiteral("wat"));
-    QVERIFY(page.search_results->isVisible());
+    QCOMPARE(cart_lines(&page), QStringList());
+    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
+    QCOMPARE(find<QLineEdit>(&page, "search_input")->text(), QStringLiteral("wat"));
+    QCOMPARE(result_names(&page), QStringList{"Water"});
+    QTRY_VERIFY_WITH_TIMEOUT(!is_showing<PaymentDialog>(), WAIT_MS);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_button.isNull());
     // The rebuilt grid knows the stock after the sale.
-    click(quick_button(page, QStringLiteral("Tea")));
-    QCOMPARE(boxes.count, 2);
-    QCOMPARE(boxes.text, QStringLiteral("Tea is out of stock."));
-    QVERIFY(page.cart.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Tea"), WAIT_MS);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(quick_button(&page, "Tea"));
+    QCOMPARE(MessageBox::last().count, boxes + 2);
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Tea is out of stock."));
+    QCOMPARE(cart_lines(&page), QStringList());
 }
 
 void TestCheckout::leftover_discount_makes_a_free_sale()
 {
-    TempStore store;
-    set_setting(QStringLiteral("tax_enabled"), QStringLiteral("1"));
-    add(QStringLiteral("Big"), 50.0, 5);
-    add(QStringLiteral("Small"), 30.0, 5);
-    POSScreen page;
-    page.show();
-    click(quick_button(page, QStringLiteral("Big")));
-    click(quick_button(page, QStringLiteral("Small")));
-    kestrova::testing::when_modal([](QWidget* widget) {
-        auto* input = qobject_cast<QInputDialog*>(widget);
-        QVERIFY(input);
-        input->setDoubleValue(50.0);
-        input->accept();
-    });
-    click(page.disc_btn);
-    click(qobject_cast<QPushButton*>(page.cart_table->cellWidget(0, 4)));
-    QCOMPARE(totals(page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
+    TestShop shop;
+    shop.set("tax_enabled", "1");
+    shop.add("Big", 50.0, 5);
+    shop.add("Small", 30.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Big"));
+    click(quick_button(&page, "Small"));
+    enter_discount(&page, "50");
+    click_row_button(find<DataTableView>(&page, "cart_table"), 0, CartModel::Remove);
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
 
-    PaymentSeen seen;
-    in_payment_dialog(&seen, confirm_with());
-    BoxWatcher boxes;
-    click(page.btn_cash);
-    QCOMPARE(seen.total, 0.0);
-    QCOMPARE(seen.quick_amounts, QStringList{"฿ 0"});
-    QCOMPARE(boxes.text, QStringLiteral("Sale #1 saved!\nTotal: ฿0.00\nChange: ฿0.00"));
+    click(pay_button(&page, "cash"));
+    auto* dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->total(), 0.0);
+    QCOMPARE(quick_amounts(dialog), QStringList{"฿ 0"});
+    QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("0.00"));
+    confirm_with(dialog);
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Sale #1 saved!\nTotal: ฿0.00\nChange: ฿0.00"));
 
-    const std::vector<TransactionRow> sales = get_transactions();
-    QCOMPARE(sales.size(), size_t(1));
+    const std::vector<TransactionRow> sales = shop.store().sales().get_transactions();
+    QCOMPARE(sales.size(), std::size_t(1));
     QCOMPARE(sales[0].subtotal, 30.0);
     QCOMPARE(sales[0].discount, 50.0);
     QCOMPARE(sales[0].tax, 0.0);
     QCOMPARE(sales[0].total, 0.0);
     QCOMPARE(sales[0].received, 0.0);
     QCOMPARE(sales[0].change_given, 0.0);
-    QCOMPARE(page.discount, 0.0);
+    QCOMPARE(receipt_value(shop.receipt_text(1), "Discount:"), QStringLiteral("-50.00"));
+    // The discount went with the sale.
+    QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Small"), WAIT_MS);
+    click(quick_button(&page, "Small"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
 }
 
 void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was_data()
 {
-    QTest::addColumn<QString>("payment_type");
+    QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("how");
     QTest::newRow("cash, cancel button") << "cash" << "button";
     QTest::newRow("cash, Escape") << "cash" << "escape";
     QTest::newRow("cash, window closed") << "cash" << "close";
+    QTest::newRow("cash, too little, then cancel") << "cash" << "short";
     QTest::newRow("PromptPay, cancel button") << "promptpay" << "button";
     QTest::newRow("PromptPay, Escape") << "promptpay" << "escape";
 }
 
 void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was()
 {
-    QFETCH(QString, payment_type);
+    QFETCH(QString, payment);
     QFETCH(QString, how);
-    TempStore store;
-    const std::int64_t soap = add(QStringLiteral("Soap"), 20.0, 5);
-    add(QStringLiteral("Rice"), 45.0, 5);
-    POSScreen page;
-    page.show();
-    click(quick_button(page, QStringLiteral("Soap")));
-    click(quick_button(page, QStringLiteral("Soap")));
-    click(quick_button(page, QStringLiteral("Rice")));
-    page.discount = 5.0;
-    page._update_totals();
-    const QStringList totals_before = totals(page);
-    QPointer<QPushButton> old_button = quick_button(page, QStringLiteral("Soap"));
+    TestShop shop;
+    shop.set("promptpay_id", "0812345678");
+    const std::int64_t soap = shop.add("Soap", 20.0, 5);
+    shop.add("Rice", 45.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
+    click(quick_button(&page, "Soap"));
+    click(quick_button(&page, "Rice"));
+    enter_discount(&page, "5");
+    const QStringList totals_before = totals(&page);
+    QCOMPARE(totals_before, (QStringList{"฿ 85.00", "฿ 5.00", "฿ 80.00"}));
+    QPointer<QPushButton> old_button = quick_button(&page, "Soap");
 
-    PaymentSeen seen;
-    in_payment_dialog(&seen, [how](PaymentDialog* dialog) {
-        if (how == QLatin1String("button"))
-            QTest::mouseClick(dialog->cancel_btn, Qt::LeftButton);
-        else if (how == QLatin1String("escape"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else
-            dialog->close();
-    });
-    BoxWatcher boxes;
-    click(payment_type == QLatin1String("cash") ? page.btn_cash : page.btn_qr);
-    QVERIFY(seen.opened);
-    QCOMPARE(seen.total, 80.0);
+    const int boxes = MessageBox::last().count;
+    click(pay_button(&page, payment));
+    QPointer<PaymentDialog> dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->total(), 80.0);
+    if (how == QLatin1String("button")) {
+        click(find<QPushButton>(dialog, "cancel_btn"));
+    } else if (how == QLatin1String("escape")) {
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    } else if (how == QLatin1String("close")) {
+        dialog->close();
+    } else {
+        retype(find<QLineEdit>(dialog, "recv_input"), "79.99");
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click(find<QPushButton>(dialog, "confirm_btn"));
+        QCOMPARE(MessageBox::last().count, boxes + 1);
+        QCOMPARE(MessageBox::last().title, QStringLiteral("เงินไม่เพียงพอ"));
+        QVERIFY(dialog->isVisible());
+        click(find<QPushButton>(dialog, "cancel_btn"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), WAIT_MS);
 
-    QCOMPARE(boxes.count, 0);
-    QCOMPARE(count_rows(store, "transactions"), 0);
-    QCOMPARE(count_rows(store, "transaction_items"), 0);
-    QCOMPARE(count_rows(store, "stock_logs"), 0);
-    QCOMPARE(get_product_by_id(soap)->stock, std::int64_t(5));
-    QVERIFY(!QFileInfo::exists(store.receipts_dir()));
-    QCOMPARE(cart_lines(page), (QStringList{"Soap x2", "Rice x1"}));
-    QCOMPARE(page.discount, 5.0);
-    QCOMPARE(totals(page), totals_before);
+    QCOMPARE(MessageBox::last().count, boxes + (how == QLatin1String("short") ? 1 : 0));
+    QCOMPARE(shop.count("transactions"), 0);
+    QCOMPARE(shop.count("transaction_items"), 0);
+    QCOMPARE(shop.count("stock_logs"), 0);
+    QCOMPARE(stock_of(shop, soap), std::int64_t(5));
+    QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
+    QCOMPARE(cart_lines(&page), (QStringList{"Soap x2", "Rice x1"}));
+    QCOMPARE(totals(&page), totals_before);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old_button.isNull());
 
-    // The same cart can be paid on the next attempt.
-    PaymentSeen again;
-    in_payment_dialog(&again, confirm_with());
-    click(payment_type == QLatin1String("cash") ? page.btn_cash : page.btn_qr);
-    QCOMPARE(boxes.count, 1);
-    QCOMPARE(count_rows(store, "transactions"), 1);
-    QCOMPARE(get_product_by_id(soap)->stock, std::int64_t(3));
+    // The same cart is paid on the next attempt, once.
+    click(pay_button(&page, payment));
+    confirm_with(shown<PaymentDialog>());
+    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
+    QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(shop.scalar("SELECT total FROM transactions"), QStringLiteral("80.0"));
+    QCOMPARE(stock_of(shop, soap), std::int64_t(3));
 }
 
 void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
 {
-    TempStore store;
+    TestShop shop;
     // Read and refused even with VAT off.
-    set_setting(QStringLiteral("tax_rate"), QStringLiteral("seven"));
-    add(QStringLiteral("Soap"), 20.0, 5);
-    POSScreen page;
-    click(quick_button(page, QStringLiteral("Soap")));
+    shop.set("tax_rate", "seven");
+    shop.add("Soap", 20.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(R"(^\[Checkout\] .*"seven".*not a number)")));
-    BoxWatcher watcher(QMessageBox::Ok, BoxWatcher::RejectOtherDialogs);
-    click(page.btn_cash);
-    QCOMPARE(watcher.dialogs, 0);
-    QCOMPARE(watcher.count, 0);
-    QCOMPARE(count_rows(store, "transactions"), 0);
-    QCOMPARE(cart_lines(page), QStringList{"Soap x1"});
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(R"(^\[Checkout\] The checkout could not start: .*"seven".*not a number)"));
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(pay_button(&page, "cash"));
+    QVERIFY(!is_showing<PaymentDialog>());
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("เริ่มการชำระเงินไม่สำเร็จ\nThe VAT rate \"seven\" is not a number"));
+    QCOMPARE(shop.count("transactions"), 0);
+    QCOMPARE(cart_lines(&page), QStringList{"Soap x1"});
 }
 
 void TestCheckout::unwritable_receipt_still_confirms_and_resets()
 {
-    TempStore store;
+    TestShop shop;
     // A plain file where the receipts folder belongs.
     {
-        QFile blocker(store.receipts_dir());
+        QFile blocker(shop.receipts_dir());
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.write("not a folder");
     }
-    const std::int64_t soap = add(QStringLiteral("Soap"), 20.0, 5);
-    POSScreen page;
-    page.show();
-    click(quick_button(page, QStringLiteral("Soap")));
-    page.discount = 2.0;
-    QPointer<QPushButton> old_button = quick_button(page, QStringLiteral("Soap"));
+    const std::int64_t soap = shop.add("Soap", 20.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
+    enter_discount(&page, "2");
+    QPointer<QPushButton> old_button = quick_button(&page, "Soap");
 
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(R"(^\[Checkout\] Receipt of sale #1 not written: )")));
-    PaymentSeen seen;
-    in_payment_dialog(&seen, confirm_with(QStringLiteral("฿ 20")));
-    BoxWatcher boxes;
-    click(page.btn_cash);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Receipt of sale #1 not written: )"));
+    click(pay_button(&page, "cash"));
+    confirm_with(shown<PaymentDialog>(), "฿ 20");
 
     // Stored, and said so, with the warning beside it.
-    QCOMPARE(count_rows(store, "transactions"), 1);
-    QCOMPARE(count_rows(store, "transaction_items"), 1);
-    QCOMPARE(get_product_by_id(soap)->stock, std::int64_t(4));
-    QCOMPARE(boxes.count, 1);
-    QCOMPARE(boxes.title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
-    QCOMPARE(boxes.icon, QMessageBox::Warning);
-    QVERIFY2(boxes.text.startsWith(QStringLiteral("Sale #1 saved!\nTotal: ฿18.00\nChange: ฿2.00\n\n")),
-             qPrintable(boxes.text));
-    QVERIFY(boxes.text.contains(QStringLiteral("เขียนไฟล์ใบเสร็จไม่สำเร็จ")));
-    QVERIFY(boxes.text.contains(QStringLiteral("หน้ารายงาน")));
+    QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(shop.count("transaction_items"), 1);
+    QCOMPARE(stock_of(shop, soap), std::int64_t(4));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    const QString text = MessageBox::last().text;
+    QVERIFY2(text.startsWith("Sale #1 saved!\nTotal: ฿18.00\nChange: ฿2.00\n\nเขียนไฟล์ใบเสร็จไม่สำเร็จ: "),
+             qPrintable(text));
+    QVERIFY2(text.endsWith("\nเปิดดูใบเสร็จนี้ได้อีกครั้งจากหน้ารายงาน"), qPrintable(text));
 
     // The page is ready for the next customer, so the sale cannot be rung up twice.
-    QVERIFY(page.cart.empty());
-    QCOMPARE(page.discount, 0.0);
-    QCOMPARE(totals(page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
+    QCOMPARE(cart_lines(&page), QStringList());
+    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_button.isNull());
-    QCOMPARE(quick_button(page, QStringLiteral("Soap"))->text(), QStringLiteral("Soap\n฿20"));
-    QVERIFY(QFileInfo(store.receipts_dir()).isFile());
+    QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Soap"), WAIT_MS);
+    QCOMPARE(quick_button(&page, "Soap")->text(), QStringLiteral("Soap\n฿20"));
+    QVERIFY(QFileInfo(shop.receipts_dir()).isFile());
 }
 
-void TestCheckout::unsaved_sale_is_reported_and_the_cart_kept()
+void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
 {
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    const std::int64_t soap = add(QStringLiteral("Soap"), 20.0, 5);
-    POSScreen page;
-    page.show();
-    click(quick_button(page, QStringLiteral("Soap")));
-    click(quick_button(page, QStringLiteral("Soap")));
-    page.discount = 3.0;
-    page._update_totals();
-    QPointer<QPushButton> old_button = quick_button(page, QStringLiteral("Soap"));
+    TestShop shop("en");
+    const std::int64_t soap = shop.add("Soap", 20.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
+    click(quick_button(&page, "Soap"));
+    enter_discount(&page, "3");
+    QPointer<QPushButton> old_button = quick_button(&page, "Soap");
 
-    // Another connection holds the write lock until the store gives up waiting (5 s).
-    SQLite::Database holder(store.db_file().toStdString(), SQLite::OPEN_READWRITE);
-    holder.exec("BEGIN IMMEDIATE");
-
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(R"(^\[Checkout\] Sale not saved: .*locked)")));
-    PaymentSeen seen;
-    in_payment_dialog(&seen, confirm_with());
-    BoxWatcher boxes;
-    click(page.btn_cash);
-    holder.exec("ROLLBACK");
-
-    QVERIFY(seen.opened);
-    QCOMPARE(boxes.count, 1);
-    QCOMPARE(boxes.icon, QMessageBox::Critical);
-    QCOMPARE(boxes.title, QStringLiteral("Sale Not Saved"));
-    QVERIFY2(boxes.text.startsWith(QStringLiteral("The sale was not saved: ")), qPrintable(boxes.text));
-    QVERIFY2(boxes.text.contains(QStringLiteral("locked")), qPrintable(boxes.text));
-
-    QCOMPARE(count_rows(store, "transactions"), 0);
-    QCOMPARE(count_rows(store, "transaction_items"), 0);
-    QCOMPARE(count_rows(store, "stock_logs"), 0);
-    QCOMPARE(get_product_by_id(soap)->stock, std::int64_t(5));
-    QVERIFY(!QFileInfo::exists(store.receipts_dir()));
-    QCOMPARE(cart_lines(page), QStringList{"Soap x2"});
-    QCOMPARE(page.discount, 3.0);
-    QCOMPARE(totals(page), (QStringList{"฿ 40.00", "฿ 3.00", "฿ 37.00"}));
+    // The drive with the store is pulled while the customer counts the money.
+    click(pay_button(&page, "cash"));
+    auto* dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*cannot be found)"));
+    const int boxes = MessageBox::last().count;
+    confirm_with(dialog);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Sale Not Saved"));
+    const QString text = MessageBox::last().text;
+    QVERIFY2(text.startsWith("The sale was not saved: The store file ") && text.contains("cannot be found")
+                 && text.endsWith("\nThe cart is unchanged; please try again."),
+             qPrintable(text));
+    QCOMPARE(cart_lines(&page), QStringList{"Soap x2"});
+    QCOMPARE(totals(&page), (QStringList{"฿ 40.00", "฿ 3.00", "฿ 37.00"}));
+    QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old_button.isNull());
+
+    // Plugged back in: the same checkout stores the sale, once.
+    QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
+    click(pay_button(&page, "cash"));
+    confirm_with(shown<PaymentDialog>());
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(shop.scalar("SELECT subtotal || ' ' || discount || ' ' || total FROM transactions"),
+             QStringLiteral("40.0 3.0 37.0"));
+    QCOMPARE(shop.count("stock_logs"), 1);
+    QCOMPARE(stock_of(shop, soap), std::int64_t(3));
+    QVERIFY(!shop.receipt_text(1).isEmpty());
+    QCOMPARE(cart_lines(&page), QStringList());
 }
 
-QTEST_MAIN(TestCheckout)
+KESTROVA_TEST_MAIN(TestCheckout)
 #include "test_checkout.moc"

@@ -1,105 +1,104 @@
-#include "core/database.h"
-#include "core/translation.h"
-#include "support/modal.h"
-#include "support/box_watcher.h"
-#include "support/sales_page.h"
-#include "support/store_fixture.h"
-#include "ui/pos_screen.h"
+// The sales page as the cashier works it: finding products by typing, by the quick
+// buttons and with the scanner; the cart's lines, quantities, removal and discount.
 
-#include <QApplication>
-#include <QGridLayout>
-#include <QHeaderView>
+#include "core/store/catalogue.h"
+#include "core/translation.h"
+#include "support/forms.h"
+#include "support/gui.h"
+#include "support/sales_page.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/cart_model.h"
+#include "ui/data_table_view.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/payment_dialog.h"
+#include "ui/pos_screen.h"
+#include "ui/search_results_model.h"
+
+#include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QtTest>
 
+#include <utility>
+
 using namespace kestrova;
-using kestrova::testing::BoxWatcher;
-using kestrova::testing::TempStore;
-using kestrova::testing::cart_lines;
-using kestrova::testing::click;
-using kestrova::testing::quick_button;
-using kestrova::testing::totals;
+using namespace kestrova::testing;
+
+using Arrow = QuantityDelegate::Arrow;
 
 namespace {
 
-std::int64_t add(const QString& name, double price, std::int64_t stock, const QString& barcode = QString())
-{
-    ProductData data;
-    data.name = name;
-    data.price = price;
-    data.stock = stock;
-    if (!barcode.isEmpty())
-        data.barcode = barcode;
-    return add_product(data);
-}
-
-// A small shop: three active products with barcodes, one priced over a thousand, and a
+// A small shop: four active products with barcodes, one priced over a thousand, and a
 // deleted one whose barcode still exists.
-void stock_the_shop()
+void stock_the_shop(TestShop& shop)
 {
-    add(QStringLiteral("Coffee"), 25.0, 10, QStringLiteral("8850002"));
-    add(QStringLiteral("Cola"), 15.0, 10, QStringLiteral("8850001"));
-    add(QStringLiteral("Milk coffee"), 30.0, 10, QStringLiteral("8850003"));
-    add(QStringLiteral("Rice"), 1234.5, 10, QStringLiteral("8851234"));
-    delete_product(add(QStringLiteral("Cocoa"), 40.0, 10, QStringLiteral("8850009")));
+    shop.add("Coffee", 25.0, 10, "8850002");
+    shop.add("Cola", 15.0, 10, "8850001");
+    shop.add("Milk coffee", 30.0, 10, "8850003");
+    shop.add("Rice", 1234.5, 10, "8851234");
+    shop.store().catalogue().delete_product(shop.add("Cocoa", 40.0, 10, "8850009"));
 }
 
-QStringList result_names(const POSScreen& page)
+QLineEdit* search_field(const QWidget* page)
 {
-    QStringList names;
-    if (page.search_results->isHidden())
-        return names;
-    for (int row = 0; row < page.search_results->rowCount(); ++row)
-        names << page.search_results->item(row, 0)->text();
-    return names;
+    return find<QLineEdit>(page, "search_input");
 }
 
-
-
-QSpinBox* quantity_box(const POSScreen& page, int row)
+DataTableView* results(const QWidget* page)
 {
-    return qobject_cast<QSpinBox*>(page.cart_table->cellWidget(row, 2));
+    return find<DataTableView>(page, "search_results");
 }
 
-QPushButton* remove_button(const POSScreen& page, int row)
+DataTableView* cart(const QWidget* page)
 {
-    return qobject_cast<QPushButton*>(page.cart_table->cellWidget(row, 4));
+    return find<DataTableView>(page, "cart_table");
 }
 
-void type_quantity(QSpinBox* box, int quantity)
+// Double-click, or Enter, on the search result of `row`.
+void pick_result(QWidget* page, int row, const QString& how)
 {
-    box->selectAll();
-    QTest::keyClicks(box, QString::number(quantity));
+    DataTableView* view = results(page);
+    QVERIFY(view && view->isVisible());
+    const QRect rect = view->visualRect(view->model()->index(row, SearchResultsModel::Name));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    if (how == QLatin1String("double-click"))
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    else
+        QTest::keyClick(view, Qt::Key_Return);
 }
-
-
 
 } // namespace
 
 class TestPOSScreen : public QObject {
     Q_OBJECT
+    UnexpectedBoxes _boxes;
+
 private slots:
+    void cleanup();
+
     void typing_searches_from_two_characters_data();
     void typing_searches_from_two_characters();
     void enter_adds_an_exact_barcode_or_searches_data();
     void enter_adds_an_exact_barcode_or_searches();
+    void result_row_adds_its_snapshot_data();
     void result_row_adds_its_snapshot();
     void quick_grid_holds_the_first_twenty_by_name();
     void quick_button_shows_whole_baht_data();
     void quick_button_shows_whole_baht();
-    void quick_buttons_keep_their_snapshot_until_rebuilt();
+    void quick_buttons_keep_their_snapshot_until_a_sale_rebuilds_them();
     void same_product_twice_is_one_line();
     void out_of_stock_is_refused_on_every_route_data();
     void out_of_stock_is_refused_on_every_route();
+    void quantity_change_updates_only_that_line_data();
     void quantity_change_updates_only_that_line();
-    void removing_the_first_line_keeps_the_others_bound_right();
+    void removing_a_line_keeps_the_others_bound_right_data();
+    void removing_a_line_keeps_the_others_bound_right();
     void quantity_stops_at_999();
     void discount_is_capped_when_entered_only();
     void clear_asks_first_data();
@@ -113,42 +112,54 @@ private slots:
     void relabels_in_both_languages();
 };
 
+void TestPOSScreen::cleanup()
+{
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+}
+
 // ---- searching ---------------------------------------------------------------------
 
 void TestPOSScreen::typing_searches_from_two_characters_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("backspaces");
+    QTest::addColumn<QString>("then");   // "backspace", "clear button" or nothing
     QTest::addColumn<QStringList>("results");   // empty: the table is hidden
-    QTest::newRow("one character") << "c" << 0 << QStringList();
-    QTest::newRow("two characters") << "co" << 0 << QStringList{"Coffee", "Cola", "Milk coffee"};
-    QTest::newRow("back to one") << "co" << 1 << QStringList();
-    QTest::newRow("a blank counts") << " c" << 0 << QStringList{"Milk coffee"};
-    QTest::newRow("no match hides") << "zz" << 0 << QStringList();
-    QTest::newRow("part of a barcode") << "885" << 0 << QStringList{"Coffee", "Cola", "Milk coffee", "Rice"};
-    QTest::newRow("deleted product is not found") << "coc" << 0 << QStringList();
+    QTest::newRow("one character") << "c" << "" << QStringList();
+    QTest::newRow("two characters") << "co" << "" << QStringList{"Coffee", "Cola", "Milk coffee"};
+    QTest::newRow("back to one") << "co" << "backspace" << QStringList();
+    QTest::newRow("cleared with the cross") << "co" << "clear button" << QStringList();
+    QTest::newRow("a blank counts") << " c" << "" << QStringList{"Milk coffee"};
+    QTest::newRow("no match hides") << "zz" << "" << QStringList();
+    QTest::newRow("part of a barcode") << "885" << "" << QStringList{"Coffee", "Cola", "Milk coffee", "Rice"};
+    QTest::newRow("deleted product is not found") << "coc" << "" << QStringList();
 }
 
 void TestPOSScreen::typing_searches_from_two_characters()
 {
     QFETCH(QString, typed);
-    QFETCH(int, backspaces);
+    QFETCH(QString, then);
     QFETCH(QStringList, results);
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    QVERIFY(page.search_results->isHidden());
+    TestShop shop;
+    stock_the_shop(shop);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QVERIFY(::results(&page)->isHidden());
 
-    QTest::keyClicks(page.search_input, typed);
-    for (int i = 0; i < backspaces; ++i)
-        QTest::keyClick(page.search_input, Qt::Key_Backspace);
-    QCOMPARE(result_names(page), results);
+    QTest::keyClicks(search_field(&page), typed);
+    if (then == QLatin1String("backspace"))
+        QTest::keyClick(search_field(&page), Qt::Key_Backspace);
+    else if (then == QLatin1String("clear button"))
+        click(find<QPushButton>(&page, "search_clear"));
+    QCOMPARE(result_names(&page), results);
+    if (then == QLatin1String("clear button"))
+        QCOMPARE(search_field(&page)->text(), QString());
     if (typed == QLatin1String("885")) {
-        QCOMPARE(page.search_results->item(3, 1)->text(), QStringLiteral("฿1,234.50"));
-        QCOMPARE(page.search_results->item(3, 2)->text(), QStringLiteral("10"));
-        QCOMPARE(page.search_results->item(1, 1)->text(), QStringLiteral("฿15.00"));
+        QCOMPARE(cell(::results(&page), 3, SearchResultsModel::Price), QStringLiteral("฿1,234.50"));
+        QCOMPARE(cell(::results(&page), 3, SearchResultsModel::Stock), QStringLiteral("10"));
+        QCOMPARE(cell(::results(&page), 1, SearchResultsModel::Price), QStringLiteral("฿15.00"));
     }
-    QVERIFY(page.cart.empty());
+    QCOMPARE(cart_lines(&page), QStringList());
 }
 
 void TestPOSScreen::enter_adds_an_exact_barcode_or_searches_data()
@@ -171,148 +182,164 @@ void TestPOSScreen::enter_adds_an_exact_barcode_or_searches()
     QFETCH(QStringList, cart);
     QFETCH(QString, field_after);
     QFETCH(QStringList, results);
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
+    TestShop shop;
+    stock_the_shop(shop);
+    POSScreen page(shop.context());
+    show_page(&page);
 
-    QTest::keyClicks(page.search_input, typed);
-    QTest::keyClick(page.search_input, Qt::Key_Return);
-    QCOMPARE(cart_lines(page), cart);
-    QCOMPARE(page.search_input->text(), field_after);
-    QCOMPARE(result_names(page), results);
+    QTest::keyClicks(search_field(&page), typed);
+    QTest::keyClick(search_field(&page), Qt::Key_Return);
+    QCOMPARE(cart_lines(&page), cart);
+    QCOMPARE(search_field(&page)->text(), field_after);
+    QCOMPARE(result_names(&page), results);
+}
+
+void TestPOSScreen::result_row_adds_its_snapshot_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("double-click") << "double-click";
+    QTest::newRow("Enter on the row") << "Enter";
 }
 
 void TestPOSScreen::result_row_adds_its_snapshot()
 {
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    page.show();
-    QTest::keyClicks(page.search_input, QStringLiteral("co"));
-    QCOMPARE(result_names(page), (QStringList{"Coffee", "Cola", "Milk coffee"}));
+    QFETCH(QString, how);
+    TestShop shop;
+    stock_the_shop(shop);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QTest::keyClicks(search_field(&page), QStringLiteral("co"));
+    QCOMPARE(result_names(&page), (QStringList{"Coffee", "Cola", "Milk coffee"}));
 
-    // The row keeps the price of the moment of the search.
-    const std::int64_t cola = get_product_by_barcode(QStringLiteral("8850001"))->id;
-    ProductData changed{QStringLiteral("8850001"), QStringLiteral("Cola"), 99.0, 0.0, 10, 5, QStringLiteral("General"), {}};
-    update_product(cola, changed);
+    // Repriced meanwhile: the row keeps the price of the moment of the search.
+    const ProductRow cola = *shop.store().catalogue().get_product_by_barcode("8850001");
+    shop.store().catalogue().update_product(cola.id, ProductData{cola.barcode, "Cola", 99.0, 0.0, 10, 5, "General", {}});
 
-    const QRect cell = page.search_results->visualRect(page.search_results->model()->index(1, 0));
-    QTest::mouseClick(page.search_results->viewport(), Qt::LeftButton, {}, cell.center());
-    QTest::mouseDClick(page.search_results->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(cart_lines(page), QStringList{"Cola x1"});
-    QCOMPARE(page.cart[0].price, 15.0);
-    QCOMPARE(page.search_input->text(), QString());
-    QVERIFY(page.search_results->isHidden());
+    pick_result(&page, 1, how);
+    QCOMPARE(cart_lines(&page), QStringList{"Cola x1"});
+    QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿15.00"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 15.00", "฿ 0.00", "฿ 15.00"}));
+    QCOMPARE(search_field(&page)->text(), QString());
+    QVERIFY(results(&page)->isHidden());
 }
 
 // ---- the quick grid --------------------------------------------------------------------
 
 void TestPOSScreen::quick_grid_holds_the_first_twenty_by_name()
 {
-    TempStore store;
+    TestShop shop;
     // Added in reverse, so the order on screen can only come from the names.
     for (int i = 21; i >= 1; --i)
-        add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 10.0, 5);
+        shop.add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 10.0, 5);
     // Deleted products take no place, even where their names come first.
-    delete_product(add(QStringLiteral("P00"), 10.0, 5));
-    delete_product(add(QStringLiteral("A"), 10.0, 5));
-    POSScreen page;
+    shop.store().catalogue().delete_product(shop.add("P00", 10.0, 5));
+    shop.store().catalogue().delete_product(shop.add("A", 10.0, 5));
+    POSScreen page(shop.context());
+    show_page(&page);
 
-    QCOMPARE(page.quick_grid->count(), 20);
-    QCOMPARE(page.quick_grid->rowCount(), 7);
-    QStringList names;
-    for (int row = 0; row < 7; ++row) {
-        for (int column = 0; column < 3; ++column) {
-            QLayoutItem* item = page.quick_grid->itemAtPosition(row, column);
-            if (row == 6 && column == 2) {
-                QVERIFY(!item);   // the last row holds two
-                continue;
-            }
-            QVERIFY(item);
-            names << qobject_cast<QPushButton*>(item->widget())->text().section(QLatin1Char('\n'), 0, 0);
-        }
-    }
     QStringList expected;
     for (int i = 1; i <= 20; ++i)
         expected << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
-    QCOMPARE(names, expected);
-    QVERIFY(!quick_button(page, QStringLiteral("P21")));
+    QCOMPARE(quick_names(&page), expected);
+    QVERIFY(!quick_button(&page, "P21"));
+    // Three to a row, read from the left: P01 P02 P03 side by side, P04 below P01, the
+    // last row holding P19 and P20.
+    const auto at = [&page](const char* name) { return quick_button(&page, name)->geometry(); };
+    QCOMPARE(at("P02").top(), at("P01").top());
+    QCOMPARE(at("P03").top(), at("P01").top());
+    QVERIFY(at("P01").left() < at("P02").left() && at("P02").left() < at("P03").left());
+    QCOMPARE(at("P04").left(), at("P01").left());
+    QVERIFY(at("P04").top() > at("P01").bottom());
+    QCOMPARE(at("P19").left(), at("P01").left());
+    QCOMPARE(at("P20").top(), at("P19").top());
+    QVERIFY(at("P19").top() > at("P16").bottom());
 }
 
 void TestPOSScreen::quick_button_shows_whole_baht_data()
 {
     QTest::addColumn<double>("price");
     QTest::addColumn<QString>("text");
-    QTest::newRow("half rounds to even, down") << 12.5 << "Tea\n฿12";
-    QTest::newRow("half rounds to even, up") << 13.5 << "Tea\n฿14";
-    QTest::newRow("thousands grouped") << 1234.0 << "Tea\n฿1,234";
-    QTest::newRow("satang round") << 9.99 << "Tea\n฿10";
+    QTest::addColumn<QString>("cart_price");
+    QTest::newRow("half rounds to even, down") << 12.5 << "Tea\n฿12" << "฿12.50";
+    QTest::newRow("half rounds to even, up") << 13.5 << "Tea\n฿14" << "฿13.50";
+    QTest::newRow("thousands grouped") << 1234.0 << "Tea\n฿1,234" << "฿1,234.00";
+    QTest::newRow("satang round") << 9.99 << "Tea\n฿10" << "฿9.99";
 }
 
 void TestPOSScreen::quick_button_shows_whole_baht()
 {
     QFETCH(double, price);
     QFETCH(QString, text);
-    TempStore store;
-    add(QStringLiteral("Tea"), price, 3);
-    POSScreen page;
-    QPushButton* button = quick_button(page, QStringLiteral("Tea"));
+    QFETCH(QString, cart_price);
+    TestShop shop;
+    shop.add("Tea", price, 3);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QPushButton* button = quick_button(&page, "Tea");
     QVERIFY(button);
     QCOMPARE(button->text(), text);
     // The cart keeps the exact price.
     click(button);
-    QCOMPARE(page.cart.at(0).price, price);
+    QCOMPARE(cell(cart(&page), 0, CartModel::Price), cart_price);
 }
 
-void TestPOSScreen::quick_buttons_keep_their_snapshot_until_rebuilt()
+void TestPOSScreen::quick_buttons_keep_their_snapshot_until_a_sale_rebuilds_them()
 {
-    TempStore store;
-    const std::int64_t tea = add(QStringLiteral("Tea"), 20.0, 0);
-    POSScreen page;
-    QPointer<QPushButton> old_button = quick_button(page, QStringLiteral("Tea"));
+    TestShop shop;
+    const std::int64_t tea = shop.add("Tea", 20.0, 0);
+    shop.add("Water", 7.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QPointer<QPushButton> old_tea = quick_button(&page, "Tea");
+    QVERIFY(old_tea);
 
     // Restocked and repriced on the inventory page: the button still knows the old product.
-    adjust_stock(tea, 5, QStringLiteral("restock"));
-    update_product(tea, ProductData{{}, QStringLiteral("Tea"), 25.0, 0.0, 5, 5, QStringLiteral("General"), {}});
-    {
-        BoxWatcher boxes;
-        click(old_button);
-        QCOMPARE(boxes.count, 1);
-        QCOMPARE(boxes.title, QStringLiteral("Out of Stock"));
-    }
-    QVERIFY(page.cart.empty());
-    QCOMPARE(old_button->text(), QStringLiteral("Tea\n฿20"));
+    shop.store().catalogue().adjust_stock(tea, 5, "restock");
+    shop.store().catalogue().update_product(tea, ProductData{{}, "Tea", 25.0, 0.0, 5, 5, "General", {}});
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    const int boxes = MessageBox::last().count;
+    click(old_tea);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Out of Stock"));
+    QCOMPARE(cart_lines(&page), QStringList());
+    QCOMPARE(old_tea->text(), QStringLiteral("Tea\n฿20"));
 
-    page._load_quick_products();
-    QCOMPARE(page.quick_grid->count(), 1);
-    QVERIFY(old_button->isHidden());
+    // A sale rebuilds the grid from the store.
+    click(quick_button(&page, "Water"));
+    click(find<QPushButton>(&page, "btn_cash"));
+    auto* dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    QCOMPARE(shop.count("transactions"), 1);
+    QVERIFY(old_tea.isNull() || old_tea->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(old_button.isNull());
-    QPushButton* fresh = quick_button(page, QStringLiteral("Tea"));
+    QVERIFY(old_tea.isNull());
+    // The new buttons show once control is back in the event loop.
+    QTRY_COMPARE_WITH_TIMEOUT(quick_names(&page), (QStringList{"Tea", "Water"}), WAIT_MS);
+    QPushButton* fresh = quick_button(&page, "Tea");
     QCOMPARE(fresh->text(), QStringLiteral("Tea\n฿25"));
     click(fresh);
-    QCOMPARE(cart_lines(page), QStringList{"Tea x1"});
-    QCOMPARE(page.cart[0].price, 25.0);
+    QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
+    QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿25.00"));
 }
 
 // ---- the cart --------------------------------------------------------------------------
 
 void TestPOSScreen::same_product_twice_is_one_line()
 {
-    TempStore store;
-    add(QStringLiteral("Last one"), 12.5, 1);
-    POSScreen page;
-    QPushButton* button = quick_button(page, QStringLiteral("Last one"));
+    TestShop shop;
+    shop.add("Last one", 12.5, 1);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QPushButton* button = quick_button(&page, "Last one");
     click(button);
-    click(button);   // stock 1 does not limit the cart
+    click(button);   // a stock of 1 does not limit the cart
 
-    QCOMPARE(cart_lines(page), QStringList{"Last one x2"});
-    QCOMPARE(page.cart_table->rowCount(), 1);
-    QCOMPARE(page.cart_table->item(0, 0)->text(), QStringLiteral("Last one"));
-    QCOMPARE(page.cart_table->item(0, 1)->text(), QStringLiteral("฿12.50"));
-    QCOMPARE(quantity_box(page, 0)->value(), 2);
-    QCOMPARE(page.cart_table->item(0, 3)->text(), QStringLiteral("฿25.00"));
-    QCOMPARE(totals(page), (QStringList{"฿ 25.00", "฿ 0.00", "฿ 25.00"}));
+    QCOMPARE(cart_lines(&page), QStringList{"Last one x2"});
+    QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿12.50"));
+    QCOMPARE(cell(cart(&page), 0, CartModel::Total), QStringLiteral("฿25.00"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 25.00", "฿ 0.00", "฿ 25.00"}));
 }
 
 void TestPOSScreen::out_of_stock_is_refused_on_every_route_data()
@@ -332,185 +359,248 @@ void TestPOSScreen::out_of_stock_is_refused_on_every_route()
     QFETCH(QString, route);
     QFETCH(std::int64_t, stock);
     QFETCH(QString, language);
-    TempStore store;
-    set_lang(language);
-    add(QStringLiteral("Water"), 7.0, 5);
-    add(QStringLiteral("Ice"), 10.0, stock, QStringLiteral("4400123"));
-    POSScreen page;
-    page.show();
-    click(quick_button(page, QStringLiteral("Water")));
+    TestShop shop(language);
+    shop.add("Water", 7.0, 5);
+    shop.add("Ice", 10.0, stock, "4400123");
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    click(quick_button(&window, "Water"));
 
-    BoxWatcher boxes;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    const int boxes = MessageBox::last().count;
     if (route == QLatin1String("quick")) {
-        click(quick_button(page, QStringLiteral("Ice")));
+        click(quick_button(&window, "Ice"));
     } else if (route == QLatin1String("scan")) {
-        page.on_barcode(QStringLiteral("4400123"));
+        scan(find<QWidget>(&window, "pos_screen"), "4400123");
     } else if (route == QLatin1String("enter")) {
-        QTest::keyClicks(page.search_input, QStringLiteral("4400123"));
-        QTest::keyClick(page.search_input, Qt::Key_Return);
+        QTest::keyClicks(search_field(&window), "4400123");
+        QTest::keyClick(search_field(&window), Qt::Key_Return);
     } else {
-        QTest::keyClicks(page.search_input, QStringLiteral("Ice"));
-        const QRect cell = page.search_results->visualRect(page.search_results->model()->index(0, 0));
-        QTest::mouseClick(page.search_results->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::mouseDClick(page.search_results->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClicks(search_field(&window), "Ice");
+        pick_result(&window, 0, "double-click");
     }
-    QCOMPARE(boxes.count, 1);
+    QCOMPARE(MessageBox::last().count, boxes + 1);
     // English in both languages.
-    QCOMPARE(boxes.title, QStringLiteral("Out of Stock"));
-    QCOMPARE(boxes.text, QStringLiteral("Ice is out of stock."));
-    QCOMPARE(cart_lines(page), QStringList{"Water x1"});
-    QCOMPARE(totals(page), (QStringList{"฿ 7.00", "฿ 0.00", "฿ 7.00"}));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Out of Stock"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Ice is out of stock."));
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    QCOMPARE(cart_lines(&window), QStringList{"Water x1"});
+    QCOMPARE(totals(&window), (QStringList{"฿ 7.00", "฿ 0.00", "฿ 7.00"}));
+}
+
+void TestPOSScreen::quantity_change_updates_only_that_line_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("quantity");
+    QTest::addColumn<QString>("line_total");
+    QTest::addColumn<QString>("payable");
+    QTest::newRow("up arrow, twice") << "up up" << 3 << "฿7.50" << "฿ 117.50";
+    QTest::newRow("down arrow at 1 stays") << "down" << 1 << "฿2.50" << "฿ 112.50";
+    QTest::newRow("plus key, twice") << "+ +" << 3 << "฿7.50" << "฿ 117.50";
+    QTest::newRow("minus key at 1 stays") << "-" << 1 << "฿2.50" << "฿ 112.50";
+    QTest::newRow("click on the number, type") << "click 3" << 3 << "฿7.50" << "฿ 117.50";
+    QTest::newRow("F2, type") << "F2 12" << 12 << "฿30.00" << "฿ 140.00";
+    QTest::newRow("double-click, type") << "double-click 40" << 40 << "฿100.00" << "฿ 210.00";
+    QTest::newRow("typed 0 is refused") << "click 0" << 1 << "฿2.50" << "฿ 112.50";
+    QTest::newRow("typed, then down arrow") << "click 5 down" << 4 << "฿10.00" << "฿ 120.00";
+    QTest::newRow("typed, then minus key") << "F2 5 -" << 4 << "฿10.00" << "฿ 120.00";
 }
 
 void TestPOSScreen::quantity_change_updates_only_that_line()
 {
-    TempStore store;
-    add(QStringLiteral("A"), 10.0, 5);
-    add(QStringLiteral("B"), 2.5, 5);
-    add(QStringLiteral("C"), 100.0, 5);
-    POSScreen page;
-    page.show();
+    QFETCH(QString, route);
+    QFETCH(int, quantity);
+    QFETCH(QString, line_total);
+    QFETCH(QString, payable);
+    TestShop shop;
+    shop.add("A", 10.0, 5);
+    shop.add("B", 2.5, 5);
+    shop.add("C", 100.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
     for (const char* name : {"A", "B", "C"})
-        click(quick_button(page, QString::fromLatin1(name)));
+        click(quick_button(&page, name));
 
-    QSpinBox* box_b = quantity_box(page, 1);
-    QSpinBox* box_c = quantity_box(page, 2);
-    QTableWidgetItem* name_a = page.cart_table->item(0, 0);
-    type_quantity(box_b, 3);
+    // The steps of the route, on the line of B.
+    DataTableView* table = cart(&page);
+    const QStringList steps = route.split(QLatin1Char(' '));
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString& step = steps[i];
+        if (step == QLatin1String("up") || step == QLatin1String("down")) {
+            click_quantity_arrow(&page, 1, step == QLatin1String("up") ? Arrow::Up : Arrow::Down);
+        } else if (step == QLatin1String("+") || step == QLatin1String("-")) {
+            if (!table->hasFocus() || table->currentIndex() != table->model()->index(1, CartModel::Quantity)) {
+                // To the quantity cell with the keyboard: B's name, then two to the right.
+                click_cart_cell(&page, 1, CartModel::Item);
+                QTest::keyClick(table, Qt::Key_Right);
+                QTest::keyClick(table, Qt::Key_Right);
+            }
+            QTest::keyClick(table, step.at(0).toLatin1());
+        } else if (step == QLatin1String("click")) {
+            click_cart_cell(&page, 1, CartModel::Quantity);
+        } else if (step == QLatin1String("F2")) {
+            click_cart_cell(&page, 1, CartModel::Item);
+            QTest::keyClick(table, Qt::Key_Right);
+            QTest::keyClick(table, Qt::Key_Right);
+            QTest::keyClick(table, Qt::Key_F2);
+        } else if (step == QLatin1String("double-click")) {
+            // The first click opens the editor over the cell; the second lands in it.
+            click_cart_cell(&page, 1, CartModel::Quantity);
+            auto* editor = find<QSpinBox>(&page, "quantity_editor");
+            QVERIFY(editor);
+            QTest::mouseDClick(editor->findChild<QLineEdit*>(), Qt::LeftButton);
+        } else {
+            type_into_quantity_editor(&page, step);
+        }
+    }
 
-    QCOMPARE(cart_lines(page), (QStringList{"A x1", "B x3", "C x1"}));
-    QCOMPARE(page.cart_table->item(1, 3)->text(), QStringLiteral("฿7.50"));
-    QCOMPARE(page.cart_table->item(0, 3)->text(), QStringLiteral("฿10.00"));
-    QCOMPARE(totals(page), (QStringList{"฿ 117.50", "฿ 0.00", "฿ 117.50"}));
-    // No rebuild: the same boxes and cells are still in place.
-    QCOMPARE(quantity_box(page, 1), box_b);
-    QCOMPARE(quantity_box(page, 2), box_c);
-    QCOMPARE(page.cart_table->item(0, 0), name_a);
+    QCOMPARE(cart_lines(&page), (QStringList{"A x1", QStringLiteral("B x%1").arg(quantity), "C x1"}));
+    QCOMPARE(column(table, CartModel::Total), (QStringList{"฿10.00", line_total, "฿100.00"}));
+    QCOMPARE(totals(&page).last(), payable);
+    QVERIFY(!find<QSpinBox>(&page, "quantity_editor") || !find<QSpinBox>(&page, "quantity_editor")->isVisible());
 }
 
-void TestPOSScreen::removing_the_first_line_keeps_the_others_bound_right()
+void TestPOSScreen::removing_a_line_keeps_the_others_bound_right_data()
 {
-    TempStore store;
-    add(QStringLiteral("A"), 10.0, 5);
-    add(QStringLiteral("B"), 20.0, 5);
-    add(QStringLiteral("C"), 30.0, 5);
-    POSScreen page;
-    page.show();
+    QTest::addColumn<bool>("keyboard");
+    QTest::newRow("mouse") << false;
+    QTest::newRow("keyboard") << true;
+}
+
+void TestPOSScreen::removing_a_line_keeps_the_others_bound_right()
+{
+    QFETCH(bool, keyboard);
+    TestShop shop;
+    shop.add("A", 10.0, 5);
+    shop.add("B", 20.0, 5);
+    shop.add("C", 30.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    DataTableView* table = cart(&page);
+    const auto remove = [&](int row) {
+        if (keyboard) {
+            // On the line's total, one to the right is its remove button; Space presses it.
+            click_cart_cell(&page, row, CartModel::Total);
+            QTest::keyClick(table, Qt::Key_Right);
+            QTest::keyClick(table, Qt::Key_Space);
+        } else {
+            click_row_button(table, row, CartModel::Remove);
+        }
+    };
     for (const char* name : {"A", "B", "C"})
-        click(quick_button(page, QString::fromLatin1(name)));
-    type_quantity(quantity_box(page, 1), 2);
+        click(quick_button(&page, name));
+    click_quantity_arrow(&page, 1, Arrow::Up);
 
-    click(remove_button(page, 0));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(cart_lines(page), (QStringList{"B x2", "C x1"}));
-    QCOMPARE(page.cart_table->rowCount(), 2);
-    QCOMPARE(quantity_box(page, 0)->value(), 2);
-    QCOMPARE(quantity_box(page, 1)->value(), 1);
+    remove(0);
+    QCOMPARE(cart_lines(&page), (QStringList{"B x2", "C x1"}));
+    QCOMPARE(totals(&page), (QStringList{"฿ 70.00", "฿ 0.00", "฿ 70.00"}));
 
-    // The box on the second row now acts on C, the button on the second row removes C.
-    type_quantity(quantity_box(page, 1), 4);
-    QCOMPARE(cart_lines(page), (QStringList{"B x2", "C x4"}));
-    QCOMPARE(page.cart_table->item(1, 3)->text(), QStringLiteral("฿120.00"));
-    QCOMPARE(totals(page), (QStringList{"฿ 160.00", "฿ 0.00", "฿ 160.00"}));
-    click(remove_button(page, 1));
-    QCOMPARE(cart_lines(page), QStringList{"B x2"});
-    QCOMPARE(totals(page), (QStringList{"฿ 40.00", "฿ 0.00", "฿ 40.00"}));
+    // The arrow on the second row now steps C, its button removes C.
+    click_quantity_arrow(&page, 1, Arrow::Up);
+    click_quantity_arrow(&page, 1, Arrow::Up);
+    click_quantity_arrow(&page, 1, Arrow::Up);
+    QCOMPARE(cart_lines(&page), (QStringList{"B x2", "C x4"}));
+    QCOMPARE(cell(table, 1, CartModel::Total), QStringLiteral("฿120.00"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 160.00", "฿ 0.00", "฿ 160.00"}));
+    remove(1);
+    QCOMPARE(cart_lines(&page), QStringList{"B x2"});
+    QCOMPARE(totals(&page), (QStringList{"฿ 40.00", "฿ 0.00", "฿ 40.00"}));
 
-    // A line added again in the same turn of the event loop gets controls of its own.
-    click(quick_button(page, QStringLiteral("A")));
-    QCOMPARE(quantity_box(page, 1)->value(), 1);
-    type_quantity(quantity_box(page, 1), 3);
-    QCOMPARE(cart_lines(page), (QStringList{"B x2", "A x3"}));
-    QCOMPARE(page.cart_table->item(1, 0)->text(), QStringLiteral("A"));
-    QCOMPARE(page.cart_table->item(1, 3)->text(), QStringLiteral("฿30.00"));
-    click(remove_button(page, 0));
-    QCOMPARE(cart_lines(page), QStringList{"A x3"});
-    QCOMPARE(quantity_box(page, 0)->value(), 3);
-    QCOMPARE(page.cart_table->item(0, 1)->text(), QStringLiteral("฿10.00"));
-
-    // An index outside the cart does nothing.
-    page._remove_item(5);
-    page._update_qty(-1, 7);
-    page._update_qty(1, 7);
-    QCOMPARE(cart_lines(page), QStringList{"A x3"});
+    // A line added again after a removal is a line of its own, at the end.
+    click(quick_button(&page, "A"));
+    click_cart_cell(&page, 1, CartModel::Quantity);
+    type_into_quantity_editor(&page, "3");
+    QCOMPARE(cart_lines(&page), (QStringList{"B x2", "A x3"}));
+    QCOMPARE(cell(table, 1, CartModel::Total), QStringLiteral("฿30.00"));
+    remove(0);
+    QCOMPARE(cart_lines(&page), QStringList{"A x3"});
+    QCOMPARE(cell(table, 0, CartModel::Price), QStringLiteral("฿10.00"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
 }
 
 void TestPOSScreen::quantity_stops_at_999()
 {
-    TempStore store;
-    add(QStringLiteral("Nail"), 0.5, 5);
-    POSScreen page;
-    page.show();
-    QPushButton* button = quick_button(page, QStringLiteral("Nail"));
+    TestShop shop;
+    shop.add("Nail", 0.5, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    QPushButton* button = quick_button(&page, "Nail");
     click(button);
-    QCOMPARE(quantity_box(page, 0)->maximum(), 999);
-    type_quantity(quantity_box(page, 0), 998);
+
+    // The editor takes no more than three digits' worth: 1000 stops at 100.
+    click_cart_cell(&page, 0, CartModel::Quantity);
+    QCOMPARE(find<QSpinBox>(&page, "quantity_editor")->maximum(), 999);
+    type_into_quantity_editor(&page, "1000");
+    QCOMPARE(cart_lines(&page), QStringList{"Nail x100"});
+
+    click_cart_cell(&page, 0, CartModel::Quantity);
+    type_into_quantity_editor(&page, "998");
     click(button);
-    QCOMPARE(cart_lines(page), QStringList{"Nail x999"});
+    QCOMPARE(cart_lines(&page), QStringList{"Nail x999"});
+    // At the limit a further unit is refused without a word, by button, arrow and key.
+    const int boxes = MessageBox::last().count;
     click(button);
-    QCOMPARE(cart_lines(page), QStringList{"Nail x999"});
-    QCOMPARE(quantity_box(page, 0)->value(), 999);
-    QCOMPARE(page.cart_table->item(0, 3)->text(), QStringLiteral("฿499.50"));
-    QCOMPARE(page.lbl_total->text(), QStringLiteral("฿ 499.50"));
+    click_quantity_arrow(&page, 0, Arrow::Up);
+    click_cart_cell(&page, 0, CartModel::Total);
+    QTest::keyClick(cart(&page), Qt::Key_Left);
+    QTest::keyClick(cart(&page), '+');
+    QCOMPARE(MessageBox::last().count, boxes);
+    QCOMPARE(cart_lines(&page), QStringList{"Nail x999"});
+    QCOMPARE(cell(cart(&page), 0, CartModel::Total), QStringLiteral("฿499.50"));
+    QCOMPARE(totals(&page).last(), QStringLiteral("฿ 499.50"));
 }
 
 void TestPOSScreen::discount_is_capped_when_entered_only()
 {
-    TempStore store;
-    add(QStringLiteral("Big"), 80.0, 5);
-    add(QStringLiteral("Small"), 30.0, 5);
-    POSScreen page;
-    page.show();
+    TestShop shop;
+    shop.add("Big", 80.0, 5);
+    shop.add("Small", 30.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    auto* disc_btn = find<QPushButton>(&page, "disc_btn");
 
-    struct Asked {
-        QString title;
-        QString label;
-        double maximum = -1;
-        double start = -1;
-        int decimals = -1;
-    } asked;
-    const auto answer = [&asked](std::optional<double> value) {
-        kestrova::testing::when_modal([&asked, value](QWidget* widget) {
-            auto* input = qobject_cast<QInputDialog*>(widget);
-            QVERIFY(input);
-            asked = {input->windowTitle(), input->labelText(), input->doubleMaximum(), input->doubleValue(),
-                     input->doubleDecimals()};
-            if (value) {
-                input->setDoubleValue(*value);
-                input->accept();
-            } else {
-                input->reject();
-            }
-        });
-    };
+    // With an empty cart the only discount is none: 25 cannot be typed.
+    click(disc_btn);
+    auto* input = shown<QInputDialog>("discount_input");
+    QVERIFY(input);
+    QCOMPARE(input->doubleMaximum(), 0.0);
+    auto* field = input->findChild<QDoubleSpinBox*>();
+    retype(field, "25");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!input->isVisible(), WAIT_MS);
+    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
 
-    // With an empty cart the only discount is none.
-    answer(25.0);
-    click(page.disc_btn);
-    QCOMPARE(asked.maximum, 0.0);
-    QCOMPARE(page.discount, 0.0);
+    click(quick_button(&page, "Big"));
+    click(disc_btn);
+    input = shown<QInputDialog>("discount_input");
+    QVERIFY(input);
+    QCOMPARE(input->windowTitle(), QStringLiteral("ส่วนลด"));
+    QCOMPARE(input->labelText(), QStringLiteral("ส่วนลด (THB):"));
+    QCOMPARE(input->doubleMaximum(), 80.0);
+    QCOMPARE(input->doubleDecimals(), 2);
+    field = input->findChild<QDoubleSpinBox*>();
+    retype(field, "50");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!input->isVisible(), WAIT_MS);
+    QCOMPARE(totals(&page), (QStringList{"฿ 80.00", "฿ 50.00", "฿ 30.00"}));
 
-    click(quick_button(page, QStringLiteral("Big")));
-    answer(50.0);
-    click(page.disc_btn);
-    QCOMPARE(asked.title, QStringLiteral("ส่วนลด"));
-    QCOMPARE(asked.label, QStringLiteral("ส่วนลด (THB):"));
-    QCOMPARE(asked.maximum, 80.0);
-    QCOMPARE(asked.decimals, 2);
-    QCOMPARE(totals(page), (QStringList{"฿ 80.00", "฿ 50.00", "฿ 30.00"}));
+    // Escape keeps the discount; the box started from it.
+    click(disc_btn);
+    input = shown<QInputDialog>("discount_input");
+    QVERIFY(input);
+    field = input->findChild<QDoubleSpinBox*>();
+    QCOMPARE(field->value(), 50.0);
+    retype(field, "10");
+    QTest::keyClick(field, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!input->isVisible(), WAIT_MS);
+    QCOMPARE(totals(&page), (QStringList{"฿ 80.00", "฿ 50.00", "฿ 30.00"}));
 
-    // Cancelling keeps the discount; the dialog started from it.
-    answer(std::nullopt);
-    click(page.disc_btn);
-    QCOMPARE(asked.start, 50.0);
-    QCOMPARE(page.discount, 50.0);
-
-    // The cart shrinks below the discount: the payable stops at zero.
-    click(remove_button(page, 0));
-    QCOMPARE(totals(page), (QStringList{"฿ 0.00", "฿ 50.00", "฿ 0.00"}));
-    click(quick_button(page, QStringLiteral("Small")));
-    QCOMPARE(totals(page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
-    QCOMPARE(page.discount, 50.0);
+    // The cart shrinks below the discount: the payable stops at zero, the discount stays.
+    click_row_button(cart(&page), 0, CartModel::Remove);
+    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 50.00", "฿ 0.00"}));
+    click(quick_button(&page, "Small"));
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
 }
 
 void TestPOSScreen::clear_asks_first_data()
@@ -519,10 +609,13 @@ void TestPOSScreen::clear_asks_first_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QStringList>("cart_after");
-    QTest::addColumn<double>("discount_after");
-    QTest::newRow("empty cart asks nothing") << false << int(QMessageBox::Yes) << 0 << QStringList() << 0.0;
-    QTest::newRow("No keeps everything") << true << int(QMessageBox::No) << 1 << QStringList{"Soap x2"} << 5.0;
-    QTest::newRow("Yes empties cart and discount") << true << int(QMessageBox::Yes) << 1 << QStringList() << 0.0;
+    QTest::addColumn<QStringList>("totals_after");
+    QTest::newRow("empty cart asks nothing") << false << int(MessageBox::Yes) << 0 << QStringList()
+                                             << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
+    QTest::newRow("No keeps everything") << true << int(MessageBox::No) << 1 << QStringList{"Soap x2"}
+                                         << QStringList{"฿ 40.00", "฿ 5.00", "฿ 35.00"};
+    QTest::newRow("Yes empties cart and discount") << true << int(MessageBox::Yes) << 1 << QStringList()
+                                                   << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
 }
 
 void TestPOSScreen::clear_asks_first()
@@ -531,72 +624,74 @@ void TestPOSScreen::clear_asks_first()
     QFETCH(int, answer);
     QFETCH(int, boxes);
     QFETCH(QStringList, cart_after);
-    QFETCH(double, discount_after);
-    TempStore store;
-    add(QStringLiteral("Soap"), 20.0, 5);
-    POSScreen page;
-    page.show();
+    QFETCH(QStringList, totals_after);
+    TestShop shop;
+    shop.add("Soap", 20.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
     if (filled) {
-        click(quick_button(page, QStringLiteral("Soap")));
-        click(quick_button(page, QStringLiteral("Soap")));
-        page.discount = 5.0;
-        page._update_totals();
+        click(quick_button(&page, "Soap"));
+        click(quick_button(&page, "Soap"));
+        enter_discount(&page, "5");
     }
-    const QStringList totals_before = totals(page);
 
-    BoxWatcher watcher{QMessageBox::StandardButton(answer)};
-    click(page.btn_clear);
-    QCOMPARE(watcher.count, boxes);
+    const int before = MessageBox::last().count;
+    if (boxes)
+        MessageBox::setNextAnswer(MessageBox::Button(answer));
+    click(find<QPushButton>(&page, "btn_clear"));
+    QCOMPARE(MessageBox::last().count, before + boxes);
     if (boxes) {
-        QCOMPARE(watcher.title, QStringLiteral("เคลียร์ตะกร้า"));
-        QCOMPARE(watcher.text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
+        QCOMPARE(MessageBox::last().title, QStringLiteral("เคลียร์ตะกร้า"));
+        QCOMPARE(MessageBox::last().text, QStringLiteral("คุณแน่ใจหรือไม่ว่าต้องการลบรายการนี้?"));
+        QCOMPARE(MessageBox::last().icon, QMessageBox::Question);
     }
-    QCOMPARE(cart_lines(page), cart_after);
-    QCOMPARE(page.discount, discount_after);
-    QCOMPARE(page.cart_table->rowCount(), int(cart_after.size()));
-    if (cart_after.isEmpty())
-        QCOMPARE(totals(page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
-    else
-        QCOMPARE(totals(page), totals_before);
+    QCOMPARE(cart_lines(&page), cart_after);
+    QCOMPARE(totals(&page), totals_after);
+    // A discount cleared with the cart does not come back with the next line.
+    click(quick_button(&page, "Soap"));
+    QCOMPARE(totals(&page).at(1), totals_after.at(1));
 }
 
 // ---- the scanner -----------------------------------------------------------------------
 
 void TestPOSScreen::scanner_burst_ended_by_enter_adds_the_product()
 {
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    QTest::keyClicks(&page, QStringLiteral("8850001"), Qt::NoModifier, 10);
-    QVERIFY(page.cart.empty());
-    QTest::keyClick(&page, Qt::Key_Return);
-    QCOMPARE(cart_lines(page), QStringList{"Cola x1"});
-    QCOMPARE(page.lbl_total->text(), QStringLiteral("฿ 15.00"));
-    QCOMPARE(page.search_input->text(), QString());
+    TestShop shop;
+    stock_the_shop(shop);
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    scan(nullptr, "8850001");
+    QCOMPARE(cart_lines(&window), QStringList{"Cola x1"});
+    QCOMPARE(totals(&window).last(), QStringLiteral("฿ 15.00"));
+    QCOMPARE(search_field(&window)->text(), QString());
 
-    // The timer of the last key still fires; it finds nothing left to emit.
+    // The timer of the last key still fires; it finds nothing left to add.
     QTest::qWait(200);
-    QCOMPARE(cart_lines(page), QStringList{"Cola x1"});
+    QCOMPARE(cart_lines(&window), QStringList{"Cola x1"});
 }
 
 void TestPOSScreen::scanner_burst_ended_by_silence_adds_the_product()
 {
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    QTest::keyClicks(&page, QStringLiteral("8850001"), Qt::NoModifier, 10);
-    QVERIFY(page.cart.empty());
-    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(page), QStringList{"Cola x1"}, 2000);
+    TestShop shop;
+    stock_the_shop(shop);
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget* page = find<QWidget>(&window, "pos_screen");
+    QCOMPARE(QApplication::focusWidget(), page);
+    QTest::keyClicks(page, "8850001", Qt::NoModifier, 10);
+    QCOMPARE(cart_lines(&window), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&window), QStringList{"Cola x1"}, 2000);
     QTest::qWait(200);
-    QCOMPARE(cart_lines(page), QStringList{"Cola x1"});
+    QCOMPARE(cart_lines(&window), QStringList{"Cola x1"});
 
-    // A second scan adds to the line and leaves the search field and its results alone.
-    QTest::keyClicks(page.search_input, QStringLiteral("co"));
-    QTest::keyClicks(&page, QStringLiteral("8850001"), Qt::NoModifier, 10);
-    QTest::keyClick(&page, Qt::Key_Enter);
-    QCOMPARE(cart_lines(page), QStringList{"Cola x2"});
-    QCOMPARE(page.search_input->text(), QStringLiteral("co"));
-    QCOMPARE(result_names(page), (QStringList{"Coffee", "Cola", "Milk coffee"}));
+    // A search typed meanwhile is left alone by a scan that reaches the page.
+    QTest::keyClicks(search_field(&window), "co");
+    scan(page, "8850001");
+    QCOMPARE(cart_lines(&window), QStringList{"Cola x2"});
+    QCOMPARE(search_field(&window)->text(), QStringLiteral("co"));
+    QCOMPARE(result_names(&window), (QStringList{"Coffee", "Cola", "Milk coffee"}));
 }
 
 void TestPOSScreen::unknown_or_deleted_code_lands_in_search_data()
@@ -613,42 +708,42 @@ void TestPOSScreen::unknown_or_deleted_code_lands_in_search()
 {
     QFETCH(QString, code);
     QFETCH(QStringList, results);
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    QTest::keyClicks(&page, code, Qt::NoModifier, 10);
-    QTest::keyClick(&page, Qt::Key_Return);
-    QCOMPARE(page.search_input->text(), code);
-    QCOMPARE(result_names(page), results);
-    QVERIFY(page.cart.empty());
+    TestShop shop;
+    stock_the_shop(shop);
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    scan(nullptr, code);
+    QCOMPARE(search_field(&window)->text(), code);
+    QCOMPARE(result_names(&window), results);
+    QCOMPARE(cart_lines(&window), QStringList());
 }
 
 void TestPOSScreen::scan_into_focused_search_field_goes_through_enter()
 {
-    TempStore store;
-    stock_the_shop();
-    POSScreen page;
-    page.show();
-    page.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&page));
-    page.search_input->setFocus();
-    QTRY_VERIFY(page.search_input->hasFocus());
+    TestShop shop;
+    stock_the_shop(shop);
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QLineEdit* field = search_field(&window);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), WAIT_MS);
 
     // Keys that reach the page while the field has the focus are not the scanner's.
-    QTest::keyClicks(&page, QStringLiteral("8850001"), Qt::NoModifier, 10);
-    QTest::keyClick(&page, Qt::Key_Return);
+    scan(find<QWidget>(&window, "pos_screen"), "8850001");
     QTest::qWait(200);
-    QVERIFY(page.cart.empty());
+    QCOMPARE(cart_lines(&window), QStringList());
 
     // The scanner types into the field: the live search runs, and its Enter adds the product.
-    QTest::keyClicks(page.search_input, QStringLiteral("8850003"), Qt::NoModifier, 10);
-    QCOMPARE(result_names(page), QStringList{"Milk coffee"});
-    QTest::keyClick(page.search_input, Qt::Key_Return);
-    QCOMPARE(cart_lines(page), QStringList{"Milk coffee x1"});
-    QCOMPARE(page.search_input->text(), QString());
-    QVERIFY(page.search_results->isHidden());
+    QTest::keyClicks(field, "8850003", Qt::NoModifier, 10);
+    QCOMPARE(result_names(&window), QStringList{"Milk coffee"});
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(cart_lines(&window), QStringList{"Milk coffee x1"});
+    QCOMPARE(field->text(), QString());
+    QCOMPARE(result_names(&window), QStringList());
     QTest::qWait(200);
-    QCOMPARE(cart_lines(page), QStringList{"Milk coffee x1"});
+    QCOMPARE(cart_lines(&window), QStringList{"Milk coffee x1"});
 }
 
 // ---- languages ------------------------------------------------------------------------
@@ -679,38 +774,44 @@ void TestPOSScreen::relabels_in_both_languages()
     QFETCH(QStringList, texts);
     QFETCH(QStringList, cart_headers);
     QFETCH(QStringList, result_headers);
-    TempStore store;
-    stock_the_shop();
-    set_lang(from);
-    POSScreen page;
-    click(quick_button(page, QStringLiteral("Cola")));
-    page.discount = 5.0;
-    page._update_totals();
-    QTest::keyClicks(page.search_input, QStringLiteral("co"));
-    const QStringList totals_before = totals(page);
+    TestShop shop(from);
+    stock_the_shop(shop);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Cola"));
+    enter_discount(&page, "5");
+    QTest::keyClicks(search_field(&page), "co");
+    const QStringList totals_before = totals(&page);
 
+    shop.set("language", to);
     set_lang(to);
-    const QStringList shown{page.search_input->placeholderText(), page.quick_lbl->text(),    page.cart_lbl->text(),
-                            page._row_subtotal_lbl->text(),        page._row_discount_lbl->text(),
-                            page._row_total_lbl->text(),           page.disc_btn->text(),    page.btn_cash->text(),
-                            page.btn_qr->text(),                   page.btn_clear->text()};
+    const auto text_of = [&page](const char* name) -> QString {
+        if (auto* label = find<QLabel>(&page, name))
+            return label->text();
+        if (auto* button = find<QPushButton>(&page, name))
+            return button->text();
+        return QStringLiteral("<no %1>").arg(QLatin1String(name));
+    };
+    const QStringList shown{search_field(&page)->placeholderText(), text_of("quick_lbl"), text_of("cart_lbl"),
+                            text_of("lbl_subtotal_title"), text_of("lbl_discount_title"), text_of("lbl_total_title"),
+                            text_of("disc_btn"), text_of("btn_cash"), text_of("btn_qr"), text_of("btn_clear")};
     QCOMPARE(shown, texts);
-    QStringList headers;
-    for (int i = 0; i < 5; ++i)
-        headers << page.cart_table->horizontalHeaderItem(i)->text();
-    QCOMPARE(headers, cart_headers);
-    headers.clear();
-    for (int i = 0; i < 3; ++i)
-        headers << page.search_results->horizontalHeaderItem(i)->text();
-    QCOMPARE(headers, result_headers);
+    const auto headers = [](const DataTableView* view) {
+        QStringList texts;
+        for (int i = 0; i < view->model()->columnCount(); ++i)
+            texts << view->model()->headerData(i, Qt::Horizontal).toString();
+        return texts;
+    };
+    QCOMPARE(headers(cart(&page)), cart_headers);
+    QCOMPARE(headers(results(&page)), result_headers);
 
     // Relabelling touches no data.
-    QCOMPARE(cart_lines(page), QStringList{"Cola x1"});
-    QCOMPARE(page.discount, 5.0);
-    QCOMPARE(totals(page), totals_before);
-    QCOMPARE(result_names(page), (QStringList{"Coffee", "Cola", "Milk coffee"}));
-    QCOMPARE(page.quick_grid->count(), 4);
+    QCOMPARE(cart_lines(&page), QStringList{"Cola x1"});
+    QCOMPARE(totals(&page), totals_before);
+    QCOMPARE(totals(&page).at(1), QStringLiteral("฿ 5.00"));
+    QCOMPARE(result_names(&page), (QStringList{"Coffee", "Cola", "Milk coffee"}));
+    QCOMPARE(quick_names(&page), (QStringList{"Coffee", "Cola", "Milk coffee", "Rice"}));
 }
 
-QTEST_MAIN(TestPOSScreen)
+KESTROVA_TEST_MAIN(TestPOSScreen)
 #include "test_pos_screen.moc"

@@ -1,151 +1,129 @@
-// A second copy of the program holds the store's write lock while the cashier checks
-// out: the sale waits out the busy time-out, the cashier is told it was not saved and
-// keeps the cart; once the other copy lets go, the same checkout stores the sale once.
+// Another program holds the store's write lock while the cashier checks out: the sale
+// waits out the store's busy time-out, the cashier is told it was not saved and keeps
+// the cart; once the other program lets go, the same checkout stores the sale once.
 
-#include "core/database.h"
-#include "support/modal_driver.h"
-#include "support/store_fixture.h"
+#include "core/store/catalogue.h"
+#include "support/gui.h"
+#include "support/other_programs.h"
+#include "support/sales_page.h"
+#include "support/test_main.h"
+#include "support/test_shop.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
 #include "ui/payment_dialog.h"
-#include "ui/pos_screen.h"
 
-#include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QInputDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QProcess>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QtTest>
 
+#include <utility>
+
 using namespace kestrova;
-using kestrova::testing::ModalDriver;
-using kestrova::testing::TempStore;
-
-namespace {
-
-
-QStringList cart_lines(const POSScreen& page)
-{
-    QStringList lines;
-    for (const CartItem& line : page.cart)
-        lines << QStringLiteral("%1 x%2").arg(line.name).arg(line.quantity);
-    return lines;
-}
-
-long long count_of(const TempStore& store, const QString& table)
-{
-    return store.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
-}
-
-} // namespace
+using namespace kestrova::testing;
 
 class TestSecondCopy : public QObject {
     Q_OBJECT
+    UnexpectedBoxes _boxes;
+
 private slots:
+    void cleanup();
+
     void checkout_during_a_lock_keeps_the_cart_then_stores_once_data();
     void checkout_during_a_lock_keeps_the_cart_then_stores_once();
 };
 
+void TestSecondCopy::cleanup()
+{
+    const QStringList seen = std::exchange(_boxes.seen, {});
+    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+}
+
 void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once_data()
 {
-    QTest::addColumn<QString>("payment_type");
+    QTest::addColumn<QString>("payment");
     QTest::addColumn<bool>("holder_crashes");
-    QTest::newRow("cash, the other copy finishes") << "cash" << false;
-    QTest::newRow("PromptPay, the other copy is killed") << "promptpay" << true;
+    QTest::newRow("cash, the other program finishes") << "cash" << false;
+    QTest::newRow("PromptPay, the other program is killed mid-write") << "promptpay" << true;
 }
 
 void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
 {
-    QFETCH(QString, payment_type);
+    QFETCH(QString, payment);
     QFETCH(bool, holder_crashes);
-    TempStore store;
-    set_setting(QStringLiteral("language"), QStringLiteral("en"));
-    set_setting(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
-    ProductData cola;
-    cola.name = QStringLiteral("Cola");
-    cola.price = 15.0;
-    cola.stock = 10;
-    cola.barcode = QStringLiteral("8850001");
-    const std::int64_t cola_id = add_product(cola);
-    ProductData rice = cola;
-    rice.name = QStringLiteral("Rice");
-    rice.price = 40.0;
-    rice.barcode = QStringLiteral("8850002");
-    const std::int64_t rice_id = add_product(rice);
+    TestShop shop("en");
+    shop.set("promptpay_id", "0812345678");
+    const std::int64_t cola = shop.add("Cola", 15.0, 10, "8850001");
+    const std::int64_t rice = shop.add("Rice", 40.0, 10, "8850002");
 
-    POSScreen page;
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    ModalDriver driver;
-    for (const char* code : {"8850001", "8850001", "8850002"}) {
-        QTest::keyClicks(page.search_input, QString::fromLatin1(code));
-        QTest::keyClick(page.search_input, Qt::Key_Return);
-    }
-    driver.input_value = 5.0;
-    QTest::mouseClick(page.disc_btn, Qt::LeftButton);
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const char* code : {"8850001", "8850001", "8850002"})
+        scan(nullptr, code);
+    enter_discount(&window, "5");
     const QStringList cart_before{"Cola x2", "Rice x1"};
-    QCOMPARE(cart_lines(page), cart_before);
-    QCOMPARE(page.discount, 5.0);
-    const QString total_before = page.lbl_total->text();
+    const QStringList totals_before{"฿ 70.00", "฿ 5.00", "฿ 65.00"};
+    QCOMPARE(cart_lines(&window), cart_before);
+    QCOMPARE(totals(&window), totals_before);
 
-    QProcess holder;
-    holder.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lock_holder")),
-                 {store.db_file()});
-    QVERIFY2(holder.waitForReadyRead(10000), qPrintable(holder.errorString()));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
-
-    QPushButton* pay = payment_type == QLatin1String("cash") ? page.btn_cash : page.btn_qr;
+    // A second program takes the write lock and writes, and commits nothing yet.
+    HeldLock other(shop.db_file());
+    auto* pay = find<QPushButton>(&window, payment == QLatin1String("cash") ? "btn_cash" : "btn_qr");
+    click(pay);
+    auto* dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->total(), 65.0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*locked)"));
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(pay, Qt::LeftButton);
-    QVERIFY2(clock.elapsed() >= 4500, "the checkout did not wait for the other copy");
-    QCOMPARE(driver.payment_dialogs, 1);
-    QCOMPARE(driver.box_titles, QStringList{"Sale Not Saved"});
-    QVERIFY2(driver.box_texts.value(0).contains(QLatin1String("not saved"))
-                 && driver.box_texts.value(0).contains(QLatin1String("locked")),
-             qPrintable(driver.box_texts.value(0)));
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    // The store gives the other program its busy time-out (5 s) before it gives up.
+    QVERIFY2(clock.elapsed() >= 4500, "the checkout did not wait for the other program");
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Sale Not Saved"));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("The sale was not saved: database is locked\nThe cart is unchanged; please try again."));
     // Nothing of the sale is stored, and the cashier still has it in hand.
-    QCOMPARE(cart_lines(page), cart_before);
-    QCOMPARE(page.discount, 5.0);
-    QCOMPARE(page.lbl_total->text(), total_before);
-    QCOMPARE(count_of(store, QStringLiteral("transactions")), 0LL);
-    QCOMPARE(count_of(store, QStringLiteral("transaction_items")), 0LL);
-    QCOMPARE(count_of(store, QStringLiteral("stock_logs")), 0LL);
-    QCOMPARE(get_product_by_id(cola_id)->stock, 10);
-    QVERIFY(!QFileInfo::exists(store.receipts_dir()));
+    QCOMPARE(cart_lines(&window), cart_before);
+    QCOMPARE(totals(&window), totals_before);
+    QCOMPARE(shop.count("transactions"), 0);
+    QCOMPARE(shop.count("transaction_items"), 0);
+    QCOMPARE(shop.count("stock_logs"), 0);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(cola)->stock, std::int64_t(10));
+    QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
 
-    if (holder_crashes) {
-        holder.kill();
-    } else {
-        holder.write("release\n");
-        holder.closeWriteChannel();
-    }
-    QVERIFY(holder.waitForFinished(10000));
+    if (holder_crashes)
+        other.crash();
+    else
+        other.release();
 
-    driver.box_titles.clear();
-    driver.box_texts.clear();
-    QTest::mouseClick(pay, Qt::LeftButton);
-    QCOMPARE(driver.payment_dialogs, 2);
-    QCOMPARE(driver.box_titles, QStringList{"Transaction Saved!"});
-    QVERIFY2(driver.box_texts.value(0).startsWith(QStringLiteral("Sale #1 saved!\nTotal: ฿65.00")),
-             qPrintable(driver.box_texts.value(0)));
-    QVERIFY(page.cart.empty());
-    QCOMPARE(page.discount, 0.0);
-    QCOMPARE(count_of(store, QStringLiteral("transactions")), 1LL);
-    QCOMPARE(store.scalar(QStringLiteral("SELECT payment_type || ' ' || subtotal || ' ' || discount || ' ' || total"
-                                         " FROM transactions")),
-             payment_type + QStringLiteral(" 70.0 5.0 65.0"));
-    QCOMPARE(count_of(store, QStringLiteral("transaction_items")), 2LL);
-    QCOMPARE(count_of(store, QStringLiteral("stock_logs")), 2LL);
-    QCOMPARE(get_product_by_id(cola_id)->stock, 8);
-    QCOMPARE(get_product_by_id(rice_id)->stock, 9);
-    QVERIFY(QFileInfo::exists(QDir(store.receipts_dir()).filePath(QStringLiteral("receipt_1.txt"))));
-    // The other copy's unfinished write did not come through with it.
-    QCOMPARE(count_of(store, QStringLiteral("expenses")), 0LL);
+    click(pay);
+    dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->total(), 65.0);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    QCOMPARE(MessageBox::last().count, boxes + 2);
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QVERIFY2(MessageBox::last().text.startsWith("Sale #1 saved!\nTotal: ฿65.00"), qPrintable(MessageBox::last().text));
+    QCOMPARE(cart_lines(&window), QStringList());
+    QCOMPARE(totals(&window), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
+    QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(shop.scalar("SELECT payment_type || ' ' || subtotal || ' ' || discount || ' ' || total FROM transactions"),
+             payment + QStringLiteral(" 70.0 5.0 65.0"));
+    QCOMPARE(shop.count("transaction_items"), 2);
+    QCOMPARE(shop.count("stock_logs"), 2);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(cola)->stock, std::int64_t(8));
+    QCOMPARE(shop.store().catalogue().get_product_by_id(rice)->stock, std::int64_t(9));
+    QVERIFY(shop.receipt_text(1).contains("TOTAL:"));
+    // The other program's unfinished write did not come through with it.
+    QCOMPARE(shop.count("expenses"), 0);
 }
 
-QTEST_MAIN(TestSecondCopy)
+KESTROVA_TEST_MAIN(TestSecondCopy)
 #include "test_second_copy.moc"

@@ -1,0 +1,38 @@
+#pragma once
+// Reading and working the sales page as the cashier sees it: the quick buttons by the
+// product on them, the cart as its rows read, the totals as shown, the discount and the
+// quantity cells worked with the mouse and keys.
+
+#include "ui/quantity_delegate.h"
+
+#include <QString>
+#include <QStringList>
+
+class QPushButton;
+class QWidget;
+
+namespace kestrova::testing {
+
+// The quick button of the product `name` (the first line of its text), or null. Buttons
+// taken down after a sale and not yet deleted do not count.
+QPushButton* quick_button(const QWidget* page, const QString& name);
+// The product names on the quick buttons, rows from the top, each row from the left.
+QStringList quick_names(const QWidget* page);
+// The cart as its rows read: "name xQuantity" per line.
+QStringList cart_lines(const QWidget* page);
+// The three amounts as shown: subtotal, discount, payable.
+QStringList totals(const QWidget* page);
+// The names in the search results; none while the results are hidden.
+QStringList result_names(const QWidget* page);
+
+// The discount button, the amount typed over what the box offers, then Enter.
+void enter_discount(QWidget* page, const QString& amount);
+
+// A click on the arrow painted in the quantity cell of `row`.
+void click_quantity_arrow(QWidget* page, int row, QuantityDelegate::Arrow arrow);
+// A click on the cell of `row` and `column` of the cart, away from any painted control.
+void click_cart_cell(QWidget* page, int row, int column);
+// Types `text` into the open quantity editor and presses Enter; fails when none is open.
+void type_into_quantity_editor(QWidget* page, const QString& text);
+
+} // namespace kestrova::testing
