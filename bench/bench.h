@@ -46,6 +46,10 @@ double print_times(const QString& name, std::vector<double> times);
 void print_figure(const QString& name, const QString& value);
 double median(std::vector<double> values);
 
+// A copy of the benchmark started to time one start of a window, from process start to
+// its first painted frame: `--startup-child main <store file>` or `--startup-child bare`.
+int startup_child(int argc, char* argv[]);
+
 // The resident memory of this process in MB (0 where it cannot be read).
 double resident_mb();
 // Hands freed heap pages back to the system, so that the next resident_mb() shows what

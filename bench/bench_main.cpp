@@ -14,6 +14,8 @@
 #include "core/translation.h"
 
 #include <QApplication>
+
+#include <cstring>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,6 +123,9 @@ int main(int argc, char* argv[])
     using namespace kestrova::bench;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The start-up group runs copies of this program, each starting one window.
+    if (argc >= 3 && std::strcmp(argv[1], "--startup-child") == 0)
+        return startup_child(argc, argv);
     QApplication app(argc, argv);
     default_handler = qInstallMessageHandler(drop_platform_chatter);
 

@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QMainWindow>
+#include <QProcess>
 #include <QTimer>
 
 #include <memory>
@@ -191,8 +192,82 @@ void run_startup(const Context& c)
     QApplication::setFont(font_before);
 }
 
+// Whole starts, each in a process of its own, as a person starts the program: the main
+// window on the full store beside a bare main window, both from process start (loading,
+// the toolkit, fonts) to the first painted frame.
+void run_process_starts(const Context& c)
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    const auto one_start = [&self](const QStringList& arguments, double* rss) {
+        QProcess child;
+        QElapsedTimer clock;
+        clock.start();
+        child.start(self, QStringList{QStringLiteral("--startup-child")} + arguments);
+        // Timed here, from the moment the process is started until it says it has painted:
+        // loading the program and its libraries counts, as it does for a person.
+        QByteArray said;
+        while (!said.contains('\n') && child.waitForReadyRead(30000))
+            said += child.readAllStandardOutput();
+        const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+        if (!child.waitForFinished(30000) || child.exitCode() != 0)
+            throw std::runtime_error("a start-up copy failed: " + child.readAllStandardError().toStdString());
+        const QList<QByteArray> words = said.trimmed().split(' ');
+        if (words.size() != 3 || words[0] != "painted")
+            throw std::runtime_error("a start-up copy said nothing of its first frame");
+        *rss = words[2].toDouble();
+        return elapsed;
+    };
+    std::vector<double> main_ms, bare_ms, main_mb, bare_mb;
+    for (int i = 0; i < std::max(3, c.size.repeats / 2); ++i) {
+        double rss = 0;
+        bare_ms.push_back(one_start({QStringLiteral("bare")}, &rss));
+        bare_mb.push_back(rss);
+        main_ms.push_back(one_start({QStringLiteral("main"), c.db_path}, &rss));
+        main_mb.push_back(rss);
+    }
+    const double whole_main = print_times(QStringLiteral("program start to first frame, main window (own process)"), main_ms);
+    const double whole_bare = print_times(QStringLiteral("program start to first frame, bare window (own process)"), bare_ms);
+    print_figure(QStringLiteral("ratio main window / bare window, whole starts"),
+                 QStringLiteral("%1x").arg(whole_bare > 0 ? whole_main / whole_bare : 0.0, 0, 'f', 2));
+    print_figure(QStringLiteral("resident memory at first frame, main window"), megabytes(median(main_mb)));
+    print_figure(QStringLiteral("resident memory at first frame, bare window"), megabytes(median(bare_mb)));
+}
+
+void run_startup_group(const Context& c)
+{
+    run_process_starts(c);
+    run_startup(c);
+}
+
 } // namespace
 
-static Register reg(QStringLiteral("startup"), run_startup);
+int startup_child(int argc, char* argv[])
+{
+    QElapsedTimer clock;
+    clock.start();
+    const bool main_window = std::string(argv[2]) == "main";
+    QApplication app(argc, argv);
+    apply_global_look(app);
+    std::unique_ptr<Store> store;
+    std::unique_ptr<Checkout> checkout;
+    std::unique_ptr<ShopContext> shop;
+    std::unique_ptr<QMainWindow> window;
+    if (main_window && argc >= 4) {
+        store = Store::open_sqlite(QString::fromLocal8Bit(argv[3]));
+        set_lang(store->settings().load().language);
+        checkout = std::make_unique<Checkout>(*store, QDir::temp());
+        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout});
+        window = std::make_unique<MainWindow>(*shop);
+    } else {
+        window = std::make_unique<QMainWindow>();
+        window->resize(1100, 680);
+    }
+    show_until_painted(*window);
+    // Process start is a little before main; both kinds of start leave it out alike.
+    std::printf("painted %.3f %.1f\n", double(clock.nsecsElapsed()) / 1e6, resident_mb());
+    return 0;
+}
+
+static Register reg(QStringLiteral("startup"), run_startup_group);
 
 } // namespace kestrova::bench

@@ -64,7 +64,7 @@ InventoryScreen::InventoryScreen(ShopContext& shop, QWidget* parent)
 {
     setObjectName(QStringLiteral("inventory_screen"));
     _build_ui();
-    refresh();
+    _refresh_from_user();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
 
@@ -79,13 +79,13 @@ void InventoryScreen::_build_ui()
     search->setObjectName(QStringLiteral("search"));
     search->setPlaceholderText(t(QStringLiteral("inv_search")));
     search->setMinimumHeight(36);
-    connect(search, &QLineEdit::textChanged, this, [this] { _refresh_from_user(); });
+    connect(search, &QLineEdit::textChanged, this, [this] { _search_from_user(); });
     toolbar->addWidget(search);
 
     cat_filter = new QComboBox(this);
     cat_filter->setObjectName(QStringLiteral("cat_filter"));
     cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
-    connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _refresh_from_user(); });
+    connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _search_from_user(); });
     toolbar->addWidget(cat_filter);
 
     // The toolbar buttons keep the language the page was built in.
@@ -117,14 +117,9 @@ void InventoryScreen::_build_ui()
 void InventoryScreen::refresh()
 {
     // Every read comes first, so a failing store leaves the page as it was.
-    Catalogue& catalogue = _shop.store.catalogue();
-    const QString text = search->text().trimmed();
-    std::vector<ProductRow> products = text.isEmpty() ? catalogue.get_all_products() : catalogue.search_products(text);
+    std::vector<ProductRow> products = _read_rows();
+    const std::vector<QString> categories = _shop.store.catalogue().get_categories();
     const QString chosen = cat_filter->currentText();
-    if (!is_all_label(chosen))
-        std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
-    const std::vector<QString> categories = catalogue.get_categories();
-
     {
         const QSignalBlocker blocker(cat_filter);
         cat_filter->clear();
@@ -134,7 +129,22 @@ void InventoryScreen::refresh()
         const int index = cat_filter->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
         cat_filter->setCurrentIndex(index >= 0 ? index : 0);
     }
+    _show_rows(std::move(products));
+}
 
+std::vector<ProductRow> InventoryScreen::_read_rows()
+{
+    Catalogue& catalogue = _shop.store.catalogue();
+    const QString text = search->text().trimmed();
+    std::vector<ProductRow> products = text.isEmpty() ? catalogue.get_all_products() : catalogue.search_products(text);
+    const QString chosen = cat_filter->currentText();
+    if (!is_all_label(chosen))
+        std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
+    return products;
+}
+
+void InventoryScreen::_show_rows(std::vector<ProductRow> products)
+{
     int low_count = 0;
     model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
 
@@ -151,6 +161,13 @@ void InventoryScreen::refresh()
 
     summary_lbl->setText(t(QStringLiteral("inv_summary"),
                            {{"count", QString::number(model->rowCount())}, {"low", QString::number(low_count)}}));
+}
+
+void InventoryScreen::_search_from_user()
+{
+    // A keystroke narrows the rows; the categories only change when products do.
+    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"),
+               [this] { _show_rows(_read_rows()); }, false);
 }
 
 void InventoryScreen::_refresh_from_user()

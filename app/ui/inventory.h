@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -39,6 +40,10 @@ private:
     void _build_ui();
     // A refresh the user caused: a failure is reported and the page stays as it is.
     void _refresh_from_user();
+    // A search or filter the user changed: the rows only.
+    void _search_from_user();
+    std::vector<ProductRow> _read_rows();
+    void _show_rows(std::vector<ProductRow> products);
     void _on_row_button(int row, int button);
     void _add_product();
     void _edit_product(std::int64_t product_id);

@@ -155,30 +155,53 @@ void MainWindow::_build_ui()
     content->addWidget(stack);
     root->addLayout(content, 1);
 
-    pos_screen = new POSScreen(_shop);
-    inventory_screen = new InventoryScreen(_shop);
-    reports_screen = new ReportsScreen(_shop);
-    settings_screen = new SettingsScreen(_shop);
-    stack->addWidget(pos_screen);
-    stack->addWidget(inventory_screen);
-    stack->addWidget(reports_screen);
-    stack->addWidget(settings_screen);
-
     setCentralWidget(central);
     _navigate(0);
 }
 
+QWidget* MainWindow::_page(int index, bool* built_now)
+{
+    *built_now = false;
+    if (_pages[std::size_t(index)])
+        return _pages[std::size_t(index)];
+    // The counter opens at once: the back-office pages are built when first shown,
+    // reading what they show then.
+    QWidget* page = nullptr;
+    switch (index) {
+    case 0:
+        page = pos_screen = new POSScreen(_shop);
+        break;
+    case 1:
+        page = inventory_screen = new InventoryScreen(_shop);
+        break;
+    case 2:
+        page = reports_screen = new ReportsScreen(_shop);
+        break;
+    default:
+        page = settings_screen = new SettingsScreen(_shop);
+        break;
+    }
+    stack->addWidget(page);
+    _pages[std::size_t(index)] = page;
+    *built_now = true;
+    return page;
+}
+
 void MainWindow::_navigate(int index)
 {
-    stack->setCurrentIndex(index);
-    if (index == 0) {
-        QWidget* focused = QApplication::focusWidget();
-        if (!focused || !pos_screen->isAncestorOf(focused))
-            pos_screen->setFocus();
-    }
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == index);
     run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
+        bool built_now = false;
+        stack->setCurrentWidget(_page(index, &built_now));
+        if (index == 0) {
+            QWidget* focused = QApplication::focusWidget();
+            if (!focused || !pos_screen->isAncestorOf(focused))
+                pos_screen->setFocus();
+        }
+        // A page just built has just read its rows.
+        if (built_now)
+            return;
         if (index == 1)
             inventory_screen->refresh();
         else if (index == 2)

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include <array>
 #include <vector>
 
 class QApplication;
@@ -27,6 +28,8 @@ public:
 private:
     void _build_ui();
     void _navigate(int index);
+    // The page of sidebar button `index`, built the first time it is asked for.
+    QWidget* _page(int index, bool* built_now);
 
     ShopContext& _shop;
     std::vector<QPushButton*> nav_buttons;
@@ -35,6 +38,7 @@ private:
     InventoryScreen* inventory_screen = nullptr;
     ReportsScreen* reports_screen = nullptr;
     SettingsScreen* settings_screen = nullptr;
+    std::array<QWidget*, 4> _pages{};
 };
 
 // The application's look, set once on the application object: the global style sheet

@@ -37,16 +37,18 @@ namespace kestrova {
 
 namespace {
 
+// One rule for every quick button, set once on their grid: a style sheet per button
+// would be parsed and polished twenty times at every rebuild.
 const char* const QUICK_BUTTON_STYLE = R"(
-QPushButton {
+QPushButton#quick_button {
     background: #ecf0f1;
     border: 1px solid #bdc3c7;
     border-radius: 8px;
     font-size: 11px;
     padding: 4px;
 }
-QPushButton:hover { background: #d5dbdb; }
-QPushButton:pressed { background: #aab7b8; }
+QPushButton#quick_button:hover { background: #d5dbdb; }
+QPushButton#quick_button:pressed { background: #aab7b8; }
 )";
 
 QPushButton* payment_button(const QString& object_name, const char* colour, QWidget* parent)
@@ -129,6 +131,7 @@ QVBoxLayout* POSScreen::_build_search_column()
     scroll->setWidgetResizable(true);
     quick_grid_widget = new QWidget();
     quick_grid_widget->setObjectName(QStringLiteral("quick_grid"));
+    quick_grid_widget->setStyleSheet(QString::fromLatin1(QUICK_BUTTON_STYLE));
     quick_grid = new QGridLayout(quick_grid_widget);
     quick_grid->setSpacing(8);
     // Buttons keep their size and gather at the top, however few products there are.
@@ -316,7 +319,6 @@ void POSScreen::_load_quick_products()
                                            quick_grid_widget);
             button->setObjectName(QStringLiteral("quick_button"));
             button->setMinimumSize(100, 64);
-            button->setStyleSheet(QString::fromLatin1(QUICK_BUTTON_STYLE));
             connect(button, &QPushButton::clicked, this, [this, product] { add_to_cart(product); });
             quick_grid->addWidget(button, idx / 3, idx % 3);
         }

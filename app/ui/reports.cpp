@@ -139,7 +139,7 @@ ReportsScreen::ReportsScreen(ShopContext& shop, QWidget* parent)
 {
     setObjectName(QStringLiteral("reports_screen"));
     _build_ui();
-    refresh();
+    _refresh_from_user();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
 

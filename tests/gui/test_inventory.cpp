@@ -212,6 +212,7 @@ void TestInventory::all_label_follows_the_language()
     add(shop, "Chips", "Snacks", 20);
     MainWindow window(shop.context());
     window.show();
+    click(find<QPushButton>(&window, "nav_inventory"));
     click(find<QPushButton>(&window, "nav_settings"));
 
     // The switch reloads the inventory while its filter still shows the old language's label.

@@ -69,7 +69,6 @@ void TestMainWindow::starts_on_the_sales_page()
 {
     TestShop shop;
     MainWindow window(shop.context());
-    QCOMPARE(window.findChild<QStackedWidget*>()->count(), 4);
     QCOMPARE(current_page(window), QStringLiteral("pos_screen"));
     QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
@@ -83,7 +82,9 @@ void TestMainWindow::navigation_checks_one_button_and_reloads_back_office_pages(
     shop.add("Existing", 10);
     MainWindow window(shop.context());
     window.show();
+    click(nav(window, 1));
     QCOMPARE(inventory_rows(window), 1);
+    click(nav(window, 0));
     shop.add("Added while away", 10);
     QCOMPARE(inventory_rows(window), 1);   // pages show what they last read
 
@@ -107,6 +108,8 @@ void TestMainWindow::sales_and_settings_pages_reload_nothing()
     TestShop shop;
     MainWindow window(shop.context());
     window.show();
+    click(nav(window, 1));
+    click(nav(window, 0));
     shop.add("Quietly added", 10);
     click(nav(window, 3));
     QCOMPARE(current_page(window), QStringLiteral("settings_screen"));
@@ -179,11 +182,18 @@ void TestMainWindow::failing_reload_keeps_the_program_running()
     TestShop shop;
     MainWindow window(shop.context());
     window.show();
+    click(nav(window, 1));
+    click(nav(window, 0));
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    // A page seen before is read again and keeps what it showed.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Navigate\\] .*cannot be found"));
     click(nav(window, 1));
     QCOMPARE(current_page(window), QStringLiteral("inventory_screen"));
     QCOMPARE(checked_states(window), QList<bool>({false, true, false, false}));
+    // A page seen for the first time is built all the same.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Reports\\] .*cannot be found"));
+    click(nav(window, 2));
+    QCOMPARE(current_page(window), QStringLiteral("reports_screen"));
 }
 
 KESTROVA_TEST_MAIN(TestMainWindow)

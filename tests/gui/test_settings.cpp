@@ -273,7 +273,9 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     shop.add({.name = "Tea", .price = 20, .stock = 9, .barcode = "", .category = "Drinks", .cost = 0, .min_stock = 5});
     auto window = std::make_unique<MainWindow>(shop.context());
     window->show();
-    click(find<QPushButton>(window.get(), "nav_settings"));
+    // Every page has been seen in Thai before the switch.
+    for (const char* page : {"nav_inventory", "nav_reports", "nav_settings"})
+        click(find<QPushButton>(window.get(), page));
     const QWidget* settings = find<QWidget>(window.get(), "settings_screen");
     retype(find<QLineEdit>(settings, "store_name"), "Not saved yet");
 
@@ -315,7 +317,10 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     window.reset();
     shop.restart();
     window = std::make_unique<MainWindow>(shop.context());
+    window->show();
     QCOMPARE(texts_of(window.get(), NAV), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    for (const char* page : {"nav_inventory", "nav_settings"})
+        click(find<QPushButton>(window.get(), page));
     QCOMPARE(texts_of(window.get(), {"language", "title_lbl", "add_btn", "summary_lbl"}),
              (QStringList{"English", "Settings", "+ Add Product", "1 products  |  0 low stock"}));
 }

@@ -77,10 +77,20 @@ void create_base_tables(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(table)));
 }
 
+// Version 2: reading a range of days, or one sale's lines, no longer scans every row
+// the shop ever stored.
+void index_dates_and_lines(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS transactions_by_date ON transactions (date)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS expenses_by_date ON expenses (date)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS lines_by_sale ON transaction_items (transaction_id)"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
         {1, create_base_tables},
+        {2, index_dates_and_lines},
     };
     return all;
 }
