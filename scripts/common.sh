@@ -10,6 +10,7 @@ PACKAGES=(
     libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev
     libzbar-dev
     clang libclang-rt-14-dev
+    python3
     fonts-dejavu-core fonts-thai-tlwg fonts-noto-color-emoji
 )
 
