@@ -7,6 +7,7 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/guarded_application.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 
@@ -62,7 +63,7 @@ int main(int argc, char* argv[])
 {
     // Fractional display scale factors are used as they are.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrova"));
     QApplication::setOrganizationName(QStringLiteral("Varnholt"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.png")));

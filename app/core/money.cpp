@@ -121,9 +121,13 @@ QString baht_spaced(double value)
     return QStringLiteral("฿ ") + format_money(value);
 }
 
-QString baht_whole(double value)
+QString baht_price(double value)
 {
-    return QStringLiteral("฿") + format_grouped(value, 0);
+    // A price shown in whole baht must be one: 7.50 shown as "฿8" misstates it.
+    QString text = format_grouped(value, 2);
+    if (text.endsWith(QLatin1String(".00")))
+        text.chop(3);
+    return QStringLiteral("฿") + text;
 }
 
 QString baht_spaced_whole(double value)

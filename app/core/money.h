@@ -15,7 +15,7 @@ QString format_2f(double value);                           // 1234.5  -> "1234.5
 QString format_money(double value);                        // 1234.5  -> "1,234.50"
 QString baht(double value);                                // "฿1,234.50" (tables, cart, search)
 QString baht_spaced(double value);                         // "฿ 1,234.50" (totals, dialogs, reports)
-QString baht_whole(double value);                          // "฿1,234" (quick buttons)
+QString baht_price(double value);                          // "฿1,234", "฿7.50" (quick buttons: whole baht when whole)
 QString baht_spaced_whole(double value);                   // "฿ 1,000" (quick cash amounts)
 
 // Rounds to `decimals` places on the exact binary value, halves to even.

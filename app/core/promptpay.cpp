@@ -74,6 +74,10 @@ PromptPayTarget _promptpay_target(const QString& promptpay_id)
     // Banking apps read the international form only as "0066"; a plus sign is never paid.
     if (id.size() == 12 && id.startsWith(QLatin1String("+66")) && all_ascii_digits(id.mid(3)))
         return {QStringLiteral("01"), QStringLiteral("0066") + id.mid(3)};
+    // People write the country code and keep the trunk 0 as well ("+66 081 234 5678"):
+    // that is the 10-digit number, and "+660..." is paid by no bank app.
+    if (id.size() == 13 && id.startsWith(QLatin1String("+660")) && all_ascii_digits(id.mid(3)))
+        return {QStringLiteral("01"), QStringLiteral("0066") + id.right(9)};
     if (id.size() == 10 && id.startsWith(QLatin1Char('0')))
         return {QStringLiteral("01"), QStringLiteral("0066") + id.right(9)};
     return {QStringLiteral("01"), id};

@@ -1,6 +1,16 @@
 #include "ui/failure_feed.h"
 
+#include "core/translation.h"
+
 namespace kestrova {
+
+QString FailureNote::text() const
+{
+    QString line = when.toString(QStringLiteral("HH:mm")) + QStringLiteral("  ") + t(what_key);
+    if (!meaning_key.isEmpty())
+        line += QLatin1Char(' ') + t(meaning_key);
+    return line + QStringLiteral(" (") + reason + QLatin1Char(')');
+}
 
 FailureFeed& FailureFeed::instance()
 {
@@ -8,10 +18,10 @@ FailureFeed& FailureFeed::instance()
     return feed;
 }
 
-void FailureFeed::report(const QString& text)
+void FailureFeed::report(const FailureNote& note)
 {
-    _latest = text;
-    emit reported(text);
+    _latest = note;
+    emit reported(note);
 }
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "core/shop_context.h"
 #include "core/translation.h"
+#include "ui/failure_feed.h"
 #include "ui/fonts.h"
 #include "ui/inventory.h"
 #include "ui/pos_screen.h"
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -104,7 +106,8 @@ MainWindow::MainWindow(ShopContext& shop, QWidget* parent)
 {
     setObjectName(QStringLiteral("main_window"));
     setWindowTitle(QStringLiteral("Kestrova"));
-    setMinimumSize(1100, 680);
+    // Fits a 1024 x 768 screen with a taskbar, what most counter PCs and touch monitors have.
+    setMinimumSize(1000, 640);
     _build_ui();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
@@ -156,6 +159,15 @@ void MainWindow::_build_ui()
     root->addLayout(content, 1);
 
     setCentralWidget(central);
+
+    // The latest failure stays in view where a person looks, in the language on screen:
+    // the program started from the menu has no console.
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("status_line"));
+    status->setStyleSheet(QStringLiteral("QStatusBar { color: #c0392b; }"));
+    setStatusBar(status);
+    connect(&FailureFeed::instance(), &FailureFeed::reported, status,
+            [status](const FailureNote& note) { status->showMessage(QStringLiteral("⚠  ") + note.text()); });
     _navigate(0);
 }
 
@@ -211,6 +223,8 @@ void MainWindow::_navigate(int index)
 
 void MainWindow::retranslate_ui()
 {
+    if (const auto& latest = FailureFeed::instance().latest(); latest && !statusBar()->currentMessage().isEmpty())
+        statusBar()->showMessage(QStringLiteral("⚠  ") + latest->text());
     for (QPushButton* button : nav_buttons) {
         const QString key = button->property("nav_key").toString();
         if (!key.isEmpty())

@@ -59,7 +59,7 @@ QVBoxLayout* PaymentDialog::_start_layout(const QString& heading, const QString&
                                           const char* total_colour)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     auto* heading_lbl = centred_label(QStringLiteral("heading_lbl"), heading, this);
     heading_lbl->setFont(sized_font(heading_lbl->font(), 15, true));
     layout->addWidget(heading_lbl);
@@ -74,9 +74,11 @@ void PaymentDialog::_add_confirm_and_cancel(QVBoxLayout* layout, const QString& 
 {
     _confirm_btn = new QPushButton(confirm_text, this);
     _confirm_btn->setObjectName(QStringLiteral("confirm_btn"));
-    // Enter in the received field confirms what was typed; no other button may take it.
-    _confirm_btn->setDefault(true);
-    _confirm_btn->setMinimumHeight(52);
+    // A payment is confirmed only on purpose, with a click or a touch: no Enter, no Space,
+    // no scanner's closing Enter may press it.
+    _confirm_btn->setAutoDefault(false);
+    _confirm_btn->setFocusPolicy(Qt::NoFocus);
+    _confirm_btn->setMinimumHeight(48);
     _confirm_btn->setFont(sized_font(_confirm_btn->font(), 13, true));
     _confirm_btn->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }").arg(QLatin1String(colour)));
@@ -84,6 +86,7 @@ void PaymentDialog::_add_confirm_and_cancel(QVBoxLayout* layout, const QString& 
 
     auto* cancel_btn = new QPushButton(t(QStringLiteral("btn_cancel")), this);
     cancel_btn->setObjectName(QStringLiteral("cancel_btn"));
+    cancel_btn->setAutoDefault(false);
     connect(cancel_btn, &QPushButton::clicked, this, &QDialog::reject);
     layout->addWidget(cancel_btn);
 }
@@ -122,8 +125,10 @@ void PaymentDialog::_build_cash_ui()
         const double amount = amounts[std::size_t(i)];
         auto* button = new QPushButton(baht_spaced_whole(amount), this);
         button->setObjectName(QStringLiteral("quick_amount"));
+        // Touched, never reached with the keyboard: Enter and Space stay with the field.
         button->setAutoDefault(false);
-        button->setMinimumHeight(40);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumHeight(36);
         button->setFont(sized_font(button->font(), 11));
         connect(button, &QPushButton::clicked, this, [this, amount] { _set_received(amount); });
         quick_amounts->addWidget(button, i / 4, i % 4);
@@ -137,7 +142,8 @@ void PaymentDialog::_build_cash_ui()
         auto* button = new QPushButton(key, this);
         button->setObjectName(QStringLiteral("numpad_key"));
         button->setAutoDefault(false);
-        button->setMinimumSize(64, 48);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setMinimumSize(64, 42);
         button->setFont(sized_font(button->font(), 14));
         connect(button, &QPushButton::clicked, this, [this, key] { _numpad_press(key); });
         keypad->addWidget(button, i / 3, i % 3);
@@ -147,6 +153,9 @@ void PaymentDialog::_build_cash_ui()
     _add_confirm_and_cancel(layout, t(QStringLiteral("pay_confirm_sale")), GREEN);
     connect(_confirm_btn, &QPushButton::clicked, this, &PaymentDialog::_confirm_cash);
     _update_change();
+    // The cashier types the amount taken straight over the total.
+    _recv_input->setFocus();
+    _recv_input->selectAll();
 }
 
 void PaymentDialog::_build_promptpay_ui()

@@ -1,6 +1,5 @@
 #include "ui/pos_screen.h"
 
-#include "core/barcode.h"
 #include "core/checkout.h"
 #include "core/console.h"
 #include "core/money.h"
@@ -18,6 +17,7 @@
 #include "ui/payment_dialog.h"
 #include "ui/quantity_delegate.h"
 #include "ui/row_buttons_delegate.h"
+#include "ui/scan_gate.h"
 #include "ui/search_results_model.h"
 #include "ui/user_action.h"
 
@@ -26,11 +26,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
+#include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -70,11 +72,14 @@ POSScreen::POSScreen(ShopContext& shop, QWidget* parent)
 {
     setObjectName(QStringLiteral("pos_screen"));
     // The page itself takes the keyboard when nothing on it does, so that a scanner's
-    // keys reach the capture instead of a button of the sidebar.
+    // keys reach the page instead of a button of the sidebar.
     setFocusPolicy(Qt::StrongFocus);
-    _scanner = new BarcodeScannerInput(this);
-    connect(_scanner, &BarcodeScannerInput::barcode_scanned, this, &POSScreen::on_barcode);
     _build_ui();
+    // A scan is a scan wherever the focus is: on the page (but for the search field, which
+    // finds what is typed into it) and in any dialog that is open.
+    _gate = new ScanGate(this, search_input);
+    connect(_gate, &ScanGate::scanned_on_page, this, &POSScreen::on_barcode);
+    connect(_gate, &ScanGate::scanned_in_dialog, this, &POSScreen::_scanned_in_dialog);
     _load_quick_products();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
@@ -145,6 +150,20 @@ QVBoxLayout* POSScreen::_build_cart_column()
 {
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
+
+    sale_banner = new QLabel(this);
+    sale_banner->setObjectName(QStringLiteral("sale_banner"));
+    sale_banner->setWordWrap(true);
+    sale_banner->hide();
+    right->addWidget(sale_banner);
+
+    page_notice = new QLabel(this);
+    page_notice->setObjectName(QStringLiteral("page_notice"));
+    page_notice->setWordWrap(true);
+    page_notice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fdebd0; color: #873600; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    page_notice->hide();
+    right->addWidget(page_notice);
 
     cart_lbl = new QLabel(this);
     cart_lbl->setObjectName(QStringLiteral("cart_lbl"));
@@ -315,11 +334,11 @@ void POSScreen::_load_quick_products()
         const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
         for (int idx = 0; idx < int(products.size()); ++idx) {
             const ProductRow& product = products[std::size_t(idx)];
-            auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_whole(product.price),
+            auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
                                            quick_grid_widget);
             button->setObjectName(QStringLiteral("quick_button"));
             button->setMinimumSize(100, 64);
-            connect(button, &QPushButton::clicked, this, [this, product] { add_to_cart(product); });
+            connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
             quick_grid->addWidget(button, idx / 3, idx % 3);
         }
     }, false);
@@ -331,16 +350,48 @@ void POSScreen::add_to_cart(const ProductRow& product)
 {
     switch (_cart.add(product)) {
     case Cart::AddResult::OutOfStock:
-        MessageBox::warning(this, t(QStringLiteral("pos_out_of_stock_title")),
-                            t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
+        _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
         return;
     case Cart::AddResult::AtLimit:
+        _show_notice(t(QStringLiteral("pos_quantity_limit"),
+                       {{"name", product.name}, {"limit", QString::number(Cart::MAX_QUANTITY)}}));
         return;
     case Cart::AddResult::Added:
     case Cart::AddResult::Increased:
+        _sale_started();
         _refresh_cart();
         return;
     }
+}
+
+void POSScreen::_add_from_quick_button(const ProductRow& snapshot)
+{
+    // The button shows the name and price of when it was made; whether there is stock is
+    // what the store says now, so a product restocked since is sold at once.
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
+        const std::optional<ProductRow> stored = _shop.store.catalogue().get_product_by_id(snapshot.id);
+        if (!stored || stored->active != 1) {
+            _show_notice(t(QStringLiteral("pos_no_longer_sold"), {{"name", snapshot.name}}));
+            return;
+        }
+        ProductRow product = snapshot;
+        product.stock = stored->stock;
+        add_to_cart(product);
+    });
+}
+
+void POSScreen::_show_notice(const QString& text)
+{
+    page_notice->setText(QStringLiteral("⚠  ") + text);
+    page_notice->show();
+}
+
+void POSScreen::_sale_started()
+{
+    page_notice->hide();
+    // The last sale's banner stays until the next sale starts.
+    if (_cart.empty() || sale_banner->isVisible())
+        sale_banner->hide();
 }
 
 void POSScreen::_refresh_cart()
@@ -387,18 +438,11 @@ void POSScreen::_clear_cart()
     if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
         return;
     _cart.clear();
+    page_notice->hide();
     _refresh_cart();
 }
 
 // ---- the scanner -------------------------------------------------------------------
-
-void POSScreen::keyPressEvent(QKeyEvent* event)
-{
-    // With the search field focused the scanner types into it; its Enter finds the code.
-    if (!search_input->hasFocus())
-        _scanner->key_pressed(event->text(), event->key());
-    QWidget::keyPressEvent(event);
-}
 
 void POSScreen::on_barcode(const QString& code)
 {
@@ -413,6 +457,59 @@ void POSScreen::on_barcode(const QString& code)
     }, false);
 }
 
+void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
+{
+    _waiting_scans << code;
+    auto* hint = dialog->findChild<QLabel*>(QStringLiteral("scan_hint"));
+    if (!hint) {
+        hint = new QLabel(dialog);
+        hint->setObjectName(QStringLiteral("scan_hint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral(
+            "QLabel { background: #f39c12; color: white; font-weight: bold; border-radius: 6px; padding: 8px; }"));
+    }
+    const QString key = qobject_cast<PaymentDialog*>(dialog) ? QStringLiteral("scan_finish_payment")
+                                                             : QStringLiteral("scan_close_dialog");
+    hint->setText(t(key) + QLatin1Char('\n') + t(QStringLiteral("scan_kept"), {{"code", code}}));
+    hint->setFixedWidth(std::max(200, dialog->width() - 24));
+    hint->adjustSize();
+    hint->move((dialog->width() - hint->width()) / 2, 8);
+    hint->raise();
+    hint->show();
+    QTimer::singleShot(4000, hint, &QLabel::hide);
+    if (_waiting_on != dialog) {
+        _waiting_on = dialog;
+        if (auto* closing = qobject_cast<QDialog*>(dialog))
+            connect(closing, &QDialog::finished, this, [this] {
+                // After the dialog's own outcome (a sale stored, the cart emptied).
+                QTimer::singleShot(0, this, &POSScreen::_deliver_waiting_scans);
+            });
+    }
+}
+
+void POSScreen::_deliver_waiting_scans()
+{
+    if (auto* still_open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        // Another dialog came up meanwhile: its closing delivers them.
+        if (_waiting_on != still_open) {
+            _waiting_on = still_open;
+            connect(still_open, &QDialog::finished, this,
+                    [this] { QTimer::singleShot(0, this, &POSScreen::_deliver_waiting_scans); });
+        }
+        return;
+    }
+    const QStringList codes = std::exchange(_waiting_scans, {});
+    _waiting_on = nullptr;
+    if (!isVisible()) {
+        for (const QString& code : codes)
+            console_line(QStringLiteral("[POS] A code scanned away from the sales page was not added: %1").arg(code));
+        return;
+    }
+    for (const QString& code : codes)
+        on_barcode(code);
+}
+
 // ---- checkout ------------------------------------------------------------------------
 
 void POSScreen::_checkout(PaymentType payment)
@@ -423,7 +520,14 @@ void POSScreen::_checkout(PaymentType payment)
     }
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
+        if (!settings.tax_rate())
+            throw UnreadableVatRate(settings.tax_rate_text);
         const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
+        if (payment == PaymentType::PromptPay && format_2f(amounts.total) == QLatin1String("0.00")) {
+            // Nothing to pay: a code without an amount would let the customer pay any sum.
+            _complete_sale(payment, amounts, 0.0, settings);
+            return;
+        }
         auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::accepted, this, [this, dialog, payment, amounts, settings] {
@@ -440,25 +544,38 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     try {
         sale = _shop.checkout.complete(_cart, amounts, payment, received, settings);
     } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Checkout"), QStringLiteral("Sale not saved"), e);
+        // The cart, the discount and what was typed stay: the same sale can be taken again.
+        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
-                             t(QStringLiteral("pos_sale_not_saved"), {{"error", QString::fromUtf8(e.what())}}));
+                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(e)}}));
         return;
     }
-
-    QString body = t(QStringLiteral("pos_sale_saved"), {{"id", QString::number(sale.id)}, {"total", baht(sale.total)}});
-    if (sale.payment == PaymentType::Cash)
-        body += t(QStringLiteral("pos_sale_change"), {{"change", baht(sale.change)}});
-    const QString title = t(QStringLiteral("pos_checkout_success"));
-    if (sale.receipt_error) {
-        body += QStringLiteral("\n\n") + t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
-        MessageBox::warning(this, title, body);
-    } else {
-        MessageBox::information(this, title, body);
-    }
+    QString extra;
+    if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
+        extra = t(QStringLiteral("pos_free_sale_note"));
+    if (sale.receipt_error)
+        extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
     _refresh_cart();
+    _show_sale_banner(sale, extra);
     _load_quick_products();
+}
+
+void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extra)
+{
+    QString text = t(QStringLiteral("pos_sale_saved"), {{"id", QString::number(sale.id)}, {"total", baht(sale.total)}});
+    if (sale.payment == PaymentType::Cash)
+        text += t(QStringLiteral("pos_sale_change"), {{"change", baht(sale.change)}});
+    text.replace(QLatin1Char('\n'), QStringLiteral("   "));
+    if (!extra.isEmpty())
+        text += QLatin1Char('\n') + extra;
+    const bool warn = sale.receipt_error.has_value();
+    sale_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
+                                              " font-weight: bold; font-size: 14px; }")
+                                   .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
+    sale_banner->setText(QStringLiteral("✓  ") + text);
+    sale_banner->show();
+    page_notice->hide();
 }
 
 } // namespace kestrova

@@ -7,6 +7,8 @@
 #include "core/payment_type.h"
 #include "core/store/records.h"
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <utility>
@@ -20,11 +22,12 @@ class QVBoxLayout;
 
 namespace kestrova {
 
-class BarcodeScannerInput;
 class CartModel;
 class DataTableView;
 class RowButtonsDelegate;
+class ScanGate;
 class SearchResultsModel;
+struct CompletedSale;
 struct SaleAmounts;
 struct ShopContext;
 struct ShopSettings;
@@ -41,9 +44,6 @@ public:
 
     // The sale being rung up.
     const Cart& cart() const { return _cart; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _build_ui();
@@ -66,13 +66,26 @@ private:
     void _clear_cart();
 
     void on_barcode(const QString& code);
+    // A scan that came while a dialog was open: the dialog says so, and the code waits
+    // until the dialog has closed.
+    void _scanned_in_dialog(const QString& code, QWidget* dialog);
+    void _deliver_waiting_scans();
+    void _add_from_quick_button(const ProductRow& snapshot);
+
+    // What happened to the last thing the cashier did, on the page itself: a box would
+    // swallow the next scan.
+    void _show_notice(const QString& text);
+    void _show_sale_banner(const CompletedSale& sale, const QString& extra);
+    void _sale_started();
 
     void _checkout(PaymentType payment);
     void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
 
     ShopContext& _shop;
     Cart _cart;
-    BarcodeScannerInput* _scanner = nullptr;
+    ScanGate* _gate = nullptr;
+    QStringList _waiting_scans;
+    QPointer<QWidget> _waiting_on;
 
     QLineEdit* search_input = nullptr;
     DataTableView* search_results = nullptr;
@@ -80,6 +93,8 @@ private:
     QLabel* quick_lbl = nullptr;
     QWidget* quick_grid_widget = nullptr;
     QGridLayout* quick_grid = nullptr;
+    QLabel* sale_banner = nullptr;
+    QLabel* page_notice = nullptr;
     QLabel* cart_lbl = nullptr;
     DataTableView* cart_table = nullptr;
     CartModel* _cart_model = nullptr;

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -62,7 +63,11 @@ void ProductDialog::_build_ui()
     auto* form = new QFormLayout();
 
     _barcode = field<QLineEdit>("barcode", this);
+    // The owner scans a product's code straight into its field; the scanner's closing Enter
+    // goes on to the name instead of saving a half-filled form.
+    _barcode->setProperty("accepts_scans", true);
     _name = field<QLineEdit>("name", this);
+    _barcode->installEventFilter(this);
     _category = field<QLineEdit>("category", this);
     _price = field<QDoubleSpinBox>("price", this);
     _price->setRange(0, 999999);
@@ -94,6 +99,19 @@ void ProductDialog::_build_ui()
     connect(buttons, &QDialogButtonBox::accepted, this, &ProductDialog::_validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+bool ProductDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _barcode && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            _name->setFocus();
+            _name->selectAll();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void ProductDialog::_populate(const ProductRow& p)

@@ -28,6 +28,9 @@ public:
     ProductData get_data() const;
     const std::optional<ProductRow>& product() const { return _product; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void _build_ui();
     void _populate(const ProductRow& p);

@@ -94,10 +94,10 @@ ReportCard::ReportCard(const QString& title_key, const QString& colour, QWidget*
 {
     setObjectName(title_key);
     setFrameShape(QFrame::StyledPanel);
-    // Written for the frame type, so the two labels (frames as well) take the same
-    // background, corners and coloured left border.
-    setStyleSheet(QStringLiteral("QFrame { background: white; border-radius: 8px; border-left: 5px solid %1; }")
-                      .arg(colour));
+    // Written for this card alone: a rule for every frame would reach the two labels
+    // inside (frames as well) and draw a bar beside each of them too.
+    setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; border-left: 5px solid %2; }")
+                      .arg(title_key, colour));
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(4);
     layout->setContentsMargins(16, 12, 16, 12);

@@ -115,9 +115,14 @@ void SettingsScreen::_build_ui()
     tax_rate->setRange(0, 100);
     tax_rate->setDecimals(2);
     tax_rate->setSuffix(QStringLiteral(" %"));
+    tax_rate_warning = field<QLabel>("tax_rate_warning", pay_box);
+    tax_rate_warning->setWordWrap(true);
+    tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    tax_rate_warning->hide();
     add_row(pay_form, promptpay_id, pay_labels);
     add_row(pay_form, tax_enabled, pay_labels);
     add_row(pay_form, tax_rate, pay_labels);
+    pay_form->addRow(QString(), tax_rate_warning);
     column->addWidget(pay_box);
 
     inv_box = field<QGroupBox>("inv_box", content);
@@ -161,6 +166,16 @@ void SettingsScreen::retranslate_ui()
     tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
     low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
     save_btn->setText(t(QStringLiteral("set_save_btn")));
+    _show_rate_warning();
+}
+
+void SettingsScreen::_show_rate_warning()
+{
+    tax_rate_warning->setVisible(_unreadable_rate.has_value());
+    if (_unreadable_rate)
+        tax_rate_warning->setText(QStringLiteral("⚠  ") + t(QStringLiteral("set_vat_unreadable"),
+                                                            {{"stored", *_unreadable_rate},
+                                                             {"shown", tax_rate->text()}}));
 }
 
 void SettingsScreen::_load()
@@ -180,8 +195,11 @@ void SettingsScreen::_load()
         rate = ShopSettings::defaults().tax_rate();
         console_line(QStringLiteral("[Settings] Unreadable setting tax_rate \"%1\": showing %2")
                          .arg(settings.tax_rate_text, ShopSettings::defaults().tax_rate_text));
+        // Checkout refuses to take money at a rate nobody can read: say where to mend it.
+        _unreadable_rate = settings.tax_rate_text;
     }
     tax_rate->setValue(*rate);
+    _show_rate_warning();
 
     std::optional<long long> alert = settings.low_stock_alert();
     if (!alert) {
@@ -210,9 +228,12 @@ void SettingsScreen::_save()
     values.set_low_stock_alert(low_stock_alert->value());
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
-    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),
-                   [&] { _shop.store.settings().save(values.stored_form(settings_page_keys())); }))
-        MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
+    if (!run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),
+                    [&] { _shop.store.settings().save(values.stored_form(settings_page_keys())); }))
+        return;
+    _unreadable_rate.reset();
+    _show_rate_warning();
+    MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
 }
 
 void SettingsScreen::_on_lang_changed_realtime(int index)

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -32,6 +33,7 @@ private:
     void _load();
     void _save();
     void _on_lang_changed_realtime(int index);
+    void _show_rate_warning();
 
     ShopContext& _shop;
     QLabel* title_lbl = nullptr;
@@ -50,6 +52,8 @@ private:
     QLineEdit* promptpay_id = nullptr;
     QCheckBox* tax_enabled = nullptr;
     QDoubleSpinBox* tax_rate = nullptr;
+    QLabel* tax_rate_warning = nullptr;
+    std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number
     QSpinBox* low_stock_alert = nullptr;
     QPushButton* save_btn = nullptr;
 };

@@ -18,6 +18,10 @@ namespace kestrova {
 bool run_action(QWidget* parent, const QString& tag, const QString& what_failed_key,
                 const std::function<void()>& action, bool box = true);
 
+// What a person is told of a failure: for the store's failures and an unreadable VAT rate,
+// what it means for them in the current language, then the reason itself.
+QString explain_failure(const std::exception& error);
+
 // The same report for a failure already caught.
 void report_failure(QWidget* parent, const QString& tag, const QString& what_failed_key, const std::exception& error,
                     bool box = true);

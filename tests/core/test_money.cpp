@@ -80,7 +80,10 @@ void TestMoney::texts_data()
     QTest::newRow("baht zero") << "฿" << 0.0 << "฿0.00";
     QTest::newRow("baht spaced") << "฿ " << 1234.5 << "฿ 1,234.50";
     QTest::newRow("baht spaced negative") << "฿ " << -7.0 << "฿ -7.00";
-    QTest::newRow("baht whole") << "฿,.0f" << 12.5 << "฿12";
+    QTest::newRow("price whole") << "฿price" << 1234.0 << "฿1,234";
+    QTest::newRow("price with satang") << "฿price" << 12.5 << "฿12.50";
+    QTest::newRow("price 7.50 is not 8") << "฿price" << 7.5 << "฿7.50";
+    QTest::newRow("price rounding to whole") << "฿price" << 6.999 << "฿7";
     QTest::newRow("baht spaced whole") << "฿ ,.0f" << 1000.0 << "฿ 1,000";
     QTest::newRow("baht spaced whole zero") << "฿ ,.0f" << 0.0 << "฿ 0";
 }
@@ -103,8 +106,8 @@ void TestMoney::texts()
         actual = baht(value);
     else if (form == "฿ ")
         actual = baht_spaced(value);
-    else if (form == "฿,.0f")
-        actual = baht_whole(value);
+    else if (form == "฿price")
+        actual = baht_price(value);
     else if (form == "฿ ,.0f")
         actual = baht_spaced_whole(value);
     QCOMPARE(actual, text);

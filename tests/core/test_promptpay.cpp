@@ -90,6 +90,8 @@ void TestPromptPay::worked_payloads_data()
     QTest::newRow("blanks around") << "  0812345678\t " << 150.0 << kMobileSale;
     QTest::newRow("international form") << "+66812345678" << 150.0 << kMobileSale;
     QTest::newRow("international form with blanks") << "+66 81-234-5678" << 0.0 << kMobileStatic;
+    QTest::newRow("country code with the trunk 0 kept") << "+66 081 234 5678" << 150.0 << kMobileSale;
+    QTest::newRow("country code with the trunk 0, no blanks") << "+660812345678" << 0.0 << kMobileStatic;
     QTest::newRow("negative amount is static") << "0812345678" << -5.0 << kMobileStatic;
 }
 

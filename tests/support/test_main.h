@@ -3,6 +3,8 @@
 // test object, so that an exception thrown inside one fails that function alone and
 // the others still run. Naming functions on the command line runs just those, as usual.
 
+#include "ui/guarded_application.h"
+
 #include <QApplication>
 #include <QMetaMethod>
 #include <QStringList>
@@ -54,7 +56,7 @@ int run_isolated(int argc, char** argv)
 #define KESTROVA_TEST_MAIN(Test)                                                                                       \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
-        QApplication app(argc, argv);                                                                                  \
+        kestrova::GuardedApplication app(argc, argv);                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return kestrova::testing::run_isolated<Test>(argc, argv);                                                      \
