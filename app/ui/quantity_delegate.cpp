@@ -40,6 +40,13 @@ QStyle* style_of(const QStyleOptionViewItem& option)
     return option.widget ? option.widget->style() : QApplication::style();
 }
 
+// The box is drawn by the application's own style: the style-sheet style of the view
+// draws a spin box only for a real spin box widget, and would leave out its arrows.
+QStyle* spin_style()
+{
+    return QApplication::style();
+}
+
 bool step(QAbstractItemModel* model, const QModelIndex& index, int by, int maximum)
 {
     const int quantity = index.data(Qt::EditRole).toInt() + by;
@@ -65,11 +72,11 @@ void QuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style_of(option)->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
 
     const QStyleOptionSpinBox spin = spin_option(option);
-    QStyle* style = style_of(option);
+    QStyle* style = spin_style();
     painter->save();
     painter->translate(spin_origin(option));
-    style->drawComplexControl(QStyle::CC_SpinBox, &spin, painter, option.widget);
-    const QRect field = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, option.widget);
+    style->drawComplexControl(QStyle::CC_SpinBox, &spin, painter, nullptr);
+    const QRect field = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, nullptr);
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(field.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
     painter->restore();
@@ -110,7 +117,7 @@ QRect QuantityDelegate::arrow_rect(const QWidget* view, const QRect& cell, Arrow
     item.widget = view;
     const QStyleOptionSpinBox spin = spin_option(item);
     const QStyle::SubControl control = arrow == Arrow::Up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown;
-    return style_of(item)->subControlRect(QStyle::CC_SpinBox, &spin, control, view).translated(spin_origin(item));
+    return spin_style()->subControlRect(QStyle::CC_SpinBox, &spin, control, nullptr).translated(spin_origin(item));
 }
 
 bool QuantityDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

@@ -1,0 +1,192 @@
+// Takes screenshots of every page and dialog of the program as a person sees them, on a
+// screen of a given size, in Thai and then in English after a live switch, and says
+// whether each window fits the screen less a taskbar. Run it under a real X server:
+//
+//   xvfb-run -a -s "-screen 0 1024x768x24" build/tests/screen_tour <folder> [taskbar px]
+//
+// It stocks a throw-away shop, works the screens with clicks and keys, and writes one PNG
+// per view into <folder>, plus fit.txt with the size of every window it opened.
+
+#include "core/store/settings_store.h"
+#include "support/gui.h"
+#include "support/sales_page.h"
+#include "support/test_shop.h"
+#include "ui/data_table_view.h"
+#include "ui/guarded_application.h"
+#include "ui/main_window.h"
+#include "ui/message_box.h"
+#include "ui/payment_dialog.h"
+#include "ui/product_dialog.h"
+#include "ui/transaction_detail_dialog.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace kestrova;
+using namespace kestrova::testing;
+
+namespace {
+
+QString folder;
+int taskbar = 40;
+QStringList fit_lines;
+
+void settle(int ms = 300)
+{
+    QTest::qWait(ms);
+}
+
+void shot(const QString& name)
+{
+    settle();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    screen->grabWindow(0).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    const QSize room(screen->size().width(), screen->size().height() - taskbar);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible() || window->objectName() == QStringLiteral("scan_hint"))
+            continue;
+        const QSize size = window->frameGeometry().size();
+        const bool fits = size.width() <= room.width() && size.height() <= room.height();
+        fit_lines << QStringLiteral("%1\t%2\t%3x%4\t%5")
+                         .arg(name, window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                                   : window->objectName())
+                         .arg(size.width())
+                         .arg(size.height())
+                         .arg(fits ? QStringLiteral("fits") : QStringLiteral("TOO BIG"));
+    }
+}
+
+void stock(TestShop& shop)
+{
+    shop.set("store_name", "ร้านสมชาย มินิมาร์ท");
+    shop.set("store_address", "12 ถนนตลาด เชียงใหม่");
+    shop.set("promptpay_id", "0812345678");
+    shop.set("tax_enabled", "1");
+    const std::int64_t water = shop.add({"น้ำดื่มสิงห์ 600ml", 7, 48, "8850001", "เครื่องดื่ม", 4, 5});
+    const std::int64_t cola = shop.add({"Coca-Cola 325ml", 15, 30, "8850002", "Drinks", 10, 5});
+    shop.add({"มาม่า ต้มยำกุ้ง", 6, 3, "8850003", "อาหารแห้ง", 4, 5});
+    shop.add({"Lay's Classic 50g", 20, 25, "8850004", "Snacks", 14, 5});
+    shop.add({"ขนมปังฟาร์มเฮ้าส์", 24, 0, "8850005", "เบเกอรี่", 18, 5});
+    shop.add({"Chocolate wafer biscuits family pack", 12.5, 60, "8850007", "Snacks", 8, 5});
+    shop.add({"ไข่ไก่ เบอร์ 2 (แพ็ค 10)", 55, 12, "8850008", "อาหารสด", 45, 5});
+    shop.add({"ข้าวหอมมะลิ 5 กก.", 185, 8, "8850010", "อาหารแห้ง", 150, 5});
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    shop.sale_at(today + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}});
+    shop.sale_at(today + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay);
+    shop.expense_at(today + QStringLiteral(" 11:00:00"), 1250.5, QStringLiteral("Utilities"), QStringLiteral("ค่าไฟ"));
+}
+
+void nav(MainWindow& window, const char* name)
+{
+    // A window manager would give the window the keyboard back when a dialog closes.
+    QApplication::setActiveWindow(&window);
+    click(find<QPushButton>(&window, name));
+    settle();
+}
+
+template <typename Dialog>
+void close_dialog()
+{
+    if (auto* dialog = shown<Dialog>())
+        dialog->reject();
+    settle(100);
+}
+
+void tour(MainWindow& window, const QString& lang)
+{
+    auto* page = find<QWidget>(&window, "pos_screen");
+    nav(window, "nav_sales");
+    shot(lang + QStringLiteral("-01-sales-empty"));
+    scan(nullptr, QStringLiteral("8850001"));
+    scan(nullptr, QStringLiteral("8850002"));
+    scan(nullptr, QStringLiteral("8850007"));
+    click(quick_button(page, QStringLiteral("ขนมปังฟาร์มเฮ้าส์")));
+    shot(lang + QStringLiteral("-02-sales-cart-and-notice"));
+
+    click(find<QPushButton>(page, "btn_cash"));
+    shown<PaymentDialog>();
+    shot(lang + QStringLiteral("-03-cash-dialog"));
+    scan(nullptr, QStringLiteral("8850004"));
+    shot(lang + QStringLiteral("-04-cash-dialog-scan-hint"));
+    click(find<QPushButton>(shown<PaymentDialog>(), "confirm_btn"));
+    shot(lang + QStringLiteral("-05-sales-banner"));
+
+    scan(nullptr, QStringLiteral("8850002"));
+    click(find<QPushButton>(page, "btn_qr"));
+    shown<PaymentDialog>();
+    shot(lang + QStringLiteral("-06-promptpay-dialog"));
+    close_dialog<PaymentDialog>();
+
+    nav(window, "nav_inventory");
+    shot(lang + QStringLiteral("-07-inventory"));
+    click(find<QPushButton>(&window, "add_btn"));
+    shown<ProductDialog>();
+    shot(lang + QStringLiteral("-08-product-dialog"));
+    close_dialog<ProductDialog>();
+
+    nav(window, "nav_reports");
+    shot(lang + QStringLiteral("-09-reports"));
+    click_row_button(find<DataTableView>(&window, "sales_table"), 0, 7);
+    shown<TransactionDetailDialog>();
+    shot(lang + QStringLiteral("-10-receipt-dialog"));
+    close_dialog<TransactionDetailDialog>();
+    find<QTabWidget>(&window, "tabs")->setCurrentIndex(1);
+    shot(lang + QStringLiteral("-11-expenses"));
+    find<QTabWidget>(&window, "tabs")->setCurrentIndex(0);
+
+    nav(window, "nav_settings");
+    shot(lang + QStringLiteral("-12-settings"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    GuardedApplication app(argc, argv);
+    apply_global_look(app);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: screen_tour <folder> [taskbar px]\n");
+        return 2;
+    }
+    folder = QString::fromLocal8Bit(argv[1]);
+    if (argc > 2)
+        taskbar = QString::fromLocal8Bit(argv[2]).toInt();
+    QDir().mkpath(folder);
+
+    TestShop shop;
+    stock(shop);
+    MainWindow window(shop.context());
+    const QRect room = QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -taskbar);
+    window.setGeometry(QRect(room.topLeft(), window.minimumSize()));
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    // No window manager runs on a bare X server to give the window the keyboard.
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    QTest::qWaitForWindowActive(&window);
+    fit_lines << QStringLiteral("main window minimum size\t%1x%2")
+                     .arg(window.minimumSize().width())
+                     .arg(window.minimumSize().height());
+
+    tour(window, QStringLiteral("th"));
+    // A live switch, then the same screens again.
+    auto* language = find<QComboBox>(&window, "language");
+    language->setCurrentIndex(language->findData(QStringLiteral("en")));
+    shot(QStringLiteral("en-00-settings-after-switch"));
+    tour(window, QStringLiteral("en"));
+
+    QFile fit(QDir(folder).filePath(QStringLiteral("fit.txt")));
+    if (fit.open(QIODevice::WriteOnly | QIODevice::Text))
+        fit.write(fit_lines.join(QLatin1Char('\n')).toUtf8() + '\n');
+    std::printf("%s\n", qPrintable(fit_lines.join(QLatin1Char('\n'))));
+    return 0;
+}
