@@ -117,6 +117,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"pos_search_failed", "The products could not be searched.", "ค้นหาสินค้าไม่สำเร็จ", Fallback::English},
         {"pos_quick_failed", "The quick buttons could not be loaded.", "โหลดปุ่มสินค้าด่วนไม่สำเร็จ", Fallback::English},
         {"pos_checkout_stopped", "The checkout could not start.", "เริ่มการชำระเงินไม่สำเร็จ", Fallback::English},
+        {"pos_last_sale", "Last sale #{id}: {total}", "บิลล่าสุด #{id}: {total}", Fallback::English},
+        {"pos_last_sale_change", "change {change}", "เงินทอน {change}", Fallback::English},
         {"pos_sale_failed", "Sale not saved", "บันทึกการขายไม่สำเร็จ", Fallback::English},
         {"pos_quantity_limit", "{name}: a line holds at most {limit}; not added.", "{name}: หนึ่งรายการได้ไม่เกิน {limit} ชิ้น จึงไม่ได้เพิ่ม", Fallback::English},
         {"pos_no_longer_sold", "{name} is no longer in the catalogue.", "{name} ไม่มีในรายการสินค้าแล้ว", Fallback::English},

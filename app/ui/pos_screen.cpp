@@ -264,6 +264,8 @@ void POSScreen::retranslate_ui()
     btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
     btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
+    if (_last_sale && !_banner_fresh)
+        _show_last_sale_line();
 }
 
 // ---- finding products ----------------------------------------------------------
@@ -389,9 +391,24 @@ void POSScreen::_show_notice(const QString& text)
 void POSScreen::_sale_started()
 {
     page_notice->hide();
-    // The last sale's banner stays until the next sale starts.
-    if (_cart.empty() || sale_banner->isVisible())
-        sale_banner->hide();
+    // The banner of the sale just stored stays until the next sale starts; then it steps
+    // back to one quiet line, so the change still in hand is never lost from sight (a
+    // scan kept while the payment dialog was open starts the next sale at once).
+    if (_last_sale && _banner_fresh) {
+        _banner_fresh = false;
+        _show_last_sale_line();
+    }
+}
+
+void POSScreen::_show_last_sale_line()
+{
+    QString text = t(QStringLiteral("pos_last_sale"), {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
+    if (_last_sale->payment == PaymentType::Cash)
+        text += QStringLiteral("   ") + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
+    sale_banner->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
+    sale_banner->setText(text);
+    sale_banner->show();
 }
 
 void POSScreen::_refresh_cart()
@@ -575,6 +592,8 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
                                    .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
     sale_banner->setText(QStringLiteral("✓  ") + text);
     sale_banner->show();
+    _last_sale = sale;
+    _banner_fresh = true;
     page_notice->hide();
 }
 

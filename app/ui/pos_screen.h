@@ -4,6 +4,7 @@
 // core's; this page shows and edits them.
 
 #include "core/cart.h"
+#include "core/checkout.h"
 #include "core/payment_type.h"
 #include "core/store/records.h"
 
@@ -27,7 +28,6 @@ class DataTableView;
 class RowButtonsDelegate;
 class ScanGate;
 class SearchResultsModel;
-struct CompletedSale;
 struct SaleAmounts;
 struct ShopContext;
 struct ShopSettings;
@@ -77,6 +77,7 @@ private:
     void _show_notice(const QString& text);
     void _show_sale_banner(const CompletedSale& sale, const QString& extra);
     void _sale_started();
+    void _show_last_sale_line();
 
     void _checkout(PaymentType payment);
     void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
@@ -85,6 +86,8 @@ private:
     Cart _cart;
     ScanGate* _gate = nullptr;
     QStringList _waiting_scans;
+    std::optional<CompletedSale> _last_sale;
+    bool _banner_fresh = false;
     QPointer<QWidget> _waiting_on;
 
     QLineEdit* search_input = nullptr;
