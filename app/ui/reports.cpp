@@ -167,7 +167,7 @@ void ReportsScreen::_build_ui()
     // Connected only now that the start dates are set, so setting them refreshed nothing.
     connect(date_from, &QDateEdit::dateChanged, this, [this] { _refresh_from_user(); });
     connect(date_to, &QDateEdit::dateChanged, this, [this] { _refresh_from_user(); });
-    connect(refresh_button, &QPushButton::clicked, this, [this] { _refresh_from_user(); });
+    connect(refresh_button, &QPushButton::clicked, this, [this] { _refresh_from_user(true); });
 
     tabs = new QTabWidget(this);
     tabs->setObjectName(QStringLiteral("tabs"));
@@ -329,9 +329,9 @@ void ReportsScreen::_relabel_row_buttons()
     expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
 }
 
-void ReportsScreen::_refresh_from_user()
+void ReportsScreen::_refresh_from_user(bool box)
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, false);
+    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box);
 }
 
 void ReportsScreen::_view_sales_details(const TransactionRow& tx)
@@ -341,7 +341,7 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
         auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), tx, items, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->open();
-    }, false);
+    });
 }
 
 void ReportsScreen::retranslate_ui()
@@ -373,7 +373,7 @@ void ReportsScreen::_save_new_expense()
         // The form keeps what was typed, so the user can try again once the store is free.
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_save_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("exp_error_title")),
-                             t(QStringLiteral("exp_not_saved"), {{"error", QString::fromUtf8(e.what())}}));
+                             t(QStringLiteral("exp_not_saved"), {{"error", explain_failure(e)}}));
         return;
     }
     exp_amount->setValue(0.0);
@@ -391,7 +391,7 @@ void ReportsScreen::_delete_expense(std::int64_t expense_id)
     } catch (const std::exception& e) {
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_delete_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("exp_error_title")),
-                             t(QStringLiteral("exp_not_deleted"), {{"error", QString::fromUtf8(e.what())}}));
+                             t(QStringLiteral("exp_not_deleted"), {{"error", explain_failure(e)}}));
         return;
     }
     _refresh_from_user();

@@ -60,7 +60,9 @@ private:
     void _build_ui();
     void _build_profit_loss_tab();
     void _build_expenses_tab();
-    void _refresh_from_user();
+    // A refresh the person asked for with the button is answered with a box when it fails;
+    // one that comes with a date typed or the language switched shows on the status line.
+    void _refresh_from_user(bool box = false);
     void _save_new_expense();
     void _delete_expense(std::int64_t expense_id);
     void _view_sales_details(const TransactionRow& tx);
