@@ -547,14 +547,17 @@ void POSScreen::_checkout(PaymentType payment)
         }
         auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::accepted, this, [this, dialog, payment, amounts, settings] {
-            _complete_sale(payment, amounts, dialog->received_amount(), settings);
-        });
+        connect(dialog, &PaymentDialog::payment_confirmed, this,
+                [this, dialog, payment, amounts, settings](double received) {
+                    // Closed only once the sale is stored: a failure keeps the amount typed.
+                    if (_complete_sale(payment, amounts, received, settings))
+                        dialog->accept();
+                });
         dialog->open();
     });
 }
 
-void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
+bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
                                const ShopSettings& settings)
 {
     CompletedSale sale;
@@ -565,7 +568,7 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
                              t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(e)}}));
-        return;
+        return false;
     }
     QString extra;
     if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
@@ -576,6 +579,7 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     _refresh_cart();
     _show_sale_banner(sale, extra);
     _load_quick_products();
+    return true;
 }
 
 void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extra)
