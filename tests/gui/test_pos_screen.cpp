@@ -834,7 +834,14 @@ void TestPOSScreen::scan_adds_the_product_wherever_the_focus_is()
         QVERIFY(table->hasFocus());
     }
 
-    // Neither typed into the quantity nor pressing the remove button with its Enter.
+    // Neither typed into the quantity nor pressing the remove button with its Enter: a
+    // code the shop does not know lands in the search and leaves every line as it was.
+    scan(nullptr, "4009999");
+    QTest::qWait(200);
+    QCOMPARE(cart_lines(&page), QStringList{"Salt x2"});
+    QCOMPARE(search_field(&page)->text(), QStringLiteral("4009999"));
+    search_field(&page)->clear();
+    // A product's code adds it, wherever the focus stays.
     scan(nullptr, "111222");
     QCOMPARE(cart_lines(&page), (QStringList{"Salt x2", "Soy sauce x1"}));
     QTest::qWait(200);
