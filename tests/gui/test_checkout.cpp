@@ -501,13 +501,14 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
 
     // The drive with the store is pulled while the customer counts the money.
     click(pay_button(page, "cash"));
-    auto* dialog = shown<PaymentDialog>();
+    QPointer<PaymentDialog> dialog = shown<PaymentDialog>();
     QVERIFY(dialog);
+    type_as_person(find<QLineEdit>(dialog, "recv_input"), "50");
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*cannot be found)"));
     const int boxes = MessageBox::last().count;
     MessageBox::setNextAnswer(MessageBox::Ok);
-    confirm_with(dialog);
+    click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Sale Not Saved"));
@@ -526,16 +527,19 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
     QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old_button.isNull());
+    // The payment stays open with the amount the cashier typed.
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("50"));
 
-    // Plugged back in: the same checkout stores the sale, once.
+    // Plugged back in: the same confirmation stores the sale, once.
     QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
-    click(pay_button(page, "cash"));
-    confirm_with(shown<PaymentDialog>());
-    QCOMPARE(sale_banner(page), QStringLiteral("✓  Sale #1 saved!   Total: ฿37.00   Change: ฿0.00"));
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), WAIT_MS);
+    QCOMPARE(sale_banner(page), QStringLiteral("✓  Sale #1 saved!   Total: ฿37.00   Change: ฿13.00"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(shop.count("transactions"), 1);
-    QCOMPARE(shop.scalar("SELECT subtotal || ' ' || discount || ' ' || total FROM transactions"),
-             QStringLiteral("40.0 3.0 37.0"));
+    QCOMPARE(shop.scalar("SELECT subtotal || ' ' || discount || ' ' || total || ' ' || received FROM transactions"),
+             QStringLiteral("40.0 3.0 37.0 50.0"));
     QCOMPARE(shop.count("stock_logs"), 1);
     QCOMPARE(stock_of(shop, soap), std::int64_t(3));
     QVERIFY(!shop.receipt_text(1).isEmpty());
@@ -676,8 +680,8 @@ void TestCheckout::scan_right_after_a_sale_starts_the_next()
     scan(nullptr, "8850002");
     QCOMPARE(cart_lines(page), QStringList{"Water x1"});
     QCOMPARE(totals(page), (QStringList{"฿ 7.00", "฿ 0.00", "฿ 7.00"}));
-    // The last sale's banner goes as the next sale starts.
-    QCOMPARE(sale_banner(page), QString());
+    // As the next sale starts, the last one steps back to one quiet line with its change.
+    QCOMPARE(sale_banner(page), QStringLiteral("Last sale #1: ฿20.00   change ฿0.00"));
     QCOMPARE(shop.count("transactions"), 1);
     QCOMPARE(shop.count("transaction_items"), 1);
 }

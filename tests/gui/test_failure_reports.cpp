@@ -248,9 +248,8 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
     MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
-    QCOMPARE(MessageBox::last().text, QStringLiteral("The checkout could not start.\nThe VAT rate setting cannot be read;"
-                                                     " correct it in Settings\nThe VAT rate \"abc\" is not a number"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("The VAT rate setting cannot be read; correct it in Settings"
+                                                     "\nThe VAT rate \"abc\" is not a number"));
     QVERIFY2(status_of(window).endsWith(QStringLiteral("The checkout could not start. The VAT rate setting cannot be read;"
                                                        " correct it in Settings (The VAT rate \"abc\" is not a number)")),
              qPrintable(status_of(window)));

@@ -30,6 +30,8 @@ const QString RED = QStringLiteral("#e74c3c");
 std::unique_ptr<PaymentDialog> open_payment(TestShop& shop, PaymentType payment, double total)
 {
     auto dialog = std::make_unique<PaymentDialog>(payment, total, shop.store().settings().load());
+    // The page closes the dialog once the sale is stored; here it is stored at once.
+    QObject::connect(dialog.get(), &PaymentDialog::payment_confirmed, dialog.get(), &QDialog::accept);
     dialog->open();
     return dialog;
 }

@@ -270,17 +270,24 @@ Action checkout(const QString& payment)
         QCOMPARE(totals(&s.window), CART_TOTALS);
     };
     a.act = [payment](Scene& s) {
-        click(find<QPushButton>(&s.window, payment == QLatin1String("cash") ? "btn_cash" : "btn_qr"));
+        // A payment whose sale could not be stored is still open: it is confirmed again.
         auto* dialog = qobject_cast<PaymentDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        QCOMPARE(dialog->total(), 65.0);
-        if (payment == QLatin1String("cash"))
-            retype(find<QLineEdit>(dialog, "recv_input"), QStringLiteral("100"));
+        if (!dialog) {
+            click(find<QPushButton>(&s.window, payment == QLatin1String("cash") ? "btn_cash" : "btn_qr"));
+            dialog = qobject_cast<PaymentDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            QCOMPARE(dialog->total(), 65.0);
+            if (payment == QLatin1String("cash"))
+                retype(find<QLineEdit>(dialog, "recv_input"), QStringLiteral("100"));
+        }
         click(find<QPushButton>(dialog, "confirm_btn"));
     };
-    a.kept = [](Scene& s) {
-        QVERIFY(!is_showing<PaymentDialog>());
+    a.kept = [payment](Scene& s) {
+        // Either the checkout never started, or its payment stays open with what was typed.
+        if (auto* dialog = qobject_cast<PaymentDialog*>(QApplication::activeModalWidget());
+            dialog && payment == QLatin1String("cash"))
+            QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("100"));
         QCOMPARE(cart_lines(&s.window), CART);
         QCOMPARE(totals(&s.window), CART_TOTALS);
         QCOMPARE(s.shop.count("transactions"), 0);
