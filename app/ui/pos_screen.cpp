@@ -84,6 +84,14 @@ POSScreen::POSScreen(ShopContext& shop, QWidget* parent)
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
 
+POSScreen::~POSScreen()
+{
+    // The cart's view reads the cart while it hides; the cart is a member and dies before
+    // the base class closes the page, so the views go while the cart still exists.
+    hide();
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 void POSScreen::_build_ui()
 {
     auto* root = new QHBoxLayout(this);

@@ -38,6 +38,7 @@ public:
     static constexpr int QUICK_PRODUCTS = 20;
 
     explicit POSScreen(ShopContext& shop, QWidget* parent = nullptr);
+    ~POSScreen() override;
 
     // Sets every text of the page in the current language; a language listener.
     void retranslate_ui();
