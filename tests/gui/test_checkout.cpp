@@ -108,8 +108,7 @@ private slots:
 
 void TestCheckout::cleanup()
 {
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 void TestCheckout::empty_cart_opens_no_dialog_data()

@@ -85,8 +85,7 @@ void TestFailureReports::cleanup()
 {
     LogFile::open(QString());
     MessageBox::setNextAnswer(MessageBox::NoButton);
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 void TestFailureReports::status_line_shows_the_latest_failure_in_the_language_on_screen()

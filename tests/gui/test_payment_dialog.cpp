@@ -98,8 +98,7 @@ private slots:
 
 void TestPaymentDialog::cleanup()
 {
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 void TestPaymentDialog::cash_face_offers_round_amounts_data()

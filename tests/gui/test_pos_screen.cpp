@@ -120,8 +120,7 @@ private slots:
 
 void TestPOSScreen::cleanup()
 {
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 // ---- searching ---------------------------------------------------------------------

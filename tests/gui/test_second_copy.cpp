@@ -37,8 +37,7 @@ private slots:
 
 void TestSecondCopy::cleanup()
 {
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once_data()

@@ -695,8 +695,7 @@ private slots:
 void TestStoreFailures::cleanup()
 {
     MessageBox::setNextAnswer(MessageBox::NoButton);
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
 void TestStoreFailures::every_action_lives_through_an_unreachable_store_data()
