@@ -278,7 +278,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"export_expenses", "Expenses", "รายจ่าย", Fallback::English},
         {"export_save", "Export…", "ส่งออก…", Fallback::English},
         {"export_choose_file", "Save the spreadsheet as", "บันทึกสเปรดชีตเป็น", Fallback::English},
-        {"export_done", "{count} rows are written to\n{file}", "บันทึก {count} แถวลงใน\n{file}", Fallback::English},
+        {"export_done", "Rows written: {count}\n{file}", "บันทึกแล้ว {count} แถว\n{file}", Fallback::English},
         {"export_failed", "The spreadsheet could not be written.", "ส่งออกสเปรดชีตไม่สำเร็จ", Fallback::English},
         // The sales page: the printer, the drawer, the backups.
         {"pos_open_drawer", "🔓  Open drawer", "🔓  เปิดลิ้นชัก", Fallback::English},
