@@ -104,7 +104,8 @@ Start start_main_window(const Context& c, QSize* size = nullptr)
         const std::unique_ptr<Store> store = Store::open_sqlite(c.db_path);
         set_lang(store->settings().load().language);
         Checkout checkout(*store, QDir(c.root));
-        ShopContext shop{*store, checkout};
+        ReceiptPrinter printer(screen_printer_output);
+        ShopContext shop{*store, checkout, printer};
         start.open = since(clock, mark);
         MainWindow window(shop);
         start.build = since(clock, mark);

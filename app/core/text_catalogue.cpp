@@ -217,7 +217,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_printer_mode", "Print as", "พิมพ์แบบ", Fallback::English},
         {"printer_mode_image", "Image (Thai always right)", "รูปภาพ (ภาษาไทยถูกต้องเสมอ)", Fallback::English},
         {"printer_mode_text", "Text in the printer's font", "ตัวอักษรของเครื่องพิมพ์", Fallback::English},
-        {"set_printer_code_page", "Thai code page (ESC t)", "โค้ดเพจภาษาไทย (ESC t)", Fallback::English},
+        {"set_printer_code_page", "Thai code page", "โค้ดเพจภาษาไทย", Fallback::English},
         {"set_print_after_sale", "Print a receipt after every sale", "พิมพ์ใบเสร็จทุกครั้งที่ขาย", Fallback::English},
         {"set_drawer_on_cash", "Open the cash drawer on cash sales", "เปิดลิ้นชักเก็บเงินเมื่อขายด้วยเงินสด", Fallback::English},
         {"set_drawer_pin", "Drawer pin", "ขาต่อลิ้นชัก", Fallback::English},

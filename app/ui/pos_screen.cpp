@@ -149,6 +149,15 @@ QVBoxLayout* POSScreen::_build_search_column()
     quick_grid->setAlignment(Qt::AlignTop);
     scroll->setWidget(quick_grid_widget);
     left->addWidget(scroll);
+
+    // Below the products, where it is seen all day and moves nothing the cashier uses.
+    backup_warning = new QLabel(this);
+    backup_warning->setObjectName(QStringLiteral("backup_warning"));
+    backup_warning->setWordWrap(true);
+    backup_warning->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fadbd8; color: #922b21; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    backup_warning->hide();
+    left->addWidget(backup_warning);
     return left;
 }
 
@@ -156,14 +165,6 @@ QVBoxLayout* POSScreen::_build_cart_column()
 {
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
-
-    backup_warning = new QLabel(this);
-    backup_warning->setObjectName(QStringLiteral("backup_warning"));
-    backup_warning->setWordWrap(true);
-    backup_warning->setStyleSheet(QStringLiteral(
-        "QLabel { background: #fadbd8; color: #922b21; border-radius: 6px; padding: 6px; font-weight: bold; }"));
-    backup_warning->hide();
-    right->addWidget(backup_warning);
 
     sale_banner = new QLabel(this);
     sale_banner->setObjectName(QStringLiteral("sale_banner"));

@@ -67,6 +67,7 @@ void PrinterSettingsSection::_build_ui()
     printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
     printer_code_page = field<QSpinBox>("printer_code_page", this);
     printer_code_page->setRange(0, 255);
+    printer_code_page->setPrefix(QStringLiteral("ESC t "));   // the number as the printer's manual gives it
     print_after_sale = field<QCheckBox>("print_after_sale", this);
     drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
     drawer_pin = field<QComboBox>("drawer_pin", this);
@@ -74,6 +75,7 @@ void PrinterSettingsSection::_build_ui()
     drawer_pin->addItem(QString(), 5);
     test_print_btn = field<QPushButton>("test_print_btn", this);
     test_print_btn->setMinimumHeight(32);
+    test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     QWidget* labelled[] = {printer_kind, printer_address, printer_baud, printer_paper, printer_mode, printer_code_page};
     for (QWidget* widget : labelled) {

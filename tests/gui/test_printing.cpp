@@ -346,7 +346,7 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
     shown_again << QString::number(find<QCheckBox>(&again, "print_after_sale")->isChecked())
                 << QString::number(find<QCheckBox>(&again, "drawer_on_cash_sale")->isChecked());
     QCOMPARE(shown_again, QStringList({"Serial port", "19200", "58 mm (384 dots)", "Text in the printer's font", "Pin 5",
-                                       "/dev/ttyUSB0", "21", "0", "1"}));
+                                       "/dev/ttyUSB0", "ESC t 21", "0", "1"}));
     // What only a serial printer reads can be edited only for one; the code page only in text mode.
     QVERIFY(find<QComboBox>(&again, "printer_baud")->isEnabled());
     QVERIFY(find<QSpinBox>(&again, "printer_code_page")->isEnabled());
