@@ -48,6 +48,9 @@ public:
     // The sale being rung up.
     const Cart& cart() const { return _cart; }
 
+    // Reads the quick buttons' products again (the store was replaced by a backup).
+    void show_products_again() { _load_quick_products(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
 

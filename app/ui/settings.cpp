@@ -138,7 +138,10 @@ void SettingsScreen::_build_ui()
     column->addWidget(printer_section);
     data_section = new DataSettingsSection(_shop, content);
     // A restored store has its own settings: the page shows them.
-    connect(data_section, &DataSettingsSection::store_replaced, this, [this] { _load(); });
+    connect(data_section, &DataSettingsSection::store_replaced, this, [this] {
+        _load();
+        emit store_replaced();
+    });
     column->addWidget(data_section);
     column->addStretch();
 

@@ -31,6 +31,10 @@ public:
 
     void retranslate_ui();
 
+signals:
+    // A backup replaced the whole store.
+    void store_replaced();
+
 private:
     void _build_ui();
     void _load();

@@ -9,6 +9,7 @@
 #include "core/store/settings_store.h"
 #include "support/forms.h"
 #include "support/gui.h"
+#include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/data_table_view.h"
@@ -16,6 +17,7 @@
 #include "ui/file_chooser.h"
 #include "ui/import_dialog.h"
 #include "ui/import_rows_model.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/pos_screen.h"
 #include "ui/settings.h"
@@ -74,6 +76,7 @@ private slots:
 
     void back_up_now_then_restore_data();
     void back_up_now_then_restore();
+    void restored_store_shows_on_the_sales_page();
     void sales_page_warns_when_no_backup_is_recent_data();
     void sales_page_warns_when_no_backup_is_recent();
     void import_previews_every_row_and_stores_only_when_confirmed_data();
@@ -162,6 +165,27 @@ void TestShopData::back_up_now_then_restore()
         QVERIFY2(MessageBox::last().text.startsWith(box), qPrintable(MessageBox::last().text));
     const QString data_folder = QFileInfo(shop.db_file()).absolutePath();
     QCOMPARE(files_in(data_folder, "pos-before-restore-*.db").size(), safety_copies);
+}
+
+void TestShopData::restored_store_shows_on_the_sales_page()
+{
+    TestShop shop("en");
+    shop.add("Before", 1.0);
+    const QString backup = Backups(shop.store()).back_up_now().path;
+    shop.add("After", 2.0);
+    MainWindow window(shop.context());
+    window.show();
+    auto* sales = find<QWidget>(&window, "pos_screen");
+    QCOMPARE(quick_names(sales), QStringList({"After", "Before"}));
+
+    click(find<QPushButton>(&window, "nav_settings"));
+    FileChooser::setNextPath(backup);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&window, "restore_btn"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")), qPrintable(MessageBox::last().text));
+    click(find<QPushButton>(&window, "nav_sales"));
+    QTRY_COMPARE_WITH_TIMEOUT(quick_names(sales), QStringList({"Before"}), WAIT_MS);
 }
 
 void TestShopData::sales_page_warns_when_no_backup_is_recent_data()
