@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/data_location.h"
 #include "core/log_file.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -10,6 +11,7 @@
 #include "ui/guarded_application.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/system_printer_output.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +29,7 @@ namespace {
 struct Running {
     std::unique_ptr<Store> store;
     std::unique_ptr<Checkout> checkout;
+    std::unique_ptr<ReceiptPrinter> printer;
     std::unique_ptr<ShopContext> shop;
     std::unique_ptr<MainWindow> window;
 };
@@ -52,7 +55,8 @@ Running start()
     set_lang(running.store->settings().load().language);
     back_up_if_due(*running.store);
     running.checkout = std::make_unique<Checkout>(*running.store, QDir(location.receipts_base()));
-    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout});
+    running.printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
+    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer});
     running.window = std::make_unique<MainWindow>(*running.shop);
     return running;
 }

@@ -8,6 +8,7 @@
 #include "store_builder.h"
 
 #include "core/checkout.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -161,7 +162,8 @@ int main(int argc, char* argv[])
     build_store(*store, context);
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
-    kestrova::ShopContext shop{*store, checkout};
+    kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing
+    kestrova::ShopContext shop{*store, checkout, printer};
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;

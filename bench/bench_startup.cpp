@@ -5,11 +5,13 @@
 #include "bench.h"
 
 #include "core/checkout.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/main_window.h"
+#include "ui/system_printer_output.h"
 
 #include <QApplication>
 #include <QDir>
@@ -102,7 +104,8 @@ Start start_main_window(const Context& c, QSize* size = nullptr)
         const std::unique_ptr<Store> store = Store::open_sqlite(c.db_path);
         set_lang(store->settings().load().language);
         Checkout checkout(*store, QDir(c.root));
-        ShopContext shop{*store, checkout};
+        ReceiptPrinter printer(screen_printer_output);
+        ShopContext shop{*store, checkout, printer};
         start.open = since(clock, mark);
         MainWindow window(shop);
         start.build = since(clock, mark);
@@ -250,13 +253,15 @@ int startup_child(int argc, char* argv[])
     apply_global_look(app);
     std::unique_ptr<Store> store;
     std::unique_ptr<Checkout> checkout;
+    std::unique_ptr<ReceiptPrinter> printer;
     std::unique_ptr<ShopContext> shop;
     std::unique_ptr<QMainWindow> window;
     if (main_window && argc >= 4) {
         store = Store::open_sqlite(QString::fromLocal8Bit(argv[3]));
         set_lang(store->settings().load().language);
         checkout = std::make_unique<Checkout>(*store, QDir::temp());
-        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout});
+        printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
+        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer});
         window = std::make_unique<MainWindow>(*shop);
     } else {
         window = std::make_unique<QMainWindow>();

@@ -39,6 +39,9 @@ public:
     // Receipts are written under `receipts_base` (in its folder "receipts").
     Checkout(Store& store, QDir receipts_base);
 
+    // The folder the receipt files are written to.
+    QString receipts_folder() const { return _receipts_base.filePath(QStringLiteral("receipts")); }
+
     // The clock the receipt is stamped with; tests set a fixed one.
     void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
 

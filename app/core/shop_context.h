@@ -4,11 +4,13 @@
 namespace kestrova {
 
 class Checkout;
+class ReceiptPrinter;
 class Store;
 
 struct ShopContext {
     Store& store;
     Checkout& checkout;
+    ReceiptPrinter& printer;   // the shop's one receipt printer and cash drawer
 };
 
 } // namespace kestrova

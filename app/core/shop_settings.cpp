@@ -173,9 +173,10 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
 
 QStringList settings_page_keys()
 {
-    return {QStringLiteral("store_name"),   QStringLiteral("store_address"), QStringLiteral("store_phone"),
-            QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"), QStringLiteral("tax_enabled"),
-            QStringLiteral("tax_rate"),     QStringLiteral("low_stock_alert")};
+    return QStringList{QStringLiteral("store_name"),     QStringLiteral("store_address"), QStringLiteral("store_phone"),
+                       QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"),  QStringLiteral("tax_enabled"),
+                       QStringLiteral("tax_rate"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
+           + printer_setting_keys();
 }
 
 QStringList printer_setting_keys()

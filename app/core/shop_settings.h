@@ -56,8 +56,8 @@ struct ShopSettings {
     SettingsMap stored_form(const QStringList& keys) const;
 };
 
-// The keys that the settings page edits and saves together; the language is stored apart,
-// the moment it is chosen.
+// The keys that the settings page edits and saves together, the printer's among them; the
+// language and the backup folder are stored apart, the moment they are chosen.
 QStringList settings_page_keys();
 // The receipt printer's keys, saved together when the printer is set up.
 QStringList printer_setting_keys();

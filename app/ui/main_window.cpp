@@ -191,6 +191,11 @@ QWidget* MainWindow::_page(int index, bool* built_now)
         break;
     default:
         page = settings_screen = new SettingsScreen(_shop);
+        // A restored store has other products: the sales page's quick buttons show them.
+        connect(settings_screen, &SettingsScreen::store_replaced, this, [this] {
+            if (pos_screen)
+                pos_screen->show_products_again();
+        });
         break;
     }
     stack->addWidget(page);

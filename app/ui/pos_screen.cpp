@@ -2,7 +2,9 @@
 
 #include "core/checkout.h"
 #include "core/console.h"
+#include "core/backups.h"
 #include "core/money.h"
+#include "core/printing/receipt_printer.h"
 #include "core/sale_amounts.h"
 #include "core/shop_settings.h"
 #include "core/shop_context.h"
@@ -32,8 +34,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -80,6 +85,7 @@ POSScreen::POSScreen(ShopContext& shop, QWidget* parent)
     _gate = new ScanGate(this, search_input);
     connect(_gate, &ScanGate::scanned_on_page, this, &POSScreen::on_barcode);
     connect(_gate, &ScanGate::scanned_in_dialog, this, &POSScreen::_scanned_in_dialog);
+    connect(&_shop.printer, &ReceiptPrinter::finished, this, &POSScreen::_on_printed);
     _load_quick_products();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
@@ -151,6 +157,15 @@ QVBoxLayout* POSScreen::_build_search_column()
     quick_grid->setAlignment(Qt::AlignTop);
     scroll->setWidget(quick_grid_widget);
     left->addWidget(scroll);
+
+    // Below the products, where it is seen all day and moves nothing the cashier uses.
+    backup_warning = new QLabel(this);
+    backup_warning->setObjectName(QStringLiteral("backup_warning"));
+    backup_warning->setWordWrap(true);
+    backup_warning->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fadbd8; color: #922b21; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    backup_warning->hide();
+    left->addWidget(backup_warning);
     return left;
 }
 
@@ -234,7 +249,15 @@ QVBoxLayout* POSScreen::_build_cart_column()
     btn_clear->setMinimumHeight(36);
     btn_clear->setStyleSheet(QStringLiteral("QPushButton { background: #e74c3c; color: white; border-radius: 6px; }"));
     connect(btn_clear, &QPushButton::clicked, this, &POSScreen::_clear_cart);
-    right->addWidget(btn_clear);
+
+    btn_drawer = new QPushButton(this);
+    btn_drawer->setObjectName(QStringLiteral("btn_drawer"));
+    btn_drawer->setMinimumHeight(36);
+    connect(btn_drawer, &QPushButton::clicked, this, &POSScreen::_open_drawer);
+    auto* last_row = new QHBoxLayout();
+    last_row->addWidget(btn_drawer, 1);
+    last_row->addWidget(btn_clear, 1);
+    right->addLayout(last_row);
     return right;
 }
 
@@ -272,6 +295,9 @@ void POSScreen::retranslate_ui()
     btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
     btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
+    btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
+    if (backup_warning->isVisible())
+        _show_backup_warning();
     if (_last_sale && !_banner_fresh)
         _show_last_sale_line();
 }
@@ -595,6 +621,7 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     _refresh_cart();
     _show_sale_banner(sale, extra);
     _load_quick_products();
+    _print_after_sale(sale, settings);
     return true;
 }
 
@@ -615,6 +642,62 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
     _last_sale = sale;
     _banner_fresh = true;
     page_notice->hide();
+}
+
+// ---- the receipt printer, the drawer and the backups -----------------------------------
+
+void POSScreen::_print_after_sale(const CompletedSale& sale, const ShopSettings& settings)
+{
+    _shop.printer.set_settings(settings.printer);
+    const std::uint64_t job = _shop.printer.after_sale(sale.receipt_lines, sale.payment == PaymentType::Cash);
+    if (job)
+        _print_jobs[job] = sale.id;
+}
+
+void POSScreen::_open_drawer()
+{
+    run_action(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), [&] {
+        _shop.printer.set_settings(_shop.store.settings().load().printer);
+        _print_jobs[_shop.printer.open_drawer()] = 0;
+    });
+}
+
+void POSScreen::_on_printed(const PrintResult& result)
+{
+    const auto found = _print_jobs.find(result.job);
+    if (found == _print_jobs.end())
+        return;   // a job of another page (a reprint, a test page)
+    const std::int64_t sale_id = found->second;
+    _print_jobs.erase(found);
+    if (result.ok)
+        return;
+    // On the page and the status line, never in a box: the next customer is already
+    // being scanned, and the sale itself is stored.
+    const std::runtime_error failure(result.message.toStdString());
+    if (sale_id == 0) {
+        report_failure(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), failure, false);
+        _show_notice(t(QStringLiteral("pos_drawer_not_opened"), {{"error", result.message}}));
+    } else {
+        report_failure(this, QStringLiteral("Printer"), QStringLiteral("pos_print_failed"), failure, false);
+        _show_notice(t(QStringLiteral("pos_receipt_not_printed"),
+                       {{"id", QString::number(sale_id)}, {"error", result.message}}));
+    }
+}
+
+void POSScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _show_backup_warning();
+}
+
+void POSScreen::_show_backup_warning()
+{
+    bool overdue = false;
+    // A store that cannot be read says so on the status line; the page still sells.
+    run_action(this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
+               [&] { overdue = Backups(_shop.store).overdue(); }, false);
+    backup_warning->setText(t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
+    backup_warning->setVisible(overdue);
 }
 
 } // namespace kestrova

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
+#include <map>
 #include <utility>
 
 class QGridLayout;
@@ -28,6 +30,7 @@ class DataTableView;
 class RowButtonsDelegate;
 class ScanGate;
 class SearchResultsModel;
+struct PrintResult;
 struct SaleAmounts;
 struct ShopContext;
 struct ShopSettings;
@@ -45,6 +48,12 @@ public:
 
     // The sale being rung up.
     const Cart& cart() const { return _cart; }
+
+    // Reads the quick buttons' products again (the store was replaced by a backup).
+    void show_products_again() { _load_quick_products(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     void _build_ui();
@@ -80,6 +89,13 @@ private:
     void _sale_started();
     void _show_last_sale_line();
 
+    // The receipt and the drawer, as the settings ask, once a sale is stored; the outcome
+    // comes later and never holds up the next sale.
+    void _print_after_sale(const CompletedSale& sale, const ShopSettings& settings);
+    void _open_drawer();
+    void _on_printed(const PrintResult& result);
+    void _show_backup_warning();
+
     void _checkout(PaymentType payment);
     // Stores the sale; false (the cashier told why, nothing changed) when it cannot be.
     bool _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
@@ -91,6 +107,7 @@ private:
     std::optional<CompletedSale> _last_sale;
     bool _banner_fresh = false;
     QPointer<QWidget> _waiting_on;
+    std::map<std::uint64_t, std::int64_t> _print_jobs;   // job -> its sale (0: the drawer alone)
 
     QLineEdit* search_input = nullptr;
     DataTableView* search_results = nullptr;
@@ -100,6 +117,7 @@ private:
     QGridLayout* quick_grid = nullptr;
     QLabel* sale_banner = nullptr;
     QLabel* page_notice = nullptr;
+    QLabel* backup_warning = nullptr;
     QLabel* cart_lbl = nullptr;
     DataTableView* cart_table = nullptr;
     CartModel* _cart_model = nullptr;
@@ -114,6 +132,7 @@ private:
     QPushButton* btn_cash = nullptr;
     QPushButton* btn_qr = nullptr;
     QPushButton* btn_clear = nullptr;
+    QPushButton* btn_drawer = nullptr;
 };
 
 } // namespace kestrova

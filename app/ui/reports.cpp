@@ -1,6 +1,9 @@
 #include "ui/reports.h"
 
 #include "core/money.h"
+#include "core/printing/receipt_printer.h"
+#include "core/receipt.h"
+#include "core/shop_settings.h"
 #include "core/shop_context.h"
 #include "core/store/expense_book.h"
 #include "core/store/sales_book.h"
@@ -30,6 +33,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -140,6 +145,7 @@ ReportsScreen::ReportsScreen(ShopContext& shop, QWidget* parent)
     setObjectName(QStringLiteral("reports_screen"));
     _build_ui();
     _refresh_from_user();
+    connect(&_shop.printer, &ReceiptPrinter::finished, this, &ReportsScreen::_on_printed);
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
 }
 
@@ -340,8 +346,33 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
         const std::vector<TransactionItemRow> items = _shop.store.sales().get_transaction_items(tx.id);
         auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), tx, items, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &TransactionDetailDialog::print_requested, this, [this, tx] { _reprint(tx); });
         dialog->open();
     });
+}
+
+void ReportsScreen::_reprint(const TransactionRow& tx)
+{
+    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_print_failed"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        std::vector<ReceiptItem> items;
+        for (const TransactionItemRow& item : _shop.store.sales().get_transaction_items(tx.id))
+            items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
+        // Stamped with the time of the sale, as the customer's first copy was.
+        QDateTime when = QDateTime::fromString(tx.date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid())
+            when = QDateTime::currentDateTime();
+        _shop.printer.set_settings(settings.printer);
+        _print_jobs.insert(_shop.printer.print_receipt(receipt_lines(settings, ReceiptSale::from(tx), items, when)));
+    });
+}
+
+void ReportsScreen::_on_printed(const PrintResult& result)
+{
+    if (!_print_jobs.erase(result.job) || result.ok)
+        return;
+    report_failure(this, QStringLiteral("Reports"), QStringLiteral("rep_print_failed"),
+                   std::runtime_error(result.message.toStdString()));
 }
 
 void ReportsScreen::retranslate_ui()

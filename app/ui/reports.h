@@ -8,7 +8,9 @@
 #include <QFrame>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 
 class QComboBox;
 class QDateEdit;
@@ -24,6 +26,7 @@ class DataTableView;
 class ExpensesModel;
 class RowButtonsDelegate;
 class SalesHistoryModel;
+struct PrintResult;
 struct ShopContext;
 
 // One figure of the profit-and-loss tab: a title above a value.
@@ -66,9 +69,13 @@ private:
     void _save_new_expense();
     void _delete_expense(std::int64_t expense_id);
     void _view_sales_details(const TransactionRow& tx);
+    // The sale's receipt on the printer again; a failure is told when the printer gives up.
+    void _reprint(const TransactionRow& tx);
+    void _on_printed(const PrintResult& result);
     void _relabel_row_buttons();
 
     ShopContext& _shop;
+    std::set<std::uint64_t> _print_jobs;
     std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
 
     QDateEdit* date_from = nullptr;

@@ -6,8 +6,10 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/data_settings_section.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
+#include "ui/printer_settings_section.h"
 #include "ui/user_action.h"
 
 #include <QCheckBox>
@@ -131,6 +133,16 @@ void SettingsScreen::_build_ui()
     low_stock_alert->setRange(0, 9999);
     add_row(inv_form, low_stock_alert, inv_labels);
     column->addWidget(inv_box);
+
+    printer_section = new PrinterSettingsSection(_shop.printer, content);
+    column->addWidget(printer_section);
+    data_section = new DataSettingsSection(_shop, content);
+    // A restored store has its own settings: the page shows them.
+    connect(data_section, &DataSettingsSection::store_replaced, this, [this] {
+        _load();
+        emit store_replaced();
+    });
+    column->addWidget(data_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -166,6 +178,8 @@ void SettingsScreen::retranslate_ui()
     tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
     low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
     save_btn->setText(t(QStringLiteral("set_save_btn")));
+    printer_section->retranslate_ui();
+    data_section->retranslate_ui();
     _show_rate_warning();
 }
 
@@ -208,6 +222,8 @@ void SettingsScreen::_load()
                          .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
     }
     low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
+    printer_section->load(settings.printer);
+    data_section->load(settings);
 
     const QSignalBlocker blocker(language);
     const int index = language->findData(get_lang());
@@ -226,6 +242,8 @@ void SettingsScreen::_save()
     values.tax_enabled = tax_enabled->isChecked();
     values.set_tax_rate(tax_rate->value());
     values.set_low_stock_alert(low_stock_alert->value());
+    values.printer = printer_section->values();
+    values.backup_keep_text = data_section->backup_keep_text();
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
     if (!run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),

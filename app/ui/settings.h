@@ -1,7 +1,8 @@
 #pragma once
-// The settings page: store details, receipt footer, payment, VAT, the low-stock alert and
-// the interface language. Values are written together on save; the language the moment
-// it is chosen.
+// The settings page: store details, receipt footer, payment, VAT, the low-stock alert, the
+// interface language, the receipt printer and the shop's data (backups, folders,
+// spreadsheets). Values are written together on save; the language and the backup folder
+// the moment they are chosen.
 
 #include <QWidget>
 
@@ -19,6 +20,8 @@ class QSpinBox;
 
 namespace kestrova {
 
+class DataSettingsSection;
+class PrinterSettingsSection;
 struct ShopContext;
 
 class SettingsScreen : public QWidget {
@@ -27,6 +30,10 @@ public:
     explicit SettingsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+
+signals:
+    // A backup replaced the whole store.
+    void store_replaced();
 
 private:
     void _build_ui();
@@ -55,6 +62,8 @@ private:
     QLabel* tax_rate_warning = nullptr;
     std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number
     QSpinBox* low_stock_alert = nullptr;
+    PrinterSettingsSection* printer_section = nullptr;
+    DataSettingsSection* data_section = nullptr;
     QPushButton* save_btn = nullptr;
 };
 

@@ -53,6 +53,9 @@ void TransactionDetailDialog::_build_ui(const QString& receipt)
     layout->addWidget(scroll);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    auto* print_btn = buttons->addButton(t(QStringLiteral("rep_print")), QDialogButtonBox::ActionRole);
+    print_btn->setObjectName(QStringLiteral("print_btn"));
+    connect(print_btn, &QPushButton::clicked, this, &TransactionDetailDialog::print_requested);
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok_btn"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

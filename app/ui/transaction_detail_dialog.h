@@ -22,6 +22,10 @@ public:
     TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
                             const std::vector<TransactionItemRow>& items, QWidget* parent = nullptr);
 
+signals:
+    // The person asked for this sale's receipt on the printer again.
+    void print_requested();
+
 private:
     void _build_ui(const QString& receipt);
     void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);

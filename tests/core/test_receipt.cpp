@@ -4,12 +4,8 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/receipt_printer.h"
 
 #include <QApplication>
-#include <QPageSize>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,7 +107,6 @@ private slots:
     void sale_records_convert();
     void saving_creates_the_folder_and_replaces_the_file();
     void saving_fails_with_the_path_named();
-    void cancelled_print_prints_nothing();
 };
 
 void TestReceipt::worked_example_line_by_line()
@@ -447,45 +442,6 @@ void TestReceipt::saving_fails_with_the_path_named()
             QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("receipt_12.txt")), e.what());
         }
     }
-}
-
-void TestReceipt::cancelled_print_prints_nothing()
-{
-    static QStringList messages;
-    messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& m) {
-        messages << m;
-    });
-    // The print dialog runs its own loop; this answers it from inside, or closes whatever
-    // else came up, so that a wrong dialog fails the test instead of hanging it.
-    QString seen;
-    QSizeF page;
-    QTimer answer;
-    QElapsedTimer waited;
-    waited.start();
-    connect(&answer, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            if (waited.elapsed() > WAIT_MS)
-                answer.stop();
-            return;
-        }
-        answer.stop();
-        seen = QString::fromLatin1(modal->metaObject()->className());
-        if (auto* dialog = qobject_cast<QPrintDialog*>(modal)) {
-            page = dialog->printer()->pageLayout().pageSize().size(QPageSize::Millimeter);
-            dialog->reject();
-        } else {
-            modal->close();
-        }
-    });
-    answer.start(10);
-    print_receipt_text(QStringLiteral("receipt\n"));
-    qInstallMessageHandler(previous);
-    QCOMPARE(seen, QStringLiteral("QPrintDialog"));
-    QCOMPARE(page, QSizeF(80, 200));
-    for (const QString& m : messages)
-        QVERIFY2(!m.contains(QLatin1String("[Receipt]")), qPrintable(m));
 }
 
 KESTROVA_TEST_MAIN(TestReceipt)

@@ -4,6 +4,7 @@
 #include "core/store/expense_book.h"
 #include "core/store/settings_store.h"
 #include "core/translation.h"
+#include "ui/system_printer_output.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,9 @@ void TestShop::open()
     _store = Store::open_sqlite(db_file());
     set_lang(_store->settings().load().language);
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout});
+    if (!_printer)
+        _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer});
 }
 
 void TestShop::restart()

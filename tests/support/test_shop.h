@@ -5,6 +5,7 @@
 
 #include "core/checkout.h"
 #include "core/payment_type.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 
@@ -37,6 +38,8 @@ public:
 
     Store& store() { return *_store; }
     Checkout& checkout() { return *_checkout; }
+    // The shop's receipt printer: none until the test sets one up (see set_printer).
+    ReceiptPrinter& printer() { return *_printer; }
     ShopContext& context() { return *_context; }
 
     QString root() const;           // the folder; also where receipts/ is written
@@ -70,6 +73,7 @@ private:
     QTemporaryDir _dir;
     std::unique_ptr<Store> _store;
     std::unique_ptr<Checkout> _checkout;
+    std::unique_ptr<ReceiptPrinter> _printer;
     std::unique_ptr<ShopContext> _context;
 };
 

@@ -12,6 +12,9 @@
 #include "support/sales_page.h"
 #include "support/test_shop.h"
 #include "ui/data_table_view.h"
+#include "ui/export_dialog.h"
+#include "ui/file_chooser.h"
+#include "ui/import_dialog.h"
 #include "ui/guarded_application.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
@@ -26,7 +29,9 @@
 #include <QInputDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
 #include <cstdio>
@@ -39,6 +44,8 @@ namespace {
 QString folder;
 int taskbar = 40;
 QStringList fit_lines;
+TestShop* tour_shop = nullptr;
+QString csv_file;   // products from a spreadsheet, for the import preview
 
 void settle(int ms = 300)
 {
@@ -83,6 +90,19 @@ void stock(TestShop& shop)
     shop.sale_at(today + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}});
     shop.sale_at(today + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay);
     shop.expense_at(today + QStringLiteral(" 11:00:00"), 1250.5, QStringLiteral("Utilities"), QStringLiteral("ค่าไฟ"));
+
+    csv_file = QDir(shop.root()).filePath(QStringLiteral("products.csv"));
+    QFile csv(csv_file);
+    if (csv.open(QIODevice::WriteOnly))
+        csv.write(QStringLiteral("barcode,name,price,stock,supplier\n"
+                                 "8850001,น้ำดื่มสิงห์ 600ml,7.50,60,สิงห์\n"
+                                 "8850020,ปลากระป๋อง สามแม่ครัว,18,24,\n"
+                                 "8850021,\"Tissue, box of 6\",45,10,\n"
+                                 "8850022,Instant coffee 3in1,abc,5,\n"
+                                 "8850020,ปลากระป๋อง ซ้ำ,18,1,\n"
+                                 ",,12,1,\n"
+                                 "8850023,ผงซักฟอก,89,-2,\n")
+                      .toUtf8());
 }
 
 void nav(MainWindow& window, const char* name)
@@ -99,6 +119,23 @@ void close_dialog()
     if (auto* dialog = shown<Dialog>())
         dialog->reject();
     settle(100);
+}
+
+// A sale whose receipt does not print: nothing listens where the printer should be.
+void sale_with_a_refusing_printer(TestShop& shop, QWidget* page, const QString& lang)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    const quint16 port = server.serverPort();
+    server.close();
+    shop.set("printer_kind", "network");
+    shop.set("printer_address", QStringLiteral("127.0.0.1:%1").arg(port));
+    click(find<QPushButton>(page, "btn_cash"));
+    click(find<QPushButton>(shown<PaymentDialog>(), "confirm_btn"));
+    for (int waited = 0; waited < 5000 && !find<QWidget>(page, "page_notice")->isVisible(); waited += 50)
+        QTest::qWait(50);
+    shot(lang + QStringLiteral("-06b-receipt-not-printed"));
+    shop.set("printer_kind", "none");
 }
 
 void tour(MainWindow& window, const QString& lang)
@@ -125,6 +162,7 @@ void tour(MainWindow& window, const QString& lang)
     shown<PaymentDialog>();
     shot(lang + QStringLiteral("-06-promptpay-dialog"));
     close_dialog<PaymentDialog>();
+    sale_with_a_refusing_printer(*tour_shop, page, lang);
 
     nav(window, "nav_inventory");
     shot(lang + QStringLiteral("-07-inventory"));
@@ -145,6 +183,23 @@ void tour(MainWindow& window, const QString& lang)
 
     nav(window, "nav_settings");
     shot(lang + QStringLiteral("-12-settings"));
+    auto* settings = find<QWidget>(&window, "settings_screen");
+    auto* scroll = settings->findChild<QScrollArea*>();
+    scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_box"), 0, 0);
+    shot(lang + QStringLiteral("-13-settings-printer"));
+    scroll->ensureWidgetVisible(find<QWidget>(settings, "data_box"), 0, 0);
+    shot(lang + QStringLiteral("-14-settings-data"));
+
+    FileChooser::setNextPath(csv_file);
+    click(find<QPushButton>(settings, "import_btn"));
+    shown<ImportDialog>();
+    shot(lang + QStringLiteral("-15-import-preview"));
+    close_dialog<ImportDialog>();
+    click(find<QPushButton>(settings, "export_btn"));
+    shown<ExportDialog>();
+    shot(lang + QStringLiteral("-16-export"));
+    close_dialog<ExportDialog>();
+    scroll->ensureWidgetVisible(find<QWidget>(settings, "store_box"), 0, 0);
 }
 
 } // namespace
@@ -163,6 +218,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(folder);
 
     TestShop shop;
+    tour_shop = &shop;
     stock(shop);
     MainWindow window(shop.context());
     const QRect room = QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -taskbar);

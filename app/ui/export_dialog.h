@@ -1,0 +1,39 @@
+#pragma once
+// Lists to a spreadsheet: the products, the sales with their lines, or the expenses of a
+// range of dates, as a CSV file the owner chooses.
+
+#include <QDialog>
+
+#include <vector>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QPushButton;
+
+namespace kestrova {
+
+struct ShopContext;
+
+class ExportDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum What { Products, Sales, Expenses };
+
+    explicit ExportDialog(ShopContext& shop, QWidget* parent = nullptr);
+
+private:
+    void _build_ui();
+    void _kind_changed();
+    void _export();
+
+    ShopContext& _shop;
+    std::vector<QLabel*> _labels;   // what, from, to
+    QComboBox* export_kind = nullptr;
+    QDateEdit* export_from = nullptr;
+    QDateEdit* export_to = nullptr;
+    QPushButton* export_save_btn = nullptr;
+    QPushButton* export_close_btn = nullptr;
+};
+
+} // namespace kestrova

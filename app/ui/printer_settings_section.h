@@ -1,0 +1,55 @@
+#pragma once
+// The settings page's receipt printer and cash drawer: where the printer is, its paper and
+// how it is sent the receipt, whether it prints after every sale and opens the drawer on
+// cash sales, and a test print of what the form shows (saved or not).
+
+#include "core/printing/printer_settings.h"
+
+#include <QGroupBox>
+
+#include <cstdint>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace kestrova {
+
+class ReceiptPrinter;
+struct PrintResult;
+
+class PrinterSettingsSection : public QGroupBox {
+    Q_OBJECT
+public:
+    PrinterSettingsSection(ReceiptPrinter& printer, QWidget* parent = nullptr);
+
+    void load(const PrinterSettings& settings);
+    PrinterSettings values() const;
+    void retranslate_ui();
+
+private:
+    void _build_ui();
+    void _show_fields_of_kind();
+    void _test_print();
+    void _on_printed(const PrintResult& result);
+
+    ReceiptPrinter& _printer;
+    std::uint64_t _test_job = 0;
+    std::vector<QLabel*> _labels;   // kind, address, baud rate, paper, mode, code page, drawer pin
+    QComboBox* printer_kind = nullptr;
+    QLineEdit* printer_address = nullptr;
+    QComboBox* printer_baud = nullptr;
+    QComboBox* printer_paper = nullptr;
+    QComboBox* printer_mode = nullptr;
+    QSpinBox* printer_code_page = nullptr;
+    QCheckBox* print_after_sale = nullptr;
+    QCheckBox* drawer_on_cash_sale = nullptr;
+    QComboBox* drawer_pin = nullptr;
+    QPushButton* test_print_btn = nullptr;
+};
+
+} // namespace kestrova
