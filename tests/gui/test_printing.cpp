@@ -109,8 +109,7 @@ private slots:
 
 void TestPrinting::cleanup()
 {
-    const QStringList seen = std::exchange(_boxes.seen, {});
-    QVERIFY2(seen.isEmpty(), qPrintable(QStringLiteral("unanswered boxes: ") + seen.join("; ")));
+    KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
     MessageBox::setNextAnswer(MessageBox::NoButton);
 }
 
