@@ -95,6 +95,7 @@ const SqlDialect& PostgresDatabase::postgres_dialect()
         QStringLiteral("to_char(current_date, 'YYYY-MM-DD')"),
         QStringLiteral("ILIKE"),
         QStringLiteral(" COLLATE \"C\""),
+        QStringLiteral(" FOR UPDATE"),
     };
     return dialect;
 }
