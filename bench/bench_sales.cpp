@@ -1,15 +1,16 @@
 // The sales page on the full catalogue: a scanned code reaching the cart with its totals,
 // and a whole checkout as the cashier does it (the cash button, the payment dialog's
-// confirm, the sale stored, the receipt written, the page reset, the quick grid rebuilt).
+// confirm, the sale stored, the receipt written, the page reset with the sale shown on
+// it, the quick grid rebuilt).
 
 #include "bench.h"
 
-#include "core/barcode.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
+#include "ui/scan_gate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -61,15 +62,18 @@ std::int64_t count_sales(Store& store)
     return store.read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
 }
 
-// A keyboard-wedge scanner: the code's keys, then Enter, into the page.
-void scan_keys(QWidget& page, const QString& code)
+// A keyboard-wedge scanner: the code's keys, then Enter, into what has the focus.
+void scan_keys(const QString& code)
 {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        throw std::runtime_error("nothing has the keyboard focus for the scanner's keys");
     for (const QChar ch : code) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + ch.digitValue(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(&page, &press);
+        QApplication::sendEvent(focused, &press);
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(&page, &enter);
+    QApplication::sendEvent(focused, &enter);
 }
 
 PaymentDialog* shown_payment_dialog()
@@ -98,10 +102,17 @@ void run_sales(const Context& c)
     POSScreen page(*c.shop);
     page.resize(920, 680);
     page.show();
-    QApplication::processEvents();
-    // The scanner is heard while the search field does not have the focus.
-    page.setFocus();
-    QApplication::processEvents();
+    // The scanner is heard wherever the focus is on the page, but for the search field. The
+    // offscreen platform leaves no window active once a dialog has closed, so the page
+    // takes the keyboard back as a window manager would give it.
+    const auto take_keyboard = [&page] {
+        page.activateWindow();
+        if (!QTest::qWaitForWindowActive(&page))
+            throw std::runtime_error("the sales page never became the active window");
+        page.setFocus();
+        QApplication::processEvents();
+    };
+    take_keyboard();
     print_figure(QStringLiteral("quick buttons"), QString::number(quick_buttons(page)));
 
     const std::vector<QString> codes = barcodes_in_stock(store, 2 * n + 5, std::max(100, n + 1));
@@ -109,18 +120,18 @@ void run_sales(const Context& c)
         print_figure(QStringLiteral("skipped"), QStringLiteral("too few products in stock"));
         return;
     }
-    auto* scanner = page.findChild<BarcodeScannerInput*>();
+    auto* scanner = page.findChild<ScanGate*>();
     if (!scanner)
-        throw std::runtime_error("the sales page has no scanner capture");
+        throw std::runtime_error("the sales page has no scan gate");
 
     // A code of a product not yet in the cart: a new line, the table and totals redrawn.
     std::size_t next = 0;
-    measure(QStringLiteral("scanned code to cart, totals shown (capture's signal)"), n, [&] {
-        emit scanner->barcode_scanned(codes[next++]);
+    measure(QStringLiteral("scanned code to cart, totals shown (gate's signal)"), n, [&] {
+        emit scanner->scanned_on_page(codes[next++]);
         settle(page);
     });
     measure(QStringLiteral("scanned keys + Enter to cart, totals shown"), n, [&] {
-        scan_keys(page, codes[next++]);
+        scan_keys(codes[next++]);
         settle(page);
     });
     print_figure(QStringLiteral("cart lines after the scans (expected %1)").arg(2 * n),
@@ -139,9 +150,9 @@ void run_sales(const Context& c)
     // Five lines, as a typical basket, scanned before each run; each run stores one sale of them.
     const std::vector<QString> basket(codes.begin() + std::ptrdiff_t(next), codes.begin() + std::ptrdiff_t(next + 5));
     const auto ring_up = [&] {
-        page.setFocus();
+        take_keyboard();
         for (const QString& code : basket)
-            scan_keys(page, code);
+            scan_keys(code);
         settle(page);
         if (std::size_t(page.cart().size()) != basket.size())
             throw std::runtime_error("the basket did not reach the cart");
@@ -168,16 +179,17 @@ void run_sales(const Context& c)
         [&] {
             if (page.cart().empty())
                 ring_up();
-            // The "sale saved" box, answered the moment it would show.
-            MessageBox::setNextAnswer(MessageBox::Ok);
         });
     const std::int64_t stored = count_sales(store) - sales_before;
     print_figure(QStringLiteral("sales stored by the checkout runs"), QString::number(stored));
     print_figure(QStringLiteral("receipt files written"),
                  QString::number(receipts.entryList(QDir::Files).size() - receipts_before));
-    if (stored != n || MessageBox::last().count - boxes_before != n
-        || MessageBox::last().icon != QMessageBox::Information)
-        throw std::runtime_error("a checkout did not end in a stored sale: " + MessageBox::last().text.toStdString());
+    // Each stored sale is shown on the page, and no box stands in the next customer's way.
+    const QLabel* banner = named<QLabel>(page, "sale_banner");
+    if (stored != n || MessageBox::last().count != boxes_before || banner->isHidden()
+        || !banner->text().contains(QStringLiteral("Sale #")))
+        throw std::runtime_error("a checkout did not end in a stored sale shown on the page: "
+                                 + MessageBox::last().text.toStdString());
 }
 
 } // namespace

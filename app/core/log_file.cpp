@@ -48,8 +48,13 @@ void LogFile::append(const QString& line)
     const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line
                               + QLatin1Char('\n'))
                                  .toUtf8();
-    if (QFileInfo(numbered(0)).size() + bytes.size() > MAX_BYTES)
+    if (QFileInfo(numbered(0)).size() + bytes.size() > MAX_BYTES) {
         rotate();
+        // Where the full file cannot be moved aside (a folder that cannot be written), the
+        // line is dropped: the log stays within its bound rather than growing without end.
+        if (QFileInfo::exists(numbered(0)))
+            return;
+    }
     QFile file(numbered(0));
     // Each line is opened, written and closed: a file moved or removed meanwhile
     // (a backup, a person tidying up) never leaves the program writing into nothing.

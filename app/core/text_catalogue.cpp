@@ -38,7 +38,6 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"pos_col_qty", "Qty", "จำนวน", Fallback::English},
         {"pos_col_total", "Total", "รวม", Fallback::English},
         {"pos_col_actions", "Actions", "ดำเนินการ", Fallback::English},
-        {"pos_checkout_success", "Transaction Saved!", "บันทึกรายการขายสำเร็จ!", Fallback::English},
         {"pay_title", "Checkout & Payment", "ชำระเงิน & การจ่ายเงิน", Fallback::English},
         {"pay_cash", "Cash", "เงินสด", Fallback::English},
         {"pay_promptpay", "PromptPay", "พร้อมเพย์ (QR)", Fallback::English},

@@ -199,7 +199,7 @@ void PaymentDialog::_build_promptpay_ui()
 
     _add_confirm_and_cancel(layout, t(QStringLiteral("pay_confirm_received")), "#2980b9");
     // Nothing tells the shop that the money arrived: the cashier's word is the confirmation.
-    connect(_confirm_btn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(_confirm_btn, &QPushButton::clicked, this, [this] { emit payment_confirmed(_received); });
 }
 
 void PaymentDialog::_set_received(double amount)
@@ -233,7 +233,7 @@ void PaymentDialog::_confirm_cash()
         return;
     }
     _received = received;
-    accept();
+    emit payment_confirmed(received);
 }
 
 } // namespace kestrova

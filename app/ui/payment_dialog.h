@@ -27,6 +27,12 @@ public:
     // The total until a cash payment is confirmed; then what the cashier took.
     double received_amount() const { return _received; }
 
+signals:
+    // The cashier confirmed the payment. The dialog stays open, with everything typed in
+    // it, until whoever stores the sale closes it with accept(); a sale that cannot be
+    // stored leaves it open to try again.
+    void payment_confirmed(double received);
+
 private:
     void _build_cash_ui();
     void _build_promptpay_ui();

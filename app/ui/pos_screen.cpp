@@ -476,7 +476,10 @@ void POSScreen::on_barcode(const QString& code)
 
 void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
 {
-    _waiting_scans << code;
+    // Kept only for a cart in view: a dialog of another page closes onto that page.
+    const bool kept = isVisible();
+    if (kept)
+        _waiting_scans << code;
     auto* hint = dialog->findChild<QLabel*>(QStringLiteral("scan_hint"));
     if (!hint) {
         hint = new QLabel(dialog);
@@ -488,14 +491,14 @@ void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
     }
     const QString key = qobject_cast<PaymentDialog*>(dialog) ? QStringLiteral("scan_finish_payment")
                                                              : QStringLiteral("scan_close_dialog");
-    hint->setText(t(key) + QLatin1Char('\n') + t(QStringLiteral("scan_kept"), {{"code", code}}));
+    hint->setText(kept ? t(key) + QLatin1Char('\n') + t(QStringLiteral("scan_kept"), {{"code", code}}) : t(key));
     hint->setFixedWidth(std::max(200, dialog->width() - 24));
     hint->adjustSize();
     hint->move((dialog->width() - hint->width()) / 2, 8);
     hint->raise();
     hint->show();
     QTimer::singleShot(4000, hint, &QLabel::hide);
-    if (_waiting_on != dialog) {
+    if (kept && _waiting_on != dialog) {
         _waiting_on = dialog;
         if (auto* closing = qobject_cast<QDialog*>(dialog))
             connect(closing, &QDialog::finished, this, [this] {
@@ -537,8 +540,13 @@ void POSScreen::_checkout(PaymentType payment)
     }
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
-        if (!settings.tax_rate())
-            throw UnreadableVatRate(settings.tax_rate_text);
+        if (!settings.tax_rate()) {
+            // Nothing failed but the setting: what to mend, and where, comes first.
+            const UnreadableVatRate unreadable(settings.tax_rate_text);
+            report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
+            MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+            return;
+        }
         const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
         if (payment == PaymentType::PromptPay && format_2f(amounts.total) == QLatin1String("0.00")) {
             // Nothing to pay: a code without an amount would let the customer pay any sum.
@@ -547,14 +555,17 @@ void POSScreen::_checkout(PaymentType payment)
         }
         auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QDialog::accepted, this, [this, dialog, payment, amounts, settings] {
-            _complete_sale(payment, amounts, dialog->received_amount(), settings);
-        });
+        connect(dialog, &PaymentDialog::payment_confirmed, this,
+                [this, dialog, payment, amounts, settings](double received) {
+                    // Closed only once the sale is stored: a failure keeps the amount typed.
+                    if (_complete_sale(payment, amounts, received, settings))
+                        dialog->accept();
+                });
         dialog->open();
     });
 }
 
-void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
+bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
                                const ShopSettings& settings)
 {
     CompletedSale sale;
@@ -565,7 +576,7 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
                              t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(e)}}));
-        return;
+        return false;
     }
     QString extra;
     if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
@@ -576,6 +587,7 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     _refresh_cart();
     _show_sale_banner(sale, extra);
     _load_quick_products();
+    return true;
 }
 
 void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extra)

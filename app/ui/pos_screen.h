@@ -80,7 +80,8 @@ private:
     void _show_last_sale_line();
 
     void _checkout(PaymentType payment);
-    void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
+    // Stores the sale; false (the cashier told why, nothing changed) when it cannot be.
+    bool _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
 
     ShopContext& _shop;
     Cart _cart;

@@ -257,7 +257,7 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
         _to_typed = true;
         _refresh_from_user();
     });
-    connect(refresh_button, &QPushButton::clicked, this, [this] { _refresh_from_user(); });
+    connect(refresh_button, &QPushButton::clicked, this, [this] { _refresh_from_user(true); });
 }
 
 void ReportsScreen::_build_profit_loss_tab()
@@ -519,9 +519,9 @@ void ReportsScreen::_relabel_row_buttons()
     expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
 }
 
-void ReportsScreen::_refresh_from_user()
+void ReportsScreen::_refresh_from_user(bool box)
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, false);
+    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box);
 }
 
 void ReportsScreen::_view_sales_details(const TransactionRow& tx)
@@ -537,7 +537,7 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
         connect(dialog, &TransactionDetailDialog::refund_requested, this,
                 [this, dialog](std::int64_t sale_id) { _open_refund(sale_id, dialog); });
         dialog->open();
-    }, false);
+    });
 }
 
 void ReportsScreen::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)
@@ -622,7 +622,7 @@ void ReportsScreen::_save_new_expense()
         // The form keeps what was typed, so the user can try again once the store is free.
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_save_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("exp_error_title")),
-                             t(QStringLiteral("exp_not_saved"), {{"error", QString::fromUtf8(e.what())}}));
+                             t(QStringLiteral("exp_not_saved"), {{"error", explain_failure(e)}}));
         return;
     }
     exp_amount->setValue(0.0);
@@ -640,7 +640,7 @@ void ReportsScreen::_delete_expense(std::int64_t expense_id)
     } catch (const std::exception& e) {
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_delete_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("exp_error_title")),
-                             t(QStringLiteral("exp_not_deleted"), {{"error", QString::fromUtf8(e.what())}}));
+                             t(QStringLiteral("exp_not_deleted"), {{"error", explain_failure(e)}}));
         return;
     }
     _refresh_from_user();

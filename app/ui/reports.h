@@ -92,7 +92,10 @@ private:
     void _choose_preset(Preset preset);
     // Moves what follows the day to today; true when a date moved.
     bool _follow_today();
-    void _refresh_from_user();
+    // A refresh the person asked for with the button is answered with a box when it fails;
+    // one that comes with a date typed, the day moving or the language switched shows on
+    // the status line.
+    void _refresh_from_user(bool box = false);
     void _refresh_best_products();
     void _save_new_expense();
     void _delete_expense(std::int64_t expense_id);

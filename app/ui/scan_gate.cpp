@@ -20,6 +20,14 @@ bool is_character(const QKeyEvent* event)
     return !event->text().isEmpty() && event->text().at(0).isPrint() && !(event->modifiers() & command);
 }
 
+// A modifier pressed alone types nothing. A scanner presses Shift for every capital
+// letter of a code, so such a key neither ends a burst nor counts in it.
+bool is_modifier(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_AltGr
+        || key == Qt::Key_Meta;
+}
+
 bool wants_scans(const QWidget* widget)
 {
     return widget && widget->property("accepts_scans").toBool();
@@ -84,7 +92,7 @@ bool ScanGate::eventFilter(QObject* watched, QEvent* event)
 
 bool ScanGate::on_key(QWidget* receiver, QKeyEvent* event)
 {
-    if (event->isAutoRepeat())
+    if (event->isAutoRepeat() || is_modifier(event->key()))
         return false;
     const Region region = region_of(receiver);
     if (!_held.empty() && region != _held_region) {

@@ -1,6 +1,7 @@
 // Checking out on the sales page: the payment dialog it opens, the sale it stores whole
-// with its receipt file, the page made ready for the next customer, and what the cashier
-// is told when the sale cannot start, is not paid, or is not stored.
+// with its receipt file, the page made ready for the next customer with the sale shown
+// on it, what the cashier is told when the sale cannot start, is not paid, or is not
+// stored, and that no scan or stray Enter takes a payment.
 
 #include "core/money.h"
 #include "core/store/catalogue.h"
@@ -12,6 +13,7 @@
 #include "support/test_shop.h"
 #include "ui/cart_model.h"
 #include "ui/data_table_view.h"
+#include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
@@ -19,9 +21,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <utility>
@@ -44,8 +48,7 @@ QStringList quick_amounts(const PaymentDialog* dialog)
     return texts;
 }
 
-// Clicks the suggested amount shown as `text` (none when empty), then confirm; the
-// box that follows is answered with OK.
+// Clicks the suggested amount shown as `text` (none when empty), then confirm.
 void confirm_with(PaymentDialog* dialog, const QString& text = QString())
 {
     QVERIFY(dialog);
@@ -58,7 +61,6 @@ void confirm_with(PaymentDialog* dialog, const QString& text = QString())
         QVERIFY2(amount, qPrintable(text + " is not offered"));
         click(amount);
     }
-    MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
 }
 
@@ -90,12 +92,18 @@ private slots:
     void empty_cart_opens_no_dialog();
     void completed_sale_is_stored_and_the_page_reset_data();
     void completed_sale_is_stored_and_the_page_reset();
+    void leftover_discount_makes_a_free_sale_data();
     void leftover_discount_makes_a_free_sale();
     void unaccepted_dialog_leaves_everything_as_it_was_data();
     void unaccepted_dialog_leaves_everything_as_it_was();
+    void unreadable_vat_rate_stops_before_the_dialog_data();
     void unreadable_vat_rate_stops_before_the_dialog();
     void unwritable_receipt_still_confirms_and_resets();
     void store_gone_while_paying_keeps_the_cart_for_a_retry();
+    void scan_or_enter_in_the_payment_dialog_takes_no_payment_data();
+    void scan_or_enter_in_the_payment_dialog_takes_no_payment();
+    void person_typing_the_amount_is_not_taken_for_a_scan();
+    void scan_right_after_a_sale_starts_the_next();
 };
 
 void TestCheckout::cleanup()
@@ -149,30 +157,30 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset_data()
     QTest::addColumn<double>("total");
     QTest::addColumn<double>("received");
     QTest::addColumn<double>("change");
-    QTest::addColumn<QString>("confirmation");
+    QTest::addColumn<QString>("banner");
 
     QTest::newRow("cash, VAT off") << "cash" << "0" << "7" << 100.0 << 1 << "" << 0.0 << 100.0 << 100.0 << 0.0
-                                   << "Sale #1 saved!\nTotal: ฿100.00\nChange: ฿0.00";
+                                   << "✓  Sale #1 saved!   Total: ฿100.00   Change: ฿0.00";
     QTest::newRow("VAT off ignores the rate") << "cash" << "0" << "10" << 25.0 << 4 << "" << 0.0 << 100.0 << 100.0
-                                              << 0.0 << "Sale #1 saved!\nTotal: ฿100.00\nChange: ฿0.00";
+                                              << 0.0 << "✓  Sale #1 saved!   Total: ฿100.00   Change: ฿0.00";
     QTest::newRow("cash, VAT 7 on 100, 500 received")
         << "cash" << "1" << "7" << 100.0 << 1 << "฿ 500" << 7.0 << 107.0 << 500.0 << 393.0
-        << "Sale #1 saved!\nTotal: ฿107.00\nChange: ฿393.00";
+        << "✓  Sale #1 saved!   Total: ฿107.00   Change: ฿393.00";
     QTest::newRow("PromptPay, VAT 7 on 100") << "promptpay" << "1" << "7" << 50.0 << 2 << "" << 7.0 << 107.0
-                                             << 107.0 << 0.0 << "Sale #1 saved!\nTotal: ฿107.00";
+                                             << 107.0 << 0.0 << "✓  Sale #1 saved!   Total: ฿107.00";
     QTest::newRow("12.50 at 7 is 0.875, to 0.88") << "promptpay" << "1" << "7" << 12.5 << 1 << "" << 0.88 << 13.38
-                                                  << 13.38 << 0.0 << "Sale #1 saved!\nTotal: ฿13.38";
+                                                  << 13.38 << 0.0 << "✓  Sale #1 saved!   Total: ฿13.38";
     QTest::newRow("1.50 at 7 lies below 0.105, to 0.10") << "cash" << "1" << "7" << 0.75 << 2 << "" << 0.1 << 1.6
                                                          << 1.6 << 0.0
-                                                         << "Sale #1 saved!\nTotal: ฿1.60\nChange: ฿0.00";
+                                                         << "✓  Sale #1 saved!   Total: ฿1.60   Change: ฿0.00";
     QTest::newRow("107.50 at 7 lies above 7.525, to 7.53")
         << "promptpay" << "1" << "7" << 107.5 << 1 << "" << 7.53 << 115.03 << 115.03 << 0.0
-        << "Sale #1 saved!\nTotal: ฿115.03";
+        << "✓  Sale #1 saved!   Total: ฿115.03";
     QTest::newRow("1.25 at 10 is 0.125, to even 0.12") << "promptpay" << "1" << "10" << 1.25 << 1 << "" << 0.12
-                                                       << 1.37 << 1.37 << 0.0 << "Sale #1 saved!\nTotal: ฿1.37";
+                                                       << 1.37 << 1.37 << 0.0 << "✓  Sale #1 saved!   Total: ฿1.37";
     QTest::newRow("thousands in the confirmation")
         << "cash" << "0" << "7" << 1234.5 << 1 << "฿ 2,000" << 0.0 << 1234.5 << 2000.0 << 765.5
-        << "Sale #1 saved!\nTotal: ฿1,234.50\nChange: ฿765.50";
+        << "✓  Sale #1 saved!   Total: ฿1,234.50   Change: ฿765.50";
 }
 
 void TestCheckout::completed_sale_is_stored_and_the_page_reset()
@@ -187,7 +195,7 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
     QFETCH(double, total);
     QFETCH(double, received);
     QFETCH(double, change);
-    QFETCH(QString, confirmation);
+    QFETCH(QString, banner);
     TestShop shop;
     shop.set("tax_enabled", tax_enabled);
     shop.set("tax_rate", tax_rate);
@@ -246,11 +254,9 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
         QVERIFY(!receipt.contains("Received:"));
     }
 
-    // The confirmation: an English body under a title in the page's language.
-    QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
-    QCOMPARE(MessageBox::last().text, confirmation);
-    QCOMPARE(MessageBox::last().icon, QMessageBox::Information);
+    // Said on the page in English, with no box that would swallow the next scan.
+    QCOMPARE(MessageBox::last().count, boxes);
+    QCOMPARE(sale_banner(&page), banner);
 
     // Ready for the next customer; the search is left as it was.
     QCOMPARE(cart_lines(&page), QStringList());
@@ -260,19 +266,34 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
     QTRY_VERIFY_WITH_TIMEOUT(!is_showing<PaymentDialog>(), WAIT_MS);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_button.isNull());
-    // The rebuilt grid knows the stock after the sale.
+    // The rebuilt grid knows the stock after the sale. A refusal starts no sale: the
+    // banner stays beside it.
     QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Tea"), WAIT_MS);
-    MessageBox::setNextAnswer(MessageBox::Ok);
     click(quick_button(&page, "Tea"));
-    QCOMPARE(MessageBox::last().count, boxes + 2);
-    QCOMPARE(MessageBox::last().text, QStringLiteral("Tea is out of stock."));
+    QCOMPARE(page_notice(&page), QStringLiteral("⚠  Tea is out of stock."));
+    QCOMPARE(sale_banner(&page), banner);
     QCOMPARE(cart_lines(&page), QStringList());
+    QCOMPARE(MessageBox::last().count, boxes);
+}
+
+void TestCheckout::leftover_discount_makes_a_free_sale_data()
+{
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<QString>("banner");
+    QTest::newRow("cash: the dialog offers nothing to take")
+        << "cash" << "✓  Sale #1 saved!   Total: ฿0.00   Change: ฿0.00";
+    // A code without an amount would let the customer's app pay any sum.
+    QTest::newRow("PromptPay: no code, stored at once")
+        << "promptpay" << "✓  Sale #1 saved!   Total: ฿0.00\nNothing to pay: no PromptPay code was needed.";
 }
 
 void TestCheckout::leftover_discount_makes_a_free_sale()
 {
-    TestShop shop;
+    QFETCH(QString, payment);
+    QFETCH(QString, banner);
+    TestShop shop("en");
     shop.set("tax_enabled", "1");
+    shop.set("promptpay_id", "0812345678");
     shop.add("Big", 50.0, 5);
     shop.add("Small", 30.0, 5);
     POSScreen page(shop.context());
@@ -283,17 +304,24 @@ void TestCheckout::leftover_discount_makes_a_free_sale()
     click_row_button(find<DataTableView>(&page, "cart_table"), 0, CartModel::Remove);
     QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
 
-    click(pay_button(&page, "cash"));
-    auto* dialog = shown<PaymentDialog>();
-    QVERIFY(dialog);
-    QCOMPARE(dialog->total(), 0.0);
-    QCOMPARE(quick_amounts(dialog), QStringList{"฿ 0"});
-    QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("0.00"));
-    confirm_with(dialog);
-    QCOMPARE(MessageBox::last().text, QStringLiteral("Sale #1 saved!\nTotal: ฿0.00\nChange: ฿0.00"));
+    const int boxes = MessageBox::last().count;
+    click(pay_button(&page, payment));
+    if (payment == QLatin1String("cash")) {
+        auto* dialog = shown<PaymentDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->total(), 0.0);
+        QCOMPARE(quick_amounts(dialog), QStringList{"฿ 0"});
+        QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("0.00"));
+        confirm_with(dialog);
+    } else {
+        QVERIFY(!is_showing<PaymentDialog>());
+    }
+    QCOMPARE(sale_banner(&page), banner);
+    QCOMPARE(MessageBox::last().count, boxes);
 
     const std::vector<TransactionRow> sales = shop.store().sales().get_transactions();
     QCOMPARE(sales.size(), std::size_t(1));
+    QCOMPARE(sales[0].payment_type, payment);
     QCOMPARE(sales[0].subtotal, 30.0);
     QCOMPARE(sales[0].discount, 50.0);
     QCOMPARE(sales[0].tax, 0.0);
@@ -370,18 +398,32 @@ void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old_button.isNull());
 
+    QCOMPARE(sale_banner(&page), QString());
+
     // The same cart is paid on the next attempt, once.
     click(pay_button(&page, payment));
     confirm_with(shown<PaymentDialog>());
-    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
+    QVERIFY2(sale_banner(&page).startsWith("✓  Sale #1 saved!   Total: ฿80.00"), qPrintable(sale_banner(&page)));
     QCOMPARE(shop.count("transactions"), 1);
     QCOMPARE(shop.scalar("SELECT total FROM transactions"), QStringLiteral("80.0"));
     QCOMPARE(stock_of(shop, soap), std::int64_t(3));
 }
 
+void TestCheckout::unreadable_vat_rate_stops_before_the_dialog_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("what_to_do");
+    QTest::newRow("English") << "en" << "Error" << "The VAT rate setting cannot be read; correct it in Settings";
+    QTest::newRow("Thai") << "th" << "เกิดข้อผิดพลาด" << "อ่านค่าอัตราภาษีในการตั้งค่าไม่ได้ กรุณาแก้ไขที่หน้าตั้งค่า";
+}
+
 void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
 {
-    TestShop shop;
+    QFETCH(QString, language);
+    QFETCH(QString, title);
+    QFETCH(QString, what_to_do);
+    TestShop shop(language);
     // Read and refused even with VAT off.
     shop.set("tax_rate", "seven");
     shop.add("Soap", 20.0, 5);
@@ -396,9 +438,9 @@ void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
     click(pay_button(&page, "cash"));
     QVERIFY(!is_showing<PaymentDialog>());
     QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QCOMPARE(MessageBox::last().text,
-             QStringLiteral("เริ่มการชำระเงินไม่สำเร็จ\nThe VAT rate \"seven\" is not a number"));
+    QCOMPARE(MessageBox::last().title, title);
+    // What to mend and where comes first, then what was found.
+    QCOMPARE(MessageBox::last().text, what_to_do + QStringLiteral("\nThe VAT rate \"seven\" is not a number"));
     QCOMPARE(shop.count("transactions"), 0);
     QCOMPARE(cart_lines(&page), QStringList{"Soap x1"});
 }
@@ -420,17 +462,17 @@ void TestCheckout::unwritable_receipt_still_confirms_and_resets()
     QPointer<QPushButton> old_button = quick_button(&page, "Soap");
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Receipt of sale #1 not written: )"));
+    const int boxes = MessageBox::last().count;
     click(pay_button(&page, "cash"));
     confirm_with(shown<PaymentDialog>(), "฿ 20");
 
-    // Stored, and said so, with the warning beside it.
+    // Stored, and said so on the page, with the warning beside it.
     QCOMPARE(shop.count("transactions"), 1);
     QCOMPARE(shop.count("transaction_items"), 1);
     QCOMPARE(stock_of(shop, soap), std::int64_t(4));
-    QCOMPARE(MessageBox::last().title, QStringLiteral("บันทึกรายการขายสำเร็จ!"));
-    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
-    const QString text = MessageBox::last().text;
-    QVERIFY2(text.startsWith("Sale #1 saved!\nTotal: ฿18.00\nChange: ฿2.00\n\nเขียนไฟล์ใบเสร็จไม่สำเร็จ: "),
+    QCOMPARE(MessageBox::last().count, boxes);
+    const QString text = sale_banner(&page);
+    QVERIFY2(text.startsWith("✓  Sale #1 saved!   Total: ฿18.00   Change: ฿2.00\nเขียนไฟล์ใบเสร็จไม่สำเร็จ: "),
              qPrintable(text));
     QVERIFY2(text.endsWith("\nเปิดดูใบเสร็จนี้ได้อีกครั้งจากหน้ารายงาน"), qPrintable(text));
 
@@ -448,46 +490,200 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
 {
     TestShop shop("en");
     const std::int64_t soap = shop.add("Soap", 20.0, 5);
-    POSScreen page(shop.context());
-    show_page(&page);
-    click(quick_button(&page, "Soap"));
-    click(quick_button(&page, "Soap"));
-    enter_discount(&page, "3");
-    QPointer<QPushButton> old_button = quick_button(&page, "Soap");
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* page = find<POSScreen>(&window, "pos_screen");
+    click(quick_button(page, "Soap"));
+    click(quick_button(page, "Soap"));
+    enter_discount(page, "3");
+    QPointer<QPushButton> old_button = quick_button(page, "Soap");
 
     // The drive with the store is pulled while the customer counts the money.
-    click(pay_button(&page, "cash"));
-    auto* dialog = shown<PaymentDialog>();
+    click(pay_button(page, "cash"));
+    QPointer<PaymentDialog> dialog = shown<PaymentDialog>();
     QVERIFY(dialog);
+    type_as_person(find<QLineEdit>(dialog, "recv_input"), "50");
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*cannot be found)"));
     const int boxes = MessageBox::last().count;
-    confirm_with(dialog);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Sale Not Saved"));
     const QString text = MessageBox::last().text;
-    QVERIFY2(text.startsWith("The sale was not saved: The store file ") && text.contains("cannot be found")
-                 && text.endsWith("\nThe cart is unchanged; please try again."),
+    QVERIFY2(text.startsWith("The sale was not saved: The shop's data file cannot be reached (moved away, or on a "
+                             "drive that is not there).\nThe store file ")
+                 && text.contains("cannot be found") && text.endsWith("\nThe cart is unchanged; please try again."),
              qPrintable(text));
-    QCOMPARE(cart_lines(&page), QStringList{"Soap x2"});
-    QCOMPARE(totals(&page), (QStringList{"฿ 40.00", "฿ 3.00", "฿ 37.00"}));
+    // The status line keeps saying what failed once the box is gone.
+    const QString status = find<QStatusBar>(&window, "status_line")->currentMessage();
+    QVERIFY2(status.contains("Sale not saved The shop's data file cannot be reached") && status.contains("cannot be found"),
+             qPrintable(status));
+    QCOMPARE(cart_lines(page), QStringList{"Soap x2"});
+    QCOMPARE(totals(page), (QStringList{"฿ 40.00", "฿ 3.00", "฿ 37.00"}));
+    QCOMPARE(sale_banner(page), QString());
     QVERIFY(!QFileInfo::exists(shop.receipts_dir()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!old_button.isNull());
+    // The payment stays open with the amount the cashier typed.
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), QStringLiteral("50"));
 
-    // Plugged back in: the same checkout stores the sale, once.
+    // Plugged back in: the same confirmation stores the sale, once.
     QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
-    click(pay_button(&page, "cash"));
-    confirm_with(shown<PaymentDialog>());
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), WAIT_MS);
+    QCOMPARE(sale_banner(page), QStringLiteral("✓  Sale #1 saved!   Total: ฿37.00   Change: ฿13.00"));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(shop.count("transactions"), 1);
-    QCOMPARE(shop.scalar("SELECT subtotal || ' ' || discount || ' ' || total FROM transactions"),
-             QStringLiteral("40.0 3.0 37.0"));
+    QCOMPARE(shop.scalar("SELECT subtotal || ' ' || discount || ' ' || total || ' ' || received FROM transactions"),
+             QStringLiteral("40.0 3.0 37.0 50.0"));
     QCOMPARE(shop.count("stock_logs"), 1);
     QCOMPARE(stock_of(shop, soap), std::int64_t(3));
     QVERIFY(!shop.receipt_text(1).isEmpty());
-    QCOMPARE(cart_lines(&page), QStringList());
+    QCOMPARE(cart_lines(page), QStringList());
+}
+
+// ---- no scan or stray Enter takes a payment --------------------------------------------
+
+void TestCheckout::scan_or_enter_in_the_payment_dialog_takes_no_payment_data()
+{
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<bool>("scanned");   // else a bare Enter
+    QTest::addColumn<bool>("then_paid");   // else cancelled
+    QTest::newRow("cash, scan, then cancel") << "cash" << true << false;
+    QTest::newRow("cash, scan, then paid") << "cash" << true << true;
+    QTest::newRow("cash, bare Enter, then paid") << "cash" << false << true;
+    QTest::newRow("PromptPay, scan, then cancel") << "promptpay" << true << false;
+    QTest::newRow("PromptPay, scan, then paid") << "promptpay" << true << true;
+    QTest::newRow("PromptPay, bare Enter, then cancel") << "promptpay" << false << false;
+}
+
+void TestCheckout::scan_or_enter_in_the_payment_dialog_takes_no_payment()
+{
+    QFETCH(QString, payment);
+    QFETCH(bool, scanned);
+    QFETCH(bool, then_paid);
+    TestShop shop("en");
+    shop.set("promptpay_id", "0812345678");
+    shop.add("Soap", 20.0, 5);
+    shop.add("Water", 7.0, 5, "8850002");
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
+    click(quick_button(&page, "Soap"));
+
+    // The next customer's item is scanned, or Enter pressed, wherever the dialog put the focus.
+    click(pay_button(&page, payment));
+    QPointer<PaymentDialog> dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), dialog.data(), WAIT_MS);
+    QVERIFY(QApplication::focusWidget());
+    QLineEdit* received = find<QLineEdit>(dialog, "recv_input");
+    QCOMPARE(bool(received), payment == QLatin1String("cash"));
+    if (scanned)
+        scan(nullptr, "8850002");
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::qWait(200);   // whatever was held back is judged by now
+
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(shop.count("transactions"), 0);
+    if (received) {
+        QCOMPARE(received->text(), QStringLiteral("40.00"));
+        QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ 0.00"));
+    }
+    auto* hint = find<QLabel>(dialog, "scan_hint");
+    if (scanned) {
+        QVERIFY(hint && hint->isVisible());
+        QCOMPARE(hint->text(), QStringLiteral("Finish or cancel this payment first\n"
+                                              "The scanned code 8850002 is kept and added to the cart when this "
+                                              "window closes."));
+    } else {
+        QVERIFY(!hint);
+    }
+    QCOMPARE(cart_lines(&page), (QStringList{"Soap x2"}));
+
+    click(find<QPushButton>(dialog, then_paid ? "confirm_btn" : "cancel_btn"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), WAIT_MS);
+    // Only the cart that was paid for is stored; the scan waits for the cart after it.
+    QCOMPARE(shop.count("transactions"), then_paid ? 1 : 0);
+    if (then_paid)
+        QCOMPARE(shop.scalar("SELECT subtotal FROM transactions"), QStringLiteral("40.0"));
+    QStringList cart_after = then_paid ? QStringList() : QStringList{"Soap x2"};
+    if (scanned)
+        cart_after << "Water x1";
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), cart_after, WAIT_MS);
+    QTest::qWait(100);
+    QCOMPARE(cart_lines(&page), cart_after);
+}
+
+void TestCheckout::person_typing_the_amount_is_not_taken_for_a_scan()
+{
+    TestShop shop("en");
+    shop.add("Rice", 107.0, 5);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Rice"));
+    click(pay_button(&page, "cash"));
+    auto* dialog = shown<PaymentDialog>();
+    QVERIFY(dialog);
+    QLineEdit* field = find<QLineEdit>(dialog, "recv_input");
+    // The cashier types straight over the total.
+    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), WAIT_MS);
+    QCOMPARE(field->selectedText(), QStringLiteral("107.00"));
+
+    // Keys a person's time apart land as typed; Enter neither confirms nor replaces them.
+    type_as_person(nullptr, "500");
+    QCOMPARE(field->text(), QStringLiteral("500"));
+    QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ 393.00"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral("500"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(shop.count("transactions"), 0);
+
+    // A click on confirm right after the last key sees that key typed.
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    type_as_person(nullptr, "100");
+    QTest::keyClick(field, '0');
+    click(find<QPushButton>(dialog, "confirm_btn"));
+    QCOMPARE(shop.scalar("SELECT received || ' ' || change_given FROM transactions"), QStringLiteral("1000.0 893.0"));
+    QVERIFY(!find<QLabel>(dialog, "scan_hint"));
+    QCOMPARE(sale_banner(&page), QStringLiteral("✓  Sale #1 saved!   Total: ฿107.00   Change: ฿893.00"));
+}
+
+void TestCheckout::scan_right_after_a_sale_starts_the_next()
+{
+    TestShop shop("en");
+    shop.add("Soap", 20.0, 5);
+    shop.add("Water", 7.0, 5, "8850002");
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* page = find<POSScreen>(&window, "pos_screen");
+    click(quick_button(page, "Soap"));
+    click(pay_button(page, "cash"));
+    QPointer<PaymentDialog> dialog = shown<PaymentDialog>();
+    confirm_with(dialog);
+    QCOMPARE(sale_banner(page), QStringLiteral("✓  Sale #1 saved!   Total: ฿20.00   Change: ฿0.00"));
+    // The offscreen platform leaves no window active once the dialog has gone; a window
+    // manager gives the keyboard back to the main window.
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull(), WAIT_MS);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    // The next customer's first item goes in at once, wherever the checkout left the focus.
+    QCOMPARE(QApplication::focusWidget(), pay_button(page, "cash"));
+    scan(nullptr, "8850002");
+    QCOMPARE(cart_lines(page), QStringList{"Water x1"});
+    QCOMPARE(totals(page), (QStringList{"฿ 7.00", "฿ 0.00", "฿ 7.00"}));
+    // As the next sale starts, the last one steps back to one quiet line with its change.
+    QCOMPARE(sale_banner(page), QStringLiteral("Last sale #1: ฿20.00   change ฿0.00"));
+    QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(shop.count("transaction_items"), 1);
 }
 
 KESTROVA_TEST_MAIN(TestCheckout)

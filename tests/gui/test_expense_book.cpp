@@ -349,7 +349,8 @@ void TestExpenseBook::busy_store_keeps_the_form_until_it_is_free()
     const int boxes = MessageBox::last().count;
     form.save();
     QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().text, QStringLiteral("The expense was not saved.\ndatabase is locked"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("The expense was not saved.\nAnother program is using the shop's data;"
+                                                     " try again in a moment.\ndatabase is locked"));
     QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 480.0);
     QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("water bill"));
 

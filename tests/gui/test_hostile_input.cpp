@@ -14,6 +14,7 @@
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/qr_decode.h"
+#include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/data_table_view.h"
@@ -113,13 +114,14 @@ struct SalesPage {
         return shown<PaymentDialog>();
     }
 
-    // Confirms the payment and answers the box that follows.
     static void confirm(PaymentDialog* dialog)
     {
         QVERIFY2(dialog, "the payment dialog did not open");
-        MessageBox::setNextAnswer(MessageBox::Ok);
         click(find<QPushButton>(dialog, "confirm_btn"));
     }
+
+    // The sale just stored, as the page shows it.
+    QString banner() const { return sale_banner(&page); }
 };
 
 } // namespace
@@ -200,7 +202,7 @@ void TestHostileInput::product_form_keeps_what_was_typed()
     QTest::keyClick(sales.search(), Qt::Key_Return);
     QCOMPARE(sales.cart_lines(), 1);
     SalesPage::confirm(sales.pay("btn_cash"));
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QVERIFY2(sales.banner().startsWith("✓  Sale #1 saved!"), qPrintable(sales.banner()));
     QCOMPARE(stock_of(shop, products[0].id), 39);
     const QString receipt = shop.receipt_text(1);
     const QString cut = QString::fromStdU32String(text.toStdU32String().substr(0, 22));
@@ -299,18 +301,23 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
     QVERIFY(dialog);
     paste(find<QLineEdit>(dialog, "recv_input"), typed);
     QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ ") + change);
+    const int boxes = MessageBox::last().count;
+    if (!accepted)
+        MessageBox::setNextAnswer(MessageBox::Ok);
     SalesPage::confirm(dialog);
     QCOMPARE(dialog && dialog->isVisible(), !accepted);
 
     const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
     if (accepted) {
-        QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+        QCOMPARE(MessageBox::last().count, boxes);
+        QVERIFY2(sales.banner().startsWith("✓  Sale #1 saved!"), qPrintable(sales.banner()));
         QCOMPARE(stored.size(), std::size_t(1));
         QCOMPARE(stored[0].received, received);
         QCOMPARE(stored[0].change_given, received - 10.0);
         QCOMPARE(stock_of(shop, tea), 4);
         QCOMPARE(sales.cart_lines(), 0);
     } else {
+        QCOMPARE(MessageBox::last().count, boxes + 1);
         QCOMPARE(MessageBox::last().title, QStringLiteral("Insufficient"));
         QCOMPARE(MessageBox::last().text, QStringLiteral("Cash received is less than total."));
         QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), typed);   // the field is left as typed
@@ -365,7 +372,7 @@ void TestHostileInput::promptpay_id_gives_a_code_or_a_message()
         QCOMPARE(decoded, QString());
         QVERIFY2(shown_text.startsWith(QLatin1String("QR error: ")) && shown_text.size() > 20, qPrintable(shown_text));
     }
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QVERIFY2(sales.banner().startsWith("✓  Sale #1 saved!"), qPrintable(sales.banner()));
     const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
     QCOMPARE(stored.size(), std::size_t(1));
     QCOMPARE(stored[0].payment_type, QStringLiteral("promptpay"));
@@ -398,7 +405,9 @@ void TestHostileInput::quantity_stops_at_999()
     QTest::mouseClick(cart->viewport(), Qt::LeftButton, {}, QPoint(number.left() + 8, number.center().y()));
     auto* editor = find<QSpinBox>(cart, "quantity_editor");
     QVERIFY(editor);
-    retype(editor, typed);
+    // Typed as a person types: a burst at scanner speed would be taken for a scan.
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    type_as_person(editor, typed);
     QTest::keyClick(editor, Qt::Key_Return);
     // The view takes the number and closes the editor once the key is handled.
     QTRY_VERIFY(!find<QSpinBox>(cart, "quantity_editor"));
@@ -410,7 +419,7 @@ void TestHostileInput::quantity_stops_at_999()
     QCOMPARE(cell(cart, 0, QUANTITY), QString::number(in_cart));
 
     SalesPage::confirm(sales.pay("btn_cash"));
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QVERIFY2(sales.banner().startsWith("✓  Sale #1 saved!"), qPrintable(sales.banner()));
     QCOMPARE(shop.scalar("SELECT quantity FROM transaction_items").toInt(), in_cart);
     QCOMPARE(shop.scalar("SELECT subtotal FROM transactions").toDouble(), 10.0 * in_cart);
     // Stock is not a limit: it may go below zero.
@@ -440,7 +449,7 @@ void TestHostileInput::discount_equal_to_the_subtotal_is_a_free_sale()
     QVERIFY(dialog);
     QCOMPARE(find<QLabel>(dialog, "total_lbl")->text(), QStringLiteral("Total:  ฿ 0.00"));
     SalesPage::confirm(dialog);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
+    QCOMPARE(sales.banner(), QStringLiteral("✓  Sale #1 saved!   Total: ฿0.00   Change: ฿0.00"));
     const std::vector<TransactionRow> stored = shop.store().sales().get_transactions();
     QCOMPARE(stored.size(), std::size_t(1));
     QCOMPARE(stored[0].subtotal, 52.5);
@@ -466,9 +475,9 @@ void TestHostileInput::receipts_name_taken_by_a_file_keeps_the_sale()
     SalesPage::confirm(sales.pay("btn_cash"));
 
     // The sale is stored whole; the cashier learns the receipt was not written.
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
-    QVERIFY2(MessageBox::last().text.contains(QLatin1String("receipt file could not be written")),
-             qPrintable(MessageBox::last().text));
+    QVERIFY2(sales.banner().startsWith("✓  Sale #1 saved!")
+                 && sales.banner().contains(QLatin1String("receipt file could not be written")),
+             qPrintable(sales.banner()));
     QCOMPARE(shop.store().sales().get_transactions().size(), std::size_t(1));
     QCOMPARE(stock_of(shop, tea), 9);
     QFile file(shop.receipts_dir());

@@ -4,11 +4,13 @@
 #include "support/test_shop.h"
 #include "ui/data_table_view.h"
 #include "ui/main_window.h"
+#include "ui/product_dialog.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QtTest>
@@ -61,6 +63,7 @@ private slots:
     void sales_and_settings_pages_reload_nothing();
     void language_switch_relabels_the_sidebar();
     void scanner_reaches_the_sales_page_after_start_and_navigation();
+    void scan_in_a_dialog_of_another_page_promises_no_cart();
     void size_limits();
     void failing_reload_keeps_the_program_running();
 };
@@ -161,11 +164,41 @@ void TestMainWindow::scanner_reaches_the_sales_page_after_start_and_navigation()
     }
 }
 
+void TestMainWindow::scan_in_a_dialog_of_another_page_promises_no_cart()
+{
+    TestShop shop("en");
+    shop.add("Water", 7, 10, "8850123");
+    MainWindow window(shop.context());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    click(nav(window, 1));
+    click(find<QPushButton>(&window, "add_btn"));
+    auto* form = shown<ProductDialog>();
+    QVERIFY(form);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), static_cast<QWidget*>(form), WAIT_MS);
+    auto* name = find<QLineEdit>(form, "name");
+    click(name);
+    QVERIFY(name->hasFocus());
+
+    // Not typed as the product's name; and since no cart is in view, none is promised.
+    scan(nullptr, "8850123");
+    QCOMPARE(name->text(), QString());
+    auto* hint = find<QLabel>(form, "scan_hint");
+    QVERIFY(hint && hint->isVisible());
+    QCOMPARE(hint->text(), QStringLiteral("Finish or close this window first"));
+    QTest::keyClick(name, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->isVisible(), WAIT_MS);
+    click(nav(window, 0));
+    QTest::qWait(100);
+    QCOMPARE(column(find<DataTableView>(&window, "cart_table"), 0), QStringList());
+}
+
 void TestMainWindow::size_limits()
 {
     TestShop shop;
     MainWindow window(shop.context());
-    QCOMPARE(window.minimumSize(), QSize(1100, 680));
+    // Fits a 1024 x 768 screen with a taskbar.
+    QCOMPARE(window.minimumSize(), QSize(1000, 640));
     window.resize(1600, 900);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -173,7 +206,7 @@ void TestMainWindow::size_limits()
     QVERIFY(sidebar);
     QCOMPARE(sidebar->width(), 180);
     window.resize(800, 400);
-    QCOMPARE(window.width(), 1100);
+    QCOMPARE(window.width(), 1000);
     QCOMPARE(sidebar->width(), 180);
 }
 

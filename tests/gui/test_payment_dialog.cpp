@@ -30,6 +30,8 @@ const QString RED = QStringLiteral("#e74c3c");
 std::unique_ptr<PaymentDialog> open_payment(TestShop& shop, PaymentType payment, double total)
 {
     auto dialog = std::make_unique<PaymentDialog>(payment, total, shop.store().settings().load());
+    // The page closes the dialog once the sale is stored; here it is stored at once.
+    QObject::connect(dialog.get(), &PaymentDialog::payment_confirmed, dialog.get(), &QDialog::accept);
     dialog->open();
     return dialog;
 }
@@ -85,7 +87,8 @@ private slots:
     void change_follows_the_received_field();
     void confirming_needs_cash_that_covers_the_total_data();
     void confirming_needs_cash_that_covers_the_total();
-    void enter_in_the_received_field_confirms_what_was_typed();
+    void enter_never_confirms_data();
+    void enter_never_confirms();
     void qr_code_carries_the_id_and_exact_amount();
     void promptpay_without_a_code_still_confirms_data();
     void promptpay_without_a_code_still_confirms();
@@ -279,29 +282,50 @@ void TestPaymentDialog::confirming_needs_cash_that_covers_the_total()
     }
 }
 
-void TestPaymentDialog::enter_in_the_received_field_confirms_what_was_typed()
+void TestPaymentDialog::enter_never_confirms_data()
 {
+    QTest::addColumn<bool>("cash");
+    QTest::newRow("cash") << true;
+    QTest::newRow("PromptPay") << false;
+}
+
+void TestPaymentDialog::enter_never_confirms()
+{
+    QFETCH(bool, cash);
     TestShop shop;
-    auto dialog = open_payment(shop, PaymentType::Cash, 150.0);
+    shop.set("promptpay_id", "0812345678");
+    auto dialog = open_payment(shop, cash ? PaymentType::Cash : PaymentType::PromptPay, 150.0);
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     QLineEdit* field = received_field(*dialog);
-    QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), WAIT_MS);
-
-    // Too little: told so, and the amount stays as typed for a correction.
+    if (field) {
+        // The cashier types straight over the total, and Enter leaves what was typed.
+        QTRY_VERIFY_WITH_TIMEOUT(field->hasFocus(), WAIT_MS);
+        QCOMPARE(field->selectedText(), QStringLiteral("150.00"));
+        QTest::keyClicks(field, "500");
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(field->text(), QStringLiteral("500"));
+    }
+    // Enter on every stop of the focus chain: none of them is the confirm button, and no
+    // button takes Enter as the default.
     const int boxes = MessageBox::last().count;
-    retype(field, "100");
-    MessageBox::setNextAnswer(MessageBox::Ok);
-    QTest::keyClick(field, Qt::Key_Return);
-    QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("เงินไม่เพียงพอ"));
-    QCOMPARE(field->text(), QStringLiteral("100"));
-    QVERIFY(dialog->isVisible());
+    for (int stop = 0; stop < 6; ++stop) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        QVERIFY(focused->objectName() != QLatin1String("confirm_btn"));
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter);
+        QVERIFY(dialog->isVisible());
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(MessageBox::last().count, boxes);
+    if (field)
+        QCOMPARE(field->text(), QStringLiteral("500"));
 
-    retype(field, "500");
-    QTest::keyClick(field, Qt::Key_Return);
+    // Only a click confirms.
+    click(find<QPushButton>(dialog.get(), "confirm_btn"));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(dialog->received_amount(), 500.0);
-    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(dialog->received_amount(), field ? 500.0 : 150.0);
 }
 
 void TestPaymentDialog::qr_code_carries_the_id_and_exact_amount()
@@ -315,7 +339,7 @@ void TestPaymentDialog::qr_code_carries_the_id_and_exact_amount()
     QCOMPARE(text_of(*dialog, "heading_lbl"), QStringLiteral("📱  พร้อมเพย์ (QR)"));
     QCOMPARE(text_of(*dialog, "total_lbl"), QStringLiteral("฿ 150.00"));
     // The caption shows the ID as typed; the code carries it normalised.
-    QCOMPARE(text_of(*dialog, "id_caption_lbl"), QStringLiteral("PromPay: 081-234-5678"));
+    QCOMPARE(text_of(*dialog, "id_caption_lbl"), QStringLiteral("PromptPay: 081-234-5678"));
     auto* qr_lbl = find<QLabel>(dialog.get(), "qr_lbl");
     QVERIFY(qr_lbl);
     const QPixmap code = qr_lbl->pixmap();
@@ -413,7 +437,7 @@ void TestPaymentDialog::texts_follow_the_language()
     cash->reject();
 
     auto missing = open_payment(*shop, PaymentType::PromptPay, 150.0);
-    QCOMPARE(text_of(*missing, "missing_id_lbl"), pick("⚠  PromPay ID not set.\nGo to Settings → PromPay ID.",
+    QCOMPARE(text_of(*missing, "missing_id_lbl"), pick("⚠  PromptPay ID not set.\nGo to Settings → PromptPay ID.",
                                                        "⚠  ยังไม่ได้ตั้งค่าหมายเลขพร้อมเพย์\nไปที่ ตั้งค่า → หมายเลขพร้อมเพย์"));
     QCOMPARE(text_of(*missing, "heading_lbl"), from_catalogue("📱  PromptPay", "📱  พร้อมเพย์ (QR)"));
     QCOMPARE(text_of(*missing, "confirm_btn"), pick("✓  Confirm — Payment Received", "✓  ยืนยัน — รับชำระเงินแล้ว"));
@@ -423,7 +447,7 @@ void TestPaymentDialog::texts_follow_the_language()
     auto qr = open_payment(*shop, PaymentType::PromptPay, 150.0);
     QCOMPARE(text_of(*qr, "hint_lbl"), pick("Customer scans QR with banking app\nthen tap 'Confirm' when paid",
                                             "ลูกค้าสแกน QR ด้วยแอปธนาคาร\nแล้วกด 'ยืนยัน' เมื่อชำระเงินเสร็จสิ้น"));
-    QCOMPARE(text_of(*qr, "id_caption_lbl"), QStringLiteral("PromPay: 0812345678"));
+    QCOMPARE(text_of(*qr, "id_caption_lbl"), QStringLiteral("PromptPay: 0812345678"));
 }
 
 KESTROVA_TEST_MAIN(TestPaymentDialog)

@@ -1,5 +1,6 @@
 // The sales page as the cashier works it: finding products by typing, by the quick
-// buttons and with the scanner; the cart's lines, quantities, removal and discount.
+// buttons and with the scanner wherever the focus is; the cart's lines, quantities,
+// removal and discount; refusals said on the page.
 
 #include "core/store/catalogue.h"
 #include "core/translation.h"
@@ -89,9 +90,9 @@ private slots:
     void result_row_adds_its_snapshot_data();
     void result_row_adds_its_snapshot();
     void quick_grid_holds_the_first_twenty_by_name();
-    void quick_button_shows_whole_baht_data();
-    void quick_button_shows_whole_baht();
-    void quick_buttons_keep_their_snapshot_until_a_sale_rebuilds_them();
+    void quick_button_shows_the_price_data();
+    void quick_button_shows_the_price();
+    void quick_button_checks_the_stock_as_stored();
     void same_product_twice_is_one_line();
     void out_of_stock_is_refused_on_every_route_data();
     void out_of_stock_is_refused_on_every_route();
@@ -103,11 +104,16 @@ private slots:
     void discount_is_capped_when_entered_only();
     void clear_asks_first_data();
     void clear_asks_first();
+    void scanner_burst_ended_by_enter_adds_the_product_data();
     void scanner_burst_ended_by_enter_adds_the_product();
     void scanner_burst_ended_by_silence_adds_the_product();
     void unknown_or_deleted_code_lands_in_search_data();
     void unknown_or_deleted_code_lands_in_search();
     void scan_into_focused_search_field_goes_through_enter();
+    void scan_adds_the_product_wherever_the_focus_is_data();
+    void scan_adds_the_product_wherever_the_focus_is();
+    void scan_while_a_box_asks_answers_nothing_data();
+    void scan_while_a_box_asks_answers_nothing();
     void relabels_in_both_languages_data();
     void relabels_in_both_languages();
 };
@@ -255,18 +261,18 @@ void TestPOSScreen::quick_grid_holds_the_first_twenty_by_name()
     QVERIFY(at("P19").top() > at("P16").bottom());
 }
 
-void TestPOSScreen::quick_button_shows_whole_baht_data()
+void TestPOSScreen::quick_button_shows_the_price_data()
 {
     QTest::addColumn<double>("price");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cart_price");
-    QTest::newRow("half rounds to even, down") << 12.5 << "Tea\n฿12" << "฿12.50";
-    QTest::newRow("half rounds to even, up") << 13.5 << "Tea\n฿14" << "฿13.50";
-    QTest::newRow("thousands grouped") << 1234.0 << "Tea\n฿1,234" << "฿1,234.00";
-    QTest::newRow("satang round") << 9.99 << "Tea\n฿10" << "฿9.99";
+    QTest::newRow("7.50 is not 8") << 7.5 << "Tea\n฿7.50" << "฿7.50";
+    QTest::newRow("12.50 is not 12") << 12.5 << "Tea\n฿12.50" << "฿12.50";
+    QTest::newRow("whole, thousands grouped") << 1234.0 << "Tea\n฿1,234" << "฿1,234.00";
+    QTest::newRow("9.99 is not 10") << 9.99 << "Tea\n฿9.99" << "฿9.99";
 }
 
-void TestPOSScreen::quick_button_shows_whole_baht()
+void TestPOSScreen::quick_button_shows_the_price()
 {
     QFETCH(double, price);
     QFETCH(QString, text);
@@ -283,35 +289,46 @@ void TestPOSScreen::quick_button_shows_whole_baht()
     QCOMPARE(cell(cart(&page), 0, CartModel::Price), cart_price);
 }
 
-void TestPOSScreen::quick_buttons_keep_their_snapshot_until_a_sale_rebuilds_them()
+void TestPOSScreen::quick_button_checks_the_stock_as_stored()
 {
-    TestShop shop;
+    TestShop shop("en");
     const std::int64_t tea = shop.add("Tea", 20.0, 0);
+    const std::int64_t soap = shop.add("Soap", 12.0, 5);
     shop.add("Water", 7.0, 5);
     POSScreen page(shop.context());
     show_page(&page);
-    QPointer<QPushButton> old_tea = quick_button(&page, "Tea");
-    QVERIFY(old_tea);
+    QPushButton* tea_button = quick_button(&page, "Tea");
+    QVERIFY(tea_button);
+    const int boxes = MessageBox::last().count;
+    click(tea_button);
+    QCOMPARE(page_notice(&page), QStringLiteral("⚠  Tea is out of stock."));
+    QCOMPARE(cart_lines(&page), QStringList());
 
-    // Restocked and repriced on the inventory page: the button still knows the old product.
+    // Restocked and repriced on the inventory page: the button sells it at once, at the
+    // name and price it shows, and the refusal goes from the page.
     shop.store().catalogue().adjust_stock(tea, 5, "restock");
     shop.store().catalogue().update_product(tea, ProductData{{}, "Tea", 25.0, 0.0, 5, 5, "General", {}});
-    MessageBox::setNextAnswer(MessageBox::Ok);
-    const int boxes = MessageBox::last().count;
-    click(old_tea);
-    QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Out of Stock"));
-    QCOMPARE(cart_lines(&page), QStringList());
-    QCOMPARE(old_tea->text(), QStringLiteral("Tea\n฿20"));
+    click(tea_button);
+    QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
+    QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿20.00"));
+    QCOMPARE(page_notice(&page), QString());
+    QCOMPARE(tea_button->text(), QStringLiteral("Tea\n฿20"));
+
+    // Deleted meanwhile: refused on the page.
+    shop.store().catalogue().delete_product(soap);
+    click(quick_button(&page, "Soap"));
+    QCOMPARE(page_notice(&page), QStringLiteral("⚠  Soap is no longer in the catalogue."));
+    QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
+    QCOMPARE(MessageBox::last().count, boxes);
 
     // A sale rebuilds the grid from the store.
-    click(quick_button(&page, "Water"));
+    QPointer<QPushButton> old_tea = tea_button;
     click(find<QPushButton>(&page, "btn_cash"));
     auto* dialog = shown<PaymentDialog>();
     QVERIFY(dialog);
-    MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(shop.count("transactions"), 1);
+    QCOMPARE(MessageBox::last().count, boxes);
     QVERIFY(old_tea.isNull() || old_tea->isHidden());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(old_tea.isNull());
@@ -367,12 +384,12 @@ void TestPOSScreen::out_of_stock_is_refused_on_every_route()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     click(quick_button(&window, "Water"));
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
     const int boxes = MessageBox::last().count;
     if (route == QLatin1String("quick")) {
         click(quick_button(&window, "Ice"));
     } else if (route == QLatin1String("scan")) {
-        scan(find<QWidget>(&window, "pos_screen"), "4400123");
+        // The focus is where the last click left it, on a quick button.
+        scan(nullptr, "4400123");
     } else if (route == QLatin1String("enter")) {
         QTest::keyClicks(search_field(&window), "4400123");
         QTest::keyClick(search_field(&window), Qt::Key_Return);
@@ -380,13 +397,15 @@ void TestPOSScreen::out_of_stock_is_refused_on_every_route()
         QTest::keyClicks(search_field(&window), "Ice");
         pick_result(&window, 0, "double-click");
     }
-    QCOMPARE(MessageBox::last().count, boxes + 1);
-    // English in both languages.
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Out of Stock"));
-    QCOMPARE(MessageBox::last().text, QStringLiteral("Ice is out of stock."));
-    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    // Said on the page, where the next scan is not swallowed by a box; English in both languages.
+    QCOMPARE(MessageBox::last().count, boxes);
+    QCOMPARE(page_notice(&window), QStringLiteral("⚠  Ice is out of stock."));
     QCOMPARE(cart_lines(&window), QStringList{"Water x1"});
     QCOMPARE(totals(&window), (QStringList{"฿ 7.00", "฿ 0.00", "฿ 7.00"}));
+    // The next product added takes the notice away.
+    click(quick_button(&window, "Water"));
+    QCOMPARE(page_notice(&window), QString());
+    QCOMPARE(cart_lines(&window), QStringList{"Water x2"});
 }
 
 void TestPOSScreen::quantity_change_updates_only_that_line_data()
@@ -455,7 +474,9 @@ void TestPOSScreen::quantity_change_updates_only_that_line()
         }
     }
 
-    QCOMPARE(cart_lines(&page), (QStringList{"A x1", QStringLiteral("B x%1").arg(quantity), "C x1"}));
+    // A key that could start a code lands once it is clear no scanner sent it.
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), (QStringList{"A x1", QStringLiteral("B x%1").arg(quantity), "C x1"}),
+                              WAIT_MS);
     QCOMPARE(column(table, CartModel::Total), (QStringList{"฿10.00", line_total, "฿100.00"}));
     QCOMPARE(totals(&page).last(), payable);
     QVERIFY(!find<QSpinBox>(&page, "quantity_editor") || !find<QSpinBox>(&page, "quantity_editor")->isVisible());
@@ -480,10 +501,13 @@ void TestPOSScreen::removing_a_line_keeps_the_others_bound_right()
     DataTableView* table = cart(&page);
     const auto remove = [&](int row) {
         if (keyboard) {
-            // On the line's total, one to the right is its remove button; Space presses it.
+            // On the line's total, one to the right is its remove button; Space presses it
+            // once it is clear no scanner sent it.
+            const int lines = table->model()->rowCount();
             click_cart_cell(&page, row, CartModel::Total);
             QTest::keyClick(table, Qt::Key_Right);
             QTest::keyClick(table, Qt::Key_Space);
+            QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), lines - 1, WAIT_MS);
         } else {
             click_row_button(table, row, CartModel::Remove);
         }
@@ -521,8 +545,9 @@ void TestPOSScreen::removing_a_line_keeps_the_others_bound_right()
 
 void TestPOSScreen::quantity_stops_at_999()
 {
-    TestShop shop;
-    shop.add("Nail", 0.5, 5);
+    TestShop shop("en");
+    shop.add("Nail", 0.5, 5, "4400999");
+    shop.add("Screw", 1.0, 5);
     POSScreen page(shop.context());
     show_page(&page);
     QPushButton* button = quick_button(&page, "Nail");
@@ -538,17 +563,25 @@ void TestPOSScreen::quantity_stops_at_999()
     type_into_quantity_editor(&page, "998");
     click(button);
     QCOMPARE(cart_lines(&page), QStringList{"Nail x999"});
-    // At the limit a further unit is refused without a word, by button, arrow and key.
+    // At the limit a further unit is refused: what adds a unit says so on the page, by
+    // button and by scanner; the arrow and the key, on the line itself, simply stop.
     const int boxes = MessageBox::last().count;
+    const QString refused = QStringLiteral("⚠  Nail: a line holds at most 999; not added.");
     click(button);
+    QCOMPARE(page_notice(&page), refused);
+    click(quick_button(&page, "Screw"));
+    QCOMPARE(page_notice(&page), QString());
+    scan(nullptr, "4400999");
+    QCOMPARE(page_notice(&page), refused);
     click_quantity_arrow(&page, 0, Arrow::Up);
     click_cart_cell(&page, 0, CartModel::Total);
     QTest::keyClick(cart(&page), Qt::Key_Left);
     QTest::keyClick(cart(&page), '+');
+    QTest::qWait(200);   // the key is judged and lands
     QCOMPARE(MessageBox::last().count, boxes);
-    QCOMPARE(cart_lines(&page), QStringList{"Nail x999"});
+    QCOMPARE(cart_lines(&page), (QStringList{"Nail x999", "Screw x1"}));
     QCOMPARE(cell(cart(&page), 0, CartModel::Total), QStringLiteral("฿499.50"));
-    QCOMPARE(totals(&page).last(), QStringLiteral("฿ 499.50"));
+    QCOMPARE(totals(&page).last(), QStringLiteral("฿ 500.50"));
 }
 
 void TestPOSScreen::discount_is_capped_when_entered_only()
@@ -654,21 +687,35 @@ void TestPOSScreen::clear_asks_first()
 
 // ---- the scanner -----------------------------------------------------------------------
 
+void TestPOSScreen::scanner_burst_ended_by_enter_adds_the_product_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("payable");
+    QTest::newRow("digits") << "8850001" << "Cola x1" << "฿ 15.00";
+    // The scanner presses Shift for each capital, in the middle of the burst too.
+    QTest::newRow("capitals sent with Shift") << "KS-2B40" << "Tote bag x1" << "฿ 99.00";
+}
+
 void TestPOSScreen::scanner_burst_ended_by_enter_adds_the_product()
 {
+    QFETCH(QString, code);
+    QFETCH(QString, line);
+    QFETCH(QString, payable);
     TestShop shop;
     stock_the_shop(shop);
+    shop.add("Tote bag", 99.0, 5, "KS-2B40");
     MainWindow window(shop.context());
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    scan(nullptr, "8850001");
-    QCOMPARE(cart_lines(&window), QStringList{"Cola x1"});
-    QCOMPARE(totals(&window).last(), QStringLiteral("฿ 15.00"));
+    scan(nullptr, code);
+    QCOMPARE(cart_lines(&window), QStringList{line});
+    QCOMPARE(totals(&window).last(), payable);
     QCOMPARE(search_field(&window)->text(), QString());
 
     // The timer of the last key still fires; it finds nothing left to add.
     QTest::qWait(200);
-    QCOMPARE(cart_lines(&window), QStringList{"Cola x1"});
+    QCOMPARE(cart_lines(&window), QStringList{line});
 }
 
 void TestPOSScreen::scanner_burst_ended_by_silence_adds_the_product()
@@ -744,6 +791,110 @@ void TestPOSScreen::scan_into_focused_search_field_goes_through_enter()
     QCOMPARE(result_names(&window), QStringList());
     QTest::qWait(200);
     QCOMPARE(cart_lines(&window), QStringList{"Milk coffee x1"});
+}
+
+void TestPOSScreen::scan_adds_the_product_wherever_the_focus_is_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("quantity editor opened with F2") << "F2";
+    QTest::newRow("quantity editor opened with a click") << "click";
+    QTest::newRow("item cell") << "item";
+    QTest::newRow("remove button cell") << "remove";
+}
+
+void TestPOSScreen::scan_adds_the_product_wherever_the_focus_is()
+{
+    QFETCH(QString, focus);
+    TestShop shop;
+    shop.add("Salt", 10.0, 20);
+    shop.add("Soy sauce", 35.0, 20, "111222");
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Salt"));
+    click(quick_button(&page, "Salt"));
+    DataTableView* table = cart(&page);
+    if (focus == QLatin1String("F2")) {
+        click_cart_cell(&page, 0, CartModel::Item);
+        QTest::keyClick(table, Qt::Key_Right);
+        QTest::keyClick(table, Qt::Key_Right);
+        QTest::keyClick(table, Qt::Key_F2);
+    } else if (focus == QLatin1String("click")) {
+        click_cart_cell(&page, 0, CartModel::Quantity);
+    } else if (focus == QLatin1String("item")) {
+        click_cart_cell(&page, 0, CartModel::Item);
+    } else {
+        click_cart_cell(&page, 0, CartModel::Total);
+        QTest::keyClick(table, Qt::Key_Right);
+        QCOMPARE(table->currentIndex().column(), int(CartModel::Remove));
+    }
+    if (focus == QLatin1String("F2") || focus == QLatin1String("click")) {
+        auto* editor = find<QSpinBox>(&page, "quantity_editor");
+        QVERIFY(editor && editor->hasFocus());
+    } else {
+        QVERIFY(table->hasFocus());
+    }
+
+    // Neither typed into the quantity nor pressing the remove button with its Enter: a
+    // code the shop does not know lands in the search and leaves every line as it was.
+    scan(nullptr, "4009999");
+    QTest::qWait(200);
+    QCOMPARE(cart_lines(&page), QStringList{"Salt x2"});
+    QCOMPARE(search_field(&page)->text(), QStringLiteral("4009999"));
+    search_field(&page)->clear();
+    // A product's code adds it, wherever the focus stays.
+    scan(nullptr, "111222");
+    QCOMPARE(cart_lines(&page), (QStringList{"Salt x2", "Soy sauce x1"}));
+    QTest::qWait(200);
+    QCOMPARE(cart_lines(&page), (QStringList{"Salt x2", "Soy sauce x1"}));
+    QCOMPARE(totals(&page).last(), QStringLiteral("฿ 55.00"));
+    QCOMPARE(search_field(&page)->text(), QString());
+}
+
+void TestPOSScreen::scan_while_a_box_asks_answers_nothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("cart_after");
+    QTest::newRow("then No: the cart and the scan") << int(QMessageBox::No) << QStringList{"Soap x2", "Water x1"};
+    QTest::newRow("then Yes: the scan in the emptied cart") << int(QMessageBox::Yes) << QStringList{"Water x1"};
+}
+
+void TestPOSScreen::scan_while_a_box_asks_answers_nothing()
+{
+    QFETCH(int, answer);
+    QFETCH(QStringList, cart_after);
+    TestShop shop("en");
+    shop.add("Soap", 20.0, 5);
+    shop.add("Water", 7.0, 5, "8850123");
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Soap"));
+    click(quick_button(&page, "Soap"));
+
+    // The clear-cart question is really on screen; its default answer is No, which a
+    // scanner's Enter would press.
+    bool box_open_after_scan = false;
+    QString hint;
+    QStringList cart_while_asked;
+    QTimer::singleShot(0, [&] {
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())), WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), box, WAIT_MS);
+        scan(nullptr, "8850123");
+        QTest::qWait(200);
+        box_open_after_scan = box->isVisible();
+        if (auto* label = find<QLabel>(box, "scan_hint"); label && label->isVisible())
+            hint = label->text();
+        cart_while_asked = cart_lines(&page);
+        click(box->button(QMessageBox::StandardButton(answer)));
+    });
+    click(find<QPushButton>(&page, "btn_clear"));
+
+    QVERIFY(box_open_after_scan);
+    QCOMPARE(hint, QStringLiteral("Finish or close this window first\n"
+                                  "The scanned code 8850123 is kept and added to the cart when this window closes."));
+    QCOMPARE(cart_while_asked, (QStringList{"Soap x2"}));
+    // Once the box is answered, the scan lands in the cart it left.
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), cart_after, WAIT_MS);
 }
 
 // ---- languages ------------------------------------------------------------------------

@@ -524,13 +524,17 @@ void TestReports::failed_refresh_leaves_page_as_it_was()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[Reports\\] The reports could not be reloaded: .*cannot be found"));
+    MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(&page, "refresh_button"));
 
     QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 70.00"));
     QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("1 · 0"));
     QCOMPARE(sales(&page)->model()->rowCount(), 1);
     QCOMPARE(chart_points(&page), QStringList{"2024-05-01=70.00/70.00"});
-    QCOMPARE(MessageBox::last().count, boxes);
+    // The person pressed Refresh: a box says it did not happen.
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("โหลดรายงานใหม่ไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     QVERIFY(page.isVisible());
 
     // With the store back in place the next refresh shows both sales.

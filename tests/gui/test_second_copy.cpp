@@ -1,6 +1,7 @@
 // Another program holds the store's write lock while the cashier checks out: the sale
-// waits out the store's busy time-out, the cashier is told it was not saved and keeps
-// the cart; once the other program lets go, the same checkout stores the sale once.
+// waits out the store's busy time-out, the cashier is told it was not saved (in a box and
+// on the status line) and keeps the cart; once the other program lets go, the same
+// checkout stores the sale once.
 
 #include "core/store/catalogue.h"
 #include "support/gui.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QtTest>
 
 #include <utility>
@@ -87,7 +89,12 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Sale Not Saved"));
     QCOMPARE(MessageBox::last().text,
-             QStringLiteral("The sale was not saved: database is locked\nThe cart is unchanged; please try again."));
+             QStringLiteral("The sale was not saved: Another program is using the shop's data; try again in a "
+                            "moment.\ndatabase is locked\nThe cart is unchanged; please try again."));
+    const QString status = find<QStatusBar>(&window, "status_line")->currentMessage();
+    QVERIFY2(status.contains("Sale not saved Another program is using the shop's data")
+                 && status.endsWith("(database is locked)"),
+             qPrintable(status));
     // Nothing of the sale is stored, and the cashier still has it in hand.
     QCOMPARE(cart_lines(&window), cart_before);
     QCOMPARE(totals(&window), totals_before);
@@ -106,11 +113,9 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
     dialog = shown<PaymentDialog>();
     QVERIFY(dialog);
     QCOMPARE(dialog->total(), 65.0);
-    MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
-    QCOMPARE(MessageBox::last().count, boxes + 2);
-    QCOMPARE(MessageBox::last().title, QStringLiteral("Transaction Saved!"));
-    QVERIFY2(MessageBox::last().text.startsWith("Sale #1 saved!\nTotal: ฿65.00"), qPrintable(MessageBox::last().text));
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QVERIFY2(sale_banner(&window).startsWith("✓  Sale #1 saved!   Total: ฿65.00"), qPrintable(sale_banner(&window)));
     QCOMPARE(cart_lines(&window), QStringList());
     QCOMPARE(totals(&window), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
     QCOMPARE(shop.count("transactions"), 1);

@@ -31,12 +31,22 @@ void scan(QWidget* target, const QString& code, int gap_ms)
     for (const QChar ch : code) {
         QWidget* receiver = target ? target : QApplication::focusWidget();
         QVERIFY2(receiver, "nothing has the keyboard focus");
-        QTest::keyClick(receiver, ch.toLatin1());
+        QTest::keyClick(receiver, ch.toLatin1(), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
         QTest::qWait(gap_ms);
     }
     QWidget* receiver = target ? target : QApplication::focusWidget();
     QVERIFY2(receiver, "nothing has the keyboard focus");
     QTest::keyClick(receiver, Qt::Key_Return);
+}
+
+void type_as_person(QWidget* field, const QString& text)
+{
+    for (const QChar ch : text) {
+        QWidget* receiver = field ? field : QApplication::focusWidget();
+        QVERIFY2(receiver, "nothing has the keyboard focus");
+        QTest::keyClick(receiver, ch.toLatin1(), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::qWait(150);
+    }
 }
 
 QStringList column(const QAbstractItemView* view, int column)

@@ -61,8 +61,11 @@ void click(QWidget* widget);
 // Replaces a field's text as a person does: select all, then type (or delete).
 void retype(QWidget* field, const QString& text);
 // A keyboard-wedge scanner: the code's keys `gap_ms` apart into whatever has the focus
-// (or `target`), then Enter.
+// (or `target`), then Enter. Capitals come with Shift pressed, as the scanner sends them.
 void scan(QWidget* target, const QString& code, int gap_ms = 10);
+// A person typing into `field` (or whatever has the focus): keys 150 ms apart, slower
+// than any scanner, each one landing before the next is pressed.
+void type_as_person(QWidget* field, const QString& text);
 // The texts of one column of a view, top to bottom.
 QStringList column(const QAbstractItemView* view, int column);
 QString cell(const QAbstractItemView* view, int row, int column);

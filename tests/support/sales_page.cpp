@@ -102,6 +102,22 @@ QStringList result_names(const QWidget* page)
     return column(results, 0);
 }
 
+QString sale_banner(const QWidget* page)
+{
+    const auto* label = find<QLabel>(page, QStringLiteral("sale_banner"));
+    if (!label)
+        return QStringLiteral("<no sale_banner>");
+    return label->isHidden() ? QString() : label->text();
+}
+
+QString page_notice(const QWidget* page)
+{
+    const auto* label = find<QLabel>(page, QStringLiteral("page_notice"));
+    if (!label)
+        return QStringLiteral("<no page_notice>");
+    return label->isHidden() ? QString() : label->text();
+}
+
 void enter_discount(QWidget* page, const QString& amount)
 {
     click(find<QPushButton>(page, QStringLiteral("disc_btn")));
@@ -144,11 +160,14 @@ void type_into_quantity_editor(QWidget* page, const QString& text)
 {
     auto* editor = find<QSpinBox>(page, QStringLiteral("quantity_editor"));
     QVERIFY2(editor && editor->isVisible(), "no quantity editor is open");
-    QTest::keyClicks(editor, text);
+    type_as_person(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
-    // The view commits and closes the editor once control is back in the event loop.
+    // The view commits, closes and deletes the editor once control is back in the event
+    // loop. A click that came before the loop had turned once more would count as the one
+    // that closed the editor, and open nothing.
     const QPointer<QSpinBox> open = editor;
-    QTRY_VERIFY2_WITH_TIMEOUT(open.isNull() || !open->isVisible(), "the quantity editor stayed open", WAIT_MS);
+    QTRY_VERIFY2_WITH_TIMEOUT(open.isNull(), "the quantity editor stayed open", WAIT_MS);
+    QTest::qWait(1);
 }
 
 } // namespace kestrova::testing

@@ -24,6 +24,10 @@ QStringList cart_lines(const QWidget* page);
 QStringList totals(const QWidget* page);
 // The names in the search results; none while the results are hidden.
 QStringList result_names(const QWidget* page);
+// The banner of the last stored sale, and the notice of the last refusal, as shown;
+// empty while hidden.
+QString sale_banner(const QWidget* page);
+QString page_notice(const QWidget* page);
 
 // The discount button, the amount typed over what the box offers, then Enter.
 void enter_discount(QWidget* page, const QString& amount);
@@ -32,7 +36,8 @@ void enter_discount(QWidget* page, const QString& amount);
 void click_quantity_arrow(QWidget* page, int row, QuantityDelegate::Arrow arrow);
 // A click on the cell of `row` and `column` of the cart, away from any painted control.
 void click_cart_cell(QWidget* page, int row, int column);
-// Types `text` into the open quantity editor and presses Enter; fails when none is open.
+// Types `text` into the open quantity editor as a person does, then presses Enter; fails
+// when none is open.
 void type_into_quantity_editor(QWidget* page, const QString& text);
 
 } // namespace kestrova::testing
