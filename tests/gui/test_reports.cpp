@@ -1017,6 +1017,7 @@ void TestReports::language_switch_relabels_titles_only()
     QCOMPARE(first_button_text(expenses(page), 5), QStringLiteral("Delete"));
     QCOMPARE(value(page, "rep_card_money_in"), QStringLiteral("Cash ฿ 10.00\nPromptPay ฿ 0.00"));
     QCOMPARE(legend(page).at(0), QStringLiteral("Revenue before VAT per day"));
+    QCOMPARE(find<QChartView>(page, "best_by_gross")->chart()->title(), QStringLiteral("Top 10 by gross profit"));
     // Everything else keeps the language the page was built in.
     QCOMPARE(find<QPushButton>(page, "refresh_button")->text(), QStringLiteral("🔄 รีเฟรช"));
     QCOMPARE(headers(sales(page)), sales_headers);

@@ -521,14 +521,14 @@ Action report_refresh()
                  QStringLiteral("The reports could not be reloaded.")};
     a.prepare = [](Scene& s) {
         s.go("nav_reports");
-        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0"));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));   // sales · refunds
         // Sold meanwhile at the counter: the page shows it once refreshed.
         s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
     };
     a.act = [](Scene& s) { click(find<QPushButton>(&s.window, "refresh_button")); };
-    a.kept = [](Scene& s) { QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0")); };
+    a.kept = [](Scene& s) { QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0")); };
     a.done_once = [](Scene& s) {
-        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("1"));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("1 · 0"));
         QCOMPARE(card_value(s, "rep_card_revenue"), QStringLiteral("฿ 30.00"));
         QCOMPARE(find<DataTableView>(&s.window, "sales_table")->model()->rowCount(), 1);
     };
