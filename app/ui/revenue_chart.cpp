@@ -2,7 +2,7 @@
 
 #include "core/translation.h"
 
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -16,6 +16,8 @@ namespace {
 
 const QColor REVENUE_GREEN(0x2e, 0xcc, 0x71);
 const QColor GROSS_BLUE(0x34, 0x98, 0xdb);
+
+constexpr qreal HALF_DAY_MS = 12.0 * 3600 * 1000;
 
 qreal at_noon(const QDate& day)
 {
@@ -66,7 +68,8 @@ RevenueChart::RevenueChart(QWidget* parent)
     chart->addSeries(_revenue);
     chart->addSeries(_gross);
 
-    _time = new QDateTimeAxis();
+    _time = new QCategoryAxis();
+    _time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     _money = new QValueAxis();
     _money->setLabelFormat(QStringLiteral("%.0f"));
     _money->setTickCount(3);
@@ -104,16 +107,14 @@ void RevenueChart::show_points(const std::vector<BooksPoint>& points, BooksStep 
 void RevenueChart::_fit_axes()
 {
     if (_points.empty()) {
-        const QDate today = QDate::currentDate();
-        _time->setRange(QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0)));
+        const qreal today = at_noon(QDate::currentDate());
+        _time->setRange(today - HALF_DAY_MS, today + HALF_DAY_MS);
         _money->setRange(0, 100);
         return;
     }
     // Half a step of room at each end, so the first and last points are not on the frame.
-    const qint64 half_step = (_step == BooksStep::Day ? 1 : 30) * 12LL * 3600 * 1000;
-    _time->setRange(QDateTime::fromMSecsSinceEpoch(qint64(at_noon(_points.front().start)) - half_step),
-                    QDateTime::fromMSecsSinceEpoch(qint64(at_noon(_points.back().start)) + half_step));
-    _time->setTickCount(std::clamp(int(_points.size()) + 1, 2, 8));
+    const qreal half_step = (_step == BooksStep::Day ? 1 : 30) * HALF_DAY_MS;
+    _time->setRange(at_noon(_points.front().start) - half_step, at_noon(_points.back().start) + half_step);
 
     double low = 0.0;
     double high = 0.0;
@@ -127,6 +128,20 @@ void RevenueChart::_fit_axes()
     _money->applyNiceNumbers();
 }
 
+void RevenueChart::_label_days()
+{
+    for (const QString& label : _time->categoriesLabels())
+        _time->remove(label);
+    _time->setStartValue(_time->min());
+    // Evenly spaced ticks would fall between days; each label sits on its own point
+    // instead, every so many points so that at most eight are written.
+    const std::size_t every = std::max<std::size_t>(1, (_points.size() + 7) / 8);
+    const QLocale locale = chart_locale();
+    const QString format = _step == BooksStep::Day ? QStringLiteral("d MMM") : QStringLiteral("MMM yyyy");
+    for (std::size_t i = 0; i < _points.size(); i += every)
+        _time->append(locale.toString(_points[i].start, format), at_noon(_points[i].start));
+}
+
 void RevenueChart::retranslate()
 {
     QChart* chart = this->chart();
@@ -135,7 +150,7 @@ void RevenueChart::retranslate()
     const QString step = t(_step == BooksStep::Day ? QStringLiteral("rep_chart_per_day") : QStringLiteral("rep_chart_per_month"));
     _revenue->setName(t(QStringLiteral("rep_chart_revenue")) + QLatin1Char(' ') + step);
     _gross->setName(t(QStringLiteral("rep_chart_gross")) + QLatin1Char(' ') + step);
-    _time->setFormat(_step == BooksStep::Day ? QStringLiteral("d MMM") : QStringLiteral("MMM yyyy"));
+    _label_days();
 }
 
 } // namespace kestrova

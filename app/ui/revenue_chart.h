@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class QDateTimeAxis;
+class QCategoryAxis;
 class QLineSeries;
 class QValueAxis;
 
@@ -25,12 +25,14 @@ public:
 
 private:
     void _fit_axes();
+    // Dates under the points they belong to, in the language of the moment.
+    void _label_days();
 
     std::vector<BooksPoint> _points;
     BooksStep _step = BooksStep::Day;
     QLineSeries* _revenue = nullptr;
     QLineSeries* _gross = nullptr;
-    QDateTimeAxis* _time = nullptr;
+    QCategoryAxis* _time = nullptr;   // x: a point's time in ms, labelled with its day or month
     QValueAxis* _money = nullptr;
 };
 

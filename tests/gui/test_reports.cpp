@@ -19,6 +19,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateEdit>
@@ -132,6 +133,19 @@ QStringList chart_points(const QWidget* page)
                       .arg(gross->at(i).y(), 0, 'f', 2);
     }
     return points;
+}
+
+// The dates under the chart, each with the day of the place it is written at: "label@day".
+QStringList axis_days(const QWidget* page)
+{
+    auto* axis = qobject_cast<QCategoryAxis*>(
+        find<QChartView>(page, "revenue_chart")->chart()->axes(Qt::Horizontal).at(0));
+    QStringList days;
+    for (const QString& label : axis->categoriesLabels()) {
+        days << label + "@"
+                    + QDateTime::fromMSecsSinceEpoch(qint64(axis->endValue(label))).date().toString("yyyy-MM-dd");
+    }
+    return days;
 }
 
 QStringList legend(const QWidget* page)
@@ -645,12 +659,20 @@ void TestReports::chart_follows_range_refunds_and_language()
     QCOMPARE(chart_points(&page), (QStringList{"2024-05-01=40.00/16.00", "2024-05-02=0.00/0.00",
                                                "2024-05-03=120.00/48.00"}));
     QCOMPARE(legend(&page), (QStringList{"รายได้ก่อน VAT ต่อวัน", "กำไรขั้นต้น ต่อวัน"}));
+    QCOMPARE(axis_days(&page),
+             (QStringList{"1 พ.ค.@2024-05-01", "2 พ.ค.@2024-05-02", "3 พ.ค.@2024-05-03"}));
+    // Seventeen days: a date under every third point, each on its own day.
+    enter_date(date_field(&page, "date_to"), QDate(2024, 5, 17));
+    QCOMPARE(axis_days(&page), (QStringList{"1 พ.ค.@2024-05-01", "4 พ.ค.@2024-05-04", "7 พ.ค.@2024-05-07",
+                                            "10 พ.ค.@2024-05-10", "13 พ.ค.@2024-05-13", "16 พ.ค.@2024-05-16"}));
 
     // Beyond about three months, a month each.
     enter_date(date_field(&page, "date_to"), QDate(2024, 8, 31));
     QCOMPARE(chart_points(&page), (QStringList{"2024-05-01=160.00/64.00", "2024-06-01=0.00/0.00",
                                                "2024-07-01=0.00/0.00", "2024-08-01=200.00/80.00"}));
     QCOMPARE(legend(&page), (QStringList{"รายได้ก่อน VAT ต่อเดือน", "กำไรขั้นต้น ต่อเดือน"}));
+    QCOMPARE(axis_days(&page), (QStringList{"พ.ค. 2024@2024-05-01", "มิ.ย. 2024@2024-06-01", "ก.ค. 2024@2024-07-01",
+                                            "ส.ค. 2024@2024-08-01"}));
 
     // A refund counts on its own day: today's point goes below zero.
     NewRefund refund;
@@ -667,7 +689,7 @@ void TestReports::chart_follows_range_refunds_and_language()
     shop.set("language", "en");
     set_lang(QStringLiteral("en"));
     QCOMPARE(legend(&page), (QStringList{"Revenue before VAT per day", "Gross profit per day"}));
-    QCOMPARE(find<QChartView>(&page, "revenue_chart")->chart()->locale().language(), QLocale::English);
+    QCOMPARE(axis_days(&page), QStringList{today.toString("d MMM") + "@" + today.toString("yyyy-MM-dd")});
 }
 
 void TestReports::best_products_follow_range_and_refunds()
