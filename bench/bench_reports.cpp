@@ -70,8 +70,8 @@ void run_reports(const Context& c)
     const DateRange week = whole_days(last.addDays(-6), last);
     measure(QStringLiteral("  of which the books (BooksReport::read), 7 days"), n,
             [&] { BooksReport::read(store, last.addDays(-6), last); });
-    measure(QStringLiteral("  of which get_transactions, 7 days"), n, [&] { store.sales().get_transactions(week); });
-    measure(QStringLiteral("  of which get_costs_by_day, 7 days"), n, [&] { store.sales().get_costs_by_day(week); });
+    measure(QStringLiteral("  of which get_transactions (with their costs), 7 days"), n,
+            [&] { store.sales().get_transactions(week); });
     measure(QStringLiteral("  of which get_refunds, 7 days"), n, [&] { store.refunds().get_refunds(week); });
     measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week); });
 
@@ -100,10 +100,9 @@ void run_reports(const Context& c)
     const DateRange year = whole_days(first, last);
     measure(QStringLiteral("  of which the books (BooksReport::read), whole year"), std::max(3, n / 5),
             [&] { BooksReport::read(store, first, last); });
-    measure(QStringLiteral("  of which get_transactions, whole year"), std::max(3, n / 5),
+    measure(QStringLiteral("  of which get_transactions (with their costs), whole year"), std::max(3, n / 5),
             [&] { store.sales().get_transactions(year); });
-    measure(QStringLiteral("  of which get_costs_by_day, whole year"), std::max(3, n / 5),
-            [&] { store.sales().get_costs_by_day(year); });
+    measure(QStringLiteral("  of which get_refunds, whole year"), std::max(3, n / 5), [&] { store.refunds().get_refunds(year); });
     // The best products are read when their tab is shown.
     auto* tabs = named<QTabWidget>(screen, "tabs");
     measure(QStringLiteral("best products tab shown, whole year"), std::max(3, n / 5), [&] {

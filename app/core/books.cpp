@@ -82,7 +82,7 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
     report.to = to;
     report.sales = store.sales().get_transactions(range);
     report.refunds = store.refunds().get_refunds(range);
-    const std::vector<DayCost> costs = store.sales().get_costs_by_day(range);
+    report.totals.lines_at_today_cost = store.sales().count_lines_at_today_cost(range);
     report.expenses = store.expenses().get_expenses(range);
 
     report.step = from.daysTo(to) + 1 > LONGEST_BY_DAY ? BooksStep::Month : BooksStep::Day;
@@ -94,20 +94,15 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
         const double before_vat = sale.total - sale.tax;
         totals.revenue += before_vat;
         totals.vat += sale.tax;
+        totals.cogs += sale.cost;
         if (is_cash_code(sale.payment_type))
             totals.cash += sale.total;
         else if (is_promptpay_code(sale.payment_type))
             totals.promptpay += sale.total;
         if (BooksPoint* point = buckets.at(day_of(sale.date))) {
             point->revenue += before_vat;
-            point->gross += before_vat;
+            point->gross += before_vat - sale.cost;
         }
-    }
-    for (const DayCost& day : costs) {
-        totals.cogs += day.cost;
-        totals.lines_at_today_cost += day.lines_at_today_cost;
-        if (BooksPoint* point = buckets.at(day_of(day.day)))
-            point->gross -= day.cost;
     }
     totals.refunds = std::int64_t(report.refunds.size());
     for (const RefundRow& refund : report.refunds) {

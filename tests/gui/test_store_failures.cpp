@@ -23,6 +23,7 @@
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/product_dialog.h"
+#include "ui/refund_dialog.h"
 #include "ui/reports.h"
 #include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
@@ -513,6 +514,47 @@ QString card_value(Scene& s, const char* card)
     return find<QLabel>(find<ReportCard>(s.page("reports_screen"), QString::fromLatin1(card)), "value")->text();
 }
 
+// One cola of a sale of two taken back from the sale's detail, with a reason typed.
+Action refund()
+{
+    Action a;
+    a.failure = {QStringLiteral("The refund could not be made."), QStringLiteral("The refund could not be made.")};
+    a.questions = 1;       // the amount and the way it goes back, confirmed
+    a.success_boxes = 1;   // the refund's number and its receipt file
+    a.prepare = [](Scene& s) {
+        s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
+        s.go("nav_reports");
+        click_row_button(find<DataTableView>(&s.window, "sales_table"), 0, SalesHistoryModel::Actions);
+        auto* detail = shown<TransactionDetailDialog>();
+        QVERIFY(detail);
+        click(find<QPushButton>(detail, "refund_btn"));
+        auto* dialog = shown<RefundDialog>();
+        QVERIFY(dialog);
+        retype(find<QSpinBox>(dialog, "qty_0"), "1");
+        auto* reason = find<QLineEdit>(dialog, "refund_reason");
+        click(reason);
+        type_as_person(reason, QStringLiteral("Dented"));
+    };
+    a.act = [](Scene&) { click(find<QPushButton>(shown<RefundDialog>(), "refund_btn")); };
+    a.kept = [](Scene& s) {
+        auto* dialog = shown<RefundDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(find<QSpinBox>(dialog, "qty_0")->value(), 1);
+        QCOMPARE(find<QLineEdit>(dialog, "refund_reason")->text(), QStringLiteral("Dented"));
+        QCOMPARE(s.shop.count("refunds"), 0);
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("8"));
+    };
+    a.done_once = [](Scene& s) {
+        QTRY_VERIFY_WITH_TIMEOUT(!is_showing<RefundDialog>() && !is_showing<TransactionDetailDialog>(), WAIT_MS);
+        QCOMPARE(s.shop.scalar("SELECT COUNT(*) || ' ' || SUM(total) || ' ' || reason FROM refunds"),
+                 QStringLiteral("1 15.0 Dented"));
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("9"));
+        QCOMPARE(cell(find<DataTableView>(&s.window, "sales_table"), 0, SalesHistoryModel::Refunded),
+                 QStringLiteral("Part ฿ 15.00"));
+    };
+    return a;
+}
+
 Action report_refresh()
 {
     Action a;
@@ -653,6 +695,7 @@ const std::map<QString, Action>& actions()
         {"expense save", expense_save()},
         {"expense delete", expense_delete()},
         {"receipt view", receipt_view()},
+        {"refund", refund()},
         {"report refresh", report_refresh()},
         {"inventory search keystroke", inventory_search()},
         {"inventory navigation", inventory_navigation()},

@@ -21,6 +21,7 @@
 #include "ui/payment_dialog.h"
 #include "ui/product_dialog.h"
 #include "ui/refund_dialog.h"
+#include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
 
 #include <QComboBox>
@@ -165,7 +166,13 @@ void tour(MainWindow& window, const QString& lang)
     nav(window, "nav_reports");
     shot(lang + QStringLiteral("-09-reports"));
     // The sale refunded in part: its receipt as stored, its refund, and the refund dialog.
-    click_row_button(find<DataTableView>(&window, "sales_table"), 1, 8);
+    auto* history = find<DataTableView>(&window, "sales_table");
+    int partly = 0;
+    if (auto* listed = dynamic_cast<SalesHistoryModel*>(history->model())) {
+        while (partly + 1 < listed->rowCount() && listed->row(partly).refund_state != RefundState::Part)
+            ++partly;
+    }
+    click_row_button(history, partly, 8);
     auto* detail = shown<TransactionDetailDialog>();
     shot(lang + QStringLiteral("-10-receipt-dialog"));
     click(find<QPushButton>(detail, "refund_btn"));

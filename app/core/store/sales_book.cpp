@@ -9,10 +9,14 @@ namespace kestrova {
 namespace {
 
 // The sale's columns, then what its refunds took back: the money, the fewest units any of
-// them left (0: all taken back) and whether one of them was a void.
+// them left (0: all taken back) and whether one of them was a void; then its cost of goods,
+// looked up per sale in the index of lines by sale, which holds all it needs: a year of
+// books is then one pass over its sales, with no sort of all their lines.
 const QString SALE_COLUMNS = QStringLiteral(
     "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
-    " t.tax_rate, r.refunded, r.units_left, r.voids");
+    " t.tax_rate, r.refunded, r.units_left, r.voids,"
+    " (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id)")
+    .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
 const QString REFUNDS_BY_SALE = QStringLiteral(
     " LEFT JOIN (SELECT transaction_id, SUM(total) AS refunded, MIN(units_left) AS units_left,"
     " MAX(CASE WHEN kind = 'void' THEN 1 ELSE 0 END) AS voids FROM refunds GROUP BY transaction_id) r"
@@ -39,6 +43,7 @@ TransactionRow read_sale(const SqlCursor& q)
         else
             row.refund_state = q.int64(13) != 0 ? RefundState::Void : RefundState::Whole;
     }
+    row.cost = q.is_null(14) ? 0.0 : q.real(14);
     return row;
 }
 
@@ -172,6 +177,21 @@ double SalesBook::get_cogs(const DateRange& range)
     for (const DayCost& day : get_costs_by_day(range))
         cogs += day.cost;
     return cogs;
+}
+
+std::int64_t SalesBook::count_lines_at_today_cost(const DateRange& range)
+{
+    return _store.read([&](SqlDatabase& db) {
+        // Read from the index of such lines (empty in a store made after costs were kept),
+        // each then looked up in its sale: CROSS JOIN keeps SQLite to that order, where it
+        // would otherwise go through every line of the range's sales.
+        const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range, QStringLiteral(" AND "));
+        return db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transaction_items ti CROSS JOIN transactions t"
+                                            " WHERE t.id = ti.transaction_id AND ti.unit_cost IS NULL")
+                                 + bounds.clause,
+                             bounds.values)
+            .value_or(0);
+    });
 }
 
 std::vector<DayCost> SalesBook::get_costs_by_day(const DateRange& range)

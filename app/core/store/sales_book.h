@@ -33,6 +33,8 @@ public:
     double get_cogs(const DateRange& range = {});
     // The same by day of sale, the days without sales left out.
     std::vector<DayCost> get_costs_by_day(const DateRange& range = {});
+    // Lines of sales in the range stored before costs were kept (counted at today's cost).
+    std::int64_t count_lines_at_today_cost(const DateRange& range = {});
     // Per product sold in the range: units, revenue before VAT and cost (refunds not counted).
     std::vector<ProductSales> get_product_sales(const DateRange& range = {});
 

@@ -124,6 +124,13 @@ void keep_books(SqlDatabase& db)
             amount {real} NOT NULL,
             unit_cost {real}
         ))",
+        // A sale's lines with all that its cost of goods needs, so that the books read a
+        // sale's cost from the index alone; it serves every look-up by sale, so it takes
+        // the place of the plain index of version 2.
+        "CREATE INDEX line_costs_by_sale ON transaction_items (transaction_id, quantity, unit_cost, product_id)",
+        "DROP INDEX IF EXISTS lines_by_sale",
+        // The lines stored before costs were kept, which the books count: none in a new store.
+        "CREATE INDEX lines_without_cost ON transaction_items (transaction_id) WHERE unit_cost IS NULL",
         "CREATE INDEX refunds_by_date ON refunds (date)",
         "CREATE INDEX refunds_by_sale ON refunds (transaction_id)",
         "CREATE INDEX refund_lines_by_refund ON refund_items (refund_id)",
