@@ -53,6 +53,8 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
                                         " subtotal, unit_cost) VALUES (?, ?, ?, ?, ?, ?)");
     const QString log = QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note, date)"
                                        " VALUES (?, ?, 'sale', '', ?)");
+    const QString cost = QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost)"
+                                        " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1");
     for (int i = 0; i < size.sales && size.products > 0; ++i) {
         const QDate day = first.addDays(qint64(i) * size.days / std::max(1, size.sales));
         const QString date = day.toString(QStringLiteral("yyyy-MM-dd "))
@@ -73,6 +75,7 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
             db.execute(line, {id, l.product, l.quantity, price, price * double(l.quantity), std::round(price * 70.0) / 100.0});
             db.execute(log, {l.product, -l.quantity, date});
         }
+        db.execute(cost, {id});
     }
 }
 

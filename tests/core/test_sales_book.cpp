@@ -176,6 +176,8 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
 
     QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(unit_cost, ',') FROM transaction_items")),
              QStringLiteral("10.0,11.0"));
+    // The sale keeps its cost of goods beside its total.
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT cost FROM transactions WHERE id = 1")), QStringLiteral("30.0"));
     SalesBook& sales = shop.store().sales();
     QCOMPARE(sales.get_cogs({QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 23:59:59")}), 30.0);
     QCOMPARE(sales.get_cogs(), 30.0 + 22 + 12.5);

@@ -461,8 +461,10 @@ void TestReports::cost_change_after_a_sale_leaves_its_cost_of_goods()
     QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("2 · 0"));
     QVERIFY(!card_label(&page, "rep_card_cogs", "note")->isVisible());
 
-    // A line stored before costs were kept counts at today's cost, and the card says so.
+    // A sale stored before costs were kept (neither its line nor the sale has one) counts at
+    // today's cost, and the card says so.
     shop.exec(QStringLiteral("UPDATE transaction_items SET unit_cost = NULL WHERE id = 1"));
+    shop.exec(QStringLiteral("UPDATE transactions SET cost = NULL WHERE id = 1"));
     click(find<QPushButton>(&page, "refresh_button"));
     QCOMPARE(value(&page, "rep_card_cogs"), QStringLiteral("฿ 50.00"));
     QVERIFY(card_label(&page, "rep_card_cogs", "note")->isVisible());

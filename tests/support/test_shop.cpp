@@ -143,6 +143,9 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
                        {id, product, quantity, prices[i], prices[i] * double(quantity)});
             Catalogue::record_stock_change(db, product, -quantity, QStringLiteral("sale"), QString());
         }
+        db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost) FROM transaction_items"
+                                  " WHERE transaction_id = ?1) WHERE id = ?1"),
+                   {id});
         return id;
     });
 }

@@ -95,7 +95,7 @@ struct TransactionRow {
     std::optional<QString> tax_rate;   // none for sales stored before rates were kept
     double refunded = 0.0;             // money handed back by its refunds, VAT included
     RefundState refund_state = RefundState::None;
-    double cost = 0.0;                 // its lines' cost of goods as sold (see SalesBook::line_cost_sql)
+    double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
 };
 
 struct TransactionItemRow {

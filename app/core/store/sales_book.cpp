@@ -9,13 +9,14 @@ namespace kestrova {
 namespace {
 
 // The sale's columns, then what its refunds took back: the money, the fewest units any of
-// them left (0: all taken back) and whether one of them was a void; then its cost of goods,
-// looked up per sale in the index of lines by sale, which holds all it needs: a year of
-// books is then one pass over its sales, with no sort of all their lines.
+// them left (0: all taken back) and whether one of them was a void; then its cost of goods
+// as stored with it, or for a sale stored before that, the sum of its lines' costs, looked
+// up in the index of lines by sale, which holds all it needs. A year of books is then one
+// pass over its sales, with no sort of all their lines.
 const QString SALE_COLUMNS = QStringLiteral(
     "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
     " t.tax_rate, r.refunded, r.units_left, r.voids,"
-    " (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id)")
+    " COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
     .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
 const QString REFUNDS_BY_SALE = QStringLiteral(
     " LEFT JOIN (SELECT transaction_id, SUM(total) AS refunded, MIN(units_left) AS units_left,"
@@ -74,6 +75,10 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
                        {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal});
             Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
         }
+        // The sale's cost of goods beside its total, so that the books need not add up its lines.
+        db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
+                                  " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
+                   {tx_id});
         return tx_id;
     });
 }

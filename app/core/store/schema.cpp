@@ -98,6 +98,8 @@ void keep_books(SqlDatabase& db)
     const SqlDialect& dialect = db.dialect();
     db.execute(dialect.sql(QStringLiteral("ALTER TABLE transaction_items ADD COLUMN unit_cost {real}")));
     db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN tax_rate TEXT"));
+    // The sum of its lines' costs, kept with the sale as its total is.
+    db.execute(dialect.sql(QStringLiteral("ALTER TABLE transactions ADD COLUMN cost {real}")));
     const char* const statements[] = {
         R"(CREATE TABLE refunds (
             id {id},
