@@ -21,6 +21,7 @@ struct Size {
     int sales = 100000;
     int days = 365;
     int expenses = 1000;
+    int refunds = -1;   // refunds among the sales; -1: one sale in fifty
     int repeats = 30;   // runs per measurement
 };
 

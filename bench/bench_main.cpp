@@ -2,7 +2,7 @@
 // runs most takes. Not a test: it prints figures and judges nothing.
 //
 //   kestrova_bench [--products N] [--categories N] [--sales N] [--days N] [--expenses N]
-//                  [--repeats N] [--only GROUP[,GROUP...]]
+//                  [--refunds N] [--repeats N] [--only GROUP[,GROUP...]]
 
 #include "bench.h"
 #include "store_builder.h"
@@ -138,15 +138,19 @@ int main(int argc, char* argv[])
     const QCommandLineOption sales("sales", "Sales.", "N", QString::number(size.sales));
     const QCommandLineOption days("days", "Days of history.", "N", QString::number(size.days));
     const QCommandLineOption expenses("expenses", "Expenses.", "N", QString::number(size.expenses));
+    const QCommandLineOption refunds("refunds", "Refunds (default: one sale in fifty).", "N", QStringLiteral("-1"));
     const QCommandLineOption repeats("repeats", "Runs per measurement.", "N", QString::number(size.repeats));
     const QCommandLineOption only("only", "Run only these groups (comma-separated).", "GROUPS");
-    parser.addOptions({products, categories, sales, days, expenses, repeats, only});
+    parser.addOptions({products, categories, sales, days, expenses, refunds, repeats, only});
     parser.process(app);
     size.products = parser.value(products).toInt();
     size.categories = std::max(1, parser.value(categories).toInt());
     size.sales = parser.value(sales).toInt();
     size.days = std::max(1, parser.value(days).toInt());
     size.expenses = parser.value(expenses).toInt();
+    size.refunds = parser.value(refunds).toInt();
+    if (size.refunds < 0)
+        size.refunds = size.sales / 50;
     size.repeats = std::max(1, parser.value(repeats).toInt());
     const QStringList wanted = parser.value(only).split(',', Qt::SkipEmptyParts);
 
@@ -167,9 +171,10 @@ int main(int argc, char* argv[])
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;
-    std::printf("Store: %d products in %d categories, %d sales over %d days (%s to %s), %d expenses; built in %.1f s\n",
+    std::printf("Store: %d products in %d categories, %d sales over %d days (%s to %s), %d refunds, %d expenses;"
+                " built in %.1f s\n",
                 size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
-                qPrintable(context.last_day), size.expenses, double(clock.elapsed()) / 1000.0);
+                qPrintable(context.last_day), size.refunds, size.expenses, double(clock.elapsed()) / 1000.0);
 
     for (const Group& group : groups()) {
         if (!wanted.isEmpty() && !wanted.contains(group.name))

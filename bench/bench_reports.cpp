@@ -1,9 +1,12 @@
-// The reports page on a year of a busy shop: reading a week and the whole year into the
-// page (cards and both listings), and opening one sale's receipt from the list.
+// The reports page on a year of a busy shop with its refunds: reading a week and the whole
+// year into the page (cards, chart and both listings), the best products of the year, and
+// opening one sale's receipt from the list.
 
 #include "bench.h"
 
+#include "core/books.h"
 #include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -16,6 +19,7 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QLabel>
+#include <QTabWidget>
 
 #include <stdexcept>
 
@@ -63,53 +67,76 @@ void run_reports(const Context& c)
         settle(*sales_table);
     });
     // Where a week's refresh goes: its store reads alone.
-    const DateRange week{last.addDays(-6).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"),
-                         c.last_day + QStringLiteral(" 23:59:59")};
-    measure(QStringLiteral("  of which get_transactions, 7 days"), n, [&] { store.sales().get_transactions(week); });
-    measure(QStringLiteral("  of which get_cogs, 7 days"), n, [&] { store.sales().get_cogs(week); });
+    const DateRange week = whole_days(last.addDays(-6), last);
+    measure(QStringLiteral("  of which the books (BooksReport::read), 7 days"), n,
+            [&] { BooksReport::read(store, last.addDays(-6), last); });
+    measure(QStringLiteral("  of which get_transactions (with their costs), 7 days"), n,
+            [&] { store.sales().get_transactions(week); });
+    measure(QStringLiteral("  of which get_refunds, 7 days"), n, [&] { store.refunds().get_refunds(week); });
     measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week); });
 
+    release_free_memory();
     const double before = resident_mb();
     date_from->setDate(first);
     settle(*sales_table);
     const double after_first = resident_mb();
     print_figure(QStringLiteral("sales in the whole year"), QString::number(sales_table->model()->rowCount()));
-    print_figure(QStringLiteral("shop expenses of the year"),
-                 named<QLabel>(*named<QWidget>(screen, "rep_card_shop_expenses"), "value")->text());
+    print_figure(QStringLiteral("sales and refunds of the year"),
+                 named<QLabel>(*named<QWidget>(screen, "rep_card_transactions"), "value")->text());
+    print_figure(QStringLiteral("revenue before VAT of the year"),
+                 named<QLabel>(*named<QWidget>(screen, "rep_card_revenue"), "value")->text());
+    print_figure(QStringLiteral("cost of goods of the year"),
+                 named<QLabel>(*named<QWidget>(screen, "rep_card_cogs"), "value")->text());
     measure(QStringLiteral("refresh, whole year"), std::max(3, n / 5), [&] {
         screen.refresh();
         settle(*sales_table);
     });
+    release_free_memory();
     const double after = resident_mb();
     print_figure(QStringLiteral("memory growth, first whole-year refresh"),
                  QStringLiteral("%1 MB").arg(after_first - before, 0, 'f', 1));
     print_figure(QStringLiteral("memory growth, after repeated whole-year refreshes"),
                  QStringLiteral("%1 MB").arg(after - before, 0, 'f', 1));
+    const DateRange year = whole_days(first, last);
+    measure(QStringLiteral("  of which the books (BooksReport::read), whole year"), std::max(3, n / 5),
+            [&] { BooksReport::read(store, first, last); });
+    measure(QStringLiteral("  of which get_transactions (with their costs), whole year"), std::max(3, n / 5),
+            [&] { store.sales().get_transactions(year); });
+    measure(QStringLiteral("  of which get_refunds, whole year"), std::max(3, n / 5), [&] { store.refunds().get_refunds(year); });
+    // The best products are read when their tab is shown.
+    auto* tabs = named<QTabWidget>(screen, "tabs");
+    measure(QStringLiteral("best products tab shown, whole year"), std::max(3, n / 5), [&] {
+        tabs->setCurrentIndex(0);
+        screen.refresh();
+        tabs->setCurrentIndex(2);
+        QApplication::processEvents();
+    }, [&] { tabs->setCurrentIndex(0); });
+    tabs->setCurrentIndex(0);
+    measure(QStringLiteral("  of which BestProducts::read, whole year"), std::max(3, n / 5),
+            [&] { BestProducts::read(store, first, last); });
 
-    // A sale from the middle of the list, opened as its view button opens it.
+    // A refunded sale from the list, opened as its view button opens it.
     auto* sales = dynamic_cast<SalesHistoryModel*>(sales_table->model());
     if (!sales || sales->rowCount() == 0)
         throw std::runtime_error("the reports page lists no sales");
-    const TransactionRow tx = sales->row(sales->rowCount() / 2);
+    TransactionRow tx = sales->row(sales->rowCount() / 2);
+    for (int row = sales->rowCount() / 2; row < sales->rowCount(); ++row) {
+        if (sales->row(row).refund_state != RefundState::None) {
+            tx = sales->row(row);
+            break;
+        }
+    }
     std::size_t lines = 0;
-    measure(QStringLiteral("open a sale's receipt (lines + settings + receipt text)"), n, [&] {
+    measure(QStringLiteral("open a sale's receipt (sale + lines + refunds + settings + receipt)"), n, [&] {
+        const std::optional<TransactionRow> sale = store.sales().get_transaction(tx.id);
         const std::vector<TransactionItemRow> items = store.sales().get_transaction_items(tx.id);
-        TransactionDetailDialog dialog(store.settings().load(), tx, items, &screen);
+        const std::vector<RefundRow> refunds = store.refunds().get_refunds_of_sale(tx.id);
+        TransactionDetailDialog dialog(store.settings().load(), *sale, items, refunds, &screen);
         lines = items.size();
     });
-    print_figure(QStringLiteral("lines of that sale"), QString::number(lines));
+    print_figure(QStringLiteral("lines of that sale, refunds of it"),
+                 QStringLiteral("%1, %2").arg(lines).arg(store.refunds().get_refunds_of_sale(tx.id).size()));
     measure(QStringLiteral("  of which get_transaction_items"), n, [&] { store.sales().get_transaction_items(tx.id); });
-
-    // A sale's lines are looked up by their sale, which the schema does not index.
-    // What such an index would bring, then the store as it was.
-    store.write([](SqlDatabase& db) {
-        db.execute(QStringLiteral("CREATE INDEX bench_items_by_sale ON transaction_items(transaction_id)"));
-    });
-    measure(QStringLiteral("with lines indexed by sale: open a sale's receipt"), n, [&] {
-        TransactionDetailDialog dialog(store.settings().load(), tx, store.sales().get_transaction_items(tx.id), &screen);
-    });
-    measure(QStringLiteral("with lines indexed by sale: get_cogs, 7 days"), n, [&] { store.sales().get_cogs(week); });
-    store.write([](SqlDatabase& db) { db.execute(QStringLiteral("DROP INDEX bench_items_by_sale")); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "store_builder.h"
 
+#include "core/refund_amounts.h"
+#include "core/store/sales_book.h"
 #include "core/store/store.h"
 
 #include <QDate>
@@ -45,11 +47,14 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
     std::uniform_int_distribution<int> seconds(8 * 3600, 21 * 3600);
     std::uniform_int_distribution<int> product_pick(1, std::max(1, size.products));
     const QString sale = QStringLiteral("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type,"
-                                        " received, change_given, note) VALUES (?, ?, 0, 0, ?, ?, ?, ?, '') RETURNING id");
+                                        " received, change_given, note, tax_rate) VALUES (?, ?, 0, 0, ?, ?, ?, ?, '', '7')"
+                                        " RETURNING id");
     const QString line = QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
-                                        " subtotal) VALUES (?, ?, ?, ?, ?)");
+                                        " subtotal, unit_cost) VALUES (?, ?, ?, ?, ?, ?)");
     const QString log = QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note, date)"
                                        " VALUES (?, ?, 'sale', '', ?)");
+    const QString cost = QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost)"
+                                        " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1");
     for (int i = 0; i < size.sales && size.products > 0; ++i) {
         const QDate day = first.addDays(qint64(i) * size.days / std::max(1, size.sales));
         const QString date = day.toString(QStringLiteral("yyyy-MM-dd "))
@@ -67,8 +72,60 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
                                                       received, received - subtotal});
         for (const Line& l : picked) {
             const double price = prices[std::size_t(l.product)];
-            db.execute(line, {id, l.product, l.quantity, price, price * double(l.quantity)});
+            db.execute(line, {id, l.product, l.quantity, price, price * double(l.quantity), std::round(price * 70.0) / 100.0});
             db.execute(log, {l.product, -l.quantity, date});
+        }
+        db.execute(cost, {id});
+    }
+}
+
+// Refunds of sales spread over the year, each made up to three days after its sale: every
+// other one a void, the others one unit of the sale's first line. Their money is worked
+// out as the program works it out.
+void add_refunds(SqlDatabase& db, const Size& size, const QDate& last, std::mt19937& random)
+{
+    if (size.refunds <= 0 || size.sales <= 0)
+        return;
+    std::uniform_int_distribution<int> days_later(0, 3);
+    const QString refund = QStringLiteral("INSERT INTO refunds (transaction_id, date, kind, subtotal, discount, tax, total,"
+                                          " method, reason, units_left, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Bench', ?, '')"
+                                          " RETURNING id");
+    const QString line = QStringLiteral("INSERT INTO refund_items (refund_id, transaction_item_id, product_id, quantity,"
+                                        " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString log = QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note, date)"
+                                       " VALUES (?, ?, 'refund', '', ?)");
+    const int step = std::max(1, size.sales / size.refunds);
+    for (int i = 0; i < size.refunds && i * step < size.sales; ++i) {
+        const std::int64_t sale_id = std::int64_t(i) * step + 1 + std::int64_t(random() % unsigned(step));
+        RefundableSale sale;
+        sale.sale = *SalesBook::read_transaction(db, sale_id, false);
+        sale.lines = SalesBook::read_items(db, sale_id);
+        std::vector<RefundLineRequest> lines;
+        if (i % 2 == 0) {
+            for (const TransactionItemRow& item : sale.lines)
+                lines.push_back({item.id, item.quantity});
+        } else {
+            lines.push_back({sale.lines.front().id, 1});
+        }
+        const RefundAmounts amounts = RefundAmounts::of(sale, lines);
+        QDate day = QDate::fromString(sale.sale.date.left(10), Qt::ISODate).addDays(days_later(random));
+        if (day > last)
+            day = last;
+        const QString date = day.toString(QStringLiteral("yyyy-MM-dd ")) + sale.sale.date.mid(11);
+        const std::int64_t id = *db.scalar_int(refund, {sale_id, date, amounts.is_void ? QStringLiteral("void")
+                                                                                      : QStringLiteral("refund"),
+                                                        amounts.subtotal, amounts.discount, amounts.tax, amounts.total,
+                                                        sale.sale.payment_type, amounts.units_left});
+        for (std::size_t n = 0; n < lines.size(); ++n) {
+            const TransactionItemRow* item = nullptr;
+            for (const TransactionItemRow& candidate : sale.lines) {
+                if (candidate.id == lines[n].transaction_item_id)
+                    item = &candidate;
+            }
+            db.execute(line, {id, item->id, item->product_id, lines[n].quantity, item->unit_price,
+                              item->unit_price * double(lines[n].quantity), amounts.line_amounts[n],
+                              item->unit_cost.value_or(0.0)});
+            db.execute(log, {item->product_id, lines[n].quantity, date});
         }
     }
 }
@@ -100,6 +157,7 @@ void build_store(Store& store, Context& context)
         std::mt19937 random(20261215);
         const std::vector<double> prices = add_products(db, size, random);
         add_sales(db, size, first, prices, random);
+        add_refunds(db, size, last, random);
         add_expenses(db, size, first, random);
     });
 }

@@ -7,6 +7,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
     cmake make g++ pkg-config ccache
     qt6-base-dev qt6-serialport-dev libgl-dev
+    # The reports page's charts; Qt Charts' CMake files need the OpenGL module's, which
+    # Debian 12's qt6-charts-dev does not pull in.
+    qt6-charts-dev libqt6opengl6-dev
     libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev
     libzbar-dev
     clang libclang-rt-14-dev

@@ -27,6 +27,8 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     tx.payment_type = payment;
     tx.received = received;
     tx.change_given = amounts.change_for(payment, received);
+    // The rate the VAT was worked at stays with the sale, for its receipt shown again later.
+    tx.tax_rate = settings.tax_rate_text;
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;

@@ -44,6 +44,8 @@ public:
 
     // The clock the receipt is stamped with; tests set a fixed one.
     void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
+    // Where receipts are written (in its folder "receipts"); refunds write theirs there too.
+    const QDir& receipts_base() const { return _receipts_base; }
 
     // Stores the cart as a sale paid with `payment`, then writes its receipt. Throws when
     // the sale could not be stored; nothing of it is then in the store.

@@ -34,10 +34,34 @@ struct ReceiptSale {
     double total = 0.0;
     double received = 0.0;
     double change_given = 0.0;
+    // The VAT rate stored with the sale. With it, the VAT line shows whenever the sale
+    // carries VAT, at that rate; without it (sales stored before rates were kept) the
+    // line follows today's settings.
+    std::optional<QString> tax_rate;
 
     static ReceiptSale from(const NewTransaction& tx, std::optional<std::int64_t> id);
     static ReceiptSale from(const TransactionRow& tx);
 };
+
+// A refund as its receipt reads it.
+struct ReceiptRefund {
+    std::int64_t id = 0;
+    std::int64_t sale_id = 0;
+    QDateTime sale_time;
+    bool is_void = false;
+    QString method = QStringLiteral("cash");
+    double subtotal = 0.0;
+    double discount = 0.0;
+    double tax = 0.0;
+    double total = 0.0;
+    QString reason;
+    std::optional<QString> tax_rate;   // the sale's, as for ReceiptSale
+
+    static ReceiptRefund from(const RefundRow& refund, const TransactionRow& sale);
+};
+
+// A date and time as the store keeps them ("yyyy-MM-dd HH:mm:ss"); invalid when it is not one.
+QDateTime stored_time(const QString& stored);
 
 QString _line(QChar ch = QLatin1Char('-'));
 QString _center(const QString& text);
@@ -53,8 +77,18 @@ QString receipt_text(const std::vector<ReceiptLine>& lines);
 // receipt_text(receipt_lines(...)).
 QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
                            const std::vector<ReceiptItem>& items, const QDateTime& when);
+// The receipt of a stored sale as the customer got it: the sale's own date and time, lines,
+// amounts and VAT rate. The shop's name, address, phone and footer are today's settings,
+// as they are not stored with a sale.
+std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, const TransactionRow& sale,
+                                              const std::vector<TransactionItemRow>& items);
+// The lines of a refund's receipt, in the sale receipt's layout, stamped `when`.
+std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
+                                              const std::vector<ReceiptItem>& items, const QDateTime& when);
 // Writes receipts/receipt_{tx_id}.txt under `base` (the working directory for the shop),
 // whole or not at all, and returns that relative path. Throws std::runtime_error when it cannot.
 QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base);
+// The same for a refund: receipts/refund_{refund_id}.txt.
+QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base);
 
 } // namespace kestrova

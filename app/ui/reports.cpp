@@ -1,19 +1,27 @@
 #include "ui/reports.h"
 
+#include "core/books.h"
+#include "core/checkout.h"
 #include "core/money.h"
+#include "core/payment_type.h"
 #include "core/printing/receipt_printer.h"
 #include "core/receipt.h"
 #include "core/shop_settings.h"
 #include "core/shop_context.h"
+#include "core/shop_settings.h"
 #include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/best_products_chart.h"
 #include "ui/data_table_view.h"
 #include "ui/expenses_model.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
+#include "ui/refund_dialog.h"
+#include "ui/revenue_chart.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
@@ -31,6 +39,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -60,10 +70,38 @@ QDateEdit* date_field(const char* object_name, const QDate& start, int min_heigh
     return field;
 }
 
-DateRange whole_days(const QDateEdit* from, const QDateEdit* to)
+// Sets a date the page moves by itself: no refresh, and not taken for a person's choice.
+bool move_date(QDateEdit* field, const QDate& date)
 {
-    return {from->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00"),
-            to->date().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 23:59:59")};
+    if (field->date() == date)
+        return false;
+    const QSignalBlocker quiet(field);
+    field->setDate(date);
+    return true;
+}
+
+QString method_text(const QString& stored)
+{
+    return t(is_cash_code(stored) ? QStringLiteral("rep_pay_cash") : QStringLiteral("rep_pay_promptpay"));
+}
+
+// What a person is told of a refund the store would not make.
+QString refused_text(const RefundRefused& refused)
+{
+    switch (refused.why) {
+    case RefundRefused::Why::MoreThanLeft:
+        return t(QStringLiteral("refund_more_than_left"), {{"left", QString::number(refused.left())},
+                                                            {"product", refused.product},
+                                                            {"sold", QString::number(refused.sold)},
+                                                            {"refunded", QString::number(refused.refunded)},
+                                                            {"asked", QString::number(refused.asked)}});
+    case RefundRefused::Why::NoReason:
+        return t(QStringLiteral("refund_no_reason"));
+    case RefundRefused::Why::NothingToRefund:
+        return t(QStringLiteral("refund_nothing"));
+    default:
+        return t(QStringLiteral("refund_failed")) + QLatin1Char('\n') + QString::fromUtf8(refused.what());
+    }
 }
 
 // A tab bar reads "&" as the mark of a shortcut letter; the titles mean the sign itself.
@@ -93,7 +131,7 @@ RowButton row_button(const QString& text, const QColor& colour)
 
 // ---- card -------------------------------------------------------------------------
 
-ReportCard::ReportCard(const QString& title_key, const QString& colour, QWidget* parent)
+ReportCard::ReportCard(const QString& title_key, const QString& colour, QWidget* parent, int value_points)
     : QFrame(parent)
     , _title_key(title_key)
 {
@@ -104,19 +142,29 @@ ReportCard::ReportCard(const QString& title_key, const QString& colour, QWidget*
     setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 8px; border-left: 5px solid %2; }")
                       .arg(title_key, colour));
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(2);
+    layout->setContentsMargins(12, 6, 12, 6);
 
     _title = new QLabel(t(title_key), this);
     _title->setObjectName(QStringLiteral("title"));
     _title->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px; font-weight: bold;"));
+    // Four cards to a row in the narrowest window: a long title takes two lines.
+    _title->setWordWrap(true);
     layout->addWidget(_title);
+    // The values of a row of cards line up, whatever the length of their titles.
+    layout->addStretch();
 
     _value = new QLabel(this);
     _value->setObjectName(QStringLiteral("value"));
-    _value->setFont(sized_font(_value->font(), 16, true));
+    _value->setFont(sized_font(_value->font(), value_points, true));
     _value->setStyleSheet(QStringLiteral("color: #2c3e50;"));
     layout->addWidget(_value);
+
+    _note = new QLabel(this);
+    _note->setObjectName(QStringLiteral("note"));
+    _note->setStyleSheet(QStringLiteral("color: #e67e22; font-size: 10px;"));
+    _note->hide();
+    layout->addWidget(_note);
 }
 
 void ReportCard::relabel()
@@ -129,10 +177,17 @@ void ReportCard::set_value(const QString& text)
     _value->setText(text);
 }
 
+void ReportCard::set_note(const QString& text, const QString& tip)
+{
+    _note->setText(text);
+    _note->setToolTip(tip);
+    _note->setVisible(!text.isEmpty());
+}
+
 void ReportCard::set_signed_value(const QString& text, double figure)
 {
     _value->setText(text);
-    _value->setStyleSheet(QStringLiteral("color: %1; font-size: 16px; font-weight: bold;")
+    _value->setStyleSheet(QStringLiteral("color: %1;")
                               .arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
 }
 
@@ -152,17 +207,45 @@ ReportsScreen::ReportsScreen(ShopContext& shop, QWidget* parent)
 void ReportsScreen::_build_ui()
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     layout->setContentsMargins(12, 12, 12, 12);
+    _build_range_bar(layout);
 
+    tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("tabs"));
+    layout->addWidget(tabs);
+    _build_profit_loss_tab();
+    _build_expenses_tab();
+    _build_best_products_tab();
+    // The best products are read when their tab is looked at.
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (tabs->currentWidget() == best_tab && _best_products_stale)
+            _refresh_best_products();
+    });
+}
+
+void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
+{
     auto* bar = new QHBoxLayout();
     bar->setSpacing(8);
+    const QDate today = _today();
     bar->addWidget(bold_label(t(QStringLiteral("rep_from")), 10, this));
-    date_from = date_field("date_from", QDate::currentDate().addDays(-7), 32, this);
+    date_from = date_field("date_from", today.addDays(-7), 32, this);
     bar->addWidget(date_from);
     bar->addWidget(bold_label(t(QStringLiteral("rep_to")), 10, this));
-    date_to = date_field("date_to", QDate::currentDate(), 32, this);
+    date_to = date_field("date_to", today, 32, this);
     bar->addWidget(date_to);
+    const std::pair<const char*, Preset> presets[] = {
+        {"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
+    const char* const names[] = {"range_today", "range_week", "range_month"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(t(QString::fromLatin1(presets[i].first)), this);
+        button->setObjectName(QString::fromLatin1(names[i]));
+        button->setMinimumHeight(32);
+        const Preset preset = presets[i].second;
+        connect(button, &QPushButton::clicked, this, [this, preset] { _choose_preset(preset); });
+        bar->addWidget(button);
+    }
     auto* refresh_button = new QPushButton(t(QStringLiteral("rep_refresh")), this);
     refresh_button->setObjectName(QStringLiteral("refresh_button"));
     refresh_button->setMinimumHeight(32);
@@ -171,50 +254,78 @@ void ReportsScreen::_build_ui()
     layout->addLayout(bar);
 
     // Connected only now that the start dates are set, so setting them refreshed nothing.
-    connect(date_from, &QDateEdit::dateChanged, this, [this] { _refresh_from_user(); });
-    connect(date_to, &QDateEdit::dateChanged, this, [this] { _refresh_from_user(); });
+    // A date a person types is theirs: the page no longer moves it with the day.
+    connect(date_from, &QDateEdit::dateChanged, this, [this] {
+        _preset = Preset::None;
+        _refresh_from_user();
+    });
+    connect(date_to, &QDateEdit::dateChanged, this, [this] {
+        _preset = Preset::None;
+        _to_typed = true;
+        _refresh_from_user();
+    });
     connect(refresh_button, &QPushButton::clicked, this, [this] { _refresh_from_user(true); });
-
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    layout->addWidget(tabs);
-    _build_profit_loss_tab();
-    _build_expenses_tab();
 }
 
 void ReportsScreen::_build_profit_loss_tab()
 {
     auto* tab = new QWidget(tabs);
     auto* layout = new QVBoxLayout(tab);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     layout->setContentsMargins(0, 8, 0, 0);
 
     card_revenue = new ReportCard(QStringLiteral("rep_card_revenue"), QStringLiteral("#2ecc71"), this);
+    card_vat = new ReportCard(QStringLiteral("rep_card_vat"), QStringLiteral("#1abc9c"), this);
     card_cogs = new ReportCard(QStringLiteral("rep_card_cogs"), QStringLiteral("#e67e22"), this);
     card_gross = new ReportCard(QStringLiteral("rep_card_gross"), QStringLiteral("#3498db"), this);
     card_extra_exp = new ReportCard(QStringLiteral("rep_card_shop_expenses"), QStringLiteral("#e74c3c"), this);
     card_net = new ReportCard(QStringLiteral("rep_card_net_profit"), QStringLiteral("#9b59b6"), this);
     card_tx_count = new ReportCard(QStringLiteral("rep_card_transactions"), QStringLiteral("#7f8c8d"), this);
+    card_money_in = new ReportCard(QStringLiteral("rep_card_money_in"), QStringLiteral("#16a085"), this, 10);
 
     auto* cards = new QGridLayout();
-    cards->setHorizontalSpacing(12);
+    cards->setHorizontalSpacing(8);
     cards->setVerticalSpacing(8);
-    ReportCard* const order[] = {card_revenue, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count};
-    for (int i = 0; i < 6; ++i)
-        cards->addWidget(order[i], i / 3, i % 3);
+    ReportCard* const order[] = {card_revenue,   card_vat, card_cogs,     card_gross,
+                                 card_extra_exp, card_net, card_tx_count, card_money_in};
+    for (int i = 0; i < 8; ++i) {
+        cards->addWidget(order[i], i / 4, i % 4);
+        cards->setColumnStretch(i % 4, 1);
+    }
     layout->addLayout(cards);
 
-    layout->addWidget(bold_label(t(QStringLiteral("rep_sales_history")), 11, tab));
+    // The chart above the sales it sums; the person moves the line between them.
+    auto* split = new QSplitter(Qt::Vertical, tab);
+    split->setObjectName(QStringLiteral("chart_split"));
+    split->setChildrenCollapsible(false);
+    revenue_chart = new RevenueChart(split);
+    split->addWidget(revenue_chart);
+
+    auto* history = new QWidget(split);
+    auto* history_layout = new QVBoxLayout(history);
+    history_layout->setContentsMargins(0, 4, 0, 0);
+    history_layout->setSpacing(4);
+    history_layout->addWidget(bold_label(t(QStringLiteral("rep_sales_history")), 11, history));
 
     // Headers keep the language the page was built in.
-    sales_table = new DataTableView(tab);
+    sales_table = new DataTableView(history);
     sales_table->setObjectName(QStringLiteral("sales_table"));
+    sales_table->setMinimumHeight(110);
     sales_model = new SalesHistoryModel(sales_table);
     sales_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_datetime")),
                               t(QStringLiteral("rep_col_subtotal")), t(QStringLiteral("pos_discount")),
-                              t(QStringLiteral("pos_tax")), t(QStringLiteral("pos_total")),
-                              t(QStringLiteral("rep_col_payment")), t(QStringLiteral("inv_col_actions"))});
+                              t(QStringLiteral("rep_col_vat")), t(QStringLiteral("pos_total")),
+                              t(QStringLiteral("rep_col_payment")), t(QStringLiteral("rep_col_refunded")),
+                              t(QStringLiteral("inv_col_actions"))});
     sales_table->setModel(sales_model);
+    // Nine columns in the narrowest window: each as wide as its usual figures, the date
+    // and time taking what is left.
+    const std::pair<SalesHistoryModel::Column, int> widths[] = {
+        {SalesHistoryModel::Id, 44},       {SalesHistoryModel::Subtotal, 100}, {SalesHistoryModel::Discount, 66},
+        {SalesHistoryModel::Tax, 62},      {SalesHistoryModel::Total, 92},     {SalesHistoryModel::Payment, 80},
+        {SalesHistoryModel::Refunded, 98}, {SalesHistoryModel::Actions, 72}};
+    for (const auto& [column, width] : widths)
+        sales_table->horizontalHeader()->resizeSection(column, width);
     sales_table->horizontalHeader()->setSectionResizeMode(SalesHistoryModel::DateTime, QHeaderView::Stretch);
     sales_buttons = new RowButtonsDelegate(sales_table);
     sales_table->set_row_buttons(SalesHistoryModel::Actions, sales_buttons);
@@ -222,9 +333,27 @@ void ReportsScreen::_build_profit_loss_tab()
         if (sales_model->has_row(row))
             _view_sales_details(sales_model->row(row));
     });
-    layout->addWidget(sales_table, 1);
+    history_layout->addWidget(sales_table, 1);
+    split->addWidget(history);
+    split->setStretchFactor(0, 2);
+    split->setStretchFactor(1, 3);
+    split->setSizes({170, 230});
+    layout->addWidget(split, 1);
 
     tabs->addTab(tab, tab_title("rep_tab_pl"));
+}
+
+void ReportsScreen::_build_best_products_tab()
+{
+    best_tab = new QWidget(tabs);
+    auto* layout = new QHBoxLayout(best_tab);
+    layout->setSpacing(8);
+    layout->setContentsMargins(0, 8, 0, 0);
+    best_by_revenue = new BestProductsChart(BestProductsChart::Measure::Revenue, best_tab);
+    best_by_gross = new BestProductsChart(BestProductsChart::Measure::GrossProfit, best_tab);
+    layout->addWidget(best_by_revenue, 1);
+    layout->addWidget(best_by_gross, 1);
+    tabs->addTab(best_tab, tab_title("rep_tab_best"));
 }
 
 void ReportsScreen::_build_expenses_tab()
@@ -240,7 +369,8 @@ void ReportsScreen::_build_expenses_tab()
     form->setSpacing(10);
     form->setContentsMargins(12, 16, 12, 12);
 
-    exp_date = date_field("exp_date", QDate::currentDate(), 28, box);
+    exp_date = date_field("exp_date", _today(), 28, box);
+    connect(exp_date, &QDateEdit::dateChanged, this, [this] { _expense_date_typed = true; });
     form->addRow(t(QStringLiteral("rep_form_date")), exp_date);
 
     exp_category = new QComboBox(box);
@@ -300,33 +430,94 @@ void ReportsScreen::_build_expenses_tab()
 
 // ---- reading the range ----------------------------------------------------------------
 
+bool ReportsScreen::_follow_today()
+{
+    const QDate today = _today();
+    QDate from = date_from->date();
+    QDate to = date_to->date();
+    switch (_preset) {
+    case Preset::LastWeek:
+        from = today.addDays(-7);
+        to = today;
+        break;
+    case Preset::Today:
+        from = to = today;
+        break;
+    case Preset::ThisWeek:
+        from = today.addDays(1 - today.dayOfWeek());   // from Monday
+        to = today;
+        break;
+    case Preset::ThisMonth:
+        from = QDate(today.year(), today.month(), 1);
+        to = today;
+        break;
+    case Preset::None:
+        if (!_to_typed)
+            to = today;
+        break;
+    }
+    if (!_expense_date_typed)
+        move_date(exp_date, today);
+    const bool from_moved = move_date(date_from, from);
+    const bool to_moved = move_date(date_to, to);
+    return from_moved || to_moved;
+}
+
+void ReportsScreen::_choose_preset(Preset preset)
+{
+    _preset = preset;
+    _to_typed = false;
+    _refresh_from_user();
+}
+
+void ReportsScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // A page left open past midnight, or shown again days later, shows today's sales.
+    if (_follow_today())
+        _refresh_from_user();
+}
+
 void ReportsScreen::refresh()
 {
-    const DateRange range = whole_days(date_from, date_to);
-
+    _follow_today();
     // Everything is read before anything is shown: a failed read leaves the page as it was.
-    std::vector<TransactionRow> sales = _shop.store.sales().get_transactions(range);
-    double revenue = 0.0;
-    for (const TransactionRow& sale : sales)
-        revenue += sale.total;
-    const double cogs = _shop.store.sales().get_cogs(range);
-    const double gross = revenue - cogs;
-    std::vector<ExpenseRow> expenses = _shop.store.expenses().get_expenses(range);
-    double shop_expenses = 0.0;
-    for (const ExpenseRow& expense : expenses)
-        shop_expenses += expense.amount;
-    const double net = gross - shop_expenses;
+    BooksReport report = BooksReport::read(_shop.store, date_from->date(), date_to->date());
+    const BooksTotals& totals = report.totals;
 
-    card_revenue->set_value(baht_spaced(revenue));
-    card_cogs->set_value(baht_spaced(cogs));
-    card_gross->set_signed_value(baht_spaced(gross), gross);
-    card_extra_exp->set_value(baht_spaced(shop_expenses));
-    card_net->set_signed_value(baht_spaced(net), net);
-    card_tx_count->set_value(QString::number(sales.size()));
+    card_revenue->set_value(baht_spaced(totals.revenue));
+    card_vat->set_value(baht_spaced(totals.vat));
+    card_cogs->set_value(baht_spaced(totals.cogs));
+    card_cogs->set_note(totals.lines_at_today_cost > 0
+                            ? t(QStringLiteral("rep_cogs_note"), {{"count", QString::number(totals.lines_at_today_cost)}})
+                            : QString(),
+                        t(QStringLiteral("rep_cogs_note_tip")));
+    card_gross->set_signed_value(baht_spaced(totals.gross()), totals.gross());
+    card_extra_exp->set_value(baht_spaced(totals.expenses));
+    card_net->set_signed_value(baht_spaced(totals.net()), totals.net());
+    card_tx_count->set_value(t(QStringLiteral("rep_count_value"), {{"sales", QString::number(totals.sales)},
+                                                                    {"refunds", QString::number(totals.refunds)}}));
+    card_money_in->set_value(t(QStringLiteral("rep_cash_line"), {{"amount", baht_spaced(totals.cash)}}) + QLatin1Char('\n')
+                             + t(QStringLiteral("rep_promptpay_line"), {{"amount", baht_spaced(totals.promptpay)}}));
+    revenue_chart->show_points(report.points, report.step);
 
     _relabel_row_buttons();
-    sales_model->set_rows(std::move(sales));
-    expenses_model->set_rows(std::move(expenses));
+    sales_model->set_rows(std::move(report.sales));
+    expenses_model->set_rows(std::move(report.expenses));
+
+    _best_products_stale = true;
+    if (tabs->currentWidget() == best_tab)
+        _refresh_best_products();
+}
+
+void ReportsScreen::_refresh_best_products()
+{
+    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"), [this] {
+        const BestProducts best = BestProducts::read(_shop.store, date_from->date(), date_to->date());
+        best_by_revenue->show_products(best.by_revenue);
+        best_by_gross->show_products(best.by_gross);
+        _best_products_stale = false;
+    }, false);
 }
 
 void ReportsScreen::_relabel_row_buttons()
@@ -337,16 +528,31 @@ void ReportsScreen::_relabel_row_buttons()
 
 void ReportsScreen::_refresh_from_user(bool box)
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box);
+    if (run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
+        _shown_from = date_from->date();
+        _shown_to = date_to->date();
+        return;
+    }
+    // The figures on the page are still those of the range last shown: the dates say so.
+    if (_shown_from.isValid()) {
+        move_date(date_from, _shown_from);
+        move_date(date_to, _shown_to);
+    }
 }
 
 void ReportsScreen::_view_sales_details(const TransactionRow& tx)
 {
     run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_open_failed"), [&] {
+        // Read again: a refund made since the list was read shows in the dialog.
+        const std::optional<TransactionRow> sale = _shop.store.sales().get_transaction(tx.id);
+        const TransactionRow& shown = sale ? *sale : tx;
         const std::vector<TransactionItemRow> items = _shop.store.sales().get_transaction_items(tx.id);
-        auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), tx, items, this);
+        const std::vector<RefundRow> refunds = _shop.store.refunds().get_refunds_of_sale(tx.id);
+        auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), shown, items, refunds, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &TransactionDetailDialog::print_requested, this, [this, tx] { _reprint(tx); });
+        connect(dialog, &TransactionDetailDialog::refund_requested, this,
+                [this, dialog](std::int64_t sale_id) { _open_refund(sale_id, dialog); });
         dialog->open();
     });
 }
@@ -355,15 +561,10 @@ void ReportsScreen::_reprint(const TransactionRow& tx)
 {
     run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_print_failed"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
-        std::vector<ReceiptItem> items;
-        for (const TransactionItemRow& item : _shop.store.sales().get_transaction_items(tx.id))
-            items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
-        // Stamped with the time of the sale, as the customer's first copy was.
-        QDateTime when = QDateTime::fromString(tx.date, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (!when.isValid())
-            when = QDateTime::currentDateTime();
+        // The receipt as the customer got it: the sale's own time and VAT, as the detail shows.
+        const std::vector<TransactionItemRow> items = _shop.store.sales().get_transaction_items(tx.id);
         _shop.printer.set_settings(settings.printer);
-        _print_jobs.insert(_shop.printer.print_receipt(receipt_lines(settings, ReceiptSale::from(tx), items, when)));
+        _print_jobs.insert(_shop.printer.print_receipt(stored_receipt_lines(settings, tx, items)));
     });
 }
 
@@ -375,13 +576,77 @@ void ReportsScreen::_on_printed(const PrintResult& result)
                    std::runtime_error(result.message.toStdString()));
 }
 
+void ReportsScreen::_print_refund(const CompletedRefund& done, const ShopSettings& settings)
+{
+    // Printed, and the drawer opened for cash going back, as the settings ask after a sale.
+    _shop.printer.set_settings(settings.printer);
+    const std::uint64_t job = _shop.printer.after_sale(done.receipt_lines, is_cash_code(done.refund.method));
+    if (job)
+        _print_jobs.insert(job);
+}
+
+void ReportsScreen::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)
+{
+    run_action(detail, QStringLiteral("Refund"), QStringLiteral("refund_failed"), [&] {
+        auto* dialog = new RefundDialog(_shop.store.refunds().get_refundable(sale_id), detail);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &RefundDialog::confirmed, this,
+                [this, dialog, detail](const NewRefund& request) { _make_refund(request, dialog, detail); });
+        dialog->open();
+    });
+}
+
+void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail)
+{
+    CompletedRefund done;
+    ShopSettings settings;
+    try {
+        settings = _shop.store.settings().load();
+        Refunds refunds(_shop.store, _shop.checkout.receipts_base());
+        done = refunds.refund(request, settings);
+    } catch (const RefundRefused& refused) {
+        // Nothing was stored; the dialog keeps what was chosen, to be corrected.
+        report_failure(dialog, QStringLiteral("Refund"), QStringLiteral("refund_failed"), refused, false);
+        MessageBox::warning(dialog, t(QStringLiteral("refund_refused_title")), refused_text(refused));
+        return;
+    } catch (const std::exception& e) {
+        report_failure(dialog, QStringLiteral("Refund"), QStringLiteral("refund_failed"), e);
+        return;
+    }
+    emit refund_made(done);
+    _print_refund(done, settings);
+    dialog->accept();
+    detail->accept();
+
+    const RefundRow& refund = done.refund;
+    const QString kind = t(refund.is_void ? QStringLiteral("rep_kind_void") : QStringLiteral("rep_kind_refund"));
+    const QString text = done.receipt_error
+        ? t(QStringLiteral("refund_done_no_receipt"), {{"kind", kind},
+                                                       {"id", QString::number(refund.id)},
+                                                       {"total", baht_spaced(refund.total)},
+                                                       {"method", method_text(refund.method)},
+                                                       {"error", *done.receipt_error}})
+        : t(QStringLiteral("refund_done"), {{"kind", kind},
+                                            {"id", QString::number(refund.id)},
+                                            {"total", baht_spaced(refund.total)},
+                                            {"method", method_text(refund.method)},
+                                            {"path", done.receipt_path}});
+    MessageBox::information(this, t(QStringLiteral("refund_done_title")), text);
+    _refresh_from_user();
+}
+
 void ReportsScreen::retranslate_ui()
 {
     _refresh_from_user();
     tabs->setTabText(0, tab_title("rep_tab_pl"));
     tabs->setTabText(1, tab_title("rep_tab_expenses"));
-    for (ReportCard* card : {card_revenue, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count})
+    tabs->setTabText(2, tab_title("rep_tab_best"));
+    for (ReportCard* card : {card_revenue, card_vat, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count,
+                             card_money_in})
         card->relabel();
+    revenue_chart->retranslate();
+    best_by_revenue->retranslate();
+    best_by_gross->retranslate();
 }
 
 // ---- expense book -------------------------------------------------------------------

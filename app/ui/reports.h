@@ -1,9 +1,13 @@
 #pragma once
-// The reports page: profit and loss for a range of days with the sales of that range,
-// and, on its second tab, the shop's expense book.
+// The reports page: the books of a range of days (revenue before VAT, VAT, cost of goods,
+// profit, the drawer's cash and PromptPay, all net of refunds), a chart of them, the sales
+// of the range with what was refunded of each, the best products, and the expense book.
+// A sale opened from the list can be refunded or voided from there.
 
+#include "core/refunds.h"
 #include "core/store/records.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QFrame>
 #include <QWidget>
@@ -19,31 +23,41 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QVBoxLayout;
 
 namespace kestrova {
 
+class BestProductsChart;
 class DataTableView;
 class ExpensesModel;
+class RefundDialog;
+class RevenueChart;
 class RowButtonsDelegate;
 class SalesHistoryModel;
 struct PrintResult;
+class TransactionDetailDialog;
 struct ShopContext;
+struct ShopSettings;
 
-// One figure of the profit-and-loss tab: a title above a value.
+// One figure of the profit-and-loss tab: a title above a value, and a note under it when
+// the figure needs one.
 class ReportCard : public QFrame {
     Q_OBJECT
 public:
-    ReportCard(const QString& title_key, const QString& colour, QWidget* parent = nullptr);
+    ReportCard(const QString& title_key, const QString& colour, QWidget* parent = nullptr, int value_points = 14);
 
     void relabel();
     void set_value(const QString& text);
     // Green when the figure is 0 or more, red below.
     void set_signed_value(const QString& text, double figure);
+    // An empty note hides it.
+    void set_note(const QString& text, const QString& tip = QString());
 
 private:
     QString _title_key;
     QLabel* _title = nullptr;
     QLabel* _value = nullptr;
+    QLabel* _note = nullptr;
 };
 
 class ReportsScreen : public QWidget {
@@ -51,46 +65,84 @@ class ReportsScreen : public QWidget {
 public:
     explicit ReportsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
-    // Reads the range again and fills the cards and both tables. Throws on a store failure,
-    // leaving the page as it was.
+    // Moves the dates that follow the day to today, reads the range again and fills the
+    // cards, the chart and the tables. Throws on a store failure, leaving the figures as
+    // they were.
     void refresh();
     void retranslate_ui();
 
-    // The clock an expense is stamped with (its time of day); tests set a fixed one.
+    // The clock that says what day it is and stamps an expense's time of day; tests set one.
     void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
 
+signals:
+    // A refund was stored (its receipt file written, or receipt_error says why not). This
+    // is where its receipt is to be printed once the receipt printer is wired to the screens.
+    void refund_made(const kestrova::CompletedRefund& refund);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The range the page keeps to the day: the last week (the start), today, this week
+    // (from Monday), this month; None once a person types a date.
+    enum class Preset { None, LastWeek, Today, ThisWeek, ThisMonth };
+
     void _build_ui();
+    void _build_range_bar(QVBoxLayout* layout);
     void _build_profit_loss_tab();
+    void _build_best_products_tab();
     void _build_expenses_tab();
+    QDate _today() const { return _clock().date(); }
+    void _choose_preset(Preset preset);
+    // Moves what follows the day to today; true when a date moved.
+    bool _follow_today();
     // A refresh the person asked for with the button is answered with a box when it fails;
-    // one that comes with a date typed or the language switched shows on the status line.
+    // one that comes with a date typed, the day moving or the language switched shows on
+    // the status line.
     void _refresh_from_user(bool box = false);
+    void _refresh_best_products();
     void _save_new_expense();
     void _delete_expense(std::int64_t expense_id);
     void _view_sales_details(const TransactionRow& tx);
     // The sale's receipt on the printer again; a failure is told when the printer gives up.
     void _reprint(const TransactionRow& tx);
     void _on_printed(const PrintResult& result);
+    void _open_refund(std::int64_t sale_id, TransactionDetailDialog* detail);
+    void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail);
+    void _print_refund(const CompletedRefund& done, const ShopSettings& settings);
     void _relabel_row_buttons();
 
     ShopContext& _shop;
     std::set<std::uint64_t> _print_jobs;
     std::function<QDateTime()> _clock = [] { return QDateTime::currentDateTime(); };
+    Preset _preset = Preset::LastWeek;
+    bool _to_typed = false;
+    bool _expense_date_typed = false;
+    bool _best_products_stale = true;
+    // The range whose figures the page shows; a failed read puts the dates back to it.
+    QDate _shown_from;
+    QDate _shown_to;
 
     QDateEdit* date_from = nullptr;
     QDateEdit* date_to = nullptr;
     QTabWidget* tabs = nullptr;
 
     ReportCard* card_revenue = nullptr;
+    ReportCard* card_vat = nullptr;
     ReportCard* card_cogs = nullptr;
     ReportCard* card_gross = nullptr;
     ReportCard* card_extra_exp = nullptr;
     ReportCard* card_net = nullptr;
     ReportCard* card_tx_count = nullptr;
+    ReportCard* card_money_in = nullptr;
+    RevenueChart* revenue_chart = nullptr;
     DataTableView* sales_table = nullptr;
     SalesHistoryModel* sales_model = nullptr;
     RowButtonsDelegate* sales_buttons = nullptr;
+
+    QWidget* best_tab = nullptr;
+    BestProductsChart* best_by_revenue = nullptr;
+    BestProductsChart* best_by_gross = nullptr;
 
     QDateEdit* exp_date = nullptr;
     QComboBox* exp_category = nullptr;

@@ -3,9 +3,15 @@
 #include "core/money.h"
 #include "core/translation.h"
 
+#include <QColor>
+#include <QFont>
+
 namespace kestrova {
 
 namespace {
+
+const QColor REFUND_RED(0xc0, 0x39, 0x2b);
+const QColor VOID_GREY(0x95, 0xa5, 0xa6);
 
 // The payment as the history shows it: the words of the current language for the two
 // codes the program writes, any other stored code in capitals.
@@ -17,10 +23,39 @@ QString payment_text(const QString& stored)
     return t(*type == PaymentType::Cash ? QStringLiteral("rep_pay_cash") : QStringLiteral("rep_pay_promptpay"));
 }
 
+QString refunded_text(const TransactionRow& sale)
+{
+    switch (sale.refund_state) {
+    case RefundState::None:
+        return QString();
+    case RefundState::Part:
+        return t(QStringLiteral("rep_refund_part"), {{"amount", baht_spaced(sale.refunded)}});
+    case RefundState::Whole:
+        return t(QStringLiteral("rep_refund_whole"), {{"amount", baht_spaced(sale.refunded)}});
+    case RefundState::Void:
+        return t(QStringLiteral("rep_refund_void"));
+    }
+    return QString();
+}
+
 } // namespace
 
 QVariant SalesHistoryModel::cell(const TransactionRow& sale, int column, int role) const
 {
+    if (role == Qt::ForegroundRole) {
+        if (sale.refund_state == RefundState::Void)
+            return VOID_GREY;
+        if (column == Refunded && sale.refund_state != RefundState::None)
+            return REFUND_RED;
+        return {};
+    }
+    if (role == Qt::FontRole) {
+        if (sale.refund_state != RefundState::Void || column == Refunded || column == Actions)
+            return {};
+        QFont struck;
+        struck.setStrikeOut(true);
+        return struck;
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (column) {
@@ -38,6 +73,8 @@ QVariant SalesHistoryModel::cell(const TransactionRow& sale, int column, int rol
         return baht_spaced(sale.total);
     case Payment:
         return payment_text(sale.payment_type);
+    case Refunded:
+        return refunded_text(sale);
     default:
         return {};
     }

@@ -1,6 +1,8 @@
 #pragma once
-// One stored sale's receipt, built again now from the sale, its lines and the current
-// settings, in the fixed-width font of the paper receipt.
+// One stored sale as the customer got it: its receipt with the sale's own date and time,
+// lines, amounts and VAT rate, in the fixed-width font of the paper receipt; the refunds
+// made of it; and the way to refund or void it. The shop's name and address on it are
+// today's settings, and the dialog says so.
 
 #include "core/store/records.h"
 
@@ -18,17 +20,26 @@ struct ShopSettings;
 class TransactionDetailDialog : public QDialog {
     Q_OBJECT
 public:
-    // Throws when the receipt cannot be built (a VAT rate nobody can read).
+    // Throws when the receipt cannot be built (a stored VAT rate nobody can read).
     TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
-                            const std::vector<TransactionItemRow>& items, QWidget* parent = nullptr);
+                            const std::vector<TransactionItemRow>& items, const std::vector<RefundRow>& refunds,
+                            QWidget* parent = nullptr);
+
+    std::int64_t sale_id() const { return _sale_id; }
+
+signals:
+    // The person asked to refund or void this sale.
+    void refund_requested(std::int64_t sale_id);
 
 signals:
     // The person asked for this sale's receipt on the printer again.
     void print_requested();
 
 private:
-    void _build_ui(const QString& receipt);
+    void _build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds, bool anything_left);
     void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);
+
+    std::int64_t _sale_id = 0;
 };
 
 } // namespace kestrova

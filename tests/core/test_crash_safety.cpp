@@ -1,7 +1,7 @@
-// A sale is stored whole or not at all, even when the program dies in the middle of one.
-// A copy of the program stores random sales in a loop and is killed (SIGKILL on Unix) at
-// random moments; after every kill the shop starts again on the file, which must be
-// intact, with every sale complete.
+// A sale, and a refund, is stored whole or not at all, even when the program dies in the
+// middle of one. A copy of the program stores random sales and refunds in a loop and is
+// killed (SIGKILL on Unix) at random moments; after every kill the shop starts again on
+// the file, which must be intact, with every sale and every refund complete.
 
 #include "support/other_programs.h"
 #include "support/test_main.h"
@@ -37,6 +37,8 @@ struct LedgerOfProduct {
     std::int64_t stock = 0;
     std::int64_t lines = 0;
     std::int64_t sold = 0;
+    std::int64_t refund_lines = 0;
+    std::int64_t refunded = 0;
     std::int64_t ledger_rows = 0;
     std::int64_t ledger_sum = 0;
 };
@@ -48,12 +50,15 @@ std::vector<LedgerOfProduct> ledgers(TestShop& shop)
             "SELECT p.id, p.stock,"
             " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
             " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
+            " (SELECT COUNT(*) FROM refund_items r WHERE r.product_id = p.id),"
+            " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.product_id = p.id),"
             " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
             " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
             " FROM products p ORDER BY p.id"));
         std::vector<LedgerOfProduct> rows;
         while (q->next())
-            rows.push_back({q->int64(0), q->int64(1), q->int64(2), q->int64(3), q->int64(4), q->int64(5)});
+            rows.push_back({q->int64(0), q->int64(1), q->int64(2), q->int64(3), q->int64(4), q->int64(5), q->int64(6),
+                            q->int64(7)});
         return rows;
     });
 }
@@ -63,10 +68,10 @@ std::vector<LedgerOfProduct> ledgers(TestShop& shop)
 class TestCrashSafety : public QObject {
     Q_OBJECT
 private slots:
-    void killed_writer_leaves_only_whole_sales();
+    void killed_writer_leaves_only_whole_sales_and_refunds();
 };
 
-void TestCrashSafety::killed_writer_leaves_only_whole_sales()
+void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
 {
     const int kills = env_int("KESTROVA_KILLS", 50);
     const unsigned seed = static_cast<unsigned>(env_int("KESTROVA_SEED", static_cast<int>(std::random_device()() >> 1)));
@@ -88,10 +93,12 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
     QVERIFY2(QFileInfo(writer).isExecutable(), qPrintable(writer + " is missing"));
 
     long long sales = 0;
+    long long refunds = 0;
     int kills_while_storing = 0;   // kills that came after the writer had stored something
+    int kills_while_refunding = 0; // kills that came after the writer had stored a refund
     for (int kill = 1; kill <= kills; ++kill) {
         QProcess process;
-        process.start(writer, {shop.db_file(), QString::number(rng())});
+        process.start(writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         QThread::msleep(std::uniform_int_distribution<int>(5, 150)(rng));
         // A writer that stopped on its own failed; that is a fault of its own, not a kill.
@@ -115,25 +122,48 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales()
         QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transaction_items"
                                                " WHERE transaction_id NOT IN (SELECT id FROM transactions)")),
                  0LL);
-        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason IS NOT 'sale'")), 0LL);
-        // Per product: one ledger row per line, the ledger's changes are the lines' quantities,
-        // and the stock is where the ledger says.
+        // The same for each refund, and its money is its lines' money.
+        QCOMPARE(count_of(shop, QStringLiteral(
+                     "SELECT COUNT(*) FROM refunds r"
+                     " LEFT JOIN (SELECT refund_id, COUNT(*) AS n, SUM(amount) AS amount FROM refund_items"
+                     "            GROUP BY refund_id) c ON c.refund_id = r.id"
+                     " WHERE COALESCE(c.n, 0) != CAST(substr(r.note, instr(r.note, ':') + 1) AS INTEGER)"
+                     " OR abs(COALESCE(c.amount, 0) - (r.total - r.tax)) > 0.005")),
+                 0LL);
+        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM refund_items"
+                                               " WHERE refund_id NOT IN (SELECT id FROM refunds)")),
+                 0LL);
+        // No line was ever taken back more than it was sold.
+        QCOMPARE(count_of(shop, QStringLiteral(
+                     "SELECT COUNT(*) FROM transaction_items i WHERE i.quantity <"
+                     " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.transaction_item_id = i.id)")),
+                 0LL);
+        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason NOT IN ('sale', 'refund')")),
+                 0LL);
+        // Per product: one ledger row per sale line and per refund line, the ledger's changes
+        // are what was sold less what came back, and the stock is where the ledger says.
         const std::vector<LedgerOfProduct> products = ledgers(shop);
         QCOMPARE(int(products.size()), 8);
         for (const LedgerOfProduct& product : products) {
-            QCOMPARE(product.ledger_rows, product.lines);
-            QCOMPARE(product.ledger_sum, -product.sold);
+            QCOMPARE(product.ledger_rows, product.lines + product.refund_lines);
+            QCOMPARE(product.ledger_sum, product.refunded - product.sold);
             QCOMPARE(product.stock, starting_stock.at(product.id) + product.ledger_sum);
         }
         const long long now_stored = count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions"));
         QVERIFY(now_stored >= sales);
         kills_while_storing += now_stored > sales;
         sales = now_stored;
+        const long long now_refunded = count_of(shop, QStringLiteral("SELECT COUNT(*) FROM refunds"));
+        QVERIFY(now_refunded >= refunds);
+        kills_while_refunding += now_refunded > refunds;
+        refunds = now_refunded;
     }
-    // Kills that all came before the first sale would have proved nothing.
+    // Kills that all came before the first sale or refund would have proved nothing.
     QVERIFY2(kills_while_storing > 0, "the writer never stored a sale");
-    qInfo("kills survived: %d (%d of them while storing sales), sales stored: %lld", kills, kills_while_storing,
-          sales);
+    QVERIFY2(kills_while_refunding > 0, "the writer never stored a refund");
+    qInfo("kills survived: %d (%d of them while storing sales, %d after refunds), sales stored: %lld,"
+          " refunds stored: %lld",
+          kills, kills_while_storing, kills_while_refunding, sales, refunds);
 }
 
 KESTROVA_TEST_MAIN(TestCrashSafety)

@@ -27,7 +27,7 @@ private slots:
     void failing_sale_leaves_nothing_behind();
     void ranges_include_both_ends_data();
     void ranges_include_both_ends();
-    void cogs_uses_the_current_cost();
+    void cogs_uses_the_cost_when_sold();
     void daily_summary_matches_a_prefix();
     void expenses_are_added_listed_and_deleted();
 };
@@ -45,6 +45,8 @@ void TestSalesBook::sale_is_stored_whole()
     tx.total = 42.8;
     tx.payment_type = PaymentType::PromptPay;
     tx.received = 42.8;
+    tx.tax_rate = QStringLiteral("7.0");
+    shop.exec(QStringLiteral("UPDATE products SET cost = 6.5 WHERE id = %1").arg(a));
     const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}});
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM transactions")).toLongLong(), id);
 
@@ -57,6 +59,8 @@ void TestSalesBook::sale_is_stored_whole()
     QCOMPARE(rows[0].tax, 2.8);
     QCOMPARE(rows[0].total, 42.8);
     QCOMPARE(rows[0].note.value_or(QStringLiteral("null")), QString());
+    QCOMPARE(rows[0].tax_rate.value_or(QString()), QStringLiteral("7.0"));
+    QCOMPARE(rows[0].refund_state, RefundState::None);
     QVERIFY(rows[0].date.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
 
     // Its lines in the order given, each with its ledger row; stock may go below zero.
@@ -72,6 +76,10 @@ void TestSalesBook::sale_is_stored_whole()
     QCOMPARE(items[0].quantity, 3);
     QCOMPARE(items[0].unit_price, 10.0);
     QCOMPARE(items[0].subtotal, 30.0);
+    // Each line keeps its product's cost as it was when sold.
+    QCOMPARE(items[0].unit_cost.value_or(-1), 6.5);
+    QCOMPARE(items[1].unit_cost.value_or(-1), 0.0);
+    QCOMPARE(items[0].refunded, std::int64_t(0));
     QVERIFY(!items[1].barcode);
     // Lines of a product deleted later still come back with its name.
     catalogue.delete_product(b);
@@ -144,26 +152,42 @@ void TestSalesBook::ranges_include_both_ends()
     QCOMPARE(expenses, expected);
 }
 
-void TestSalesBook::cogs_uses_the_current_cost()
+void TestSalesBook::cogs_uses_the_cost_when_sold()
 {
     TestShop shop;
-    NewProduct wafer;
-    wafer.name = QStringLiteral("Wafer");
-    wafer.price = 12.5;
-    wafer.cost = 10;
-    const std::int64_t id = shop.add(wafer);
-    shop.sale_at(QStringLiteral("2024-05-01 10:00:00"), {{id, 3}});
-    shop.sale_at(QStringLiteral("2024-05-02 10:00:00"), {{id, 2}});
+    const std::int64_t id = shop.add({.name = "Wafer", .price = 12.5, .stock = 10, .barcode = "", .category = "General",
+                                      .cost = 10, .min_stock = 5});
+    NewTransaction sale;
+    sale.subtotal = sale.total = 37.5;
+    shop.store().sales().save_transaction(sale, {{id, 3, 12.5, 37.5}});
+    shop.exec(QStringLiteral("UPDATE transactions SET date = '2024-05-01 10:00:00'"));
     ProductData edit;
     edit.name = QStringLiteral("Wafer");
     edit.price = 12.5;
+    edit.cost = 11;
+    shop.store().catalogue().update_product(id, edit);
+    shop.sale_at(QStringLiteral("2024-05-02 10:00:00"), {{id, 2}});
+    // A line stored before costs were kept reads its product's cost today.
+    shop.sale_at(QStringLiteral("2024-05-02 11:00:00"), {{id, 1}});
+    shop.exec(QStringLiteral("UPDATE transaction_items SET unit_cost = NULL WHERE id = 3"));
     edit.cost = 12.5;
     shop.store().catalogue().update_product(id, edit);
     shop.store().catalogue().delete_product(id);   // lines of deleted products still count
+
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(unit_cost, ',') FROM transaction_items")),
+             QStringLiteral("10.0,11.0"));
+    // The sale keeps its cost of goods beside its total.
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT cost FROM transactions WHERE id = 1")), QStringLiteral("30.0"));
     SalesBook& sales = shop.store().sales();
-    QCOMPARE(sales.get_cogs({QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 23:59:59")}), 37.5);
-    QCOMPARE(sales.get_cogs(), 62.5);
+    QCOMPARE(sales.get_cogs({QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 23:59:59")}), 30.0);
+    QCOMPARE(sales.get_cogs(), 30.0 + 22 + 12.5);
     QCOMPARE(sales.get_cogs({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")}), 0.0);
+    const std::vector<DayCost> days = sales.get_costs_by_day();
+    QCOMPARE(days.size(), std::size_t(2));
+    QCOMPARE(days[1].day, QStringLiteral("2024-05-02"));
+    QCOMPARE(days[1].cost, 22 + 12.5);
+    QCOMPARE(days[1].lines_at_today_cost, std::int64_t(1));
+    QCOMPARE(days[0].lines_at_today_cost, std::int64_t(0));
 }
 
 void TestSalesBook::daily_summary_matches_a_prefix()

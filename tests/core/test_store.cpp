@@ -1,8 +1,12 @@
 // Opening the shop's store, its failures, and the settings it keeps.
 
+#include "core/books.h"
+#include "core/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -15,6 +19,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <functional>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -29,6 +35,76 @@ QString scalar(Store& store, const QString& sql)
         auto rows = db.query(sql);
         return rows->next() && !rows->is_null(0) ? rows->text(0) : QString();
     });
+}
+
+const QString ALL_TABLES = QStringLiteral("expenses,products,refund_items,refunds,schema_version,settings,stock_logs,"
+                                          "transaction_items,transactions");
+
+// The tables of a shop as the program wrote them before costs, rates and refunds were
+// kept, with its indexes and versions 1 and 2 when `versioned`.
+void write_old_store(const QString& file, bool versioned)
+{
+    SQLite::Database db(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db.exec("CREATE TABLE products (id INTEGER PRIMARY KEY AUTOINCREMENT, barcode TEXT UNIQUE, name TEXT NOT NULL,"
+            " price REAL NOT NULL DEFAULT 0, cost REAL DEFAULT 0, stock INTEGER DEFAULT 0, min_stock INTEGER DEFAULT 5,"
+            " category TEXT DEFAULT 'General', image_path TEXT, active INTEGER DEFAULT 1,"
+            " created_at TEXT DEFAULT (datetime('now','localtime')))");
+    db.exec("CREATE TABLE transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " date TEXT DEFAULT (datetime('now','localtime')), subtotal REAL NOT NULL DEFAULT 0, discount REAL DEFAULT 0,"
+            " tax REAL DEFAULT 0, total REAL NOT NULL DEFAULT 0, payment_type TEXT NOT NULL DEFAULT 'cash',"
+            " received REAL DEFAULT 0, change_given REAL DEFAULT 0, note TEXT)");
+    db.exec("CREATE TABLE transaction_items (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " transaction_id INTEGER NOT NULL REFERENCES transactions(id),"
+            " product_id INTEGER NOT NULL REFERENCES products(id), quantity INTEGER NOT NULL DEFAULT 1,"
+            " unit_price REAL NOT NULL, subtotal REAL NOT NULL)");
+    db.exec("CREATE TABLE stock_logs (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " product_id INTEGER NOT NULL REFERENCES products(id), change INTEGER NOT NULL, reason TEXT, note TEXT,"
+            " date TEXT DEFAULT (datetime('now','localtime')))");
+    db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)");
+    db.exec("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT DEFAULT (datetime('now','localtime')),"
+            " category TEXT NOT NULL, amount REAL NOT NULL, note TEXT)");
+    if (versioned) {
+        db.exec("CREATE INDEX transactions_by_date ON transactions (date)");
+        db.exec("CREATE INDEX expenses_by_date ON expenses (date)");
+        db.exec("CREATE INDEX lines_by_sale ON transaction_items (transaction_id)");
+        db.exec("CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied_at TEXT DEFAULT (datetime('now','localtime')))");
+        db.exec("INSERT INTO schema_version (version) VALUES (1), (2)");
+    }
+    db.exec("INSERT INTO settings VALUES ('store_name', 'Old Shop'), ('tax_enabled', '1'), ('tax_rate', '7')");
+    db.exec("INSERT INTO products (barcode, name, price, cost, stock) VALUES ('111', 'Tea', 20, 12, 50),"
+            " (NULL, 'Rice', 185, 150, 8)");
+    // Two sales of May with VAT, one without, as the program stored them.
+    db.exec("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, note)"
+            " VALUES ('2024-05-01 09:00:00', 225, 0, 15.75, 240.75, 'cash', 300, 59.25, ''),"
+            " ('2024-05-02 10:00:00', 40, 5, 2.45, 37.45, 'promptpay', 37.45, 0, ''),"
+            " ('2024-05-03 11:00:00', 185, 0, 0, 185, 'cash', 200, 15, NULL)");
+    db.exec("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price, subtotal) VALUES"
+            " (1, 1, 2, 20, 40), (1, 2, 1, 185, 185), (2, 1, 2, 20, 40), (3, 2, 1, 185, 185)");
+    db.exec("INSERT INTO stock_logs (product_id, change, reason, note, date) VALUES (1, -2, 'sale', '', '2024-05-01 09:00:00'),"
+            " (2, -1, 'sale', '', '2024-05-01 09:00:00'), (1, -2, 'sale', '', '2024-05-02 10:00:00'),"
+            " (2, -1, 'sale', '', '2024-05-03 11:00:00'), (2, 10, 'manual', 'delivery', '2024-05-04 08:00:00')");
+    db.exec("INSERT INTO expenses (date, category, amount, note) VALUES ('2024-05-02 12:00:00', 'Rent', 500, 'May')");
+}
+
+// Every row of the tables the old program wrote, in the columns it wrote, one table after
+// another, read through `scalar`.
+QStringList old_rows(const std::function<QString(const QString&)>& scalar)
+{
+    const QString tables[] = {
+        "SELECT group_concat(id || barcode || name || price || cost || stock || min_stock || category || active, ';')"
+        " FROM products",
+        "SELECT group_concat(id || date || subtotal || discount || tax || total || payment_type || received"
+        " || change_given || COALESCE(note, 'NULL'), ';') FROM transactions",
+        "SELECT group_concat(id || transaction_id || product_id || quantity || unit_price || subtotal, ';')"
+        " FROM transaction_items",
+        "SELECT group_concat(id || product_id || change || reason || note || date, ';') FROM stock_logs",
+        "SELECT group_concat(id || date || category || amount || note, ';') FROM expenses",
+        "SELECT group_concat(key || '=' || value, ';') FROM settings WHERE key IN ('store_name', 'tax_rate')",
+    };
+    QStringList rows;
+    for (const QString& sql : tables)
+        rows << scalar(sql);
+    return rows;
 }
 
 QString table_names(Store& store)
@@ -85,6 +161,8 @@ private slots:
     void reopening_keeps_stored_values_and_adds_missing_keys();
     void versions_are_applied_once();
     void store_from_before_versions_keeps_its_tables_and_rows();
+    void store_of_an_older_program_keeps_every_row_and_its_books_data();
+    void store_of_an_older_program_keeps_every_row_and_its_books();
     void file_that_is_no_database_is_refused_and_left_alone();
     // Rules of the store.
     void foreign_keys_refuse_orphans();
@@ -111,8 +189,7 @@ void TestStore::fresh_start_makes_the_folder_file_tables_and_settings()
     const auto store = Store::open_sqlite(data + QStringLiteral("/pos.db"));
     QVERIFY(QFileInfo(data).isDir());
     QVERIFY(QFileInfo::exists(data + QStringLiteral("/pos.db")));
-    QCOMPARE(table_names(*store),
-             QStringLiteral("expenses,products,schema_version,settings,stock_logs,transaction_items,transactions"));
+    QCOMPARE(table_names(*store), ALL_TABLES);
     // The shop's ten first settings, seeded in their order, then the ones added since.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(key || '=' || value, '|') FROM"
                                            " (SELECT key, value FROM settings ORDER BY rowid LIMIT 10)")),
@@ -180,13 +257,92 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
         db.exec("INSERT INTO products (name) VALUES ('Kept')");
     }
     const auto store = Store::open_sqlite(file);
-    QCOMPARE(table_names(*store),
-             QStringLiteral("expenses,products,schema_version,settings,stock_logs,transaction_items,transactions"));
+    QCOMPARE(table_names(*store), ALL_TABLES);
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('products')")),
              QStringLiteral("id,name"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")), QString::number(schema_version()));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
+}
+
+void TestStore::store_of_an_older_program_keeps_every_row_and_its_books_data()
+{
+    QTest::addColumn<bool>("versioned");
+    QTest::newRow("versions 1 and 2") << true;
+    QTest::newRow("made before versions were kept") << false;
+}
+
+void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
+{
+    QFETCH(bool, versioned);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("data")));
+    const QString file = dir.filePath(QStringLiteral("data/pos.db"));
+    write_old_store(file, versioned);
+    QStringList before;
+    double cogs_before = 0.0;
+    {
+        // What the old program held, and its cost of goods: each line at its product's cost.
+        SQLite::Database db(file.toStdString(), SQLite::OPEN_READONLY);
+        before = old_rows([&](const QString& sql) {
+            SQLite::Statement query(db, sql.toStdString());
+            return query.executeStep() ? QString::fromStdString(query.getColumn(0).getString()) : QString();
+        });
+        SQLite::Statement cogs(db, "SELECT SUM(ti.quantity * p.cost) FROM transaction_items ti"
+                                   " JOIN products p ON p.id = ti.product_id");
+        QVERIFY(cogs.executeStep());
+        cogs_before = cogs.getColumn(0).getDouble();
+    }
+    QVERIFY(before.at(1).contains(QStringLiteral("2024-05-02 10:00:0040.05.02.4537.45promptpay37.450.0")));
+
+    auto store = Store::open_sqlite(file);
+    const auto through_store = [&](const QString& sql) { return scalar(*store, sql); };
+    QCOMPARE(old_rows(through_store), before);
+    QCOMPARE(table_names(*store), ALL_TABLES);
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(version) FROM schema_version")), QStringLiteral("1,2,3"));
+    // Nothing is made up for what was not kept.
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE unit_cost IS NULL")),
+             QStringLiteral("4"));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE tax_rate IS NULL")),
+             QStringLiteral("3"));
+
+    // The old lines count at today's cost, as they did, and the books say how many did.
+    const QDate first(2024, 5, 1);
+    const QDate last(2024, 5, 31);
+    BooksReport books = BooksReport::read(*store, first, last);
+    QCOMPARE(books.totals.cogs, cogs_before);
+    QCOMPARE(books.totals.lines_at_today_cost, std::int64_t(4));
+    QCOMPARE(books.totals.revenue, 225.0 + 35 + 185);
+    QCOMPARE(books.totals.vat, 15.75 + 2.45);
+    QCOMPARE(books.totals.cash, 240.75 + 185);
+    QCOMPARE(books.totals.promptpay, 37.45);
+    QCOMPARE(books.totals.expenses, 500.0);
+    store->catalogue().update_product(1, ProductData{QStringLiteral("111"), QStringLiteral("Tea"), 20, 13, 50, 5,
+                                                     QStringLiteral("General"), std::nullopt});
+    QCOMPARE(BooksReport::read(*store, first, last).totals.cogs, cogs_before + 4);
+    // An old sale's receipt: its VAT line follows today's setting, as it always did.
+    const TransactionRow old_sale = *store->sales().get_transaction(1);
+    const std::vector<TransactionItemRow> old_lines = store->sales().get_transaction_items(1);
+    ShopSettings settings = store->settings().load();
+    QVERIFY(receipt_text(stored_receipt_lines(settings, old_sale, old_lines)).contains(QStringLiteral("\nVAT 7%:")));
+    settings.tax_enabled = false;
+    QVERIFY(!receipt_text(stored_receipt_lines(settings, old_sale, old_lines)).contains(QStringLiteral("VAT")));
+
+    // Opened again, nothing more is applied. A refund of an old line takes it back at
+    // today's cost and is counted so; the old sale and its lines stay as they were.
+    store.reset();
+    store = Store::open_sqlite(file);
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QStringLiteral("3"));
+    NewRefund refund;
+    refund.transaction_id = 2;
+    refund.lines = {{3, 1}};
+    refund.reason = QStringLiteral("Spilt");
+    const RefundRow made = store->refunds().save_refund(refund);
+    QCOMPARE(made.cost, 13.0);
+    QCOMPARE(made.lines_at_today_cost, std::int64_t(1));
+    QCOMPARE(BooksReport::read(*store, first, QDate::currentDate()).totals.lines_at_today_cost, std::int64_t(5));
+    const QStringList after = old_rows(through_store);
+    QCOMPARE(after.mid(1, 2), before.mid(1, 2));
 }
 
 void TestStore::file_that_is_no_database_is_refused_and_left_alone()

@@ -20,6 +20,7 @@
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/pos_screen.h"
+#include "ui/refund_dialog.h"
 #include "ui/reports.h"
 #include "ui/sales_history_model.h"
 #include "ui/settings.h"
@@ -100,6 +101,7 @@ private slots:
     void failing_printer_keeps_the_sale_and_says_so_data();
     void failing_printer_keeps_the_sale_and_says_so();
     void reprint_sends_the_receipt_of_the_sale();
+    void cash_refund_prints_and_opens_the_drawer();
     void drawer_button_data();
     void drawer_button();
     void printer_settings_are_saved_and_shown_again();
@@ -269,6 +271,36 @@ void TestPrinting::reprint_sends_the_receipt_of_the_sale()
     }
     QCOMPARE(again, first);
     detail->accept();
+}
+
+void TestPrinting::cash_refund_prints_and_opens_the_drawer()
+{
+    FakePrinter printer;
+    TestShop shop;
+    set_printer(shop, printer.address(), true, true);
+    const std::int64_t tea = shop.add("Tea", 20.0, 10);
+    shop.sale_at(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd 09:00:00")), {{tea, 2}});
+    ReportsScreen reports(shop.context());
+    show_page(&reports);
+
+    click_row_button(find<DataTableView>(&reports, "sales_table"), 0, SalesHistoryModel::Actions);
+    auto* detail = shown<TransactionDetailDialog>("transaction_detail_dialog");
+    QVERIFY(detail);
+    click(find<QPushButton>(detail, "refund_btn"));
+    auto* dialog = shown<RefundDialog>();
+    QVERIFY(dialog);
+    retype(find<QSpinBox>(dialog, "qty_0"), "1");
+    auto* reason = find<QLineEdit>(dialog, "refund_reason");
+    click(reason);
+    type_as_person(reason, QStringLiteral("Dented"));
+    MessageBox::setNextAnswer(MessageBox::Yes);   // the amount and the way it goes back
+    MessageBox::setNextAnswer(MessageBox::Ok);    // the refund's number and its receipt
+    click(find<QPushButton>(dialog, "refund_btn"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(shop.count("refunds"), 1, WAIT_MS);
+    // The money goes back from the drawer, after its receipt is printed and cut.
+    expect_kinds(printer, QStringLiteral("Initialize Raster Feed Cut DrawerPulse StatusRequest"));
+    QVERIFY(raster_image(parse_escpos(printer.received())).height() > 100);
 }
 
 void TestPrinting::drawer_button_data()

@@ -23,11 +23,13 @@
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/product_dialog.h"
+#include "ui/refund_dialog.h"
 #include "ui/reports.h"
 #include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -513,6 +515,47 @@ QString card_value(Scene& s, const char* card)
     return find<QLabel>(find<ReportCard>(s.page("reports_screen"), QString::fromLatin1(card)), "value")->text();
 }
 
+// One cola of a sale of two taken back from the sale's detail, with a reason typed.
+Action refund()
+{
+    Action a;
+    a.failure = {QStringLiteral("The refund could not be made."), QStringLiteral("The refund could not be made.")};
+    a.questions = 1;       // the amount and the way it goes back, confirmed
+    a.success_boxes = 1;   // the refund's number and its receipt file
+    a.prepare = [](Scene& s) {
+        s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
+        s.go("nav_reports");
+        click_row_button(find<DataTableView>(&s.window, "sales_table"), 0, SalesHistoryModel::Actions);
+        auto* detail = shown<TransactionDetailDialog>();
+        QVERIFY(detail);
+        click(find<QPushButton>(detail, "refund_btn"));
+        auto* dialog = shown<RefundDialog>();
+        QVERIFY(dialog);
+        retype(find<QSpinBox>(dialog, "qty_0"), "1");
+        auto* reason = find<QLineEdit>(dialog, "refund_reason");
+        click(reason);
+        type_as_person(reason, QStringLiteral("Dented"));
+    };
+    a.act = [](Scene&) { click(find<QPushButton>(shown<RefundDialog>(), "refund_btn")); };
+    a.kept = [](Scene& s) {
+        auto* dialog = shown<RefundDialog>();
+        QVERIFY(dialog);
+        QCOMPARE(find<QSpinBox>(dialog, "qty_0")->value(), 1);
+        QCOMPARE(find<QLineEdit>(dialog, "refund_reason")->text(), QStringLiteral("Dented"));
+        QCOMPARE(s.shop.count("refunds"), 0);
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("8"));
+    };
+    a.done_once = [](Scene& s) {
+        QTRY_VERIFY_WITH_TIMEOUT(!is_showing<RefundDialog>() && !is_showing<TransactionDetailDialog>(), WAIT_MS);
+        QCOMPARE(s.shop.scalar("SELECT COUNT(*) || ' ' || SUM(total) || ' ' || reason FROM refunds"),
+                 QStringLiteral("1 15.0 Dented"));
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("9"));
+        QCOMPARE(cell(find<DataTableView>(&s.window, "sales_table"), 0, SalesHistoryModel::Refunded),
+                 QStringLiteral("Part ฿ 15.00"));
+    };
+    return a;
+}
+
 Action report_refresh()
 {
     Action a;
@@ -521,16 +564,40 @@ Action report_refresh()
                  QStringLiteral("The reports could not be reloaded.")};
     a.prepare = [](Scene& s) {
         s.go("nav_reports");
-        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0"));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));   // sales · refunds
         // Sold meanwhile at the counter: the page shows it once refreshed.
         s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
     };
     a.act = [](Scene& s) { click(find<QPushButton>(&s.window, "refresh_button")); };
-    a.kept = [](Scene& s) { QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0")); };
+    a.kept = [](Scene& s) { QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0")); };
     a.done_once = [](Scene& s) {
-        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("1"));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("1 · 0"));
         QCOMPARE(card_value(s, "rep_card_revenue"), QStringLiteral("฿ 30.00"));
         QCOMPARE(find<DataTableView>(&s.window, "sales_table")->model()->rowCount(), 1);
+    };
+    return a;
+}
+
+// A date moved to take in a sale of ten days ago; a failed read puts the date back, so the
+// page never shows the old figures under the new range.
+Action report_date_change()
+{
+    Action a;
+    a.touches = Touches::Reads;
+    a.failure = {QStringLiteral("The reports could not be reloaded."), QString()};
+    a.prepare = [](Scene& s) {
+        s.shop.sale_at(QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd 10:00:00")), {{s.cola, 2}});
+        s.go("nav_reports");
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));
+    };
+    a.act = [](Scene& s) { find<QDateEdit>(&s.window, "date_from")->setDate(QDate::currentDate().addDays(-10)); };
+    a.kept = [](Scene& s) {
+        QCOMPARE(find<QDateEdit>(&s.window, "date_from")->date(), QDate::currentDate().addDays(-7));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));
+    };
+    a.done_once = [](Scene& s) {
+        QCOMPARE(find<QDateEdit>(&s.window, "date_from")->date(), QDate::currentDate().addDays(-10));
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("1 · 0"));
     };
     return a;
 }
@@ -653,7 +720,9 @@ const std::map<QString, Action>& actions()
         {"expense save", expense_save()},
         {"expense delete", expense_delete()},
         {"receipt view", receipt_view()},
+        {"refund", refund()},
         {"report refresh", report_refresh()},
+        {"report date change", report_date_change()},
         {"inventory search keystroke", inventory_search()},
         {"inventory navigation", inventory_navigation()},
         {"settings save", settings_save()},

@@ -1,5 +1,8 @@
 #include "support/test_shop.h"
 
+#include "core/cart.h"
+#include "core/sale_amounts.h"
+#include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/settings_store.h"
@@ -136,13 +139,32 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
             {date, subtotal, discount, tax, total, payment_code(payment), total});
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto& [product, quantity] = lines[i];
+            // With the product's cost of the moment, as a sale stores it.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
-                                      " subtotal) VALUES (?, ?, ?, ?, ?)"),
+                                      " subtotal, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5,"
+                                      " (SELECT cost FROM products WHERE id = ?2))"),
                        {id, product, quantity, prices[i], prices[i] * double(quantity)});
             Catalogue::record_stock_change(db, product, -quantity, QStringLiteral("sale"), QString());
         }
+        db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost) FROM transaction_items"
+                                  " WHERE transaction_id = ?1) WHERE id = ?1"),
+                   {id});
         return id;
     });
+}
+
+CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount,
+                            PaymentType payment)
+{
+    Cart cart;
+    for (const auto& [product, quantity] : lines) {
+        cart.add(*_store->catalogue().get_product_by_id(product));
+        cart.set_quantity(cart.size() - 1, quantity);
+    }
+    cart.set_discount(discount);
+    const ShopSettings settings = _store->settings().load();
+    const SaleAmounts amounts = SaleAmounts::of(cart, settings);
+    return _checkout->complete(cart, amounts, payment, amounts.total, settings);
 }
 
 void TestShop::expense_at(const QString& date, double amount, const QString& category, const QString& note)

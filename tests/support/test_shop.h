@@ -66,6 +66,10 @@ public:
                          PaymentType payment = PaymentType::Cash, double discount = 0.0, double tax = 0.0);
     void expense_at(const QString& date, double amount, const QString& category = QStringLiteral("Others"),
                     const QString& note = QString());
+    // A sale rung up now through the cart and the checkout with the stored settings (VAT
+    // worked out as at the counter), paid exactly.
+    CompletedSale sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount = 0.0,
+                       PaymentType payment = PaymentType::Cash);
 
 private:
     void open();

@@ -5,11 +5,14 @@
 //   sale_writer <db> <seed>                 stores sales until it is killed
 //   sale_writer <db> <seed> <seconds>       stores sales for that long, then prints
 //                                           "committed <n> busy <m>" and exits
+//   ... --refunds                           after about every other sale, also refunds
+//                                           some of what is left of one of its sales
 //
-// Each sale's note reads "<seed>:<lines>", so a checker can tell whose sale it is and
-// how many lines it was meant to have.
+// Each sale's and refund's note reads "<seed>:<lines>", so a checker can tell whose it is
+// and how many lines it was meant to have.
 
 #include "core/store/catalogue.h"
+#include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
 
@@ -18,9 +21,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -84,6 +89,25 @@ NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned lo
     return sale;
 }
 
+// A refund of random units of what is left of `sale`, or nothing when nothing is left.
+std::optional<NewRefund> random_refund(std::mt19937_64& rng, Store& store, std::int64_t sale, unsigned long long seed)
+{
+    NewRefund refund;
+    refund.transaction_id = sale;
+    refund.method = rng() % 2 ? PaymentType::Cash : PaymentType::PromptPay;
+    refund.reason = QStringLiteral("returned");
+    for (const TransactionItemRow& line : store.refunds().get_refundable(sale).lines) {
+        const std::int64_t left = line.quantity - line.refunded;
+        const std::int64_t back = left > 0 ? static_cast<std::int64_t>(rng() % static_cast<unsigned long long>(left + 1)) : 0;
+        if (back > 0)
+            refund.lines.push_back({line.id, back});
+    }
+    if (refund.lines.empty())
+        return std::nullopt;
+    refund.note = QStringLiteral("%1:%2").arg(seed).arg(refund.lines.size());
+    return refund;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -94,7 +118,14 @@ int main(int argc, char* argv[])
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
-    const double seconds = argc > 3 ? std::strtod(argv[3], nullptr) : -1.0;
+    bool refunds = false;
+    double seconds = -1.0;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--refunds") == 0)
+            refunds = true;
+        else
+            seconds = std::strtod(argv[i], nullptr);
+    }
     std::mt19937_64 rng(seed);
 
     try {
@@ -110,9 +141,10 @@ int main(int argc, char* argv[])
         }
         std::vector<NewTransactionItem> lines = random_lines(rng, ids);
         NewTransaction sale = sale_of(lines, seed, rng() % 2);
+        std::vector<std::int64_t> stored;
         while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
             try {
-                store->sales().save_transaction(sale, lines);
+                stored.push_back(store->sales().save_transaction(sale, lines));
                 ++committed;
             } catch (const StoreError& e) {
                 // Another copy held the lock past the busy time-out: the sale was rolled
@@ -124,6 +156,18 @@ int main(int argc, char* argv[])
             }
             lines = random_lines(rng, ids);
             sale = sale_of(lines, seed, rng() % 2);
+            if (refunds && rng() % 2 == 0) {
+                const std::int64_t refunded = stored[rng() % stored.size()];
+                try {
+                    if (const std::optional<NewRefund> refund = random_refund(rng, *store, refunded, seed))
+                        store->refunds().save_refund(*refund);
+                } catch (const StoreError& e) {
+                    // A refund rolled back whole is simply not made.
+                    if (!is_busy(e))
+                        throw;
+                    ++busy;
+                }
+            }
         }
         std::printf("committed %lld busy %lld\n", committed, busy);
         return 0;

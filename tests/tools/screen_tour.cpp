@@ -7,6 +7,9 @@
 // It stocks a throw-away shop, works the screens with clicks and keys, and writes one PNG
 // per view into <folder>, plus fit.txt with the size of every window it opened.
 
+#include "core/money.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
@@ -20,6 +23,8 @@
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
 #include "ui/product_dialog.h"
+#include "ui/refund_dialog.h"
+#include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
 
 #include <QComboBox>
@@ -27,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -85,11 +91,35 @@ void stock(TestShop& shop)
     shop.add({"ขนมปังฟาร์มเฮ้าส์", 24, 0, "8850005", "เบเกอรี่", 18, 5});
     shop.add({"Chocolate wafer biscuits family pack", 12.5, 60, "8850007", "Snacks", 8, 5});
     shop.add({"ไข่ไก่ เบอร์ 2 (แพ็ค 10)", 55, 12, "8850008", "อาหารสด", 45, 5});
-    shop.add({"ข้าวหอมมะลิ 5 กก.", 185, 8, "8850010", "อาหารแห้ง", 150, 5});
-    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-    shop.sale_at(today + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}});
-    shop.sale_at(today + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay);
-    shop.expense_at(today + QStringLiteral(" 11:00:00"), 1250.5, QStringLiteral("Utilities"), QStringLiteral("ค่าไฟ"));
+    const std::int64_t rice = shop.add({"ข้าวหอมมะลิ 5 กก.", 185, 80, "8850010", "อาหารแห้ง", 150, 5});
+    const QDate today = QDate::currentDate();
+    // A week of sales, a void and a refund, so the cards, the chart and the history have
+    // something of each to show.
+    for (int day = 7; day >= 1; --day) {
+        const QString date = today.addDays(-day).toString(QStringLiteral("yyyy-MM-dd"));
+        shop.sale_at(date + QStringLiteral(" 09:15:00"), {{water, 2 + day % 3}, {cola, 1}}, PaymentType::Cash, 0,
+                     vat_amount(7.0 * (2 + day % 3) + 15, 7));
+        shop.sale_at(date + QStringLiteral(" 14:40:00"), {{rice, 1 + day % 2}}, PaymentType::PromptPay, 5,
+                     vat_amount(185.0 * (1 + day % 2) - 5, 7));
+    }
+    const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
+    const std::int64_t voided = shop.sale_at(date + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}}, PaymentType::Cash,
+                                             0, vat_amount(29, 7));
+    const std::int64_t partly = shop.sale_at(date + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay, 0,
+                                             vat_amount(45, 7));
+    shop.exec(QStringLiteral("UPDATE transactions SET tax_rate = '7'"));
+    shop.expense_at(date + QStringLiteral(" 11:00:00"), 1250.5, QStringLiteral("Utilities"), QStringLiteral("ค่าไฟ"));
+    NewRefund refund;
+    refund.transaction_id = voided;
+    refund.reason = QStringLiteral("ลูกค้าสแกนซ้ำ");
+    for (const TransactionItemRow& line : shop.store().sales().get_transaction_items(voided))
+        refund.lines.push_back({line.id, line.quantity});
+    shop.store().refunds().save_refund(refund);
+    refund.transaction_id = partly;
+    refund.reason = QStringLiteral("กระป๋องบุบ");
+    refund.method = PaymentType::PromptPay;
+    refund.lines = {{shop.store().sales().get_transaction_items(partly).at(0).id, 1}};
+    shop.store().refunds().save_refund(refund);
 
     csv_file = QDir(shop.root()).filePath(QStringLiteral("products.csv"));
     QFile csv(csv_file);
@@ -173,13 +203,35 @@ void tour(MainWindow& window, const QString& lang)
 
     nav(window, "nav_reports");
     shot(lang + QStringLiteral("-09-reports"));
-    click_row_button(find<DataTableView>(&window, "sales_table"), 0, 7);
-    shown<TransactionDetailDialog>();
+    // The sale refunded in part: its receipt as stored, its refund, and the refund dialog.
+    auto* history = find<DataTableView>(&window, "sales_table");
+    int partly = 0;
+    if (auto* listed = dynamic_cast<SalesHistoryModel*>(history->model())) {
+        while (partly + 1 < listed->rowCount() && listed->row(partly).refund_state != RefundState::Part)
+            ++partly;
+    }
+    click_row_button(history, partly, 8);
+    auto* detail = shown<TransactionDetailDialog>();
     shot(lang + QStringLiteral("-10-receipt-dialog"));
+    click(find<QPushButton>(detail, "refund_btn"));
+    auto* refund = shown<RefundDialog>();
+    if (refund) {
+        click(find<QPushButton>(refund, "all_btn"));
+        // Thai is typed through an input method, which the test keyboard has not.
+        find<QLineEdit>(refund, "refund_reason")->setText(lang == QLatin1String("th") ? QStringLiteral("ขนาดไม่ถูก")
+                                                                                       : QStringLiteral("Wrong size"));
+    }
+    shot(lang + QStringLiteral("-10b-refund-dialog"));
+    close_dialog<RefundDialog>();
     close_dialog<TransactionDetailDialog>();
     find<QTabWidget>(&window, "tabs")->setCurrentIndex(1);
     shot(lang + QStringLiteral("-11-expenses"));
+    find<QTabWidget>(&window, "tabs")->setCurrentIndex(2);
+    shot(lang + QStringLiteral("-11b-best-products"));
     find<QTabWidget>(&window, "tabs")->setCurrentIndex(0);
+    find<QPushButton>(&window, "range_month")->click();
+    shot(lang + QStringLiteral("-11c-reports-this-month"));
+    find<QPushButton>(&window, "range_today")->click();
 
     nav(window, "nav_settings");
     shot(lang + QStringLiteral("-12-settings"));

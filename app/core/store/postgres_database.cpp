@@ -95,6 +95,7 @@ const SqlDialect& PostgresDatabase::postgres_dialect()
         QStringLiteral("to_char(current_date, 'YYYY-MM-DD')"),
         QStringLiteral("ILIKE"),
         QStringLiteral(" COLLATE \"C\""),
+        QStringLiteral(" FOR UPDATE"),
     };
     return dialect;
 }
@@ -223,7 +224,10 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
         } else if (const auto* text = std::get_if<QString>(&value)) {
             texts[i] = text->toStdString();
         } else {
-            continue;   // NULL
+            // NULL: of no type, so that the server takes the column's (a text NULL
+            // cannot go into a number column).
+            types[i] = 0;
+            continue;
         }
         pointers[i] = texts[i].c_str();
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace kestrova {
 
@@ -59,13 +60,25 @@ struct NewTransaction {
     double received = 0.0;
     double change_given = 0.0;
     QString note;
+    // The VAT rate text the amounts were worked at, as the settings held it.
+    std::optional<QString> tax_rate;
 };
 
+// A sale line. Its unit cost is not given: it is read from the product as the sale is
+// stored, in the same unit of work.
 struct NewTransactionItem {
     std::int64_t product_id = 0;
     std::int64_t quantity = 1;
     double unit_price = 0.0;
     double subtotal = 0.0;
+};
+
+// What of a sale has been refunded, by all its refunds together.
+enum class RefundState {
+    None,
+    Part,    // some units taken back
+    Whole,   // every unit taken back, over more than one refund
+    Void,    // every unit taken back by one refund, the sale's first
 };
 
 struct TransactionRow {
@@ -79,6 +92,10 @@ struct TransactionRow {
     double received = 0.0;
     double change_given = 0.0;
     std::optional<QString> note;
+    std::optional<QString> tax_rate;   // none for sales stored before rates were kept
+    double refunded = 0.0;             // money handed back by its refunds, VAT included
+    RefundState refund_state = RefundState::None;
+    double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
 };
 
 struct TransactionItemRow {
@@ -90,6 +107,97 @@ struct TransactionItemRow {
     double subtotal = 0.0;
     QString name;                    // the product's current name
     std::optional<QString> barcode;  // the product's current barcode
+    std::optional<double> unit_cost; // as sold; none for lines stored before costs were kept
+    std::int64_t refunded = 0;       // units of the line taken back by refunds
+};
+
+// One line of a refund asked for: units of one line of the sale.
+struct RefundLineRequest {
+    std::int64_t transaction_item_id = 0;
+    std::int64_t quantity = 0;
+};
+
+struct NewRefund {
+    std::int64_t transaction_id = 0;
+    std::vector<RefundLineRequest> lines;
+    PaymentType method = PaymentType::Cash;   // how the money went back
+    QString reason;
+    QString note;
+};
+
+struct RefundRow {
+    std::int64_t id = 0;
+    std::int64_t transaction_id = 0;
+    QString date;
+    bool is_void = false;
+    double subtotal = 0.0;   // the lines at the sale's prices
+    double discount = 0.0;   // their share of the sale's discount
+    double tax = 0.0;        // the VAT handed back
+    double total = 0.0;      // the money handed back
+    QString method;          // as stored: "cash" or "promptpay"
+    QString reason;
+    std::int64_t units_left = 0;   // units of the sale not refunded after this one
+    std::optional<QString> note;
+    // For the books: the cost of the goods taken back, at the cost they were sold at, and
+    // how many of its lines fell back to today's cost.
+    double cost = 0.0;
+    std::int64_t lines_at_today_cost = 0;
+
+    double before_vat() const { return total - tax; }
+};
+
+struct RefundItemRow {
+    std::int64_t id = 0;
+    std::int64_t refund_id = 0;
+    std::int64_t transaction_item_id = 0;
+    std::int64_t product_id = 0;
+    std::int64_t quantity = 0;
+    double unit_price = 0.0;
+    double subtotal = 0.0;
+    double amount = 0.0;     // before VAT, less its share of the sale's discount
+    std::optional<double> unit_cost;
+    QString name;            // the product's current name
+};
+
+// A sale as a refund needs it: its lines with what each has had taken back, and what its
+// refunds handed back so far.
+struct RefundableSale {
+    TransactionRow sale;
+    std::vector<TransactionItemRow> lines;
+    double refunded_before_vat = 0.0;
+    double refunded_tax = 0.0;
+
+    std::int64_t units_left() const
+    {
+        std::int64_t left = 0;
+        for (const TransactionItemRow& line : lines)
+            left += line.quantity - line.refunded;
+        return left;
+    }
+    bool untouched() const
+    {
+        for (const TransactionItemRow& line : lines) {
+            if (line.refunded != 0)
+                return false;
+        }
+        return true;
+    }
+};
+
+// The cost of the goods sold on one day ("yyyy-MM-dd").
+struct DayCost {
+    QString day;
+    double cost = 0.0;
+    std::int64_t lines_at_today_cost = 0;
+};
+
+// One product's figures over a range: units, revenue before VAT (its lines' share of
+// each sale's payable amount) and cost.
+struct ProductSales {
+    std::int64_t product_id = 0;
+    std::int64_t quantity = 0;
+    double revenue = 0.0;
+    double cost = 0.0;
 };
 
 struct ExpenseRow {

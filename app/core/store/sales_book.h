@@ -3,10 +3,12 @@
 
 #include "core/store/records.h"
 
+#include <optional>
 #include <vector>
 
 namespace kestrova {
 
+class SqlDatabase;
 class Store;
 
 class SalesBook {
@@ -16,15 +18,34 @@ public:
     {
     }
 
-    // Stores the sale, its lines and their stock reductions as one unit: all or nothing.
+    // Stores the sale, its lines (each with its product's unit cost read in the same unit)
+    // and their stock reductions as one unit: all or nothing.
     std::int64_t save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items);
-    // Sales of the range, newest first.
+    // Sales of the range, newest first, each with what its refunds (of any date) took back.
     std::vector<TransactionRow> get_transactions(const DateRange& range = {});
+    std::optional<TransactionRow> get_transaction(std::int64_t transaction_id);
+    // The sale's lines in the order sold, each with the units refunds took back.
     std::vector<TransactionItemRow> get_transaction_items(std::int64_t transaction_id);
     // One day's figures; today (by the store's clock) when `date` is empty.
     DailySummary get_daily_summary(const QString& date = QString());
-    // The cost of the goods sold in the range, at each product's cost.
+    // The cost of the goods sold in the range: each line at its unit cost when sold, a
+    // line stored before costs were kept at its product's cost today. Refunds not counted.
     double get_cogs(const DateRange& range = {});
+    // The same by day of sale, the days without sales left out.
+    std::vector<DayCost> get_costs_by_day(const DateRange& range = {});
+    // Lines of sales in the range stored before costs were kept (counted at today's cost).
+    std::int64_t count_lines_at_today_cost(const DateRange& range = {});
+    // Per product sold in the range: units, revenue before VAT and cost (refunds not counted).
+    std::vector<ProductSales> get_product_sales(const DateRange& range = {});
+
+    // Reads the sale and its lines inside a unit of work that is already open; with
+    // `lock`, the sale's row stays locked until the unit ends.
+    static std::optional<TransactionRow> read_transaction(SqlDatabase& db, std::int64_t transaction_id, bool lock);
+    static std::vector<TransactionItemRow> read_items(SqlDatabase& db, std::int64_t transaction_id);
+
+    // What a line cost, in SQL, for a line of `items` (transaction_items or refund_items
+    // under that alias): its unit cost when sold, else its product's cost today.
+    static QString line_cost_sql(const QString& items);
 
 private:
     Store& _store;

@@ -86,11 +86,68 @@ void index_dates_and_lines(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS lines_by_sale ON transaction_items (transaction_id)"));
 }
 
+// Version 3: books that history does not rewrite. A sale line keeps the unit cost of its
+// product when it was sold, and a sale the VAT rate its amounts were worked at, as the
+// settings held it; rows stored before keep NULL there, and are read with today's cost
+// and VAT setting. A refund is a document of its own, numbered apart, that points at its
+// sale and never changes it: its kind is "void" when it took back the whole sale at once
+// (nothing of it refunded before), "refund" otherwise; units_left is what of the sale is
+// still not refunded after it. Each refund line points at the sale line it takes back.
+void keep_books(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    db.execute(dialect.sql(QStringLiteral("ALTER TABLE transaction_items ADD COLUMN unit_cost {real}")));
+    db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN tax_rate TEXT"));
+    // The sum of its lines' costs, kept with the sale as its total is.
+    db.execute(dialect.sql(QStringLiteral("ALTER TABLE transactions ADD COLUMN cost {real}")));
+    const char* const statements[] = {
+        R"(CREATE TABLE refunds (
+            id {id},
+            transaction_id {integer} NOT NULL REFERENCES transactions(id),
+            date TEXT NOT NULL DEFAULT ({now}),
+            kind TEXT NOT NULL,
+            subtotal {real} NOT NULL,
+            discount {real} NOT NULL DEFAULT 0,
+            tax {real} NOT NULL DEFAULT 0,
+            total {real} NOT NULL,
+            method TEXT NOT NULL,
+            reason TEXT NOT NULL,
+            units_left {integer} NOT NULL,
+            note TEXT
+        ))",
+        R"(CREATE TABLE refund_items (
+            id {id},
+            refund_id {integer} NOT NULL REFERENCES refunds(id),
+            transaction_item_id {integer} NOT NULL REFERENCES transaction_items(id),
+            product_id {integer} NOT NULL REFERENCES products(id),
+            quantity {integer} NOT NULL,
+            unit_price {real} NOT NULL,
+            subtotal {real} NOT NULL,
+            amount {real} NOT NULL,
+            unit_cost {real}
+        ))",
+        // A sale's lines with all that its cost of goods needs, so that the books read a
+        // sale's cost from the index alone; it serves every look-up by sale, so it takes
+        // the place of the plain index of version 2.
+        "CREATE INDEX line_costs_by_sale ON transaction_items (transaction_id, quantity, unit_cost, product_id)",
+        "DROP INDEX IF EXISTS lines_by_sale",
+        // The lines stored before costs were kept, which the books count: none in a new store.
+        "CREATE INDEX lines_without_cost ON transaction_items (transaction_id) WHERE unit_cost IS NULL",
+        "CREATE INDEX refunds_by_date ON refunds (date)",
+        "CREATE INDEX refunds_by_sale ON refunds (transaction_id)",
+        "CREATE INDEX refund_lines_by_refund ON refund_items (refund_id)",
+        "CREATE INDEX refund_lines_by_sale_line ON refund_items (transaction_item_id)",
+    };
+    for (const char* statement : statements)
+        db.execute(dialect.sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
         {1, create_base_tables},
         {2, index_dates_and_lines},
+        {3, keep_books},
     };
     return all;
 }

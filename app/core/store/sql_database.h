@@ -49,8 +49,11 @@ struct SqlDialect {
     QString today_text;        // the local date as "YYYY-MM-DD"
     QString like_any_case;     // LIKE that ignores the case of A to Z
     QString byte_order;        // appended to an ORDER BY term: byte-wise text order
+    QString for_update;        // appended to a SELECT inside a unit of work: the rows read stay
+                               // locked until it ends (SQLite's unit holds the whole store already)
 
-    // Replaces {id}, {integer}, {real}, {now} in a statement written for both engines.
+    // Replaces {id}, {integer}, {real}, {now}, {today}, {like}, {bytes}, {for_update} in a
+    // statement written for both engines.
     QString sql(QString text) const
     {
         return text.replace(QStringLiteral("{id}"), id_column)
@@ -59,7 +62,8 @@ struct SqlDialect {
             .replace(QStringLiteral("{now}"), now_text)
             .replace(QStringLiteral("{today}"), today_text)
             .replace(QStringLiteral("{like}"), like_any_case)
-            .replace(QStringLiteral("{bytes}"), byte_order);
+            .replace(QStringLiteral("{bytes}"), byte_order)
+            .replace(QStringLiteral("{for_update}"), for_update);
     }
 };
 

@@ -155,6 +155,7 @@ const SqlDialect& SqliteDatabase::sqlite_dialect()
         QStringLiteral("date('now','localtime')"),
         QStringLiteral("LIKE"),
         QString(),   // SQLite's own text order is byte-wise
+        QString(),   // a unit of work holds the write lock of the whole store from its start
     };
     return dialect;
 }

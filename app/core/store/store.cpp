@@ -3,6 +3,7 @@
 #include "core/console.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
@@ -40,6 +41,7 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
     , _dialect(&_db->dialect())
     , _catalogue(std::make_unique<Catalogue>(*this))
     , _sales(std::make_unique<SalesBook>(*this))
+    , _refunds(std::make_unique<RefundBook>(*this))
     , _expenses(std::make_unique<ExpenseBook>(*this))
     , _settings(std::make_unique<SettingsStore>(*this))
 {

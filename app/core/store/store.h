@@ -1,8 +1,8 @@
 #pragma once
 // The shop's store: opened once at start-up and handed to whoever needs it. Its operations
-// are grouped by subject (catalogue and stock ledger, sales, expenses, settings); each is one
-// unit of work, committed when it completes and rolled back when any step fails, and the
-// failure (a StoreError) passes to the caller.
+// are grouped by subject (catalogue and stock ledger, sales, refunds, expenses, settings);
+// each is one unit of work, committed when it completes and rolled back when any step
+// fails, and the failure (a StoreError) passes to the caller.
 
 #include "core/store/sql_database.h"
 
@@ -15,6 +15,7 @@ namespace kestrova {
 class Catalogue;
 struct PostgresConfig;
 class ExpenseBook;
+class RefundBook;
 class SalesBook;
 class SettingsStore;
 class SqliteDatabase;
@@ -39,6 +40,7 @@ public:
 
     Catalogue& catalogue() { return *_catalogue; }
     SalesBook& sales() { return *_sales; }
+    RefundBook& refunds() { return *_refunds; }
     ExpenseBook& expenses() { return *_expenses; }
     SettingsStore& settings() { return *_settings; }
 
@@ -104,6 +106,7 @@ private:
     const SqlDialect* _dialect = nullptr;
     std::unique_ptr<Catalogue> _catalogue;
     std::unique_ptr<SalesBook> _sales;
+    std::unique_ptr<RefundBook> _refunds;
     std::unique_ptr<ExpenseBook> _expenses;
     std::unique_ptr<SettingsStore> _settings;
 };
