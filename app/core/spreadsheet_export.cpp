@@ -5,6 +5,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -85,6 +86,33 @@ int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to
         csv.row({e.date, e.category, format_2f(e.amount), e.note.value_or(QString())});
     csv.close();
     return int(expenses.size());
+}
+
+int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to, const QString& file)
+{
+    std::vector<RefundRow> refunds = store.refunds().get_refunds(whole_days(from, to));
+    std::reverse(refunds.begin(), refunds.end());   // oldest first, as a ledger reads
+    CsvWriter csv(file);
+    csv.row({QStringLiteral("refund_id"), QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("kind"),
+             QStringLiteral("method"), QStringLiteral("subtotal"), QStringLiteral("discount"), QStringLiteral("tax"),
+             QStringLiteral("total"), QStringLiteral("reason"), QStringLiteral("note"), QStringLiteral("line"),
+             QStringLiteral("product"), QStringLiteral("quantity"), QStringLiteral("unit_price"),
+             QStringLiteral("line_total")});
+    int written = 0;
+    for (const RefundRow& r : refunds) {
+        const QStringList head = {QString::number(r.id), QString::number(r.transaction_id), r.date,
+                                  r.is_void ? QStringLiteral("void") : QStringLiteral("refund"), r.method,
+                                  format_2f(r.subtotal), format_2f(r.discount), format_2f(r.tax), format_2f(r.total),
+                                  r.reason, r.note.value_or(QString())};
+        int line = 0;
+        for (const RefundItemRow& item : store.refunds().get_refund_items(r.id)) {
+            csv.row(head + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
+                                       format_2f(item.unit_price), format_2f(item.subtotal)});
+            ++written;
+        }
+    }
+    csv.close();
+    return written;
 }
 
 } // namespace kestrova

@@ -8,7 +8,9 @@
 //              total,received,change,note,line,barcode,product,quantity,unit_price,
 //              line_total (a sale without lines has one row with the line columns empty)
 //   expenses   date,category,amount,note
-// Refunds, once the store keeps them, get a refunds(...) of their own here, in the same form.
+//   refunds    one row per refund line: refund_id,sale_id,date,kind (refund or void),
+//              method,subtotal,discount,tax,total,reason,note,line,product,quantity,
+//              unit_price,line_total (the money of the refund repeats on each of its lines)
 
 #include <QDate>
 #include <QString>
@@ -24,6 +26,7 @@ public:
     static int products(Store& store, const QString& file);
     static int sales(Store& store, const QDate& from, const QDate& to, const QString& file);
     static int expenses(Store& store, const QDate& from, const QDate& to, const QString& file);
+    static int refunds(Store& store, const QDate& from, const QDate& to, const QString& file);
 };
 
 } // namespace kestrova

@@ -334,6 +334,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"export_products", "Products", "สินค้า", Fallback::English},
         {"export_sales", "Sales with their lines", "การขายพร้อมรายการสินค้า", Fallback::English},
         {"export_expenses", "Expenses", "รายจ่าย", Fallback::English},
+        {"export_refunds", "Refunds and voids", "การคืนเงินและยกเลิกบิล", Fallback::English},
         {"export_save", "Export…", "ส่งออก…", Fallback::English},
         {"export_choose_file", "Save the spreadsheet as", "บันทึกสเปรดชีตเป็น", Fallback::English},
         {"export_done", "Rows written: {count}\n{file}", "บันทึกแล้ว {count} แถว\n{file}", Fallback::English},

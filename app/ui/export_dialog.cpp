@@ -50,6 +50,7 @@ void ExportDialog::_build_ui()
     export_kind->addItem(t(QStringLiteral("export_products")), Products);
     export_kind->addItem(t(QStringLiteral("export_sales")), Sales);
     export_kind->addItem(t(QStringLiteral("export_expenses")), Expenses);
+    export_kind->addItem(t(QStringLiteral("export_refunds")), Refunds);
     const QDate today = QDate::currentDate();
     export_from = date_field("export_from", QDate(today.year(), today.month(), 1), this);
     export_to = date_field("export_to", today, this);
@@ -81,7 +82,7 @@ void ExportDialog::_build_ui()
 
 void ExportDialog::_kind_changed()
 {
-    // The product list is as it stands today; only sales and expenses have dates.
+    // The product list is as it stands today; the other lists are of a range of dates.
     const bool dated = export_kind->currentData().toInt() != Products;
     export_from->setEnabled(dated);
     export_to->setEnabled(dated);
@@ -94,8 +95,9 @@ void ExportDialog::_export()
     const QDate to = export_to->date();
     const QString range = from.toString(Qt::ISODate) + QLatin1Char('_') + to.toString(Qt::ISODate);
     const QString suggested = what == Products ? QStringLiteral("products.csv")
-                              : what == Sales  ? QStringLiteral("sales_%1.csv").arg(range)
-                                               : QStringLiteral("expenses_%1.csv").arg(range);
+                              : what == Sales    ? QStringLiteral("sales_%1.csv").arg(range)
+                              : what == Refunds  ? QStringLiteral("refunds_%1.csv").arg(range)
+                                                 : QStringLiteral("expenses_%1.csv").arg(range);
     const QString file = FileChooser::saveFile(this, t(QStringLiteral("export_choose_file")), suggested,
                                                t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
@@ -111,6 +113,9 @@ void ExportDialog::_export()
                 break;
             case Expenses:
                 rows = SpreadsheetExport::expenses(_shop.store, from, to, file);
+                break;
+            case Refunds:
+                rows = SpreadsheetExport::refunds(_shop.store, from, to, file);
                 break;
             }
         }))

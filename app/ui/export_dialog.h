@@ -18,7 +18,7 @@ struct ShopContext;
 class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    enum What { Products, Sales, Expenses };
+    enum What { Products, Sales, Expenses, Refunds };
 
     explicit ExportDialog(ShopContext& shop, QWidget* parent = nullptr);
 

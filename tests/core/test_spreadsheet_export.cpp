@@ -3,6 +3,8 @@
 
 #include "core/product_import.h"
 #include "core/spreadsheet_export.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
@@ -58,6 +60,7 @@ private slots:
     void products_read_back_as_stored_and_import_again_unchanged();
     void sales_of_the_range_with_their_lines();
     void expenses_of_the_range();
+    void refunds_of_the_range_with_their_lines();
 };
 
 void TestSpreadsheetExport::products_read_back_as_stored_and_import_again_unchanged()
@@ -144,6 +147,50 @@ void TestSpreadsheetExport::expenses_of_the_range()
         {"date", "category", "amount", "note"},
         {"2026-03-01 08:30:00", "Utilities", "89.75", "น้ำ \"ประปา\""},
         {"2026-03-05 10:00:00", "ค่าเช่า", "1200.00", "March, shop front"},
+    };
+    QCOMPARE(read_with_python(path), expected);
+}
+
+void TestSpreadsheetExport::refunds_of_the_range_with_their_lines()
+{
+    TestShop shop;
+    const std::int64_t water = shop.add(QStringLiteral("น้ำดื่ม"), 7, 100);
+    const std::int64_t chips = shop.add(QStringLiteral("Chips, salted"), 12.5, 100);
+    const std::int64_t first = shop.sale_at(QStringLiteral("2026-03-01 09:00:00"), {{water, 2}, {chips, 1}});
+    const std::int64_t second = shop.sale_at(QStringLiteral("2026-03-01 10:00:00"), {{chips, 3}}, PaymentType::PromptPay, 2.5);
+    const auto refund = [&](std::int64_t sale, const std::vector<RefundLineRequest>& lines, PaymentType method,
+                            const QString& reason, const char* date) {
+        NewRefund request;
+        request.transaction_id = sale;
+        request.lines = lines;
+        request.method = method;
+        request.reason = reason;
+        const RefundRow row = shop.store().refunds().save_refund(request);
+        shop.exec(QStringLiteral("UPDATE refunds SET date = '%1' WHERE id = %2").arg(QLatin1String(date)).arg(row.id));
+        return QString::number(row.id);
+    };
+    const auto line_of = [&](std::int64_t sale, int index) {
+        return shop.store().sales().get_transaction_items(sale).at(index).id;
+    };
+    const QString dented = refund(first, {RefundLineRequest{line_of(first, 0), 1}}, PaymentType::Cash, QStringLiteral("Dented, \"bad\""),
+                                  "2026-03-02 11:00:00");
+    const QString voided = refund(second, {RefundLineRequest{line_of(second, 0), 3}}, PaymentType::PromptPay, QStringLiteral("สแกนซ้ำ"),
+                                  "2026-03-03 12:00:00");
+    refund(first, {RefundLineRequest{line_of(first, 1), 1}}, PaymentType::Cash, QStringLiteral("later"), "2026-04-01 00:00:00");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("refunds.csv"));
+
+    QCOMPARE(SpreadsheetExport::refunds(shop.store(), QDate(2026, 3, 1), QDate(2026, 3, 31), path), 2);
+    QVERIFY(starts_with_bom(path));
+    const QString a = QString::number(first);
+    const QString b = QString::number(second);
+    const Rows expected = {
+        {"refund_id", "sale_id", "date", "kind", "method", "subtotal", "discount", "tax", "total", "reason", "note", "line",
+         "product", "quantity", "unit_price", "line_total"},
+        {dented, a, "2026-03-02 11:00:00", "refund", "cash", "7.00", "0.00", "0.00", "7.00", "Dented, \"bad\"", "", "1",
+         "น้ำดื่ม", "1", "7.00", "7.00"},
+        {voided, b, "2026-03-03 12:00:00", "void", "promptpay", "37.50", "2.50", "0.00", "35.00", "สแกนซ้ำ", "", "1",
+         "Chips, salted", "3", "12.50", "37.50"},
     };
     QCOMPARE(read_with_python(path), expected);
 }

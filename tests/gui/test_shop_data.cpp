@@ -6,6 +6,8 @@
 #include "core/backups.h"
 #include "core/csv_reader.h"
 #include "core/store/catalogue.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "support/forms.h"
 #include "support/gui.h"
@@ -299,6 +301,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back_data()
     QTest::newRow("sales of today") << "Sales with their lines" << 0 << "sale_id" << QStringList({"น้ำดื่ม"}) << 12;
     QTest::newRow("sales from tomorrow: none") << "Sales with their lines" << 1 << "sale_id" << QStringList() << 12;
     QTest::newRow("expenses") << "Expenses" << 0 << "date" << QStringList({"ค่าเช่า"}) << 3;
+    QTest::newRow("refunds") << "Refunds and voids" << 0 << "refund_id" << QStringList({"Dented"}) << 9;
 }
 
 void TestShopData::export_writes_a_spreadsheet_that_reads_back()
@@ -313,6 +316,11 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     shop.sale_at(today + " 09:00:00", {{water, 2}});
     shop.expense_at(today + " 10:00:00", 100.0, "Rent", "ค่าเช่า");
+    NewRefund refund;
+    refund.transaction_id = shop.store().sales().get_transactions().at(0).id;
+    refund.lines = {RefundLineRequest{shop.store().sales().get_transaction_items(refund.transaction_id).at(0).id, 1}};
+    refund.reason = QStringLiteral("Dented");
+    shop.store().refunds().save_refund(refund);
     QTemporaryDir folder;
     const QString out = folder.filePath("out.csv");
 
