@@ -210,6 +210,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"rep_best_revenue", "Top 10 by revenue before VAT", "10 อันดับ รายได้ก่อน VAT", Fallback::English},
         {"rep_best_gross", "Top 10 by gross profit", "10 อันดับ กำไรขั้นต้น", Fallback::English},
         {"rep_best_failed", "The best products could not be read.", "อ่านข้อมูลสินค้าขายดีไม่สำเร็จ", Fallback::English},
+        {"rep_more_sales_failed", "The next sales of the list could not be read; press Refresh to try again.",
+         "อ่านรายการขายถัดไปไม่สำเร็จ กด รีเฟรช เพื่อลองอีกครั้ง", Fallback::English},
         {"rep_detail_note", "Date, lines, amounts and VAT as stored with the sale. The shop's name, address and phone are today's settings: they are not stored with a sale.", "วันที่ รายการ ยอดเงิน และ VAT ตามที่บันทึกไว้กับบิล ส่วนชื่อ ที่อยู่ และเบอร์โทรร้านเป็นค่าที่ตั้งไว้ปัจจุบัน เพราะไม่ได้บันทึกไว้กับบิล", Fallback::English},
         {"rep_detail_old_vat", "This sale was stored before VAT rates were kept with sales: its VAT line follows today's VAT setting.", "บิลนี้บันทึกก่อนที่จะเก็บอัตรา VAT ไว้กับบิล บรรทัด VAT จึงแสดงตามการตั้งค่าปัจจุบัน", Fallback::English},
         {"rep_detail_refunds", "Refunds of this sale:", "การคืนเงินของบิลนี้:", Fallback::English},
