@@ -94,6 +94,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_payment", "Payment", "ช่องทางชำระเงิน", Fallback::English},
         {"set_promptpay_id", "PromptPay ID:", "หมายเลขพร้อมเพย์:", Fallback::English},
         {"set_enable_vat", "Enable VAT", "เปิดใช้งานภาษี (VAT)", Fallback::English},
+        {"set_prices_include_vat", "Prices include VAT", "ราคาสินค้ารวมภาษีมูลค่าเพิ่มแล้ว", Fallback::English},
         {"set_vat_rate", "VAT Rate:", "อัตราภาษี:", Fallback::English},
         {"set_inventory", "Inventory", "การจัดการคลัง", Fallback::English},
         {"set_low_stock", "Low Stock Alert:", "แจ้งเตือนสต็อกต่ำกว่า:", Fallback::English},
