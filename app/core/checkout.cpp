@@ -29,6 +29,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     tx.change_given = amounts.change_for(payment, received);
     // The rate the VAT was worked at stays with the sale, for its receipt shown again later.
     tx.tax_rate = settings.tax_rate_text;
+    tx.tax_invoice = settings.issues_tax_invoices();
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;
@@ -40,7 +41,8 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     }
 
     CompletedSale sale;
-    sale.id = _store.sales().save_transaction(tx, items);
+    const StoredSale stored = _store.sales().save_transaction(tx, items);
+    sale.id = stored.id;
     sale.payment = payment;
     sale.total = tx.total;
     sale.received = tx.received;
@@ -49,7 +51,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     // The sale is stored from here on: a receipt that cannot be written must not keep
     // the cart, or the same sale would be rung up and stored a second time.
     try {
-        sale.receipt_lines = receipt_lines(settings, ReceiptSale::from(tx, sale.id), receipt_items, _clock());
+        sale.receipt_lines = receipt_lines(settings, ReceiptSale::from(tx, stored), receipt_items, _clock());
         sale.receipt_text = receipt_text(sale.receipt_lines);
         sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base);
     } catch (const std::exception& e) {

@@ -81,6 +81,26 @@ void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& 
     }
 }
 
+// A tax invoice's number as printed: six digits at least, so that a run of them reads alike.
+QString invoice_number(std::int64_t number)
+{
+    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
+// The particulars of an abbreviated tax invoice beneath the shop's name and address: its
+// title, the seller's tax ID and branch, the machine's registration and the invoice number.
+void add_tax_invoice_header(std::vector<ReceiptLine>& lines, const ShopSettings& settings, std::int64_t number)
+{
+    lines.push_back(ReceiptLine::centred(QStringLiteral("ใบกำกับภาษีอย่างย่อ"), true));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("TAX INVOICE (ABB)")));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
+    lines.push_back(ReceiptLine::left_right(
+        QStringLiteral("Branch:"),
+        settings.seller_branch == QLatin1String("00000") ? QStringLiteral("00000 (Head office)") : settings.seller_branch));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("POS Reg. No.:"), settings.pos_registration));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), invoice_number(number), true));
+}
+
 void add_footer(std::vector<ReceiptLine>& lines, const ShopSettings& settings)
 {
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
@@ -118,10 +138,11 @@ QString save_document(const QString& text, const QString& file_name, const QDir&
 
 } // namespace
 
-ReceiptSale ReceiptSale::from(const NewTransaction& tx, std::optional<std::int64_t> id)
+ReceiptSale ReceiptSale::from(const NewTransaction& tx, const StoredSale& stored)
 {
     ReceiptSale sale;
-    sale.id = id;
+    sale.id = stored.id;
+    sale.invoice_no = stored.invoice_no;
     sale.payment_type = payment_code(tx.payment_type);
     sale.subtotal = tx.subtotal;
     sale.discount = tx.discount;
@@ -145,6 +166,7 @@ ReceiptSale ReceiptSale::from(const TransactionRow& tx)
     sale.received = tx.received;
     sale.change_given = tx.change_given;
     sale.tax_rate = tx.tax_rate;
+    sale.invoice_no = tx.invoice_no;
     return sale;
 }
 
@@ -162,6 +184,7 @@ ReceiptRefund ReceiptRefund::from(const RefundRow& refund, const TransactionRow&
     receipt.total = refund.total;
     receipt.reason = refund.reason;
     receipt.tax_rate = sale.tax_rate;
+    receipt.sale_invoice_no = sale.invoice_no;
     return receipt;
 }
 
@@ -200,6 +223,10 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);
+    if (sale.invoice_no) {
+        add_tax_invoice_header(lines, settings, *sale.invoice_no);
+        lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    }
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Receipt #") + tx_id, receipt_time(now)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Payment:"), sale.payment_type.toUpper()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
@@ -212,6 +239,10 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
         lines.push_back(*vat);
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"), true));
+    if (sale.invoice_no) {
+        lines.push_back(ReceiptLine::centred(QStringLiteral("ราคารวมภาษีมูลค่าเพิ่มแล้ว")));
+        lines.push_back(ReceiptLine::centred(QStringLiteral("(VAT included)")));
+    }
     if (cash) {
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Received:"), format_money(sale.received)));
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Change:"), format_money(sale.change_given)));
@@ -243,6 +274,10 @@ std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, cons
     lines.push_back(ReceiptLine::left_right(
         (refund.is_void ? QStringLiteral("Voids receipt #%1") : QStringLiteral("For receipt #%1")).arg(refund.sale_id),
         receipt_time(refund.sale_time)));
+    if (refund.sale_invoice_no) {
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Cancels tax invoice No.:"),
+                                                invoice_number(*refund.sale_invoice_no), true));
+    }
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Paid back by:"), refund.method.toUpper()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     add_items(lines, items);

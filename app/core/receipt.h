@@ -38,8 +38,10 @@ struct ReceiptSale {
     // carries VAT, at that rate; without it (sales stored before rates were kept) the
     // line follows today's settings.
     std::optional<QString> tax_rate;
+    // With a number, the receipt is an abbreviated tax invoice and carries its particulars.
+    std::optional<std::int64_t> invoice_no;
 
-    static ReceiptSale from(const NewTransaction& tx, std::optional<std::int64_t> id);
+    static ReceiptSale from(const NewTransaction& tx, const StoredSale& stored);
     static ReceiptSale from(const TransactionRow& tx);
 };
 
@@ -56,6 +58,7 @@ struct ReceiptRefund {
     double total = 0.0;
     QString reason;
     std::optional<QString> tax_rate;   // the sale's, as for ReceiptSale
+    std::optional<std::int64_t> sale_invoice_no;   // the tax invoice this refund cancels
 
     static ReceiptRefund from(const RefundRow& refund, const TransactionRow& sale);
 };

@@ -15,8 +15,6 @@ const std::vector<SettingKey>& setting_keys()
         {"store_phone", ""},
         {"tax_rate", "7"},
         {"tax_enabled", "0"},
-        // Off, so that a store's prices keep the meaning they had when they were typed.
-        {"prices_include_vat", "0"},
         {"promptpay_id", ""},
         {"receipt_footer", "Thank you!"},
         {"low_stock_alert", "5"},
@@ -35,6 +33,12 @@ const std::vector<SettingKey>& setting_keys()
         {"print_after_sale", "1"},
         {"drawer_on_cash_sale", "1"},
         {"drawer_pin", "2"},
+        // Off, so that a store's prices keep the meaning they had when they were typed.
+        {"prices_include_vat", "0"},
+        {"tax_invoice_mode", "0"},
+        {"seller_tax_id", ""},
+        {"seller_branch", "00000"},
+        {"pos_registration", ""},
     };
     return keys;
 }
@@ -98,6 +102,10 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.tax_rate_text = read(stored, "tax_rate");
     s.tax_enabled = read(stored, "tax_enabled") == QLatin1String("1");
     s.prices_include_vat = read(stored, "prices_include_vat") == QLatin1String("1");
+    s.tax_invoice_mode = read(stored, "tax_invoice_mode") == QLatin1String("1");
+    s.seller_tax_id = read(stored, "seller_tax_id");
+    s.seller_branch = read(stored, "seller_branch");
+    s.pos_registration = read(stored, "pos_registration");
     s.promptpay_id = read(stored, "promptpay_id");
     s.receipt_footer = read(stored, "receipt_footer");
     s.low_stock_alert_text = read(stored, "low_stock_alert");
@@ -128,6 +136,25 @@ int ShopSettings::backup_keep() const
     return int(std::min<long long>(*kept, 100000));
 }
 
+QStringList ShopSettings::tax_invoice_faults() const
+{
+    if (!tax_invoice_mode)
+        return {};
+    const auto digits = [](const QString& text, int count) {
+        return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    QStringList faults;
+    if (!tax_enabled)
+        faults << QStringLiteral("set_invoice_needs_vat");
+    if (!digits(seller_tax_id, 13))
+        faults << QStringLiteral("set_invoice_tax_id");
+    if (!digits(seller_branch, 5))
+        faults << QStringLiteral("set_invoice_branch");
+    if (pos_registration.trimmed().isEmpty())
+        faults << QStringLiteral("set_invoice_pos_reg");
+    return faults;
+}
+
 void ShopSettings::set_tax_rate(double percent)
 {
     tax_rate_text = shortest_decimal(percent);
@@ -147,6 +174,10 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("tax_rate"), tax_rate_text},
         {QStringLiteral("tax_enabled"), flag(tax_enabled)},
         {QStringLiteral("prices_include_vat"), flag(prices_include_vat)},
+        {QStringLiteral("tax_invoice_mode"), flag(tax_invoice_mode)},
+        {QStringLiteral("seller_tax_id"), seller_tax_id},
+        {QStringLiteral("seller_branch"), seller_branch},
+        {QStringLiteral("pos_registration"), pos_registration},
         {QStringLiteral("promptpay_id"), promptpay_id},
         {QStringLiteral("receipt_footer"), receipt_footer},
         {QStringLiteral("low_stock_alert"), low_stock_alert_text},
@@ -179,7 +210,9 @@ QStringList settings_page_keys()
 {
     return QStringList{QStringLiteral("store_name"),     QStringLiteral("store_address"), QStringLiteral("store_phone"),
                        QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"),  QStringLiteral("tax_enabled"),
-                       QStringLiteral("prices_include_vat"), QStringLiteral("tax_rate"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
+                       QStringLiteral("prices_include_vat"), QStringLiteral("tax_rate"),
+                       QStringLiteral("tax_invoice_mode"), QStringLiteral("seller_tax_id"), QStringLiteral("seller_branch"),
+                       QStringLiteral("pos_registration"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
            + printer_setting_keys();
 }
 

@@ -39,10 +39,22 @@ struct ShopSettings {
     QString backup_keep_text;     // as stored; see backup_keep()
     QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
     PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
+    // Abbreviated tax invoices: the receipt of every sale is one, with these particulars.
+    bool tax_invoice_mode = false;
+    QString seller_tax_id;        // the shop's 13-digit tax identification number
+    QString seller_branch;        // "00000" for the head office
+    QString pos_registration;     // the number the Revenue Department gave this machine
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
     static ShopSettings defaults() { return from({}); }
+
+    // Sales are abbreviated tax invoices: the mode is on, and so is VAT (a shop that charges
+    // no VAT issues no tax invoices).
+    bool issues_tax_invoices() const { return tax_invoice_mode && tax_enabled; }
+    // What keeps the particulars from being printed as the law asks, as catalogue text keys;
+    // empty when they are complete or the mode is off.
+    QStringList tax_invoice_faults() const;
 
     // The VAT percentage, or nothing when the stored text is no number.
     std::optional<double> tax_rate() const;

@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/message_box.h"
 #include "ui/printer_settings_section.h"
+#include "ui/tax_invoice_settings_section.h"
 #include "ui/user_action.h"
 
 #include <QCheckBox>
@@ -136,6 +137,9 @@ void SettingsScreen::_build_ui()
     add_row(inv_form, low_stock_alert, inv_labels);
     column->addWidget(inv_box);
 
+    invoice_section = new TaxInvoiceSettingsSection(content);
+    column->addWidget(invoice_section);
+
     printer_section = new PrinterSettingsSection(_shop.printer, content);
     column->addWidget(printer_section);
     data_section = new DataSettingsSection(_shop, content);
@@ -181,6 +185,7 @@ void SettingsScreen::retranslate_ui()
     prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
     low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
     save_btn->setText(t(QStringLiteral("set_save_btn")));
+    invoice_section->retranslate_ui();
     printer_section->retranslate_ui();
     data_section->retranslate_ui();
     _show_rate_warning();
@@ -226,6 +231,7 @@ void SettingsScreen::_load()
                          .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
     }
     low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
+    invoice_section->load(settings);
     printer_section->load(settings.printer);
     data_section->load(settings);
 
@@ -247,8 +253,19 @@ void SettingsScreen::_save()
     values.prices_include_vat = prices_include_vat->isChecked();
     values.set_tax_rate(tax_rate->value());
     values.set_low_stock_alert(low_stock_alert->value());
+    invoice_section->apply_to(values);
     values.printer = printer_section->values();
     values.backup_keep_text = data_section->backup_keep_text();
+    // Receipts that claim to be tax invoices must carry every particular: nothing is saved
+    // until they are complete.
+    const QStringList faults = values.tax_invoice_faults();
+    if (!faults.isEmpty()) {
+        QStringList lines{t(QStringLiteral("set_invoice_faults"))};
+        for (const QString& key : faults)
+            lines << QStringLiteral("• ") + t(key);
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), lines.join(QLatin1Char('\n')));
+        return;
+    }
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
     if (!run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),

@@ -22,6 +22,7 @@ namespace kestrova {
 
 class DataSettingsSection;
 class PrinterSettingsSection;
+class TaxInvoiceSettingsSection;
 struct ShopContext;
 
 class SettingsScreen : public QWidget {
@@ -59,6 +60,7 @@ private:
     QLineEdit* promptpay_id = nullptr;
     QCheckBox* tax_enabled = nullptr;
     QCheckBox* prices_include_vat = nullptr;
+    TaxInvoiceSettingsSection* invoice_section = nullptr;
     QDoubleSpinBox* tax_rate = nullptr;
     QLabel* tax_rate_warning = nullptr;
     std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number

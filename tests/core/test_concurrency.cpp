@@ -99,6 +99,9 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
         QCOMPARE(logged, -sold);
         QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, stock + logged);
     }
+    // Tax invoices of both copies share one run of numbers, each number once.
+    QCOMPARE(shop.invoice_numbering_fault(), QString());
+    QVERIFY(count_of(shop, QStringLiteral("SELECT COUNT(invoice_no) FROM transactions")) > 0);
     QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     qInfo("%d s: copy 1 stored %lld sales (%lld busy retries), copy 2 stored %lld (%lld busy retries), "
           "%lld rows counted",
@@ -148,7 +151,7 @@ void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy()
         other_copy.release();
 
     // The same sale now goes through, once, and the other copy's unfinished write is gone.
-    const std::int64_t tx_id = shop.store().sales().save_transaction(sale, lines);
+    const std::int64_t tx_id = shop.store().sales().save_transaction(sale, lines).id;
     QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
     QCOMPARE(count_of(shop, QStringLiteral("SELECT id FROM transactions")), static_cast<long long>(tx_id));
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);

@@ -149,6 +149,8 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
             QCOMPARE(product.ledger_sum, product.refunded - product.sold);
             QCOMPARE(product.stock, starting_stock.at(product.id) + product.ledger_sum);
         }
+        // Tax invoice numbers run on without a gap or a repeat, however the writer was stopped.
+        QCOMPARE(shop.invoice_numbering_fault(), QString());
         const long long now_stored = count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions"));
         QVERIFY(now_stored >= sales);
         kills_while_storing += now_stored > sales;

@@ -355,15 +355,16 @@ void TestReceipt::sale_records_convert()
     tx.payment_type = PaymentType::PromptPay;
     tx.received = 53.5;
     tx.change_given = 0.0;
-    const ReceiptSale fresh = ReceiptSale::from(tx, 12);
+    const ReceiptSale fresh = ReceiptSale::from(tx, StoredSale{12, 40});
     QCOMPARE(fresh.id, std::optional<std::int64_t>(12));
+    QCOMPARE(fresh.invoice_no, std::optional<std::int64_t>(40));
     QCOMPARE(fresh.payment_type, QStringLiteral("promptpay"));
     QCOMPARE(fresh.subtotal, 51.5);
     QCOMPARE(fresh.discount, 1.5);
     QCOMPARE(fresh.tax, 3.5);
     QCOMPARE(fresh.total, 53.5);
     QCOMPARE(fresh.received, 53.5);
-    QVERIFY(!ReceiptSale::from(tx, std::nullopt).id);
+    QVERIFY(!ReceiptSale::from(tx, StoredSale{12, std::nullopt}).invoice_no);
 
     TransactionRow row;
     row.id = 7;

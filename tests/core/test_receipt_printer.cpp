@@ -236,6 +236,7 @@ private slots:
     void long_centred_lines_wrap_whole();
     void text_mode_sends_the_code_page_and_cp874_data();
     void text_mode_sends_the_code_page_and_cp874();
+    void tax_invoice_particulars_are_printed();
     void cut_and_drawer_pulse_come_in_order_data();
     void cut_and_drawer_pulse_come_in_order();
     void after_a_sale_the_settings_decide_data();
@@ -432,6 +433,45 @@ void TestReceiptPrinter::text_mode_sends_the_code_page_and_cp874()
     QVERIFY(amount_line != printed.end());
     QCOMPARE(printed_columns(*amount_line), columns);
     QVERIFY(amount_line->endsWith(QLatin1String(" 84.00")));
+}
+
+void TestReceiptPrinter::tax_invoice_particulars_are_printed()
+{
+    FakePrinter fake;
+    ReceiptPrinter printer;
+    PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), 384);
+    settings.mode = PrintMode::Text;
+    printer.set_settings(settings);
+    ShopSettings shop = ShopSettings::defaults();
+    shop.store_name = QStringLiteral("ร้านป้าแดง มินิมาร์ท");
+    shop.tax_enabled = true;
+    shop.tax_invoice_mode = true;
+    shop.seller_tax_id = QStringLiteral("0105551234567");
+    shop.seller_branch = QStringLiteral("00012");
+    shop.pos_registration = QStringLiteral("E051234567890");
+    ReceiptSale sale;
+    sale.id = 88;
+    sale.invoice_no = 1234567;
+    sale.subtotal = sale.total = 84.0;
+    sale.tax = 5.5;
+    sale.received = 100.0;
+    sale.change_given = 16.0;
+    const std::vector<ReceiptLine> lines =
+        receipt_lines(shop, sale, {{THAI_NAME, 12, 7.00, 84.00}}, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
+
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
+    const std::vector<EscPosCommand> commands = commands_of(fake.received());
+    QCOMPARE(testing::command_kinds(commands), QStringLiteral("Initialize CodePage Text Feed Cut StatusRequest"));
+    // Read back as the printer reads it, on 58 mm paper: each particular on a line of its own.
+    QStringList printed = from_cp874(commands[2].data).split(QLatin1Char('\n'));
+    for (QString& line : printed)
+        line = line.simplified();
+    for (const char* particular : {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)", "Tax ID: 0105551234567", "Branch: 00012",
+                                   "POS Reg. No.: E051234567890", "Tax invoice No.: 1234567",
+                                   "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"})
+        QVERIFY2(printed.contains(QString::fromUtf8(particular)), qPrintable(particular + ("\n" + printed.join('\n'))));
+    QVERIFY(printed.contains(QStringLiteral("05/03/2025 14:07")) || printed.join('\n').contains(QStringLiteral("05/03/2025 14:07")));
 }
 
 void TestReceiptPrinter::cut_and_drawer_pulse_come_in_order_data()

@@ -52,7 +52,7 @@ void TestSalesBook::sale_is_stored_whole()
     tx.received = 42.8;
     tx.tax_rate = QStringLiteral("7.0");
     shop.exec(QStringLiteral("UPDATE products SET cost = 6.5 WHERE id = %1").arg(a));
-    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}});
+    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}}).id;
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM transactions")).toLongLong(), id);
 
     const auto rows = shop.store().sales().get_transactions();
@@ -120,7 +120,7 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     QCOMPARE(shop.store().catalogue().get_product_by_id(a)->stock, 9);
     QCOMPARE(shop.store().catalogue().get_product_by_id(b)->stock, 10);
     // The next sale takes the next number, as if the failed one had never been tried.
-    const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}});
+    const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}}).id;
     QCOMPARE(next, 2);
 }
 

@@ -46,7 +46,7 @@ QString every_version()
     return versions.join(QLatin1Char(','));
 }
 
-const QString ALL_TABLES = QStringLiteral("expenses,products,refund_items,refunds,schema_version,settings,stock_logs,"
+const QString ALL_TABLES = QStringLiteral("document_numbers,expenses,products,refund_items,refunds,schema_version,settings,stock_logs,"
                                           "transaction_items,transactions");
 
 // The tables of a shop as the program wrote them before costs, rates and refunds were

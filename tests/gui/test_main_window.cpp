@@ -137,7 +137,7 @@ void TestMainWindow::language_switch_relabels_the_sidebar()
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
     QStringList marks;
     for (QLabel* label : window.findChildren<QLabel*>()) {
-        if (label->text().contains(QStringLiteral("POS")))
+        if (label->text().contains(QStringLiteral("🏪")))
             marks << label->text();
     }
     QCOMPARE(marks, QStringList({"🏪  POS"}));

@@ -122,6 +122,7 @@ private slots:
     void language_switch_relabels_everything_and_lasts();
     void refused_language_is_not_chosen();
     void refused_save_is_told_and_keeps_the_form();
+    void tax_invoices_need_their_particulars();
 
 private:
     UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
@@ -379,6 +380,44 @@ void TestSettings::refused_save_is_told_and_keeps_the_form()
     QCOMPARE(text_of(&page, "store_name"), QStringLiteral(" New Name "));
     QCOMPARE(find<QDoubleSpinBox>(&page, "tax_rate")->value(), 8.5);
     QCOMPARE(find<QSpinBox>(&page, "low_stock_alert")->value(), 9);
+}
+
+void TestSettings::tax_invoices_need_their_particulars()
+{
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    auto* mode = find<QCheckBox>(&page, "tax_invoice_mode");
+    QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+    // Only digits go into the tax ID and the branch, and no more of them than they have.
+    retype(find<QLineEdit>(&page, "seller_tax_id"), "01-0555-1234567-9");
+    QCOMPARE(text_of(&page, "seller_tax_id"), QStringLiteral("0105551234567"));
+    retype(find<QLineEdit>(&page, "seller_branch"), "12");
+    const int boxes = MessageBox::last().count;
+
+    save(&page);
+
+    // VAT is off, the branch short and the machine's number missing: the box says each, and
+    // nothing of the page is stored.
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    QCOMPARE(MessageBox::last().text, QStringLiteral("ยังเปิดใช้ใบกำกับภาษีไม่ได้:\n• ต้องเปิดใช้งานภาษี (VAT)\n"
+                                                     "• รหัสสาขาต้องมี 5 หลัก (00000 คือสำนักงานใหญ่)\n"
+                                                     "• ยังไม่ได้ระบุหมายเลขเครื่อง POS"));
+    QCOMPARE(stored(shop, "tax_invoice_mode"), QStringLiteral("0"));
+    QCOMPARE(stored(shop, "seller_tax_id"), QString());
+
+    auto* vat = find<QCheckBox>(&page, "tax_enabled");
+    QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2));
+    retype(find<QLineEdit>(&page, "seller_branch"), "00012");
+    retype(find<QLineEdit>(&page, "pos_registration"), " E051234567890 ");
+    save(&page);
+    QCOMPARE(MessageBox::last().text, QStringLiteral("บันทึกตั้งค่าเรียบร้อยแล้ว"));
+    QCOMPARE(stored(shop, "tax_invoice_mode"), QStringLiteral("1"));
+    QCOMPARE(stored(shop, "seller_tax_id"), QStringLiteral("0105551234567"));
+    QCOMPARE(stored(shop, "seller_branch"), QStringLiteral("00012"));
+    QCOMPARE(stored(shop, "pos_registration"), QStringLiteral("E051234567890"));
+    QVERIFY(shop.store().settings().load().issues_tax_invoices());
 }
 
 KESTROVA_TEST_MAIN(TestSettings)

@@ -153,6 +153,19 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
     });
 }
 
+QString TestShop::invoice_numbering_fault()
+{
+    const QString found = scalar(QStringLiteral(
+        "SELECT COUNT(invoice_no) || ' numbered, ' || COUNT(DISTINCT invoice_no) || ' distinct, from '"
+        " || COALESCE(MIN(invoice_no), '-') || ' to ' || COALESCE(MAX(invoice_no), '-') || ', counter at '"
+        " || (SELECT last_number FROM document_numbers WHERE series = 'tax_invoice') FROM transactions"));
+    const QString count = scalar(QStringLiteral("SELECT COUNT(invoice_no) FROM transactions"));
+    const QString run = count == QLatin1String("0")
+        ? QStringLiteral("0 numbered, 0 distinct, from - to -, counter at 0")
+        : QStringLiteral("%1 numbered, %1 distinct, from 1 to %1, counter at %1").arg(count);
+    return found == run ? QString() : found;
+}
+
 CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount,
                             PaymentType payment)
 {

@@ -70,6 +70,9 @@ public:
     // worked out as at the counter), paid exactly.
     CompletedSale sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount = 0.0,
                        PaymentType payment = PaymentType::Cash);
+    // What is wrong with the stored tax invoice numbers ("" when they run 1 to n, each once,
+    // and the series' counter stands at n).
+    QString invoice_numbering_fault();
 
 private:
     void open();

@@ -77,9 +77,13 @@ std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<s
     return lines;
 }
 
-NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned long long seed, bool cash)
+// Cash or PromptPay, and a tax invoice or not, as two bits of `chance` fall.
+NewTransaction sale_of(const std::vector<NewTransactionItem>& lines, unsigned long long seed, unsigned long long chance)
 {
+    const bool cash = chance & 1;
     NewTransaction sale;
+    // About half are tax invoices, whose numbers must run on without gaps whatever happens.
+    sale.tax_invoice = (chance & 2) != 0;
     for (const NewTransactionItem& line : lines)
         sale.subtotal += line.subtotal;
     sale.total = sale.subtotal;
@@ -140,11 +144,11 @@ int main(int argc, char* argv[])
             return 2;
         }
         std::vector<NewTransactionItem> lines = random_lines(rng, ids);
-        NewTransaction sale = sale_of(lines, seed, rng() % 2);
+        NewTransaction sale = sale_of(lines, seed, rng());
         std::vector<std::int64_t> stored;
         while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
             try {
-                stored.push_back(store->sales().save_transaction(sale, lines));
+                stored.push_back(store->sales().save_transaction(sale, lines).id);
                 ++committed;
             } catch (const StoreError& e) {
                 // Another copy held the lock past the busy time-out: the sale was rolled
@@ -155,7 +159,7 @@ int main(int argc, char* argv[])
                 continue;
             }
             lines = random_lines(rng, ids);
-            sale = sale_of(lines, seed, rng() % 2);
+            sale = sale_of(lines, seed, rng());
             if (refunds && rng() % 2 == 0) {
                 const std::int64_t refunded = stored[rng() % stored.size()];
                 try {

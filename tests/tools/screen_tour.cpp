@@ -237,6 +237,8 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-12-settings"));
     auto* settings = find<QWidget>(&window, "settings_screen");
     auto* scroll = settings->findChild<QScrollArea*>();
+    scroll->ensureWidgetVisible(find<QWidget>(settings, "invoice_box"), 0, 0);
+    shot(lang + QStringLiteral("-12b-settings-tax-invoice"));
     scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_box"), 0, 0);
     shot(lang + QStringLiteral("-13-settings-printer"));
     scroll->ensureWidgetVisible(find<QWidget>(settings, "data_box"), 0, 0);

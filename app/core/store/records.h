@@ -62,6 +62,14 @@ struct NewTransaction {
     QString note;
     // The VAT rate text the amounts were worked at, as the settings held it.
     std::optional<QString> tax_rate;
+    // The sale is an abbreviated tax invoice: it takes the next number of their series.
+    bool tax_invoice = false;
+};
+
+// A sale as stored: its number, and its tax invoice number when it is one.
+struct StoredSale {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> invoice_no;
 };
 
 // A sale line. Its unit cost is not given: it is read from the product as the sale is
@@ -96,6 +104,7 @@ struct TransactionRow {
     double refunded = 0.0;             // money handed back by its refunds, VAT included
     RefundState refund_state = RefundState::None;
     double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
+    std::optional<std::int64_t> invoice_no;   // its abbreviated tax invoice number, when it is one
 };
 
 struct TransactionItemRow {

@@ -26,7 +26,7 @@ const QString SALE_COLUMNS = QStringLiteral(
     " (SELECT SUM(r.total) FROM refunds r WHERE r.transaction_id = t.id),"
     " (SELECT MIN(r.units_left) FROM refunds r WHERE r.transaction_id = t.id),"
     " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id), ")
-    + SALE_COST;
+    + SALE_COST + QStringLiteral(", t.invoice_no");
 
 TransactionRow read_sale(const SqlCursor& q)
 {
@@ -50,6 +50,8 @@ TransactionRow read_sale(const SqlCursor& q)
             row.refund_state = q.int64(13) != 0 ? RefundState::Void : RefundState::Whole;
     }
     row.cost = q.is_null(14) ? 0.0 : q.real(14);
+    if (!q.is_null(15))
+        row.invoice_no = q.int64(15);
     return row;
 }
 
@@ -63,15 +65,23 @@ QString SalesBook::line_cost_sql(const QString& items)
         .arg(items);
 }
 
-std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
+StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
 {
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
+        std::optional<std::int64_t> invoice_no;
+        if (tx.tax_invoice) {
+            // Taken in this unit: a sale that is not stored gives its number back with it.
+            invoice_no = db.scalar_int(QStringLiteral("UPDATE document_numbers SET last_number = last_number + 1"
+                                                      " WHERE series = 'tax_invoice' RETURNING last_number"));
+            if (!invoice_no)
+                throw StoreError(StoreError::Kind::Damaged, "The store has no series of tax invoice numbers");
+        }
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           " change_given, note, tax_rate, invoice_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
-             tx.note, sql_optional(tx.tax_rate)});
+             tx.note, sql_optional(tx.tax_rate), invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{})});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
@@ -84,7 +94,7 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
                    {tx_id});
-        return tx_id;
+        return StoredSale{tx_id, invoice_no};
     });
 }
 

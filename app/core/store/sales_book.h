@@ -20,7 +20,7 @@ public:
 
     // Stores the sale, its lines (each with its product's unit cost read in the same unit)
     // and their stock reductions as one unit: all or nothing.
-    std::int64_t save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items);
+    StoredSale save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items);
     // Sales of the range, newest first, each with what its refunds (of any date) took back.
     std::vector<TransactionRow> get_transactions(const DateRange& range = {});
     // At most `limit` of them, starting after `after` (from the newest when there is none):

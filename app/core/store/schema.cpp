@@ -158,6 +158,20 @@ void index_books_figures(SqlDatabase& db)
         db.execute(QString::fromUtf8(statement));
 }
 
+// Version 5: abbreviated tax invoices. A sale that is one carries its number, given in the
+// sale's own unit from the series' counter, so a sale that is not stored takes no number
+// and the numbers run without gaps; two tills take them one after the other (the counter's
+// row is locked until the sale ends).
+void number_tax_invoices(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    db.execute(dialect.sql(QStringLiteral(
+        "CREATE TABLE document_numbers (series TEXT PRIMARY KEY, last_number {integer} NOT NULL DEFAULT 0)")));
+    db.execute(QStringLiteral("INSERT INTO document_numbers (series, last_number) VALUES ('tax_invoice', 0)"));
+    db.execute(dialect.sql(QStringLiteral("ALTER TABLE transactions ADD COLUMN invoice_no {integer}")));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX sales_by_invoice ON transactions (invoice_no)"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -165,6 +179,7 @@ const std::vector<Migration>& migrations()
         {2, index_dates_and_lines},
         {3, keep_books},
         {4, index_books_figures},
+        {5, number_tax_invoices},
     };
     return all;
 }
