@@ -15,8 +15,16 @@
 namespace kestrova::testing {
 
 TestShop::TestShop(const QString& language)
+    : TestShop(Engine::SQLite, language)
+{
+}
+
+TestShop::TestShop(Engine engine, const QString& language)
+    : _engine(engine)
 {
     Q_ASSERT(_dir.isValid());
+    if (engine == Engine::PostgreSQL)
+        _server_database = std::make_unique<TestDatabase>();
     open();
     if (language != QLatin1String("th")) {
         _store->settings().set_setting(QStringLiteral("language"), language);
@@ -24,14 +32,19 @@ TestShop::TestShop(const QString& language)
     }
 }
 
-TestShop::~TestShop() = default;
+TestShop::~TestShop()
+{
+    // The store's connection goes before its database is dropped.
+    close();
+}
 
 void TestShop::open()
 {
     _context.reset();
     _checkout.reset();
     _store.reset();
-    _store = Store::open_sqlite(db_file());
+    _store = _engine == Engine::SQLite ? Store::open_sqlite(db_file())
+                                       : Store::open_postgres(_server_database->config());
     set_lang(_store->settings().load().language);
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)

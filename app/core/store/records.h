@@ -96,6 +96,7 @@ struct TransactionRow {
     double refunded = 0.0;             // money handed back by its refunds, VAT included
     RefundState refund_state = RefundState::None;
     double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
+    std::optional<QString> till;       // the till that made it; none for sales stored before tills were kept
 };
 
 struct TransactionItemRow {

@@ -100,12 +100,12 @@ RefundRow RefundBook::save_refund(const NewRefund& refund)
         RefundRow row;
         {
             auto q = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
-                                             " method, reason, units_left, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                             " method, reason, units_left, note, till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                              " RETURNING id, date"),
                               {refund.transaction_id,
                                amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
                                amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
-                               refund.reason.trimmed(), amounts.units_left, refund.note});
+                               refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name()});
             q->next();
             row.id = q->int64(0);
             row.date = q->text(1);

@@ -4,6 +4,8 @@
 #include "core/store/date_bounds.h"
 #include "core/store/store.h"
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -15,7 +17,7 @@ namespace {
 // pass over its sales, with no sort of all their lines.
 const QString SALE_COLUMNS = QStringLiteral(
     "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
-    " t.tax_rate, r.refunded, r.units_left, r.voids,"
+    " t.tax_rate, r.refunded, r.units_left, r.voids, t.till,"
     " COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
     .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
 const QString REFUNDS_BY_SALE = QStringLiteral(
@@ -44,7 +46,8 @@ TransactionRow read_sale(const SqlCursor& q)
         else
             row.refund_state = q.int64(13) != 0 ? RefundState::Void : RefundState::Whole;
     }
-    row.cost = q.is_null(14) ? 0.0 : q.real(14);
+    row.till = q.optional_text(14);
+    row.cost = q.is_null(15) ? 0.0 : q.real(15);
     return row;
 }
 
@@ -64,17 +67,26 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
     return _store.write([&](SqlDatabase& db) {
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           " change_given, note, tax_rate, till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
-             tx.note, sql_optional(tx.tax_rate)});
+             tx.note, sql_optional(tx.tax_rate), _store.till_name()});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
                                       " unit_price, subtotal, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5,"
                                       " (SELECT COALESCE(cost, 0) FROM products WHERE id = ?2))"),
                        {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal});
-            Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
         }
+        // Stock goes down in the product's own row, in the order of product ids: two tills
+        // selling the same products lock their rows in the same order, so neither waits for
+        // the other in a circle, and each takes from the stock as it stands when it commits.
+        std::vector<const NewTransactionItem*> by_product;
+        for (const NewTransactionItem& item : items)
+            by_product.push_back(&item);
+        std::stable_sort(by_product.begin(), by_product.end(),
+                         [](const auto* a, const auto* b) { return a->product_id < b->product_id; });
+        for (const NewTransactionItem* item : by_product)
+            Catalogue::record_stock_change(db, item->product_id, -item->quantity, QStringLiteral("sale"), QString());
         // The sale's cost of goods beside its total, so that the books need not add up its lines.
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),

@@ -142,12 +142,21 @@ void keep_books(SqlDatabase& db)
         db.execute(dialect.sql(QString::fromUtf8(statement)));
 }
 
+// Version 4: several tills on one store. Each sale and refund names the till that made it;
+// rows stored before keep NULL there (they came from the one till the shop had).
+void record_tills(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN till TEXT"));
+    db.execute(QStringLiteral("ALTER TABLE refunds ADD COLUMN till TEXT"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
         {1, create_base_tables},
         {2, index_dates_and_lines},
         {3, keep_books},
+        {4, record_tills},
     };
     return all;
 }
@@ -178,6 +187,12 @@ int schema_version()
 void migrate(SqlDatabase& db)
 {
     UnitOfWork unit(db);
+    migrate_within(db);
+    unit.commit();
+}
+
+void migrate_within(SqlDatabase& db)
+{
     const int from = current_version(db);
     for (const Migration& migration : migrations()) {
         if (migration.version <= from)
@@ -187,7 +202,6 @@ void migrate(SqlDatabase& db)
                    {std::int64_t(migration.version)});
     }
     seed_settings(db);
-    unit.commit();
 }
 
 } // namespace kestrova
