@@ -46,10 +46,9 @@ QStringList every_row(Store& store)
         tables << store.read([&](SqlDatabase& db) {
             auto q = db.query(sql);
             QStringList rows;
-            const int columns = sql.section(QStringLiteral(" FROM "), 0, 0).count(QLatin1Char(',')) + 1;
             while (q->next()) {
                 QStringList row;
-                for (int i = 0; i < columns; ++i) {
+                for (int i = 0; i < q->columns(); ++i) {
                     // Numbers as numbers: the file writes 20.0 where the server writes 20.
                     bool number = false;
                     const double value = q->text(i).toDouble(&number);

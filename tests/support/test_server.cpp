@@ -83,6 +83,11 @@ PostgresConfig TestDatabase::config(const QString& application_name) const
     return config;
 }
 
+QTestData& engine_row(Engine engine, const QString& name)
+{
+    return QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(name, engine_name(engine)))) << engine;
+}
+
 void add_engine_column()
 {
     QTest::addColumn<Engine>("engine");

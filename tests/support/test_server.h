@@ -8,6 +8,7 @@
 #include "core/store/postgres_database.h"
 
 #include <QMetaType>
+#include <QTestData>
 #include <QString>
 
 #include <optional>
@@ -45,8 +46,13 @@ private:
     QString _name;
 };
 
+constexpr Engine ENGINES[] = {Engine::SQLite, Engine::PostgreSQL};
+
 // Adds the column "engine" to a test's data, with a row named after each engine.
 void add_engine_column();
+// For a test with columns of its own after "engine": a new row "<name> (<engine>)",
+// its engine given.
+QTestData& engine_row(Engine engine, const QString& name);
 
 } // namespace kestrova::testing
 

@@ -100,6 +100,25 @@ QString TestShop::scalar(const QString& sql)
     });
 }
 
+QString TestShop::rows(const QString& sql)
+{
+    return _store->read([&](SqlDatabase& db) {
+        auto q = db.query(sql);
+        const int columns = q->columns();
+        QStringList rows;
+        while (q->next()) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i) {
+                bool number = false;
+                const double value = q->is_null(i) ? 0.0 : q->text(i).toDouble(&number);
+                row << (q->is_null(i) ? QStringLiteral("NULL") : number ? QString::number(value, 'g', 15) : q->text(i));
+            }
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char(','));
+    });
+}
+
 int TestShop::count(const QString& table)
 {
     return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();

@@ -64,6 +64,10 @@ public:
     // The first column of the first row, as text ("" when there is none).
     QString scalar(const QString& sql);
     int count(const QString& table);
+    // Every row of a query, read alike on both engines: its columns joined by '|', the rows
+    // by ','; NULL as "NULL", and numbers written shortest (the file writes a price of 20
+    // as 20.0, the server as 20).
+    QString rows(const QString& sql);
 
     std::int64_t add(const NewProduct& product);
     std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());

@@ -53,6 +53,7 @@ public:
     ~PostgresCursor() override { PQclear(_result); }
 
     bool next() override { return ++_row < _rows; }
+    int columns() const override { return PQnfields(_result); }
     bool is_null(int column) const override { return PQgetisnull(_result, _row, column) != 0; }
     std::int64_t int64(int column) const override
     {

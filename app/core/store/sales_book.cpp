@@ -4,7 +4,6 @@
 #include "core/store/date_bounds.h"
 #include "core/store/store.h"
 
-#include <algorithm>
 
 namespace kestrova {
 
@@ -65,6 +64,10 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
 {
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
+        std::vector<std::int64_t> products;
+        for (const NewTransactionItem& item : items)
+            products.push_back(item.product_id);
+        Catalogue::lock_products(db, products);
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
                            " change_given, note, tax_rate, till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
@@ -76,17 +79,10 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
                                       " unit_price, subtotal, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5,"
                                       " (SELECT COALESCE(cost, 0) FROM products WHERE id = ?2))"),
                        {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal});
+            // Stock goes down in the product's own row, from the stock as it stands when
+            // this sale commits, whatever another till sold meanwhile.
+            Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
         }
-        // Stock goes down in the product's own row, in the order of product ids: two tills
-        // selling the same products lock their rows in the same order, so neither waits for
-        // the other in a circle, and each takes from the stock as it stands when it commits.
-        std::vector<const NewTransactionItem*> by_product;
-        for (const NewTransactionItem& item : items)
-            by_product.push_back(&item);
-        std::stable_sort(by_product.begin(), by_product.end(),
-                         [](const auto* a, const auto* b) { return a->product_id < b->product_id; });
-        for (const NewTransactionItem* item : by_product)
-            Catalogue::record_stock_change(db, item->product_id, -item->quantity, QStringLiteral("sale"), QString());
         // The sale's cost of goods beside its total, so that the books need not add up its lines.
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
