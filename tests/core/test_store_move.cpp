@@ -10,10 +10,13 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
+#include "core/till_config.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace kestrova;
@@ -62,6 +65,14 @@ QStringList every_row(Store& store)
     return tables;
 }
 
+QStringList names_of(const std::vector<ProductRow>& rows)
+{
+    QStringList names;
+    for (const ProductRow& row : rows)
+        names << row.name;
+    return names;
+}
+
 void stock_a_shop(TestShop& shop)
 {
     shop.set(QStringLiteral("store_name"), QStringLiteral("ร้านสมชาย"));
@@ -91,6 +102,7 @@ private slots:
     void database_that_holds_anything_is_refused_data();
     void database_that_holds_anything_is_refused();
     void failed_copy_leaves_the_database_empty();
+    void program_moves_its_shop_and_switches_the_till();
 };
 
 void TestStoreMove::every_row_moves_with_its_id_and_money()
@@ -205,6 +217,54 @@ void TestStoreMove::failed_copy_leaves_the_database_empty()
     shop.close();
     StoreMove::to_postgres(shop.db_file(), server.config());
     QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE note = 'ab'")), std::int64_t(1));
+}
+
+void TestStoreMove::program_moves_its_shop_and_switches_the_till()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    // The program unpacked into a folder of its own, with its shop in data/pos.db beside it.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("kestrova"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../kestrova"), program));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("data")));
+    {
+        auto store = Store::open_sqlite(folder.filePath(QStringLiteral("data/pos.db")));
+        store->settings().set_setting(QStringLiteral("store_name"), QStringLiteral("Moved Shop"));
+        ProductData tea;
+        tea.name = QStringLiteral("Tea");
+        tea.price = 20.0;
+        store->catalogue().add_product(tea);
+    }
+    TestDatabase server;
+    const PostgresConfig admin = TestServer::admin_config();
+    QProcess move;
+    move.start(program, {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
+                         QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
+                         QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")});
+    QVERIFY(move.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(move.readAllStandardOutput());
+    QVERIFY2(move.exitCode() == 0, qPrintable(out + QString::fromLocal8Bit(move.readAllStandardError())));
+    QVERIFY2(out.contains(QLatin1String("Done: this till now uses")), qPrintable(out));
+
+    // The till's configuration now names the server, and nothing in it is a password.
+    const TillConfig config = TillConfig::read(folder.filePath(QStringLiteral("data")));
+    QCOMPARE(config.engine, TillConfig::Engine::PostgreSQL);
+    QCOMPARE(config.database, server.name());
+    QFile file(TillConfig::file_in(folder.filePath(QStringLiteral("data"))));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray password = qgetenv("PGPASSWORD");
+    if (!password.isEmpty())
+        QVERIFY(!file.readAll().contains(password));
+    auto moved = Store::open_postgres(server.config());
+    QCOMPARE(moved->settings().load().store_name, QStringLiteral("Moved Shop"));
+    QCOMPARE(names_of(moved->catalogue().get_all_products()), QStringList({"Tea"}));
+
+    // A second move finds the database taken and changes nothing.
+    QProcess again;
+    again.start(program, move.arguments());
+    QVERIFY(again.waitForFinished(60000));
+    QCOMPARE(again.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QLatin1String("not empty")));
 }
 
 KESTROVA_TEST_MAIN(TestStoreMove)
