@@ -72,7 +72,7 @@ Running start()
         back_up_if_due(*running.store);
     running.checkout = std::make_unique<Checkout>(*running.store, QDir(location.receipts_base()));
     running.printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer});
+    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer, location.data_folder()});
     running.window = std::make_unique<MainWindow>(*running.shop);
     return running;
 }

@@ -238,6 +238,8 @@ void run_process_starts(const Context& c)
 
 void run_startup_group(const Context& c)
 {
+    if (skipped_on_server(c, QStringLiteral("start-up is timed on the store's file")))
+        return;
     run_process_starts(c);
     run_startup(c);
 }

@@ -10,6 +10,7 @@
 #include "ui/fonts.h"
 #include "ui/message_box.h"
 #include "ui/printer_settings_section.h"
+#include "ui/till_settings_section.h"
 #include "ui/user_action.h"
 
 #include <QCheckBox>
@@ -143,6 +144,8 @@ void SettingsScreen::_build_ui()
         emit store_replaced();
     });
     column->addWidget(data_section);
+    till_section = new TillSettingsSection(_shop, content);
+    column->addWidget(till_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -180,6 +183,7 @@ void SettingsScreen::retranslate_ui()
     save_btn->setText(t(QStringLiteral("set_save_btn")));
     printer_section->retranslate_ui();
     data_section->retranslate_ui();
+    till_section->retranslate_ui();
     _show_rate_warning();
 }
 

@@ -49,7 +49,7 @@ void TestShop::open()
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
         _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer});
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, QDir(root()).filePath(QStringLiteral("data"))});
 }
 
 void TestShop::restart()
