@@ -169,6 +169,9 @@ std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const
     for (const char* table : TABLES)
         moved.push_back(copy_table(*source, *target, QString::fromLatin1(table)));
     writing.commit();
+    // The server plans its queries from statistics of each table, which a bulk copy leaves
+    // empty until its own clean-up comes round: the first reports are then planned blind.
+    target->execute(QStringLiteral("ANALYZE"), {});
     return moved;
 }
 
