@@ -194,9 +194,10 @@ int main(int argc, char* argv[])
     const QCommandLineOption refunds("refunds", "Refunds (default: one sale in fifty).", "N", QStringLiteral("-1"));
     const QCommandLineOption repeats("repeats", "Runs per measurement.", "N", QString::number(size.repeats));
     const QCommandLineOption only("only", "Run only these groups (comma-separated).", "GROUPS");
+    const QCommandLineOption keep("keep", "Leave the benchmark's store behind and say where it is.");
     const QCommandLineOption engine("engine", "sqlite (a file) or postgres (a server named by PGHOST etc.).", "ENGINE",
                                     QStringLiteral("sqlite"));
-    parser.addOptions({products, categories, sales, days, expenses, refunds, repeats, only, engine});
+    parser.addOptions({products, categories, sales, days, expenses, refunds, repeats, only, keep, engine});
     parser.process(app);
     size.products = parser.value(products).toInt();
     size.categories = std::max(1, parser.value(categories).toInt());
@@ -210,6 +211,7 @@ int main(int argc, char* argv[])
     const QStringList wanted = parser.value(only).split(',', Qt::SkipEmptyParts);
 
     QTemporaryDir folder;
+    folder.setAutoRemove(!parser.isSet(keep));
     Context context;
     context.size = size;
     context.root = folder.path();
@@ -235,6 +237,8 @@ int main(int argc, char* argv[])
                 " built in %.1f s\n",
                 qPrintable(store->dialect().name), size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
                 qPrintable(context.last_day), size.refunds, size.expenses, double(clock.elapsed()) / 1000.0);
+    if (parser.isSet(keep))
+        std::printf("Store kept at %s\n", qPrintable(context.db_path));
 
     for (const Group& group : groups()) {
         if (!wanted.isEmpty() && !wanted.contains(group.name))

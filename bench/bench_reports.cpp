@@ -61,7 +61,10 @@ void run_reports(const Context& c)
     date_from->setDate(last.addDays(-6));
     date_to->setDate(last);
     settle(*sales_table);
-    print_figure(QStringLiteral("sales in the last 7 days"), QString::number(sales_table->model()->rowCount()));
+    const auto sales_and_refunds = [&] {
+        return named<QLabel>(*named<QWidget>(screen, "rep_card_transactions"), "value")->text();
+    };
+    print_figure(QStringLiteral("sales and refunds in the last 7 days"), sales_and_refunds());
     measure(QStringLiteral("refresh, 7 days"), n, [&] {
         screen.refresh();
         settle(*sales_table);
@@ -70,8 +73,9 @@ void run_reports(const Context& c)
     const DateRange week = whole_days(last.addDays(-6), last);
     measure(QStringLiteral("  of which the books (BooksReport::read), 7 days"), n,
             [&] { BooksReport::read(store, last.addDays(-6), last); });
-    measure(QStringLiteral("  of which get_transactions (with their costs), 7 days"), n,
-            [&] { store.sales().get_transactions(week); });
+    measure(QStringLiteral("  of which get_sales_by_day, 7 days"), n, [&] { store.sales().get_sales_by_day(week); });
+    measure(QStringLiteral("  of which the first page of the listing, 7 days"), n,
+            [&] { store.sales().get_transactions_page(week, std::nullopt, BooksReport::SALES_PAGE); });
     measure(QStringLiteral("  of which get_refunds, 7 days"), n, [&] { store.refunds().get_refunds(week); });
     measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week); });
 
@@ -80,9 +84,7 @@ void run_reports(const Context& c)
     date_from->setDate(first);
     settle(*sales_table);
     const double after_first = resident_mb();
-    print_figure(QStringLiteral("sales in the whole year"), QString::number(sales_table->model()->rowCount()));
-    print_figure(QStringLiteral("sales and refunds of the year"),
-                 named<QLabel>(*named<QWidget>(screen, "rep_card_transactions"), "value")->text());
+    print_figure(QStringLiteral("sales and refunds of the year"), sales_and_refunds());
     print_figure(QStringLiteral("revenue before VAT of the year"),
                  named<QLabel>(*named<QWidget>(screen, "rep_card_revenue"), "value")->text());
     print_figure(QStringLiteral("cost of goods of the year"),
@@ -100,8 +102,16 @@ void run_reports(const Context& c)
     const DateRange year = whole_days(first, last);
     measure(QStringLiteral("  of which the books (BooksReport::read), whole year"), std::max(3, n / 5),
             [&] { BooksReport::read(store, first, last); });
-    measure(QStringLiteral("  of which get_transactions (with their costs), whole year"), std::max(3, n / 5),
-            [&] { store.sales().get_transactions(year); });
+    measure(QStringLiteral("  of which get_sales_by_day, whole year"), std::max(3, n / 5),
+            [&] { store.sales().get_sales_by_day(year); });
+    measure(QStringLiteral("  of which the first page of the listing, whole year"), std::max(3, n / 5),
+            [&] { store.sales().get_transactions_page(year, std::nullopt, BooksReport::SALES_PAGE); });
+    // Scrolling the year's listing to its end reads it a page at a time.
+    measure(QStringLiteral("listing scrolled to its end, page by page, whole year"), 1, [&] {
+        while (sales_table->model()->canFetchMore(QModelIndex()))
+            sales_table->model()->fetchMore(QModelIndex());
+    });
+    print_figure(QStringLiteral("sales listed after scrolling to the end"), QString::number(sales_table->model()->rowCount()));
     measure(QStringLiteral("  of which get_refunds, whole year"), std::max(3, n / 5), [&] { store.refunds().get_refunds(year); });
     // The best products are read when their tab is shown.
     auto* tabs = named<QTabWidget>(screen, "tabs");

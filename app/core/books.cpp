@@ -80,7 +80,8 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
     BooksReport report;
     report.from = from;
     report.to = to;
-    report.sales = store.sales().get_transactions(range);
+    const std::vector<SalesDay> days = store.sales().get_sales_by_day(range);
+    report.sales = store.sales().get_transactions_page(range, std::nullopt, SALES_PAGE);
     report.refunds = store.refunds().get_refunds(range);
     report.totals.lines_at_today_cost = store.sales().count_lines_at_today_cost(range);
     report.expenses = store.expenses().get_expenses(range);
@@ -89,19 +90,19 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
     Buckets buckets(from, to, report.step);
     BooksTotals& totals = report.totals;
 
-    totals.sales = std::int64_t(report.sales.size());
-    for (const TransactionRow& sale : report.sales) {
-        const double before_vat = sale.total - sale.tax;
+    for (const SalesDay& day : days) {
+        const double before_vat = day.total - day.tax;
+        totals.sales += day.count;
         totals.revenue += before_vat;
-        totals.vat += sale.tax;
-        totals.cogs += sale.cost;
-        if (is_cash_code(sale.payment_type))
-            totals.cash += sale.total;
-        else if (is_promptpay_code(sale.payment_type))
-            totals.promptpay += sale.total;
-        if (BooksPoint* point = buckets.at(day_of(sale.date))) {
+        totals.vat += day.tax;
+        totals.cogs += day.cost;
+        if (is_cash_code(day.payment_type))
+            totals.cash += day.total;
+        else if (is_promptpay_code(day.payment_type))
+            totals.promptpay += day.total;
+        if (BooksPoint* point = buckets.at(day_of(day.day))) {
             point->revenue += before_vat;
-            point->gross += before_vat - sale.cost;
+            point->gross += before_vat - day.cost;
         }
     }
     totals.refunds = std::int64_t(report.refunds.size());

@@ -56,13 +56,15 @@ DateRange whole_days(const QDate& from, const QDate& to);
 struct BooksReport {
     // Ranges longer than this many days are charted by month.
     static constexpr int LONGEST_BY_DAY = 92;
+    // The sales are listed this many at a time; the figures always cover the whole range.
+    static constexpr int SALES_PAGE = 500;
 
     QDate from;
     QDate to;
     BooksTotals totals;
     BooksStep step = BooksStep::Day;
     std::vector<BooksPoint> points;     // every day (or month) of the range, oldest first
-    std::vector<TransactionRow> sales;  // newest first
+    std::vector<TransactionRow> sales;  // the newest SALES_PAGE of them, newest first
     std::vector<RefundRow> refunds;     // newest first
     std::vector<ExpenseRow> expenses;   // newest first
 

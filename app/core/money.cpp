@@ -150,6 +150,11 @@ double vat_amount(double payable, double rate_percent)
     return round_to(payable * rate_percent / 100.0, 2);
 }
 
+double vat_included_in(double total, double rate_percent)
+{
+    return round_to(total * rate_percent / (100.0 + rate_percent), 2);
+}
+
 QString shortest_decimal(double value)
 {
     char buffer[400];

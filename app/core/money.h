@@ -22,6 +22,8 @@ QString baht_spaced_whole(double value);                   // "฿ 1,000" (quick
 double round_to(double value, int decimals);
 // VAT of a payable amount at a percentage rate, rounded to the satang.
 double vat_amount(double payable, double rate_percent);
+// The VAT within a total that includes it (total × rate ÷ (100 + rate)), rounded the same way.
+double vat_included_in(double total, double rate_percent);
 
 // Shortest text that reads back as the same double, with at least one digit after
 // the point: 7 -> "7.0", 7.5 -> "7.5".

@@ -1,6 +1,7 @@
 #include "core/receipt.h"
 
 #include "core/money.h"
+#include "core/sale_amounts.h"
 #include "core/shop_settings.h"
 
 #include <QDir>
@@ -37,7 +38,8 @@ QString receipt_time(const QDateTime& when)
 
 // The VAT line of a sale or refund carrying `tax`: at the rate stored with the sale when
 // there is one, else as today's settings say (on, and at today's rate).
-std::optional<ReceiptLine> vat_line(const ShopSettings& settings, const std::optional<QString>& stored_rate, double tax)
+std::optional<ReceiptLine> vat_line(const ShopSettings& settings, const std::optional<QString>& stored_rate, double tax,
+                                    bool within_total)
 {
     bool shown = tax > 0;
     std::optional<double> rate;
@@ -53,7 +55,9 @@ std::optional<ReceiptLine> vat_line(const ShopSettings& settings, const std::opt
     }
     if (!shown)
         return std::nullopt;
-    return ReceiptLine::left_right(QStringLiteral("VAT %1%:").arg(format_fixed(*rate, 0)), format_money(tax));
+    // VAT within the prices is part of the total, not added to it: the line says so.
+    const QString label = within_total ? QStringLiteral("VAT %1% included:") : QStringLiteral("VAT %1%:");
+    return ReceiptLine::left_right(label.arg(format_fixed(*rate, 0)), format_money(tax));
 }
 
 void add_shop_header(std::vector<ReceiptLine>& lines, const ShopSettings& settings)
@@ -189,7 +193,8 @@ QString _left_right(const QString& left, const QString& right)
 std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const ReceiptSale& sale,
                                        const std::vector<ReceiptItem>& items, const QDateTime& now)
 {
-    const std::optional<ReceiptLine> vat = vat_line(settings, sale.tax_rate, sale.tax);
+    const std::optional<ReceiptLine> vat = vat_line(settings, sale.tax_rate, sale.tax,
+                                                    vat_within_total(sale.subtotal, sale.discount, sale.tax, sale.total));
     const QString tx_id = sale.id ? QString::number(*sale.id) : QString();
     const bool cash = is_cash_code(sale.payment_type);
 
@@ -228,7 +233,8 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
                                               const std::vector<ReceiptItem>& items, const QDateTime& when)
 {
-    const std::optional<ReceiptLine> vat = vat_line(settings, refund.tax_rate, refund.tax);
+    const std::optional<ReceiptLine> vat = vat_line(
+        settings, refund.tax_rate, refund.tax, vat_within_total(refund.subtotal, refund.discount, refund.tax, refund.total));
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);

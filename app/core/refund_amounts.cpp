@@ -1,6 +1,7 @@
 #include "core/refund_amounts.h"
 
 #include "core/money.h"
+#include "core/sale_amounts.h"
 
 #include <algorithm>
 #include <map>
@@ -51,7 +52,11 @@ RefundAmounts RefundAmounts::of(const RefundableSale& sale, const std::vector<Re
 
     const double before_vat = std::max(0.0, round_to(payable_back - sale.refunded_before_vat, 2));
     amounts.tax = std::max(0.0, round_to(tax_back - sale.refunded_tax, 2));
-    amounts.discount = std::max(0.0, round_to(amounts.subtotal - before_vat, 2));
+    // What of the lines' prices is not paid back: the sale's discount share; VAT held within
+    // the prices is paid back with them, so it is no discount.
+    const bool within = vat_within_total(sale.sale.subtotal, sale.sale.discount, sale.sale.tax, sale.sale.total);
+    const double paid_back_of_prices = within ? before_vat + amounts.tax : before_vat;
+    amounts.discount = std::max(0.0, round_to(amounts.subtotal - paid_back_of_prices, 2));
     amounts.total = round_to(before_vat + amounts.tax, 2);
 
     // The lines share the refund's amount before VAT as they share its subtotal; the last

@@ -17,9 +17,21 @@ SaleAmounts SaleAmounts::of(const Cart& cart, const ShopSettings& settings)
     amounts.subtotal = cart.subtotal();
     amounts.discount = cart.discount();
     amounts.payable = cart.payable();
-    amounts.tax = settings.tax_enabled ? vat_amount(amounts.payable, *rate) : 0.0;
-    amounts.total = amounts.payable + amounts.tax;
+    if (!settings.tax_enabled) {
+        amounts.total = amounts.payable;
+    } else if (settings.prices_include_vat) {
+        amounts.tax = vat_included_in(amounts.payable, *rate);
+        amounts.total = amounts.payable;
+    } else {
+        amounts.tax = vat_amount(amounts.payable, *rate);
+        amounts.total = amounts.payable + amounts.tax;
+    }
     return amounts;
+}
+
+bool vat_within_total(double subtotal, double discount, double tax, double total)
+{
+    return tax > 0 && format_2f(total) == format_2f(std::max(0.0, subtotal - discount));
 }
 
 double SaleAmounts::change_for(PaymentType payment, double received) const

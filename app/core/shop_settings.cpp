@@ -15,6 +15,8 @@ const std::vector<SettingKey>& setting_keys()
         {"store_phone", ""},
         {"tax_rate", "7"},
         {"tax_enabled", "0"},
+        // Off, so that a store's prices keep the meaning they had when they were typed.
+        {"prices_include_vat", "0"},
         {"promptpay_id", ""},
         {"receipt_footer", "Thank you!"},
         {"low_stock_alert", "5"},
@@ -95,6 +97,7 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.store_phone = read(stored, "store_phone");
     s.tax_rate_text = read(stored, "tax_rate");
     s.tax_enabled = read(stored, "tax_enabled") == QLatin1String("1");
+    s.prices_include_vat = read(stored, "prices_include_vat") == QLatin1String("1");
     s.promptpay_id = read(stored, "promptpay_id");
     s.receipt_footer = read(stored, "receipt_footer");
     s.low_stock_alert_text = read(stored, "low_stock_alert");
@@ -143,6 +146,7 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("store_phone"), store_phone},
         {QStringLiteral("tax_rate"), tax_rate_text},
         {QStringLiteral("tax_enabled"), flag(tax_enabled)},
+        {QStringLiteral("prices_include_vat"), flag(prices_include_vat)},
         {QStringLiteral("promptpay_id"), promptpay_id},
         {QStringLiteral("receipt_footer"), receipt_footer},
         {QStringLiteral("low_stock_alert"), low_stock_alert_text},
@@ -175,7 +179,7 @@ QStringList settings_page_keys()
 {
     return QStringList{QStringLiteral("store_name"),     QStringLiteral("store_address"), QStringLiteral("store_phone"),
                        QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"),  QStringLiteral("tax_enabled"),
-                       QStringLiteral("tax_rate"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
+                       QStringLiteral("prices_include_vat"), QStringLiteral("tax_rate"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
            + printer_setting_keys();
 }
 

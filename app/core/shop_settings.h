@@ -28,6 +28,8 @@ struct ShopSettings {
     QString store_phone;
     QString tax_rate_text;        // as stored; see tax_rate()
     bool tax_enabled = false;     // only the text "1" turns it on
+    // Shelf prices are what the customer pays, VAT within them; off: VAT is added on top.
+    bool prices_include_vat = false;
     QString promptpay_id;
     QString receipt_footer;
     QString low_stock_alert_text; // as stored; see low_stock_alert()

@@ -502,7 +502,14 @@ void ReportsScreen::refresh()
     revenue_chart->show_points(report.points, report.step);
 
     _relabel_row_buttons();
-    sales_model->set_rows(std::move(report.sales));
+    const DateRange range = whole_days(report.from, report.to);
+    sales_model->set_first_page(std::move(report.sales), BooksReport::SALES_PAGE, [this, range](const SaleKey& after) {
+        std::optional<std::vector<TransactionRow>> page;
+        run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_more_sales_failed"), [&] {
+            page = _shop.store.sales().get_transactions_page(range, after, BooksReport::SALES_PAGE);
+        }, false);
+        return page;
+    });
     expenses_model->set_rows(std::move(report.expenses));
 
     _best_products_stale = true;

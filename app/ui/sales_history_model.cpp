@@ -80,4 +80,34 @@ QVariant SalesHistoryModel::cell(const TransactionRow& sale, int column, int rol
     }
 }
 
+void SalesHistoryModel::set_first_page(std::vector<TransactionRow> first, int page_size, PageReader more)
+{
+    _complete = int(first.size()) < page_size;
+    _page_size = page_size;
+    _more = std::move(more);
+    set_rows(std::move(first));
+}
+
+bool SalesHistoryModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !_complete && !_rows.empty() && _more;
+}
+
+void SalesHistoryModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Until this read is over a second call (a layout during it) must not read the same page.
+    _complete = true;
+    const TransactionRow& last = _rows.back();
+    std::optional<std::vector<TransactionRow>> page = _more(SaleKey{last.date, last.id});
+    if (!page || page->empty())
+        return;
+    _complete = int(page->size()) < _page_size;
+    const int first = rowCount();
+    beginInsertRows(QModelIndex(), first, first + int(page->size()) - 1);
+    _rows.insert(_rows.end(), std::make_move_iterator(page->begin()), std::make_move_iterator(page->end()));
+    endInsertRows();
+}
+
 } // namespace kestrova

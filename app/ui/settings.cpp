@@ -35,7 +35,7 @@ namespace {
 
 const char* const STORE_LABEL_KEYS[] = {"set_store_name", "set_address", "set_phone", "set_receipt_footer", "set_lang"};
 // The VAT check box carries its own text; its row label stays empty.
-const char* const PAY_LABEL_KEYS[] = {"set_promptpay_id", nullptr, "set_vat_rate"};
+const char* const PAY_LABEL_KEYS[] = {"set_promptpay_id", nullptr, nullptr, "set_vat_rate"};
 const char* const INV_LABEL_KEYS[] = {"set_low_stock"};
 
 template <typename Field>
@@ -114,6 +114,7 @@ void SettingsScreen::_build_ui()
     promptpay_id = field<QLineEdit>("promptpay_id", pay_box);
     promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
     tax_enabled = field<QCheckBox>("tax_enabled", pay_box);
+    prices_include_vat = field<QCheckBox>("prices_include_vat", pay_box);
     tax_rate = field<QDoubleSpinBox>("tax_rate", pay_box);
     tax_rate->setRange(0, 100);
     tax_rate->setDecimals(2);
@@ -124,6 +125,7 @@ void SettingsScreen::_build_ui()
     tax_rate_warning->hide();
     add_row(pay_form, promptpay_id, pay_labels);
     add_row(pay_form, tax_enabled, pay_labels);
+    add_row(pay_form, prices_include_vat, pay_labels);
     add_row(pay_form, tax_rate, pay_labels);
     pay_form->addRow(QString(), tax_rate_warning);
     column->addWidget(pay_box);
@@ -179,6 +181,7 @@ void SettingsScreen::retranslate_ui()
     relabel(pay_labels, PAY_LABEL_KEYS);
     relabel(inv_labels, INV_LABEL_KEYS);
     tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
+    prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
     low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
     save_btn->setText(t(QStringLiteral("set_save_btn")));
     printer_section->retranslate_ui();
@@ -205,6 +208,7 @@ void SettingsScreen::_load()
     receipt_footer->setText(settings.receipt_footer);
     promptpay_id->setText(settings.promptpay_id);
     tax_enabled->setChecked(settings.tax_enabled);
+    prices_include_vat->setChecked(settings.prices_include_vat);
 
     // A value the page cannot read must not keep the shop from opening: it shows the
     // default, and saving writes a readable value back.
@@ -244,6 +248,7 @@ void SettingsScreen::_save()
     values.receipt_footer = receipt_footer->text().trimmed();
     values.promptpay_id = promptpay_id->text().trimmed();
     values.tax_enabled = tax_enabled->isChecked();
+    values.prices_include_vat = prices_include_vat->isChecked();
     values.set_tax_rate(tax_rate->value());
     values.set_low_stock_alert(low_stock_alert->value());
     values.printer = printer_section->values();

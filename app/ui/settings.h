@@ -59,6 +59,7 @@ private:
     QComboBox* language = nullptr;
     QLineEdit* promptpay_id = nullptr;
     QCheckBox* tax_enabled = nullptr;
+    QCheckBox* prices_include_vat = nullptr;
     QDoubleSpinBox* tax_rate = nullptr;
     QLabel* tax_rate_warning = nullptr;
     std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number

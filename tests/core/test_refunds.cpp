@@ -2,6 +2,8 @@
 // the stock they bring back, never more than was sold, with money that adds up to the
 // sale's exactly, and a receipt of their own.
 
+#include "core/books.h"
+#include "core/receipt.h"
 #include "core/refund_amounts.h"
 #include "core/refunds.h"
 #include "core/shop_settings.h"
@@ -102,6 +104,8 @@ private slots:
     void refund_receipt_line_by_line();
     void refunds_share_discount_and_vat_data();
     void refunds_share_discount_and_vat();
+    void vat_within_the_prices_stays_within_data();
+    void vat_within_the_prices_stays_within();
     void refusals_leave_everything_as_it_was_data();
     void refusals_leave_everything_as_it_was();
     void two_partial_refunds_are_capped_at_what_was_sold_data() { add_engine_column(); }
@@ -275,6 +279,55 @@ void TestRefunds::refunds_share_discount_and_vat()
     QCOMPARE(qRound64(total * 100), qRound64(53.5 * 100));
     QCOMPARE(shop.store().sales().get_transaction(worked.sale)->refund_state,
              refunds.size() == 1 ? RefundState::Void : RefundState::Whole);
+}
+
+void TestRefunds::vat_within_the_prices_stays_within_data()
+{
+    QTest::addColumn<QString>("within");
+    QTest::addColumn<QString>("vat_line");
+    QTest::addColumn<QList<double>>("sale");      // tax, total
+    QTest::addColumn<QList<double>>("refund");    // subtotal, discount, VAT, total of one wafer
+    // Within: VAT is 50.00 x 7 / 107 = 3.27 of the 50.00 paid; a wafer's 12.50 of the 51.50
+    // is worth 11.34 of the 46.73 before VAT and 0.79 of the VAT: 12.13 back, and its
+    // discount share is what of its 12.50 is not paid back, 0.37.
+    QTest::newRow("prices include VAT") << "1" << ("VAT 7% included:" + spaces(22) + "3.27") << QList<double>{3.27, 50}
+                                        << QList<double>{12.5, 0.37, 0.79, 12.13};
+    QTest::newRow("VAT added on top") << "0" << ("VAT 7%:" + spaces(31) + "3.50") << QList<double>{3.5, 53.5}
+                                      << QList<double>{12.5, 0.36, 0.85, 12.99};
+}
+
+void TestRefunds::vat_within_the_prices_stays_within()
+{
+    QFETCH(QString, within);
+    QFETCH(QString, vat_line);
+    QFETCH(QList<double>, sale);
+    QFETCH(QList<double>, refund);
+    TestShop shop;
+    shop.set("prices_include_vat", within);
+    const WorkedSale worked = worked_sale(shop);
+    const TransactionRow stored = *shop.store().sales().get_transaction(worked.sale);
+    QCOMPARE((QList<double>{stored.tax, stored.total}), sale);
+    const QStringList receipt = receipt_text(stored_receipt_lines(shop.store().settings().load(), stored,
+                                                                  shop.store().sales().get_transaction_items(worked.sale)))
+                                    .split(QLatin1Char('\n'));
+    QVERIFY2(receipt.contains(vat_line), qPrintable(receipt.join(QLatin1Char('\n'))));
+    const QString total = QString::number(sale[1], 'f', 2) + " THB";
+    QVERIFY(receipt.contains("TOTAL:" + spaces(42 - 6 - int(total.size())) + total));
+
+    Refunds refunds(shop.store(), QDir(shop.root()));
+    const CompletedRefund done = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.store().settings().load());
+    QCOMPARE((QList<double>{done.refund.subtotal, done.refund.discount, done.refund.tax, done.refund.total}), refund);
+    // The refund's receipt says of its VAT what the sale's said.
+    QVERIFY2(done.receipt_text.contains(vat_line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')), qPrintable(done.receipt_text));
+
+    // The books count what the customer paid less the VAT within it; the rest taken back
+    // hands back exactly what was paid.
+    const BooksReport books = BooksReport::read(shop.store(), QDate::currentDate(), QDate::currentDate());
+    QCOMPARE(books.totals.vat, sale[0] - refund[2]);
+    QCOMPARE(books.totals.revenue, (sale[1] - sale[0]) - (refund[3] - refund[2]));
+    const RefundRow rest = shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 2}}));
+    QCOMPARE(qRound64((done.refund.total + rest.total) * 100), qRound64(sale[1] * 100));
+    QCOMPARE(qRound64((done.refund.tax + rest.tax) * 100), qRound64(sale[0] * 100));
 }
 
 void TestRefunds::refusals_leave_everything_as_it_was_data()

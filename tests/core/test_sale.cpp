@@ -181,28 +181,40 @@ void TestSale::payable_never_falls_below_zero()
 void TestSale::amounts_data()
 {
     QTest::addColumn<bool>("vat_on");
+    QTest::addColumn<bool>("within");
     QTest::addColumn<QString>("rate");
     QTest::addColumn<double>("price");
     QTest::addColumn<int>("quantity");
     QTest::addColumn<double>("discount");
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("total");
-    QTest::newRow("VAT off") << false << "7" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
-    QTest::newRow("VAT off ignores the rate") << false << "10" << 25.0 << 4 << 0.0 << 0.0 << 100.0;
-    QTest::newRow("VAT 7 on 100") << true << "7" << 50.0 << 2 << 0.0 << 7.0 << 107.0;
-    QTest::newRow("VAT on what is left after the discount") << true << "7" << 50.0 << 2 << 20.0 << 5.6 << 85.6;
-    QTest::newRow("rate with a fraction") << true << "7.5" << 200.0 << 1 << 0.0 << 15.0 << 215.0;
-    QTest::newRow("rate 0") << true << "0" << 80.0 << 1 << 0.0 << 0.0 << 80.0;
+    QTest::newRow("VAT off") << false << false << "7" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
+    QTest::newRow("VAT off ignores the rate") << false << false << "10" << 25.0 << 4 << 0.0 << 0.0 << 100.0;
+    QTest::newRow("VAT 7 on 100") << true << false << "7" << 50.0 << 2 << 0.0 << 7.0 << 107.0;
+    QTest::newRow("VAT on what is left after the discount") << true << false << "7" << 50.0 << 2 << 20.0 << 5.6 << 85.6;
+    QTest::newRow("rate with a fraction") << true << false << "7.5" << 200.0 << 1 << 0.0 << 15.0 << 215.0;
+    QTest::newRow("rate 0") << true << false << "0" << 80.0 << 1 << 0.0 << 0.0 << 80.0;
     // Halves of a satang go to the even satang, judged on the exact binary value.
-    QTest::newRow("12.50 at 7 is exactly 0.875, to even 0.88") << true << "7" << 12.5 << 1 << 0.0 << 0.88 << 13.38;
-    QTest::newRow("1.25 at 10 is exactly 0.125, to even 0.12") << true << "10" << 1.25 << 1 << 0.0 << 0.12 << 1.37;
-    QTest::newRow("1.50 at 7 lies just below 0.105, to 0.10") << true << "7" << 0.75 << 2 << 0.0 << 0.1 << 1.6;
-    QTest::newRow("107.50 at 7 lies just above 7.525, to 7.53") << true << "7" << 107.5 << 1 << 0.0 << 7.53 << 115.03;
+    QTest::newRow("12.50 at 7 is exactly 0.875, to even 0.88") << true << false << "7" << 12.5 << 1 << 0.0 << 0.88 << 13.38;
+    QTest::newRow("1.25 at 10 is exactly 0.125, to even 0.12") << true << false << "10" << 1.25 << 1 << 0.0 << 0.12 << 1.37;
+    QTest::newRow("1.50 at 7 lies just below 0.105, to 0.10") << true << false << "7" << 0.75 << 2 << 0.0 << 0.1 << 1.6;
+    QTest::newRow("107.50 at 7 lies just above 7.525, to 7.53") << true << false << "7" << 107.5 << 1 << 0.0 << 7.53 << 115.03;
+    // Prices that include VAT: the total is what the shelf says, VAT is the part of it that
+    // is tax, total × rate ÷ (100 + rate), rounded the same way.
+    QTest::newRow("within: 107 at 7 holds 7") << true << true << "7" << 53.5 << 2 << 0.0 << 7.0 << 107.0;
+    QTest::newRow("within: 100 at 7 holds 6.54") << true << true << "7" << 100.0 << 1 << 0.0 << 6.54 << 100.0;
+    QTest::newRow("within: what is left after the discount") << true << true << "7" << 50.0 << 2 << 20.0 << 5.23 << 80.0;
+    QTest::newRow("within: rate with a fraction") << true << true << "7.5" << 999.99 << 1 << 0.0 << 69.77 << 999.99;
+    QTest::newRow("within: 0.25 at 100 is exactly 0.125, to even 0.12") << true << true << "100" << 0.25 << 1 << 0.0 << 0.12 << 0.25;
+    QTest::newRow("within: 0.75 at 100 is exactly 0.375, to even 0.38") << true << true << "100" << 0.75 << 1 << 0.0 << 0.38 << 0.75;
+    QTest::newRow("within, VAT off: nothing") << false << true << "7" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
+    QTest::newRow("within, rate 0: nothing") << true << true << "0" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
 }
 
 void TestSale::amounts()
 {
     QFETCH(bool, vat_on);
+    QFETCH(bool, within);
     QFETCH(QString, rate);
     QFETCH(double, price);
     QFETCH(int, quantity);
@@ -213,7 +225,9 @@ void TestSale::amounts()
     cart.add(product(1, QStringLiteral("Tea"), price, 100));
     cart.set_quantity(0, quantity);
     cart.set_discount(discount);
-    const SaleAmounts amounts = SaleAmounts::of(cart, vat(vat_on, rate));
+    ShopSettings settings = vat(vat_on, rate);
+    settings.prices_include_vat = within;
+    const SaleAmounts amounts = SaleAmounts::of(cart, settings);
     QCOMPARE(amounts.subtotal, price * quantity);
     QCOMPARE(amounts.discount, discount);
     QCOMPARE(amounts.payable, price * quantity - discount);

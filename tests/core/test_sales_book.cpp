@@ -7,6 +7,8 @@
 #include "support/test_shop.h"
 
 #include <QDate>
+
+#include <algorithm>
 #include <QtTest>
 
 using namespace kestrova;
@@ -28,6 +30,10 @@ private slots:
     void failing_sale_leaves_nothing_behind();
     void ranges_include_both_ends_data();
     void ranges_include_both_ends();
+    void pages_list_each_sale_once_data();
+    void pages_list_each_sale_once();
+    void sales_by_day_add_up_each_way_of_payment_data() { add_engine_column(); }
+    void sales_by_day_add_up_each_way_of_payment();
     void cogs_uses_the_cost_when_sold_data() { add_engine_column(); }
     void cogs_uses_the_cost_when_sold();
     void daily_summary_matches_a_prefix_data() { add_engine_column(); }
@@ -182,6 +188,98 @@ void TestSalesBook::ranges_include_both_ends()
         expenses << row.date;
     QCOMPARE(sales, expected);
     QCOMPARE(expenses, expected);
+}
+
+void TestSalesBook::pages_list_each_sale_once_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("page_size");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    for (Engine engine : ENGINES) {
+        engine_row(engine, QStringLiteral("one at a time, whole history")) << 1 << "" << "";
+        engine_row(engine, QStringLiteral("pages end inside a second of three sales")) << 2 << "" << "";
+        engine_row(engine, QStringLiteral("pages of three within a range")) << 3 << "2024-05-01 00:00:00" << "2024-05-02 23:59:59";
+        engine_row(engine, QStringLiteral("one page holds them all")) << 50 << "" << "";
+        engine_row(engine, QStringLiteral("range that ends before the newest")) << 2 << "" << "2024-05-02 08:00:00";
+    }
+}
+
+void TestSalesBook::pages_list_each_sale_once()
+{
+    QFETCH(int, page_size);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    // Three sales in one second, stored out of date order, and sales either side of the range.
+    const char* const DATES[] = {"2024-05-02 08:00:00", "2024-04-30 23:59:59", "2024-05-02 08:00:00", "2024-05-01 12:00:00",
+                                 "2024-05-03 00:00:00", "2024-05-02 08:00:00", "2024-05-02 09:30:00"};
+    for (const char* date : DATES)
+        shop.sale_at(QString::fromLatin1(date), {});
+    SalesBook& sales = shop.store().sales();
+    const DateRange range{from, to};
+
+    QStringList all, paged;
+    for (const TransactionRow& row : sales.get_transactions(range))
+        all << QStringLiteral("%1 #%2").arg(row.date).arg(row.id);
+    std::optional<SaleKey> after;
+    for (int pages = 0;; ++pages) {
+        QVERIFY2(pages <= 10, "the pages never end");
+        const std::vector<TransactionRow> page = sales.get_transactions_page(range, after, page_size);
+        QVERIFY(int(page.size()) <= page_size);
+        for (const TransactionRow& row : page)
+            paged << QStringLiteral("%1 #%2").arg(row.date).arg(row.id);
+        if (int(page.size()) < page_size)
+            break;
+        after = SaleKey{page.back().date, page.back().id};
+    }
+    // Newest first, the later of one second's sales first; each once.
+    QCOMPARE(paged, all);
+    QStringList sorted = all;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.left(19) != b.left(19) ? a.left(19) > b.left(19) : a.mid(21).toInt() > b.mid(21).toInt();
+    });
+    QCOMPARE(all, sorted);
+    int in_range = 0;
+    for (const char* date : DATES)
+        in_range += (from.isEmpty() || QString::fromLatin1(date) >= from) && (to.isEmpty() || QString::fromLatin1(date) <= to);
+    QCOMPARE(int(all.size()), in_range);
+}
+
+void TestSalesBook::sales_by_day_add_up_each_way_of_payment()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    const std::int64_t tea = shop.add({.name = "Tea", .price = 20, .stock = 100, .barcode = "", .category = "General",
+                                       .cost = 12, .min_stock = 5});
+    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 1}}, PaymentType::Cash, 0, 1.4);
+    shop.sale_at(QStringLiteral("2024-05-01 10:00:00"), {{tea, 2}}, PaymentType::PromptPay, 5, 2.45);
+    shop.sale_at(QStringLiteral("2024-05-01 23:59:59"), {{tea, 3}}, PaymentType::Cash);
+    shop.sale_at(QStringLiteral("2024-05-03 00:00:00"), {{tea, 1}}, PaymentType::Cash);
+    // A sale stored before costs were kept counts its lines at today's cost.
+    shop.exec(QStringLiteral("UPDATE transactions SET cost = NULL WHERE id = 4"));
+    shop.exec(QStringLiteral("UPDATE transaction_items SET unit_cost = NULL WHERE transaction_id = 4"));
+    shop.exec(QStringLiteral("UPDATE products SET cost = 13"));
+
+    const std::vector<SalesDay> days = shop.store().sales().get_sales_by_day();
+    QStringList seen;
+    for (const SalesDay& day : days)
+        seen << QStringLiteral("%1 %2 n=%3 total=%4 tax=%5 cost=%6")
+                    .arg(day.day, day.payment_type)
+                    .arg(day.count)
+                    .arg(day.total)
+                    .arg(day.tax)
+                    .arg(day.cost);
+    const QStringList expected = {
+        QStringLiteral("2024-05-01 cash n=2 total=81.4 tax=1.4 cost=48"),
+        QStringLiteral("2024-05-01 promptpay n=1 total=37.45 tax=2.45 cost=24"),
+        QStringLiteral("2024-05-03 cash n=1 total=20 tax=0 cost=13"),
+    };
+    QCOMPARE(seen, expected);
+    QCOMPARE(shop.store().sales().get_sales_by_day({QStringLiteral("2024-05-02"), QString()}).size(), std::size_t(1));
 }
 
 void TestSalesBook::cogs_uses_the_cost_when_sold()

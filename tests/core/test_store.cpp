@@ -38,6 +38,15 @@ QString scalar(Store& store, const QString& sql)
     });
 }
 
+// "1,2,…": every version of the schema, as a store brought up to date lists them.
+QString every_version()
+{
+    QStringList versions;
+    for (int version = 1; version <= schema_version(); ++version)
+        versions << QString::number(version);
+    return versions.join(QLatin1Char(','));
+}
+
 const QString ALL_TABLES = QStringLiteral("expenses,products,refund_items,refunds,schema_version,settings,stock_logs,"
                                           "transaction_items,transactions");
 
@@ -315,7 +324,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     const auto through_store = [&](const QString& sql) { return scalar(*store, sql); };
     QCOMPARE(old_rows(through_store), before);
     QCOMPARE(table_names(*store), ALL_TABLES);
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(version) FROM schema_version")), QStringLiteral("1,2,3,4"));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(version) FROM schema_version")), every_version());
     // Nothing is made up for what was not kept.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE unit_cost IS NULL")),
              QStringLiteral("4"));

@@ -1,3 +1,4 @@
+#include "core/books.h"
 #include "core/receipt.h"
 #include "core/refunds.h"
 #include "core/store/catalogue.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -209,6 +211,7 @@ private slots:
     void cost_change_after_a_sale_leaves_its_cost_of_goods();
     void refunds_count_on_their_own_day_and_mark_their_sale();
     void failed_refresh_leaves_page_as_it_was();
+    void long_range_lists_its_sales_a_page_at_a_time();
     // The range.
     void dates_follow_the_day_until_a_person_types_one();
     void range_buttons_choose_from_today_data();
@@ -558,6 +561,71 @@ void TestReports::failed_refresh_leaves_page_as_it_was()
     click(find<QPushButton>(&page, "refresh_button"));
     QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 140.00"));
     QCOMPARE(sales(&page)->model()->rowCount(), 2);
+}
+
+// The person goes to the end of the list, as far as it takes them, with Ctrl+End.
+void go_to_end(DataTableView* table)
+{
+    table->setFocus();
+    for (int tries = 0; tries < 10; ++tries) {
+        const int rows = table->model()->rowCount();
+        QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        if (table->model()->rowCount() == rows)
+            return;
+    }
+}
+
+QStringList listed_ids(const QAbstractItemView* table)
+{
+    QStringList ids;
+    for (int row = 0; row < table->model()->rowCount(); ++row)
+        ids << table->model()->index(row, 0).data().toString();
+    return ids;
+}
+
+void TestReports::long_range_lists_its_sales_a_page_at_a_time()
+{
+    TestShop shop;
+    // 1,201 sales of ฿10 over May, several in one minute; and one in June, outside the range.
+    shop.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1201)"
+        " INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, cost)"
+        " SELECT printf('2024-05-%02d %02d:%02d:00', 1 + i % 28, i % 24, i % 7), 10, 0, 0, 10, 'cash', 10, 0, 4 FROM n"));
+    shop.exec(QStringLiteral("INSERT INTO transactions (date, subtotal, total, payment_type, cost)"
+                             " VALUES ('2024-06-01 09:00:00', 10, 10, 'cash', 4)"));
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    set_range(&page, MAY_1, QDate(2024, 5, 31));
+    // The figures are those of every sale of the range; the list starts with a page of them.
+    QCOMPARE(value(&page, "rep_card_transactions"), QStringLiteral("1201 · 0"));
+    QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 12,010.00"));
+    QCOMPARE(value(&page, "rep_card_cogs"), QStringLiteral("฿ 4,804.00"));
+    QCOMPARE(sales(&page)->model()->rowCount(), BooksReport::SALES_PAGE);
+
+    go_to_end(sales(&page));
+    QStringList ids = listed_ids(sales(&page));
+    QCOMPARE(ids.size(), 1201);
+    QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 1201);
+    QCOMPARE(ids, shop.scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM transactions"
+                                             " WHERE date < '2024-06' ORDER BY date DESC, id DESC)"))
+                      .split(QLatin1Char(',')));
+
+    // A page that cannot be read ends the list where it is and says so; the next refresh
+    // lists from the start again.
+    click(find<QPushButton>(&page, "refresh_button"));
+    QCOMPARE(sales(&page)->model()->rowCount(), BooksReport::SALES_PAGE);
+    QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Reports\\] The next sales of the list could not be read"));
+    const int boxes = MessageBox::last().count;
+    go_to_end(sales(&page));
+    QCOMPARE(sales(&page)->model()->rowCount(), BooksReport::SALES_PAGE);
+    QCOMPARE(MessageBox::last().count, boxes);   // scrolling is not an action of its own that failed
+    QVERIFY(page.isVisible());
+    QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
+    click(find<QPushButton>(&page, "refresh_button"));
+    go_to_end(sales(&page));
+    QCOMPARE(sales(&page)->model()->rowCount(), 1201);
 }
 
 void TestReports::dates_follow_the_day_until_a_person_types_one()

@@ -232,6 +232,8 @@ void TestSettings::save_stores_trimmed_values()
     retype(find<QLineEdit>(&page, "promptpay_id"), " 0812345678 ");
     auto* vat = find<QCheckBox>(&page, "tax_enabled");
     QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2));   // on the box itself
+    auto* within = find<QCheckBox>(&page, "prices_include_vat");
+    QTest::mouseClick(within, Qt::LeftButton, {}, QPoint(6, within->height() / 2));
     retype(find<QDoubleSpinBox>(&page, "tax_rate"), rate);
     retype(find<QSpinBox>(&page, "low_stock_alert"), "20");
     const int boxes = MessageBox::last().count;
@@ -249,6 +251,7 @@ void TestSettings::save_stores_trimmed_values()
     QCOMPARE(settings.at("receipt_footer"), QStringLiteral("Come again!"));
     QCOMPARE(settings.at("promptpay_id"), QStringLiteral("0812345678"));
     QCOMPARE(settings.at("tax_enabled"), QStringLiteral("1"));
+    QCOMPARE(settings.at("prices_include_vat"), QStringLiteral("1"));
     QCOMPARE(settings.at("tax_rate"), stored_rate);
     QCOMPARE(settings.at("low_stock_alert"), QStringLiteral("20"));
     // The form is not refilled: it still shows the blanks that were typed.

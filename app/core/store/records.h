@@ -192,6 +192,23 @@ struct DayCost {
     std::int64_t lines_at_today_cost = 0;
 };
 
+// The sales of one day ("yyyy-MM-dd") taken one way: how many, their totals and VAT, and
+// their cost of goods as sold.
+struct SalesDay {
+    QString day;
+    QString payment_type;   // as stored
+    std::int64_t count = 0;
+    double total = 0.0;
+    double tax = 0.0;
+    double cost = 0.0;
+};
+
+// Where a listing of sales, newest first, stopped: the next page starts after this sale.
+struct SaleKey {
+    QString date;
+    std::int64_t id = 0;
+};
+
 // One product's figures over a range: units, revenue before VAT (its lines' share of
 // each sale's payable amount) and cost.
 struct ProductSales {

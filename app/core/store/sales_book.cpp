@@ -4,25 +4,30 @@
 #include "core/store/date_bounds.h"
 #include "core/store/store.h"
 
+#include <algorithm>
+#include <unordered_map>
 
 namespace kestrova {
 
 namespace {
 
+// The sale's cost of goods as stored with it, or for a sale stored before that, the sum of
+// its lines' costs, looked up in the index of lines by sale, which holds all it needs.
+const QString SALE_COST = QStringLiteral(
+    "COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
+    .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
 // The sale's columns, then what its refunds took back: the money, the fewest units any of
-// them left (0: all taken back) and whether one of them was a void; then its cost of goods
-// as stored with it, or for a sale stored before that, the sum of its lines' costs, looked
-// up in the index of lines by sale, which holds all it needs. A year of books is then one
-// pass over its sales, with no sort of all their lines.
+// them left (0: all taken back) and whether one of them was a void (all NULL when it has
+// none); then its cost of goods. Each refund figure is looked up by the sale in the index
+// of refunds by sale, so a page of sales costs its own rows, however many refunds the shop has.
 const QString SALE_COLUMNS = QStringLiteral(
     "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
-    " t.tax_rate, r.refunded, r.units_left, r.voids, t.till,"
-    " COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
-    .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
-const QString REFUNDS_BY_SALE = QStringLiteral(
-    " LEFT JOIN (SELECT transaction_id, SUM(total) AS refunded, MIN(units_left) AS units_left,"
-    " MAX(CASE WHEN kind = 'void' THEN 1 ELSE 0 END) AS voids FROM refunds GROUP BY transaction_id) r"
-    " ON r.transaction_id = t.id");
+    " t.tax_rate,"
+    " (SELECT SUM(r.total) FROM refunds r WHERE r.transaction_id = t.id),"
+    " (SELECT MIN(r.units_left) FROM refunds r WHERE r.transaction_id = t.id),"
+    " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id),"
+    " t.till, ")
+    + SALE_COST;
 
 TransactionRow read_sale(const SqlCursor& q)
 {
@@ -93,15 +98,73 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
 
 std::vector<TransactionRow> SalesBook::get_transactions(const DateRange& range)
 {
+    return get_transactions_page(range, std::nullopt, -1);
+}
+
+std::vector<TransactionRow> SalesBook::get_transactions_page(const DateRange& range, const std::optional<SaleKey>& after,
+                                                             int limit)
+{
     return _store.read([&](SqlDatabase& db) {
-        const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range);
-        auto q = db.query(QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t")
-                              + REFUNDS_BY_SALE + bounds.clause + QStringLiteral(" ORDER BY t.date DESC"),
-                          bounds.values);
+        DateRange bounded = range;
+        QString after_clause;
+        std::vector<SqlValue> after_values;
+        if (after) {
+            // The page ends where the last one stopped: an upper bound the date index serves,
+            // and among sales of that same second, the older ids.
+            if (bounded.to.isEmpty() || after->date < bounded.to)
+                bounded.to = after->date;
+            after_clause = QStringLiteral(" NOT (t.date = ? AND t.id >= ?)");
+            after_values = {after->date, after->id};
+        }
+        DateBounds bounds = date_bounds(QStringLiteral("t.date"), bounded);
+        if (!after_clause.isEmpty()) {
+            bounds.clause += (bounds.clause.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + after_clause;
+            bounds.values.insert(bounds.values.end(), after_values.begin(), after_values.end());
+        }
+        QString sql = QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t")
+            + bounds.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC");
+        if (limit >= 0) {
+            sql += QStringLiteral(" LIMIT ?");
+            bounds.values.emplace_back(std::int64_t(limit));
+        }
+        auto q = db.query(sql, bounds.values);
         std::vector<TransactionRow> rows;
         while (q->next())
             rows.push_back(read_sale(*q));
         return rows;
+    });
+}
+
+std::vector<SalesDay> SalesBook::get_sales_by_day(const DateRange& range)
+{
+    return _store.read([&](SqlDatabase& db) {
+        // One pass over the index that holds these figures by date, added up here: the
+        // rows come in date order, so a day's ways of payment are all that is kept open.
+        const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range);
+        auto q = db.query(QStringLiteral("SELECT t.date, t.payment_type, t.total, t.tax, ") + SALE_COST
+                              + QStringLiteral(" FROM transactions t") + bounds.clause + QStringLiteral(" ORDER BY t.date"),
+                          bounds.values);
+        std::vector<SalesDay> days;
+        std::size_t day_start = 0;
+        while (q->next()) {
+            const QString date = q->text(0);
+            const QStringView day = QStringView(date).left(10);
+            if (days.empty() || days.back().day != day)
+                day_start = days.size();
+            const QString payment = q->text(1);
+            auto it = std::find_if(days.begin() + std::ptrdiff_t(day_start), days.end(),
+                                   [&](const SalesDay& d) { return d.payment_type == payment; });
+            if (it == days.end()) {
+                days.push_back({day.toString(), payment});
+                it = days.end() - 1;
+            }
+            it->count += 1;
+            it->total += q->real(2);
+            it->tax += q->real(3);
+            if (!q->is_null(4))
+                it->cost += q->real(4);
+        }
+        return days;
     });
 }
 
@@ -113,8 +176,7 @@ std::optional<TransactionRow> SalesBook::read_transaction(SqlDatabase& db, std::
         db.query(db.dialect().sql(QStringLiteral("SELECT id FROM transactions WHERE id = ?{for_update}")),
                  {transaction_id});
     }
-    auto q = db.query(QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t")
-                          + REFUNDS_BY_SALE + QStringLiteral(" WHERE t.id = ?"),
+    auto q = db.query(QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t WHERE t.id = ?"),
                       {transaction_id});
     if (!q->next())
         return std::nullopt;
@@ -229,16 +291,32 @@ std::vector<ProductSales> SalesBook::get_product_sales(const DateRange& range)
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range);
         // A line's revenue before VAT is its share of the sale's payable amount (its total
         // less VAT), so the sale's discount is shared by its lines as their subtotals are.
-        auto q = db.query(QStringLiteral("SELECT ti.product_id, SUM(ti.quantity),"
-                                         " SUM(CASE WHEN t.subtotal > 0 THEN ti.subtotal * (t.total - t.tax) / t.subtotal"
-                                         " ELSE 0 END), SUM(")
+        // The lines come from the two indexes that hold these figures and are added up here
+        // by product: a year has more than a million lines, and sorting them to group them
+        // costs more than reading them.
+        auto q = db.query(QStringLiteral("SELECT ti.product_id, ti.quantity,"
+                                         " CASE WHEN t.subtotal > 0 THEN ti.subtotal * (t.total - t.tax) / t.subtotal"
+                                         " ELSE 0 END, ")
                               + line_cost_sql(QStringLiteral("ti"))
-                              + QStringLiteral(") FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
-                              + bounds.clause + QStringLiteral(" GROUP BY ti.product_id"),
+                              + QStringLiteral(" FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
+                              + bounds.clause,
                           bounds.values);
         std::vector<ProductSales> rows;
-        while (q->next())
-            rows.push_back({q->int64(0), q->int64(1), q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
+        std::unordered_map<std::int64_t, std::size_t> row_of;
+        while (q->next()) {
+            const std::int64_t product_id = q->int64(0);
+            const auto [it, added] = row_of.try_emplace(product_id, rows.size());
+            if (added)
+                rows.push_back({product_id});
+            ProductSales& product = rows[it->second];
+            product.quantity += q->int64(1);
+            if (!q->is_null(2))
+                product.revenue += q->real(2);
+            if (!q->is_null(3))
+                product.cost += q->real(3);
+        }
+        std::sort(rows.begin(), rows.end(),
+                  [](const ProductSales& a, const ProductSales& b) { return a.product_id < b.product_id; });
         return rows;
     });
 }

@@ -23,6 +23,13 @@ public:
     std::int64_t save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items);
     // Sales of the range, newest first, each with what its refunds (of any date) took back.
     std::vector<TransactionRow> get_transactions(const DateRange& range = {});
+    // At most `limit` of them, starting after `after` (from the newest when there is none):
+    // a long range is listed a page at a time.
+    std::vector<TransactionRow> get_transactions_page(const DateRange& range, const std::optional<SaleKey>& after,
+                                                      int limit);
+    // The range's sales added up by day and way of payment, oldest day first: a year of
+    // books without a row per sale.
+    std::vector<SalesDay> get_sales_by_day(const DateRange& range = {});
     std::optional<TransactionRow> get_transaction(std::int64_t transaction_id);
     // The sale's lines in the order sold, each with the units refunds took back.
     std::vector<TransactionItemRow> get_transaction_items(std::int64_t transaction_id);

@@ -142,7 +142,23 @@ void keep_books(SqlDatabase& db)
         db.execute(dialect.sql(QString::fromUtf8(statement)));
 }
 
-// Version 4: several tills on one store. Each sale and refund names the till that made it;
+// Version 4: the figures the books read, in indexes that hold them. A sale's figures beside
+// its date, so that a year of books is read in date order from the index alone; a line's
+// beside its sale, so that the products of a year are added up without the lines' rows.
+// The second serves every look-up of lines by sale, so it takes the place of the index of
+// line costs by sale of version 3.
+void index_books_figures(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        "CREATE INDEX sales_figures_by_date ON transactions (date, payment_type, total, tax, cost, subtotal)",
+        "CREATE INDEX line_figures_by_sale ON transaction_items (transaction_id, product_id, quantity, subtotal, unit_cost)",
+        "DROP INDEX IF EXISTS line_costs_by_sale",
+    };
+    for (const char* statement : statements)
+        db.execute(QString::fromUtf8(statement));
+}
+
+// Version 5: several tills on one store. Each sale and refund names the till that made it;
 // rows stored before keep NULL there (they came from the one till the shop had).
 void record_tills(SqlDatabase& db)
 {
@@ -156,7 +172,8 @@ const std::vector<Migration>& migrations()
         {1, create_base_tables},
         {2, index_dates_and_lines},
         {3, keep_books},
-        {4, record_tills},
+        {4, index_books_figures},
+        {5, record_tills},
     };
     return all;
 }
