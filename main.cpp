@@ -7,6 +7,8 @@
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
+#include "core/store/store_move.h"
+#include "core/till_config.h"
 #include "core/translation.h"
 #include "ui/guarded_application.h"
 #include "ui/main_window.h"
@@ -18,6 +20,7 @@
 #include <QIcon>
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 
@@ -45,26 +48,89 @@ void back_up_if_due(Store& store)
     }
 }
 
+// The store this till's configuration names: its SQLite file, or the shop's server.
+std::unique_ptr<Store> open_store(const DataLocation& location, const TillConfig& config)
+{
+    std::unique_ptr<Store> store = config.engine == TillConfig::Engine::PostgreSQL
+        ? Store::open_postgres(config.postgres())
+        : Store::open_sqlite(location.store_file());
+    store->set_till_name(config.effective_till_name());
+    return store;
+}
+
 Running start()
 {
     Running running;
     const DataLocation location = DataLocation::for_this_program();
     location.prepare();
     LogFile::open(location.data_folder());
-    running.store = Store::open_sqlite(location.store_file());
+    const TillConfig config = TillConfig::read(location.data_folder());
+    running.store = open_store(location, config);
     set_lang(running.store->settings().load().language);
-    back_up_if_due(*running.store);
+    // A server's store is backed up on the server.
+    if (config.engine == TillConfig::Engine::SQLite)
+        back_up_if_due(*running.store);
     running.checkout = std::make_unique<Checkout>(*running.store, QDir(location.receipts_base()));
     running.printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer});
+    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer, location.data_folder()});
     running.window = std::make_unique<MainWindow>(*running.shop);
     return running;
+}
+
+// `kestrova --move-to-postgres host=... port=... dbname=... user=... sslmode=...`: copies
+// this till's SQLite store into that empty database and, once it adds up, points the till
+// at it. The password comes from PostgreSQL's password file, never from the command line.
+int move_to_postgres(const QStringList& words)
+{
+    const DataLocation location = DataLocation::for_this_program();
+    TillConfig config = TillConfig::read(location.data_folder());
+    for (const QString& word : words) {
+        const QString key = word.section(QLatin1Char('='), 0, 0);
+        const QString value = word.section(QLatin1Char('='), 1);
+        if (key == QLatin1String("host"))
+            config.host = value;
+        else if (key == QLatin1String("port"))
+            config.port = value.toInt();
+        else if (key == QLatin1String("dbname"))
+            config.database = value;
+        else if (key == QLatin1String("user"))
+            config.user = value;
+        else if (key == QLatin1String("sslmode"))
+            config.sslmode = value;
+        else {
+            std::fprintf(stderr, "Unknown setting %s (host, port, dbname, user, sslmode)\n", qPrintable(key));
+            return 2;
+        }
+    }
+    try {
+        const PostgresConfig target = config.postgres();
+        std::printf("Moving %s to %s\n", qPrintable(QDir::toNativeSeparators(location.store_file())),
+                    qPrintable(target.describe()));
+        for (const MovedTable& table : StoreMove::to_postgres(location.store_file(), target))
+            std::printf("  %-18s %8lld rows  %14.2f money\n", qPrintable(table.name), static_cast<long long>(table.rows),
+                        table.money);
+        config.engine = TillConfig::Engine::PostgreSQL;
+        config.write(location.data_folder());
+        std::printf("Done: this till now uses %s (%s)\n", qPrintable(target.describe()),
+                    qPrintable(QDir::toNativeSeparators(TillConfig::file_in(location.data_folder()))));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The shop was not moved: %s\n", e.what());
+        return 1;
+    }
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // A command of the shop's own, run without a window (a server room has no screen).
+    if (argc >= 2 && std::strcmp(argv[1], "--move-to-postgres") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
+        QCoreApplication::setOrganizationName(QStringLiteral("Varnholt"));
+        return move_to_postgres(QCoreApplication::arguments().mid(2));
+    }
     // Fractional display scale factors are used as they are.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     GuardedApplication app(argc, argv);

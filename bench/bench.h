@@ -30,7 +30,8 @@ struct Size {
 struct Context {
     Size size;
     QString root;        // the shop's folder: data/pos.db and the receipts
-    QString db_path;     // <root>/data/pos.db
+    QString db_path;     // <root>/data/pos.db (SQLite)
+    bool on_server = false;   // the store is a database on a PostgreSQL server (--engine postgres)
     QString first_day;   // "YYYY-MM-DD" of the oldest sale
     QString last_day;    // "YYYY-MM-DD" of the newest sale
     Store* store = nullptr;
@@ -46,6 +47,8 @@ double measure(const QString& name, int repeats, const std::function<void()>& ru
 double print_times(const QString& name, std::vector<double> times);
 void print_figure(const QString& name, const QString& value);
 double median(std::vector<double> values);
+// For a group that needs the store's file: says so and returns true when the store is on a server.
+bool skipped_on_server(const Context& c, const QString& why);
 
 // A copy of the benchmark started to time one start of a window, from process start to
 // its first painted frame: `--startup-child main <store file>` or `--startup-child bare`.

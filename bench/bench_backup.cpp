@@ -43,6 +43,8 @@ QString write_product_sheet(const QString& folder, int products)
 
 void run_backup(const Context& c)
 {
+    if (skipped_on_server(c, QStringLiteral("a store on a server is backed up on the server")))
+        return;
     const int repeats = std::max(3, c.size.repeats / 5);
     QTemporaryDir folder;
     {

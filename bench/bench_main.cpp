@@ -3,6 +3,11 @@
 //
 //   kestrova_bench [--products N] [--categories N] [--sales N] [--days N] [--expenses N]
 //                  [--refunds N] [--repeats N] [--only GROUP[,GROUP...]]
+//                  [--engine sqlite|postgres]
+//
+// With --engine postgres the shop is built in a new database on the server that the
+// environment names (PGHOST, PGPORT, PGUSER, PGPASSWORD, PGDATABASE for the maintenance
+// database), dropped at the end; e.g. `pg_virtualenv -t kestrova_bench --engine postgres`.
 
 #include "bench.h"
 #include "store_builder.h"
@@ -10,6 +15,7 @@
 #include "core/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
+#include "core/store/postgres_database.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
@@ -75,6 +81,13 @@ double measure(const QString& name, int repeats, const std::function<void()>& ru
     return print_times(name, std::move(times));
 }
 
+bool skipped_on_server(const Context& c, const QString& why)
+{
+    if (c.on_server)
+        print_figure(QStringLiteral("skipped"), why);
+    return c.on_server;
+}
+
 void print_figure(const QString& name, const QString& value)
 {
     std::printf("  %-58s %s\n", qPrintable(name), qPrintable(value));
@@ -115,6 +128,46 @@ void drop_platform_chatter(QtMsgType type, const QMessageLogContext& context, co
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// A new database of the benchmark's own on the server the environment names, dropped with it.
+class ServerDatabase {
+public:
+    ServerDatabase()
+    {
+        _name = QStringLiteral("kestrova_bench_%1").arg(QCoreApplication::applicationPid());
+        admin()->execute(QStringLiteral("CREATE DATABASE %1").arg(_name), {});
+    }
+    ~ServerDatabase()
+    {
+        try {
+            admin()->execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(_name), {});
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "The benchmark's database %s was not dropped: %s\n", qPrintable(_name), e.what());
+        }
+    }
+    kestrova::PostgresConfig config() const
+    {
+        kestrova::PostgresConfig config = admin_config();
+        config.database = _name;
+        config.application_name = QStringLiteral("kestrova bench");
+        return config;
+    }
+
+private:
+    static kestrova::PostgresConfig admin_config()
+    {
+        // Empty fields are left to libpq, which reads PGHOST, PGPORT, PGUSER and PGPASSWORD.
+        kestrova::PostgresConfig config;
+        config.host = qEnvironmentVariable("PGHOST");
+        config.port = qEnvironmentVariableIsSet("PGPORT") ? qEnvironmentVariableIntValue("PGPORT") : 5432;
+        config.user = qEnvironmentVariable("PGUSER");
+        config.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
+        return config;
+    }
+    static std::unique_ptr<kestrova::PostgresDatabase> admin() { return kestrova::PostgresDatabase::open(admin_config()); }
+
+    QString _name;
+};
+
 } // namespace
 
 } // namespace kestrova::bench
@@ -142,7 +195,9 @@ int main(int argc, char* argv[])
     const QCommandLineOption repeats("repeats", "Runs per measurement.", "N", QString::number(size.repeats));
     const QCommandLineOption only("only", "Run only these groups (comma-separated).", "GROUPS");
     const QCommandLineOption keep("keep", "Leave the benchmark's store behind and say where it is.");
-    parser.addOptions({products, categories, sales, days, expenses, refunds, repeats, only, keep});
+    const QCommandLineOption engine("engine", "sqlite (a file) or postgres (a server named by PGHOST etc.).", "ENGINE",
+                                    QStringLiteral("sqlite"));
+    parser.addOptions({products, categories, sales, days, expenses, refunds, repeats, only, keep, engine});
     parser.process(app);
     size.products = parser.value(products).toInt();
     size.categories = std::max(1, parser.value(categories).toInt());
@@ -161,21 +216,26 @@ int main(int argc, char* argv[])
     context.size = size;
     context.root = folder.path();
     context.db_path = QDir(folder.path()).filePath(QStringLiteral("data/pos.db"));
+    context.on_server = parser.value(engine) == QLatin1String("postgres");
+    std::unique_ptr<ServerDatabase> server;
+    if (context.on_server)
+        server = std::make_unique<ServerDatabase>();
     QElapsedTimer clock;
     clock.start();
     // The shop as the program opens it: one store, the language it holds, the checkout.
-    const std::unique_ptr<kestrova::Store> store = kestrova::Store::open_sqlite(context.db_path);
+    const std::unique_ptr<kestrova::Store> store = context.on_server ? kestrova::Store::open_postgres(server->config())
+                                                                     : kestrova::Store::open_sqlite(context.db_path);
     build_store(*store, context);
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
     kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing
-    kestrova::ShopContext shop{*store, checkout, printer};
+    kestrova::ShopContext shop{*store, checkout, printer, QDir(context.root).filePath(QStringLiteral("data"))};
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;
-    std::printf("Store: %d products in %d categories, %d sales over %d days (%s to %s), %d refunds, %d expenses;"
+    std::printf("Store (%s): %d products in %d categories, %d sales over %d days (%s to %s), %d refunds, %d expenses;"
                 " built in %.1f s\n",
-                size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
+                qPrintable(store->dialect().name), size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
                 qPrintable(context.last_day), size.refunds, size.expenses, double(clock.elapsed()) / 1000.0);
     if (parser.isSet(keep))
         std::printf("Store kept at %s\n", qPrintable(context.db_path));

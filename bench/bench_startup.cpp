@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -105,7 +106,7 @@ Start start_main_window(const Context& c, QSize* size = nullptr)
         set_lang(store->settings().load().language);
         Checkout checkout(*store, QDir(c.root));
         ReceiptPrinter printer(screen_printer_output);
-        ShopContext shop{*store, checkout, printer};
+        ShopContext shop{*store, checkout, printer, QFileInfo(c.db_path).absolutePath()};
         start.open = since(clock, mark);
         MainWindow window(shop);
         start.build = since(clock, mark);
@@ -238,6 +239,8 @@ void run_process_starts(const Context& c)
 
 void run_startup_group(const Context& c)
 {
+    if (skipped_on_server(c, QStringLiteral("start-up is timed on the store's file")))
+        return;
     run_process_starts(c);
     run_startup(c);
 }
@@ -261,7 +264,7 @@ int startup_child(int argc, char* argv[])
         set_lang(store->settings().load().language);
         checkout = std::make_unique<Checkout>(*store, QDir::temp());
         printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer});
+        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer, QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath()});
         window = std::make_unique<MainWindow>(*shop);
     } else {
         window = std::make_unique<QMainWindow>();

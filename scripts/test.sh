@@ -2,14 +2,29 @@
 # Installs what is missing, builds everything and runs the whole test suite headless.
 # A second pass builds and runs the suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; set KESTROVA_SKIP_SANITIZERS=1 to skip it while developing.
+# Each pass runs inside a throw-away PostgreSQL server (postgresql-common's pg_virtualenv)
+# that is made for it and dropped after it, so the store's tests run on both engines.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-install_missing
+# The server is for the tests only; a till on SQLite needs none.
+install_missing postgresql
 export QT_QPA_PLATFORM=offscreen
 
+# Runs ctest in <build dir> with <ctest options> inside a new server. -t keeps the
+# cluster in a temporary folder even as root, away from any server the machine has.
+# pg_virtualenv sets PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE for the tests;
+# KESTROVA_TEST_PG=1 turns a server the tests cannot reach into a failure, not a skip.
+# The server's writes are not flushed to disk: it is thrown away after the run.
+with_server_ctest() {
+    local dir="$1"
+    shift
+    (cd "$dir" && KESTROVA_TEST_PG=1 pg_virtualenv -t -o fsync=off -o synchronous_commit=off \
+        ctest --output-on-failure "$@")
+}
+
 build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-(cd "$ROOT/build/test" && ctest --output-on-failure --timeout 900)
+with_server_ctest "$ROOT/build/test" --timeout 900
 
 if [ "${KESTROVA_SKIP_SANITIZERS:-0}" != "1" ]; then
     build "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DKESTROVA_SANITIZE=ON
@@ -17,5 +32,5 @@ if [ "${KESTROVA_SKIP_SANITIZERS:-0}" != "1" ]; then
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # The sanitizers print their own stack; a debugger attached on abort only waits out the timeout.
     export QTEST_DISABLE_STACKTRACE=1
-    (cd "$ROOT/build/sanitize" && ctest --output-on-failure --timeout 1800)
+    with_server_ctest "$ROOT/build/sanitize" --timeout 1800
 fi

@@ -206,12 +206,18 @@ std::optional<QDateTime> Backups::last_good_backup()
 
 bool Backups::due()
 {
+    // A store on a server is backed up on the server: no till makes the day's backup.
+    if (_store.dialect().name != QLatin1String("SQLite"))
+        return false;
     const std::optional<QDateTime> last = last_good_backup();
     return !last || last->date() < _clock().date();
 }
 
 bool Backups::overdue()
 {
+    // Nor does it warn of one: the server's backups are not the program's to watch.
+    if (_store.dialect().name != QLatin1String("SQLite"))
+        return false;
     const std::optional<QDateTime> last = last_good_backup();
     return !last || *last < _clock().addDays(-STALE_AFTER_DAYS);
 }

@@ -49,6 +49,7 @@ public:
     // there has never been one.
     std::optional<QDateTime> last_good_backup();
     // True when no backup is younger than STALE_AFTER_DAYS days (the sales page warns).
+    // A store on a server is never due nor overdue: it is backed up on the server.
     bool overdue();
     // The backups in the folder, newest first. Other files there are never touched.
     std::vector<BackupFile> list();

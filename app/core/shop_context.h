@@ -1,6 +1,8 @@
 #pragma once
 // What the screens are handed at start-up: the shop's store and the services built on it.
 
+#include <QString>
+
 namespace kestrova {
 
 class Checkout;
@@ -11,6 +13,7 @@ struct ShopContext {
     Store& store;
     Checkout& checkout;
     ReceiptPrinter& printer;   // the shop's one receipt printer and cash drawer
+    QString data_folder;       // this till's own folder: its configuration (store.ini), its log
 };
 
 } // namespace kestrova

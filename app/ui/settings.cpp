@@ -11,6 +11,7 @@
 #include "ui/message_box.h"
 #include "ui/printer_settings_section.h"
 #include "ui/tax_invoice_settings_section.h"
+#include "ui/till_settings_section.h"
 #include "ui/user_action.h"
 
 #include <QCheckBox>
@@ -149,6 +150,8 @@ void SettingsScreen::_build_ui()
         emit store_replaced();
     });
     column->addWidget(data_section);
+    till_section = new TillSettingsSection(_shop, content);
+    column->addWidget(till_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -188,6 +191,7 @@ void SettingsScreen::retranslate_ui()
     invoice_section->retranslate_ui();
     printer_section->retranslate_ui();
     data_section->retranslate_ui();
+    till_section->retranslate_ui();
     _show_rate_warning();
 }
 

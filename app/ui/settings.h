@@ -21,6 +21,7 @@ class QSpinBox;
 namespace kestrova {
 
 class DataSettingsSection;
+class TillSettingsSection;
 class PrinterSettingsSection;
 class TaxInvoiceSettingsSection;
 struct ShopContext;
@@ -67,6 +68,7 @@ private:
     QSpinBox* low_stock_alert = nullptr;
     PrinterSettingsSection* printer_section = nullptr;
     DataSettingsSection* data_section = nullptr;
+    TillSettingsSection* till_section = nullptr;
     QPushButton* save_btn = nullptr;
 };
 

@@ -94,6 +94,7 @@ private slots:
     void backups_are_named_by_time_and_the_newest_kept();
     void one_backup_is_due_each_day_and_two_days_without_is_overdue();
     void a_backup_that_cannot_be_written_leaves_nothing();
+    void store_on_a_server_is_backed_up_on_the_server();
 };
 
 void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale()
@@ -338,6 +339,26 @@ void TestBackup::a_backup_that_cannot_be_written_leaves_nothing()
     // Once the folder can be written again, the next one succeeds.
     backups.back_up_now();
     QCOMPARE(int(backups.list().size()), 1);
+}
+
+void TestBackup::store_on_a_server_is_backed_up_on_the_server()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop(Engine::PostgreSQL);
+    Backups backups(shop.store());
+    // Never a backup to make nor one to warn of, though there has never been one here...
+    QVERIFY(!backups.last_good_backup());
+    QVERIFY(!backups.due());
+    QVERIFY(!backups.overdue());
+    QVERIFY(!backups.back_up_if_due());
+    // ...and asked for one, the till says where backups are made.
+    try {
+        backups.back_up_now();
+        QFAIL("a store on a server was backed up as a file");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Refused);
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("on the server")), e.what());
+    }
 }
 
 KESTROVA_TEST_MAIN(TestBackup)

@@ -74,13 +74,13 @@ NewRefund refund_of(std::int64_t sale, std::vector<RefundLineRequest> lines, con
 // Everything that a refund may change, and the sale that it must not, as text.
 QString books_state(TestShop& shop)
 {
-    return shop.scalar("SELECT (SELECT group_concat(id || ':' || stock, ',') FROM products)"
-                       " || '|' || (SELECT COUNT(*) FROM refunds) || '|' || (SELECT COUNT(*) FROM refund_items)"
-                       " || '|' || (SELECT COUNT(*) FROM stock_logs)"
-                       " || '|' || (SELECT group_concat(id || date || subtotal || discount || tax || total || payment_type"
-                       "     || received || change_given, ',') FROM transactions)"
-                       " || '|' || (SELECT group_concat(id || quantity || unit_price || subtotal || unit_cost, ',')"
-                       "     FROM transaction_items)");
+    return QStringList({shop.rows("SELECT id, stock FROM products ORDER BY id"),
+                        shop.rows("SELECT (SELECT COUNT(*) FROM refunds), (SELECT COUNT(*) FROM refund_items),"
+                                  " (SELECT COUNT(*) FROM stock_logs)"),
+                        shop.rows("SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given"
+                                  " FROM transactions ORDER BY id"),
+                        shop.rows("SELECT id, quantity, unit_price, subtotal, unit_cost FROM transaction_items ORDER BY id")})
+        .join(QStringLiteral(" / "));
 }
 
 RefundRefused refusal_of(TestShop& shop, const NewRefund& refund)
@@ -98,7 +98,9 @@ RefundRefused refusal_of(TestShop& shop, const NewRefund& refund)
 class TestRefunds : public QObject {
     Q_OBJECT
 private slots:
+    void refund_is_stored_whole_beside_the_sale_data() { add_engine_column(); }
     void refund_is_stored_whole_beside_the_sale();
+    void refund_receipt_line_by_line_data() { add_engine_column(); }
     void refund_receipt_line_by_line();
     void refunds_share_discount_and_vat_data();
     void refunds_share_discount_and_vat();
@@ -106,20 +108,24 @@ private slots:
     void vat_within_the_prices_stays_within();
     void refusals_leave_everything_as_it_was_data();
     void refusals_leave_everything_as_it_was();
+    void two_partial_refunds_are_capped_at_what_was_sold_data() { add_engine_column(); }
     void two_partial_refunds_are_capped_at_what_was_sold();
+    void void_takes_the_whole_sale_once_data() { add_engine_column(); }
     void void_takes_the_whole_sale_once();
+    void failing_refund_leaves_nothing_behind_data() { add_engine_column(); }
     void failing_refund_leaves_nothing_behind();
+    void stock_equals_start_plus_ledger_after_any_mix_data() { add_engine_column(); }
     void stock_equals_start_plus_ledger_after_any_mix();
 };
 
 void TestRefunds::refund_is_stored_whole_beside_the_sale()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
-    const QString sale_before = shop.scalar(
-        "SELECT group_concat(id || date || total || tax, ',') FROM transactions");
-    const QString lines_before = shop.scalar(
-        "SELECT group_concat(id || quantity || unit_price || subtotal, ',') FROM transaction_items");
+    const QString sale_before = shop.rows("SELECT id, date, total, tax FROM transactions ORDER BY id");
+    const QString lines_before = shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id");
     Refunds refunds(shop.store(), QDir(shop.root()));
 
     const CompletedRefund done =
@@ -149,8 +155,8 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
     QCOMPARE(shop.store().catalogue().get_product_by_id(worked.wafer)->stock, 48);
     QCOMPARE(shop.store().catalogue().get_product_by_id(worked.water)->stock, 48);
     // The sale is as it was; it reads as refunded in part.
-    QCOMPARE(shop.scalar("SELECT group_concat(id || date || total || tax, ',') FROM transactions"), sale_before);
-    QCOMPARE(shop.scalar("SELECT group_concat(id || quantity || unit_price || subtotal, ',') FROM transaction_items"),
+    QCOMPARE(shop.rows("SELECT id, date, total, tax FROM transactions ORDER BY id"), sale_before);
+    QCOMPARE(shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id"),
              lines_before);
     const TransactionRow sale = *shop.store().sales().get_transaction(worked.sale);
     QCOMPARE(sale.refund_state, RefundState::Part);
@@ -166,7 +172,9 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
 
 void TestRefunds::refund_receipt_line_by_line()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}));
     // Later settings change the VAT rate and switch VAT off: the refund keeps the sale's.
@@ -223,29 +231,34 @@ void TestRefunds::refunds_share_discount_and_vat_data()
 {
     // Each refund of the worked sale, in order: units of water and of wafers taken back,
     // then what it hands back, worked by hand (see the column names).
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QList<QList<int>>>("refunds");
     QTest::addColumn<QList<QList<double>>>("money");   // subtotal, discount, VAT, total per refund
-    QTest::newRow("the whole sale at once: its own figures")
-        << QList<QList<int>>{{2, 3}} << QList<QList<double>>{{51.5, 1.5, 3.5, 53.5}};
-    // 12.50 of 51.50: 12.14 of the payable 50.00, 0.85 of the VAT 3.50. Then 26.50 of it
-    // refunded: 25.73 and 1.80 in all, less what the first gave. The last takes the rest.
-    QTest::newRow("a wafer, the water, the rest")
-        << QList<QList<int>>{{0, 1}, {2, 0}, {0, 2}}
-        << QList<QList<double>>{{12.5, 0.36, 0.85, 12.99}, {14, 0.41, 0.95, 14.54}, {25, 0.73, 1.70, 25.97}};
-    QTest::newRow("one unit at a time adds up to the total")
-        << QList<QList<int>>{{1, 0}, {1, 0}, {0, 1}, {0, 1}, {0, 1}}
-        << QList<QList<double>>{{7, 0.2, 0.48, 7.28},
-                                {7, 0.21, 0.47, 7.26},
-                                {12.5, 0.36, 0.85, 12.99},
-                                {12.5, 0.37, 0.85, 12.98},
-                                {12.5, 0.36, 0.85, 12.99}};
+    for (Engine engine : ENGINES) {
+        engine_row(engine, QStringLiteral("the whole sale at once: its own figures"))
+            << QList<QList<int>>{{2, 3}} << QList<QList<double>>{{51.5, 1.5, 3.5, 53.5}};
+        // 12.50 of 51.50: 12.14 of the payable 50.00, 0.85 of the VAT 3.50. Then 26.50 of it
+        // refunded: 25.73 and 1.80 in all, less what the first gave. The last takes the rest.
+        engine_row(engine, QStringLiteral("a wafer, the water, the rest"))
+            << QList<QList<int>>{{0, 1}, {2, 0}, {0, 2}}
+            << QList<QList<double>>{{12.5, 0.36, 0.85, 12.99}, {14, 0.41, 0.95, 14.54}, {25, 0.73, 1.70, 25.97}};
+        engine_row(engine, QStringLiteral("one unit at a time adds up to the total"))
+            << QList<QList<int>>{{1, 0}, {1, 0}, {0, 1}, {0, 1}, {0, 1}}
+            << QList<QList<double>>{{7, 0.2, 0.48, 7.28},
+                                    {7, 0.21, 0.47, 7.26},
+                                    {12.5, 0.36, 0.85, 12.99},
+                                    {12.5, 0.37, 0.85, 12.98},
+                                    {12.5, 0.36, 0.85, 12.99}};
+    }
 }
 
 void TestRefunds::refunds_share_discount_and_vat()
 {
     QFETCH(QList<QList<int>>, refunds);
     QFETCH(QList<QList<double>>, money);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     double total = 0.0;
     for (int i = 0; i < refunds.size(); ++i) {
@@ -319,26 +332,29 @@ void TestRefunds::vat_within_the_prices_stays_within()
 
 void TestRefunds::refusals_leave_everything_as_it_was_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("case_name");
     QTest::addColumn<int>("why");
     QTest::addColumn<QString>("message");
-    QTest::newRow("more than sold") << "more than sold" << int(RefundRefused::Why::MoreThanLeft)
-                                    << "Only 3 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1"
-                                       " (3 sold, 0 refunded before); 4 were asked for";
-    QTest::newRow("more than left after a refund")
-        << "more than left" << int(RefundRefused::Why::MoreThanLeft)
-        << "Only 1 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1 (3 sold, 2 refunded"
-           " before); 2 were asked for";
-    QTest::newRow("no reason") << "no reason" << int(RefundRefused::Why::NoReason) << "A refund needs a reason";
-    QTest::newRow("nothing") << "nothing" << int(RefundRefused::Why::NothingToRefund)
-                             << "The refund of sale #1 takes back nothing";
-    QTest::newRow("negative units") << "negative" << int(RefundRefused::Why::BadQuantity)
-                                    << "A refund cannot take back -1 units";
-    QTest::newRow("line of another sale") << "other sale" << int(RefundRefused::Why::NotOfThisSale)
-                                          << "Line 3 is not a line of sale #1";
-    QTest::newRow("one line twice") << "twice" << int(RefundRefused::Why::LineTwice)
-                                    << "Line 2 of sale #1 is asked for twice";
-    QTest::newRow("no such sale") << "no sale" << int(RefundRefused::Why::NoSuchSale) << "Sale #99 is not in the store";
+    for (Engine engine : ENGINES) {
+        engine_row(engine, QStringLiteral("more than sold")) << "more than sold" << int(RefundRefused::Why::MoreThanLeft)
+                                        << "Only 3 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1"
+                                           " (3 sold, 0 refunded before); 4 were asked for";
+        engine_row(engine, QStringLiteral("more than left after a refund"))
+            << "more than left" << int(RefundRefused::Why::MoreThanLeft)
+            << "Only 1 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1 (3 sold, 2 refunded"
+               " before); 2 were asked for";
+        engine_row(engine, QStringLiteral("no reason")) << "no reason" << int(RefundRefused::Why::NoReason) << "A refund needs a reason";
+        engine_row(engine, QStringLiteral("nothing")) << "nothing" << int(RefundRefused::Why::NothingToRefund)
+                                 << "The refund of sale #1 takes back nothing";
+        engine_row(engine, QStringLiteral("negative units")) << "negative" << int(RefundRefused::Why::BadQuantity)
+                                        << "A refund cannot take back -1 units";
+        engine_row(engine, QStringLiteral("line of another sale")) << "other sale" << int(RefundRefused::Why::NotOfThisSale)
+                                              << "Line 3 is not a line of sale #1";
+        engine_row(engine, QStringLiteral("one line twice")) << "twice" << int(RefundRefused::Why::LineTwice)
+                                        << "Line 2 of sale #1 is asked for twice";
+        engine_row(engine, QStringLiteral("no such sale")) << "no sale" << int(RefundRefused::Why::NoSuchSale) << "Sale #99 is not in the store";
+    }
 }
 
 void TestRefunds::refusals_leave_everything_as_it_was()
@@ -346,7 +362,9 @@ void TestRefunds::refusals_leave_everything_as_it_was()
     QFETCH(QString, case_name);
     QFETCH(int, why);
     QFETCH(QString, message);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     const std::int64_t other = shop.sell({{worked.water, 1}}).id;
     const std::int64_t other_line = shop.store().sales().get_transaction_items(other).at(0).id;
@@ -382,7 +400,9 @@ void TestRefunds::refusals_leave_everything_as_it_was()
 
 void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const std::int64_t rice = shop.add({.name = "Rice 5 kg", .price = 185, .stock = 20, .barcode = "",
                                         .category = "Food", .cost = 150, .min_stock = 5});
     const std::int64_t sale = shop.sell({{rice, 5}}).id;
@@ -399,7 +419,7 @@ void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
     QCOMPARE(refusal_of(shop, refund_of(sale, {{line, 1}})).left(), std::int64_t(0));
 
     QCOMPARE(shop.scalar("SELECT SUM(quantity) FROM refund_items"), QStringLiteral("5"));
-    QCOMPARE(shop.scalar("SELECT SUM(total) FROM refunds"), QStringLiteral("925.0"));
+    QCOMPARE(shop.rows("SELECT SUM(total) FROM refunds"), QStringLiteral("925"));
     QCOMPARE(shop.store().catalogue().get_product_by_id(rice)->stock, 20);
     const TransactionRow row = *shop.store().sales().get_transaction(sale);
     QCOMPARE(row.refund_state, RefundState::Whole);
@@ -408,7 +428,9 @@ void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
 
 void TestRefunds::void_takes_the_whole_sale_once()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     Refunds refunds(shop.store(), QDir(shop.root()));
     const ShopSettings settings = shop.store().settings().load();
@@ -436,13 +458,23 @@ void TestRefunds::void_takes_the_whole_sale_once()
 
 void TestRefunds::failing_refund_leaves_nothing_behind()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     // The ledger refuses the second line's stock row: the first line was written already.
-    shop.exec(QStringLiteral("CREATE TRIGGER refuse_wafer BEFORE INSERT ON stock_logs"
-                             " WHEN NEW.reason = 'refund' AND NEW.product_id = %1"
-                             " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
-                  .arg(worked.wafer));
+    if (engine == Engine::SQLite) {
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_wafer BEFORE INSERT ON stock_logs"
+                                 " WHEN NEW.reason = 'refund' AND NEW.product_id = %1"
+                                 " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
+                      .arg(worked.wafer));
+    } else {
+        shop.exec(QStringLiteral("CREATE FUNCTION refuse_wafer() RETURNS trigger LANGUAGE plpgsql AS"
+                                 " $$ BEGIN RAISE EXCEPTION 'ledger refused'; END $$"));
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_wafer BEFORE INSERT ON stock_logs FOR EACH ROW"
+                                 " WHEN (NEW.reason = 'refund' AND NEW.product_id = %1) EXECUTE FUNCTION refuse_wafer()")
+                      .arg(worked.wafer));
+    }
     const QString before = books_state(shop);
     Refunds refunds(shop.store(), QDir(shop.root()));
     QVERIFY_THROWS_EXCEPTION(StoreError, refunds.refund(refund_of(worked.sale, {{worked.water_line, 1},
@@ -450,9 +482,13 @@ void TestRefunds::failing_refund_leaves_nothing_behind()
                                                         shop.store().settings().load()));
     QCOMPARE(books_state(shop), before);
     QVERIFY(!QFileInfo::exists(QDir(shop.root()).filePath(QStringLiteral("receipts/refund_1.txt"))));
-    // The next refund takes the next number, as if the failed one had never been tried.
-    shop.exec(QStringLiteral("DROP TRIGGER refuse_wafer"));
-    QCOMPARE(shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}})).id, std::int64_t(1));
+    // The next refund takes the next number in the file, as if the failed one had never
+    // been tried; on the server the failed one's number stays unused (see the sales book).
+    shop.exec(engine == Engine::SQLite ? QStringLiteral("DROP TRIGGER refuse_wafer")
+                                       : QStringLiteral("DROP TRIGGER refuse_wafer ON stock_logs"));
+    QCOMPARE(shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}})).id,
+             std::int64_t(engine == Engine::SQLite ? 1 : 2));
+    QCOMPARE(shop.count(QStringLiteral("refunds")), 1);
 }
 
 void TestRefunds::stock_equals_start_plus_ledger_after_any_mix()
@@ -460,7 +496,9 @@ void TestRefunds::stock_equals_start_plus_ledger_after_any_mix()
     const unsigned seed = std::random_device()();
     qInfo("seed %u", seed);
     std::mt19937 random(seed);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     std::map<std::int64_t, std::int64_t> start;
     for (int i = 0; i < 6; ++i) {
         const std::int64_t stock = 1000 + i;

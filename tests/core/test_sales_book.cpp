@@ -24,6 +24,7 @@ const QStringList RANGE_DATES = {"2024-05-01 00:00:00", "2024-05-01 23:59:59", "
 class TestSalesBook : public QObject {
     Q_OBJECT
 private slots:
+    void sale_is_stored_whole_data() { add_engine_column(); }
     void sale_is_stored_whole();
     void failing_sale_leaves_nothing_behind_data();
     void failing_sale_leaves_nothing_behind();
@@ -31,15 +32,21 @@ private slots:
     void ranges_include_both_ends();
     void pages_list_each_sale_once_data();
     void pages_list_each_sale_once();
+    void sales_by_day_add_up_each_way_of_payment_data() { add_engine_column(); }
     void sales_by_day_add_up_each_way_of_payment();
+    void cogs_uses_the_cost_when_sold_data() { add_engine_column(); }
     void cogs_uses_the_cost_when_sold();
+    void daily_summary_matches_a_prefix_data() { add_engine_column(); }
     void daily_summary_matches_a_prefix();
+    void expenses_are_added_listed_and_deleted_data() { add_engine_column(); }
     void expenses_are_added_listed_and_deleted();
 };
 
 void TestSalesBook::sale_is_stored_whole()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     Catalogue& catalogue = shop.store().catalogue();
     const std::int64_t a = shop.add(QStringLiteral("A"), 10.0, 10, QStringLiteral("111"));
     const std::int64_t b = shop.add(QStringLiteral("B"), 5.0, 1);
@@ -69,9 +76,8 @@ void TestSalesBook::sale_is_stored_whole()
     QVERIFY(rows[0].date.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
 
     // Its lines in the order given, each with its ledger row; stock may go below zero.
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(product_id || ':' || change || ':' || reason || ':' || note)"
-                                        " FROM (SELECT * FROM stock_logs ORDER BY id)")),
-             QStringLiteral("%1:-3:sale:,%2:-3:sale:").arg(a).arg(b));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT product_id, change, reason, note FROM stock_logs ORDER BY id")),
+             QStringLiteral("%1|-3|sale|,%2|-3|sale|").arg(a).arg(b));
     QCOMPARE(catalogue.get_product_by_id(a)->stock, 7);
     QCOMPARE(catalogue.get_product_by_id(b)->stock, -2);
     auto items = shop.store().sales().get_transaction_items(id);
@@ -95,21 +101,35 @@ void TestSalesBook::sale_is_stored_whole()
 
 void TestSalesBook::failing_sale_leaves_nothing_behind_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<bool>("ledger_refuses");
-    QTest::newRow("the last line names no product") << false;
-    QTest::newRow("the ledger refuses the last line's stock row") << true;
+    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        const QString on = QStringLiteral(" (") + engine_name(engine) + QLatin1Char(')');
+        QTest::newRow(qPrintable("the last line names no product" + on)) << engine << false;
+        QTest::newRow(qPrintable("the ledger refuses the last line's stock row" + on)) << engine << true;
+    }
 }
 
 void TestSalesBook::failing_sale_leaves_nothing_behind()
 {
     QFETCH(bool, ledger_refuses);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const std::int64_t a = shop.add(QStringLiteral("A"), 10.0, 10);
     const std::int64_t b = shop.add(QStringLiteral("B"), 5.0, 10);
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{a, 1}});   // an earlier sale stays as it is
-    shop.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON stock_logs WHEN NEW.product_id = %1"
-                             " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
-                  .arg(b));
+    if (engine == Engine::SQLite) {
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON stock_logs WHEN NEW.product_id = %1"
+                                 " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
+                      .arg(b));
+    } else {
+        shop.exec(QStringLiteral("CREATE FUNCTION refuse_b() RETURNS trigger LANGUAGE plpgsql AS"
+                                 " $$ BEGIN RAISE EXCEPTION 'ledger refused'; END $$"));
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON stock_logs FOR EACH ROW"
+                                 " WHEN (NEW.product_id = %1) EXECUTE FUNCTION refuse_b()")
+                      .arg(b));
+    }
     const std::int64_t last = ledger_refuses ? b : 9999;
     NewTransaction tx;
     tx.subtotal = tx.total = 35;
@@ -119,23 +139,34 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);
     QCOMPARE(shop.store().catalogue().get_product_by_id(a)->stock, 9);
     QCOMPARE(shop.store().catalogue().get_product_by_id(b)->stock, 10);
-    // The next sale takes the next number, as if the failed one had never been tried.
+    // The next sale takes the next number in the file, as if the failed one had never been
+    // tried; the server's numbers are handed out apart from its units of work (so that two
+    // tills never wait for each other's number), and the failed one's number stays unused.
     const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}}).id;
-    QCOMPARE(next, 2);
+    QCOMPARE(next, engine == Engine::SQLite ? 2 : 3);
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 2);
 }
 
 void TestSalesBook::ranges_include_both_ends_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("no bounds, newest first") << "" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
-    QTest::newRow("whole day, both ends included") << "2024-05-01 00:00:00" << "2024-05-01 23:59:59"
-                                                   << QStringList({RANGE_DATES[1], RANGE_DATES[0]});
-    QTest::newRow("lower bound only") << "2024-05-01 23:59:59" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1]});
-    QTest::newRow("bare-date upper bound excludes the whole day") << "" << "2024-05-01" << QStringList();
-    QTest::newRow("bare-date lower bound includes the day") << "2024-05-01" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
-    QTest::newRow("from after to") << "2024-05-02 00:00:00" << "2024-05-01 23:59:59" << QStringList();
+    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        const auto row = [engine](const char* name) -> QTestData& {
+            return QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(name), engine_name(engine))))
+                << engine;
+        };
+        row("no bounds, newest first") << "" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+        row("whole day, both ends included") << "2024-05-01 00:00:00" << "2024-05-01 23:59:59"
+                                             << QStringList({RANGE_DATES[1], RANGE_DATES[0]});
+        row("lower bound only") << "2024-05-01 23:59:59" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1]});
+        row("bare-date upper bound excludes the whole day") << "" << "2024-05-01" << QStringList();
+        row("bare-date lower bound includes the day") << "2024-05-01" << ""
+                                                      << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+        row("from after to") << "2024-05-02 00:00:00" << "2024-05-01 23:59:59" << QStringList();
+    }
 }
 
 void TestSalesBook::ranges_include_both_ends()
@@ -143,7 +174,9 @@ void TestSalesBook::ranges_include_both_ends()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QStringList, expected);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     for (const QString& date : RANGE_DATES) {
         shop.sale_at(date, {});
         shop.expense_at(date, 1.0);
@@ -159,14 +192,17 @@ void TestSalesBook::ranges_include_both_ends()
 
 void TestSalesBook::pages_list_each_sale_once_data()
 {
+    QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("page_size");
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
-    QTest::newRow("one at a time, whole history") << 1 << "" << "";
-    QTest::newRow("pages end inside a second of three sales") << 2 << "" << "";
-    QTest::newRow("pages of three within a range") << 3 << "2024-05-01 00:00:00" << "2024-05-02 23:59:59";
-    QTest::newRow("one page holds them all") << 50 << "" << "";
-    QTest::newRow("range that ends before the newest") << 2 << "" << "2024-05-02 08:00:00";
+    for (Engine engine : ENGINES) {
+        engine_row(engine, QStringLiteral("one at a time, whole history")) << 1 << "" << "";
+        engine_row(engine, QStringLiteral("pages end inside a second of three sales")) << 2 << "" << "";
+        engine_row(engine, QStringLiteral("pages of three within a range")) << 3 << "2024-05-01 00:00:00" << "2024-05-02 23:59:59";
+        engine_row(engine, QStringLiteral("one page holds them all")) << 50 << "" << "";
+        engine_row(engine, QStringLiteral("range that ends before the newest")) << 2 << "" << "2024-05-02 08:00:00";
+    }
 }
 
 void TestSalesBook::pages_list_each_sale_once()
@@ -174,7 +210,9 @@ void TestSalesBook::pages_list_each_sale_once()
     QFETCH(int, page_size);
     QFETCH(QString, from);
     QFETCH(QString, to);
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     // Three sales in one second, stored out of date order, and sales either side of the range.
     const char* const DATES[] = {"2024-05-02 08:00:00", "2024-04-30 23:59:59", "2024-05-02 08:00:00", "2024-05-01 12:00:00",
                                  "2024-05-03 00:00:00", "2024-05-02 08:00:00", "2024-05-02 09:30:00"};
@@ -212,7 +250,9 @@ void TestSalesBook::pages_list_each_sale_once()
 
 void TestSalesBook::sales_by_day_add_up_each_way_of_payment()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const std::int64_t tea = shop.add({.name = "Tea", .price = 20, .stock = 100, .barcode = "", .category = "General",
                                        .cost = 12, .min_stock = 5});
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 1}}, PaymentType::Cash, 0, 1.4);
@@ -244,7 +284,9 @@ void TestSalesBook::sales_by_day_add_up_each_way_of_payment()
 
 void TestSalesBook::cogs_uses_the_cost_when_sold()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const std::int64_t id = shop.add({.name = "Wafer", .price = 12.5, .stock = 10, .barcode = "", .category = "General",
                                       .cost = 10, .min_stock = 5});
     NewTransaction sale;
@@ -264,10 +306,9 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
     shop.store().catalogue().update_product(id, edit);
     shop.store().catalogue().delete_product(id);   // lines of deleted products still count
 
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(unit_cost, ',') FROM transaction_items")),
-             QStringLiteral("10.0,11.0"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT unit_cost FROM transaction_items ORDER BY id")), QStringLiteral("10,11,NULL"));
     // The sale keeps its cost of goods beside its total.
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT cost FROM transactions WHERE id = 1")), QStringLiteral("30.0"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT cost FROM transactions WHERE id = 1")), QStringLiteral("30"));
     SalesBook& sales = shop.store().sales();
     QCOMPARE(sales.get_cogs({QStringLiteral("2024-05-01 00:00:00"), QStringLiteral("2024-05-01 23:59:59")}), 30.0);
     QCOMPARE(sales.get_cogs(), 30.0 + 22 + 12.5);
@@ -282,7 +323,9 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
 
 void TestSalesBook::daily_summary_matches_a_prefix()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const std::int64_t hundred = shop.add(QStringLiteral("Hundred"), 100.0, 100);
     const std::int64_t fifty = shop.add(QStringLiteral("Fifty"), 50.0, 100);
     const std::int64_t seven = shop.add(QStringLiteral("Seven"), 7.0, 100);
@@ -317,7 +360,9 @@ void TestSalesBook::daily_summary_matches_a_prefix()
 
 void TestSalesBook::expenses_are_added_listed_and_deleted()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     ExpenseBook& book = shop.store().expenses();
     book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"));
     book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"));

@@ -7,6 +7,7 @@
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
+#include "core/store/postgres_database.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -167,25 +168,36 @@ private slots:
     // Opening.
     void fresh_start_makes_the_folder_file_tables_and_settings();
     void missing_parent_folder_is_refused_and_not_made();
+    void reopening_keeps_stored_values_and_adds_missing_keys_data() { add_engine_column(); }
     void reopening_keeps_stored_values_and_adds_missing_keys();
+    void versions_are_applied_once_data() { add_engine_column(); }
     void versions_are_applied_once();
     void store_from_before_versions_keeps_its_tables_and_rows();
     void store_of_an_older_program_keeps_every_row_and_its_books_data();
     void store_of_an_older_program_keeps_every_row_and_its_books();
     void file_that_is_no_database_is_refused_and_left_alone();
     // Rules of the store.
+    void foreign_keys_refuse_orphans_data() { add_engine_column(); }
     void foreign_keys_refuse_orphans();
+    void ids_are_never_reused_data() { add_engine_column(); }
     void ids_are_never_reused();
+    void texts_come_back_whole_data() { add_engine_column(); }
     void texts_come_back_whole();
+    void search_ignores_case_and_takes_wildcards_as_typed_data() { add_engine_column(); }
+    void search_ignores_case_and_takes_wildcards_as_typed();
     // Failures while open.
     void lock_held_elsewhere_is_busy_then_the_write_goes_through_once();
     void moved_file_is_unavailable_and_works_again_once_back();
+    void server_that_cannot_be_reached_is_unavailable_and_named();
     // Settings.
+    void settings_rows_round_trip_data() { add_engine_column(); }
     void settings_rows_round_trip();
     void shop_settings_fall_back_to_the_defaults();
     void stored_texts_are_read_data();
     void stored_texts_are_read();
+    void settings_page_round_trip_leaves_the_language_data() { add_engine_column(); }
     void settings_page_round_trip_leaves_the_language();
+    void saving_settings_is_all_or_nothing_data() { add_engine_column(); }
     void saving_settings_is_all_or_nothing();
 };
 
@@ -225,7 +237,9 @@ void TestStore::missing_parent_folder_is_refused_and_not_made()
 
 void TestStore::reopening_keeps_stored_values_and_adds_missing_keys()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     shop.set(QStringLiteral("store_name"), QStringLiteral("Somchai Mini Mart"));
     shop.set(QStringLiteral("tax_rate"), QStringLiteral("not a number"));
     shop.exec(QStringLiteral("DELETE FROM settings WHERE key = 'receipt_footer'"));
@@ -241,9 +255,11 @@ void TestStore::reopening_keeps_stored_values_and_adds_missing_keys()
 
 void TestStore::versions_are_applied_once()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     const QString versions = QStringLiteral("SELECT COUNT(*) || ' ' || COUNT(DISTINCT version) || ' ' || MAX(version)"
-                                            " || ' ' || group_concat(applied_at) FROM schema_version");
+                                            " || ' ' || MIN(applied_at) || ' ' || MAX(applied_at) FROM schema_version");
     const QString first = shop.scalar(versions);
     const QString n = QString::number(schema_version());
     QVERIFY2(first.startsWith(n + QLatin1Char(' ') + n + QLatin1Char(' ') + n + QLatin1Char(' ')), qPrintable(first));
@@ -376,7 +392,9 @@ void TestStore::file_that_is_no_database_is_refused_and_left_alone()
 
 void TestStore::foreign_keys_refuse_orphans()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     failure_of([&] { shop.exec(QStringLiteral("INSERT INTO stock_logs (product_id, change) VALUES (999, 1)")); },
                StoreError::Kind::Refused);
     failure_of([&] { shop.store().catalogue().adjust_stock(999, 1, QStringLiteral("manual"), QStringLiteral("x")); },
@@ -392,7 +410,9 @@ void TestStore::foreign_keys_refuse_orphans()
 
 void TestStore::ids_are_never_reused()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     shop.expense_at(QStringLiteral("2024-05-01 10:00:00"), 100);
     shop.expense_at(QStringLiteral("2024-05-02 10:00:00"), 200);
     const std::int64_t newest = shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong();
@@ -406,12 +426,45 @@ void TestStore::ids_are_never_reused()
 
 void TestStore::texts_come_back_whole()
 {
-    TestShop shop;
-    const QString odd = QStringLiteral("ก่อน") + QChar(0) + QStringLiteral("หลัง 🧾 '; --");
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    const QString odd = QStringLiteral("ก่อน หลัง 🧾 '; -- ?1 $1 \\ \"x\"");
     shop.store().settings().set_setting(QStringLiteral("store_name"), odd);
     QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_name")), odd);
     shop.store().expenses().add_expense(QStringLiteral("Others"), 1.0, odd);
     QCOMPARE(shop.store().expenses().get_expenses().front().note.value_or(QString()), odd);
+
+    // A NUL inside a text: the file keeps it; the server's texts cannot hold one, and the
+    // text is refused whole rather than cut short at it.
+    const QString with_nul = QStringLiteral("ก่อน") + QChar(0) + QStringLiteral("หลัง");
+    if (engine == Engine::SQLite) {
+        shop.store().settings().set_setting(QStringLiteral("store_phone"), with_nul);
+        QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_phone")), with_nul);
+    } else {
+        const QString message = failure_of([&] { shop.store().settings().set_setting(QStringLiteral("store_phone"), with_nul); },
+                                           StoreError::Kind::Refused);
+        QVERIFY2(message.contains(QLatin1String("NUL")), qPrintable(message));
+        QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_phone"), QStringLiteral("x")), QString());
+    }
+}
+
+void TestStore::search_ignores_case_and_takes_wildcards_as_typed()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    shop.add(QStringLiteral("Green Tea"), 20.0, 5, QStringLiteral("885001"));
+    shop.add(QStringLiteral("TEA 50% off"), 15.0);
+    shop.add(QStringLiteral("ชาเขียว"), 25.0);
+    shop.add(QStringLiteral("coffee"), 30.0);
+    QCOMPARE(names(shop.store().catalogue().search_products(QStringLiteral("tea"))),
+             QStringList({"Green Tea", "TEA 50% off"}));
+    QCOMPARE(names(shop.store().catalogue().search_products(QStringLiteral("ชา"))), QStringList({"ชาเขียว"}));
+    QCOMPARE(names(shop.store().catalogue().search_products(QStringLiteral("5001"))), QStringList({"Green Tea"}));
+    // Names sort byte-wise on both engines: capitals before small letters, Thai last.
+    QCOMPARE(names(shop.store().catalogue().get_all_products()),
+             QStringList({"Green Tea", "TEA 50% off", "coffee", "ชาเขียว"}));
 }
 
 void TestStore::lock_held_elsewhere_is_busy_then_the_write_goes_through_once()
@@ -461,9 +514,30 @@ void TestStore::moved_file_is_unavailable_and_works_again_once_back()
     QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
 
+void TestStore::server_that_cannot_be_reached_is_unavailable_and_named()
+{
+    // A port nothing listens on; the message names the server and never a password.
+    PostgresConfig config;
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = 9;
+    config.database = QStringLiteral("shop");
+    config.user = QStringLiteral("till");
+    const QByteArray password = qgetenv("PGPASSWORD");
+    qputenv("PGPASSWORD", "secret-word");
+    const QString message = failure_of([&] { Store::open_postgres(config); }, StoreError::Kind::Unavailable);
+    if (password.isNull())
+        qunsetenv("PGPASSWORD");
+    else
+        qputenv("PGPASSWORD", password);
+    QVERIFY2(message.contains(QLatin1String("127.0.0.1:9/shop")), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("secret-word")), qPrintable(message));
+}
+
 void TestStore::settings_rows_round_trip()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     SettingsStore& settings = shop.store().settings();
     QCOMPARE(settings.get_setting(QStringLiteral("no_such_key")), QString());
     QCOMPARE(settings.get_setting(QStringLiteral("no_such_key"), QStringLiteral("fallback")), QStringLiteral("fallback"));
@@ -535,7 +609,9 @@ void TestStore::stored_texts_are_read()
 
 void TestStore::settings_page_round_trip_leaves_the_language()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     SettingsStore& store = shop.store().settings();
     ShopSettings edited = store.load();
     edited.store_name = QStringLiteral("ร้านสมชาย");
@@ -558,11 +634,20 @@ void TestStore::settings_page_round_trip_leaves_the_language()
 
 void TestStore::saving_settings_is_all_or_nothing()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     SettingsStore& settings = shop.store().settings();
     // The store refuses one key's value; the keys before it in the save are written first.
-    shop.exec(QStringLiteral("CREATE TRIGGER refuse_phone BEFORE UPDATE ON settings WHEN NEW.key = 'store_phone'"
-                             " BEGIN SELECT RAISE(ABORT, 'phone refused'); END"));
+    if (engine == Engine::SQLite) {
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_phone BEFORE UPDATE ON settings WHEN NEW.key = 'store_phone'"
+                                 " BEGIN SELECT RAISE(ABORT, 'phone refused'); END"));
+    } else {
+        shop.exec(QStringLiteral("CREATE FUNCTION refuse_phone() RETURNS trigger LANGUAGE plpgsql AS"
+                                 " $$ BEGIN RAISE EXCEPTION 'phone refused' USING ERRCODE = 'check_violation'; END $$"));
+        shop.exec(QStringLiteral("CREATE TRIGGER refuse_phone BEFORE UPDATE ON settings FOR EACH ROW"
+                                 " WHEN (NEW.key = 'store_phone') EXECUTE FUNCTION refuse_phone()"));
+    }
     const SettingsMap before = settings.get_all_settings();
     const SettingsMap page = {{QStringLiteral("receipt_footer"), QStringLiteral("Come again")},
                               {QStringLiteral("store_name"), QStringLiteral("New name")},
@@ -572,7 +657,8 @@ void TestStore::saving_settings_is_all_or_nothing()
     QVERIFY2(message.contains(QLatin1String("phone refused")), qPrintable(message));
     QVERIFY(settings.get_all_settings() == before);
 
-    shop.exec(QStringLiteral("DROP TRIGGER refuse_phone"));
+    shop.exec(engine == Engine::SQLite ? QStringLiteral("DROP TRIGGER refuse_phone")
+                                       : QStringLiteral("DROP TRIGGER refuse_phone ON settings"));
     settings.save(page);
     const SettingsMap after = settings.get_all_settings();
     for (const auto& [key, value] : page)

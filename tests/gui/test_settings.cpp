@@ -1,4 +1,6 @@
+#include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
+#include "core/till_config.h"
 #include "core/translation.h"
 #include "support/forms.h"
 #include "support/gui.h"
@@ -123,6 +125,8 @@ private slots:
     void refused_language_is_not_chosen();
     void refused_save_is_told_and_keeps_the_form();
     void tax_invoices_need_their_particulars();
+    void till_section_writes_the_tills_own_file();
+    void move_button_moves_the_shop_to_an_empty_server_database();
 
 private:
     UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
@@ -418,6 +422,83 @@ void TestSettings::tax_invoices_need_their_particulars()
     QCOMPARE(stored(shop, "seller_branch"), QStringLiteral("00012"));
     QCOMPARE(stored(shop, "pos_registration"), QStringLiteral("E051234567890"));
     QVERIFY(shop.store().settings().load().issues_tax_invoices());
+}
+
+void TestSettings::till_section_writes_the_tills_own_file()
+{
+    TestShop shop(QStringLiteral("en"));
+    SettingsScreen page(shop.context());
+    // A till that has no file yet: this computer's file, the computer's name.
+    QCOMPARE(texts_of(&page, {"till_box", "till_name", "store_engine"}),
+             (QStringList{"This till and its store", "", "On this computer (one till)"}));
+    QCOMPARE(find<QLineEdit>(&page, "till_name")->placeholderText(), QSysInfo::machineHostName());
+    QVERIFY(!find<QLineEdit>(&page, "server_host")->isEnabled());
+
+    retype(find<QLineEdit>(&page, "till_name"), QStringLiteral("  Counter 2 "));
+    auto* engine = find<QComboBox>(&page, "store_engine");
+    engine->setFocus();
+    QTest::keyClick(engine, Qt::Key_Down);
+    QVERIFY(find<QLineEdit>(&page, "server_host")->isEnabled());
+    retype(find<QLineEdit>(&page, "server_host"), QStringLiteral("192.168.1.10"));
+    retype(find<QLineEdit>(&page, "server_database"), QStringLiteral("shop"));
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "till_save_btn"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Saved. The till uses them from its next start."));
+
+    const TillConfig config = TillConfig::read(shop.context().data_folder);
+    QCOMPARE(config.till_name, QStringLiteral("Counter 2"));
+    QCOMPARE(config.engine, TillConfig::Engine::PostgreSQL);
+    QCOMPARE(config.host, QStringLiteral("192.168.1.10"));
+    QCOMPARE(config.database, QStringLiteral("shop"));
+    QCOMPARE(config.sslmode, QStringLiteral("prefer"));
+    // The running till keeps its store and name until it starts again.
+    QCOMPARE(shop.store().dialect().name, QStringLiteral("SQLite"));
+    QCOMPARE(shop.store().till_name(), QSysInfo::machineHostName());
+    SettingsScreen again(shop.context());
+    QCOMPARE(texts_of(&again, {"till_name", "store_engine", "server_host", "server_port", "server_tls"}),
+             (QStringList{"Counter 2", "On the shop's server (several tills)", "192.168.1.10", "5432", "prefer"}));
+}
+
+void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop(QStringLiteral("en"));
+    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 20.0, 10);
+    shop.sell({{tea, 2}});
+    TestDatabase server;
+    const PostgresConfig admin = TestServer::admin_config();
+    SettingsScreen page(shop.context());
+    auto* engine = find<QComboBox>(&page, "store_engine");
+    engine->setFocus();
+    QTest::keyClick(engine, Qt::Key_Down);
+    retype(find<QLineEdit>(&page, "server_host"), admin.host);
+    retype(find<QSpinBox>(&page, "server_port"), QString::number(admin.port));
+    retype(find<QLineEdit>(&page, "server_database"), server.name());
+    retype(find<QLineEdit>(&page, "server_user"), admin.user);
+    auto* tls = find<QComboBox>(&page, "server_tls");
+    tls->setFocus();
+    QTest::keyClicks(tls, QStringLiteral("disable"));
+    QCOMPARE(tls->currentText(), QStringLiteral("disable"));
+
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "move_btn"));
+    QVERIFY2(MessageBox::last().text.contains(QLatin1String("1 sales and 1 products copied and checked")),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(TillConfig::read(shop.context().data_folder).engine, TillConfig::Engine::PostgreSQL);
+    QCOMPARE(TillConfig::read(shop.context().data_folder).database, server.name());
+    {
+        auto moved = Store::open_postgres(server.config());
+        QCOMPARE(int(moved->sales().get_transactions().size()), 1);
+    }
+
+    // Again into the same database: refused, said so, and the file here is as it was.
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "move_btn"));
+    QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
+    QVERIFY2(MessageBox::last().text.contains(QLatin1String("not empty")), qPrintable(MessageBox::last().text));
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
 }
 
 KESTROVA_TEST_MAIN(TestSettings)

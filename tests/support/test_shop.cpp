@@ -15,8 +15,16 @@
 namespace kestrova::testing {
 
 TestShop::TestShop(const QString& language)
+    : TestShop(Engine::SQLite, language)
+{
+}
+
+TestShop::TestShop(Engine engine, const QString& language)
+    : _engine(engine)
 {
     Q_ASSERT(_dir.isValid());
+    if (engine == Engine::PostgreSQL)
+        _server_database = std::make_unique<TestDatabase>();
     open();
     if (language != QLatin1String("th")) {
         _store->settings().set_setting(QStringLiteral("language"), language);
@@ -24,19 +32,24 @@ TestShop::TestShop(const QString& language)
     }
 }
 
-TestShop::~TestShop() = default;
+TestShop::~TestShop()
+{
+    // The store's connection goes before its database is dropped.
+    close();
+}
 
 void TestShop::open()
 {
     _context.reset();
     _checkout.reset();
     _store.reset();
-    _store = Store::open_sqlite(db_file());
+    _store = _engine == Engine::SQLite ? Store::open_sqlite(db_file())
+                                       : Store::open_postgres(_server_database->config());
     set_lang(_store->settings().load().language);
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
         _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer});
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, QDir(root()).filePath(QStringLiteral("data"))});
 }
 
 void TestShop::restart()
@@ -84,6 +97,25 @@ QString TestShop::scalar(const QString& sql)
     return _store->read([&](SqlDatabase& db) {
         auto rows = db.query(sql);
         return rows->next() && !rows->is_null(0) ? rows->text(0) : QString();
+    });
+}
+
+QString TestShop::rows(const QString& sql)
+{
+    return _store->read([&](SqlDatabase& db) {
+        auto q = db.query(sql);
+        const int columns = q->columns();
+        QStringList rows;
+        while (q->next()) {
+            QStringList row;
+            for (int i = 0; i < columns; ++i) {
+                bool number = false;
+                const double value = q->is_null(i) ? 0.0 : q->text(i).toDouble(&number);
+                row << (q->is_null(i) ? QStringLiteral("NULL") : number ? QString::number(value, 'g', 15) : q->text(i));
+            }
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char(','));
     });
 }
 
@@ -155,15 +187,20 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
 
 QString TestShop::invoice_numbering_fault()
 {
-    const QString found = scalar(QStringLiteral(
-        "SELECT COUNT(invoice_no) || ' numbered, ' || COUNT(DISTINCT invoice_no) || ' distinct, from '"
-        " || COALESCE(MIN(invoice_no), '-') || ' to ' || COALESCE(MAX(invoice_no), '-') || ', counter at '"
-        " || (SELECT last_number FROM document_numbers WHERE series = 'tax_invoice') FROM transactions"));
-    const QString count = scalar(QStringLiteral("SELECT COUNT(invoice_no) FROM transactions"));
-    const QString run = count == QLatin1String("0")
-        ? QStringLiteral("0 numbered, 0 distinct, from - to -, counter at 0")
-        : QStringLiteral("%1 numbered, %1 distinct, from 1 to %1, counter at %1").arg(count);
-    return found == run ? QString() : found;
+    const auto number = [this](const char* sql) { return scalar(QString::fromLatin1(sql)).toLongLong(); };
+    const long long numbered = number("SELECT COUNT(invoice_no) FROM transactions");
+    const long long distinct = number("SELECT COUNT(DISTINCT invoice_no) FROM transactions");
+    const long long lowest = number("SELECT COALESCE(MIN(invoice_no), 1) FROM transactions");
+    const long long highest = number("SELECT COALESCE(MAX(invoice_no), 0) FROM transactions");
+    const long long counter = number("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'");
+    if (distinct == numbered && lowest == 1 && highest == numbered && counter == numbered)
+        return QString();
+    return QStringLiteral("%1 numbered, %2 distinct, from %3 to %4, counter at %5")
+        .arg(numbered)
+        .arg(distinct)
+        .arg(lowest)
+        .arg(highest)
+        .arg(counter);
 }
 
 CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount,

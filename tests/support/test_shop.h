@@ -8,6 +8,7 @@
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
+#include "support/test_server.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -32,6 +33,9 @@ class TestShop {
 public:
     // A new shop whose stored language is `language` ("th" is what a fresh store holds).
     explicit TestShop(const QString& language = QStringLiteral("th"));
+    // The same shop with its store on `engine`; on PostgreSQL, in a database of its own
+    // on the test server (see TestServer), dropped with the shop.
+    explicit TestShop(Engine engine, const QString& language = QStringLiteral("th"));
     ~TestShop();
     TestShop(const TestShop&) = delete;
     TestShop& operator=(const TestShop&) = delete;
@@ -43,7 +47,10 @@ public:
     ShopContext& context() { return *_context; }
 
     QString root() const;           // the folder; also where receipts/ is written
-    QString db_file() const;        // <root>/data/pos.db
+    Engine engine() const { return _engine; }
+    QString db_file() const;        // <root>/data/pos.db (SQLite)
+    // The shop's own database on the test server (PostgreSQL only).
+    TestDatabase& server_database() { return *_server_database; }
     QString receipts_dir() const;   // <root>/receipts
     QString receipt_text(std::int64_t sale_id) const;   // "" when the file is missing
 
@@ -57,6 +64,10 @@ public:
     // The first column of the first row, as text ("" when there is none).
     QString scalar(const QString& sql);
     int count(const QString& table);
+    // Every row of a query, read alike on both engines: its columns joined by '|', the rows
+    // by ','; NULL as "NULL", and numbers written shortest (the file writes a price of 20
+    // as 20.0, the server as 20).
+    QString rows(const QString& sql);
 
     std::int64_t add(const NewProduct& product);
     std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());
@@ -78,6 +89,8 @@ private:
     void open();
 
     QTemporaryDir _dir;
+    Engine _engine = Engine::SQLite;
+    std::unique_ptr<TestDatabase> _server_database;
     std::unique_ptr<Store> _store;
     std::unique_ptr<Checkout> _checkout;
     std::unique_ptr<ReceiptPrinter> _printer;

@@ -7,14 +7,23 @@
 //                                           "committed <n> busy <m>" and exits
 //   ... --refunds                           after about every other sale, also refunds
 //                                           some of what is left of one of its sales
+//   ... --till <name>                       the till's name, recorded on its sales and
+//                                           the name of its connection to a server
+//   ... --ids                               prints the number of every sale it stored,
+//                                           one "sale <id>" line each, before the count
+//
+// <db> is a store file, or "postgresql:<database>" for a database on the server that the
+// environment names (PGHOST, PGPORT, PGUSER, PGPASSWORD).
 //
 // Each sale's and refund's note reads "<seed>:<lines>", so a checker can tell whose it is
 // and how many lines it was meant to have.
 
 #include "core/store/catalogue.h"
+#include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
+#include "support/test_server.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -38,12 +47,24 @@ bool is_busy(const StoreError& e)
     return e.kind() == StoreError::Kind::Busy;
 }
 
+const QString SERVER_PREFIX = QStringLiteral("postgresql:");
+
+std::unique_ptr<Store> open_once(const QString& path, const QString& till)
+{
+    if (!path.startsWith(SERVER_PREFIX))
+        return Store::open_sqlite(path);
+    PostgresConfig config = kestrova::testing::TestServer::admin_config();
+    config.database = path.mid(SERVER_PREFIX.size());
+    config.application_name = till;
+    return Store::open_postgres(config);
+}
+
 // Start-up writes too (missing tables and settings), so another copy's lock may hold it up.
-std::unique_ptr<Store> open_store(const QString& path, long long& busy)
+std::unique_ptr<Store> open_store(const QString& path, const QString& till, long long& busy)
 {
     for (;;) {
         try {
-            return Store::open_sqlite(path);
+            return open_once(path, till);
         } catch (const StoreError& e) {
             if (!is_busy(e))
                 throw;
@@ -123,10 +144,16 @@ int main(int argc, char* argv[])
     const QString path = QString::fromLocal8Bit(argv[1]);
     const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
     bool refunds = false;
+    bool print_ids = false;
+    QString till;
     double seconds = -1.0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--refunds") == 0)
             refunds = true;
+        else if (std::strcmp(argv[i], "--ids") == 0)
+            print_ids = true;
+        else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
+            till = QString::fromLocal8Bit(argv[++i]);
         else
             seconds = std::strtod(argv[i], nullptr);
     }
@@ -137,7 +164,9 @@ int main(int argc, char* argv[])
         clock.start();
         long long committed = 0;
         long long busy = 0;
-        const std::unique_ptr<Store> store = open_store(path, busy);
+        const std::unique_ptr<Store> store = open_store(path, till.isEmpty() ? QStringLiteral("kestrova") : till, busy);
+        if (!till.isEmpty())
+            store->set_till_name(till);
         const std::vector<std::int64_t> ids = product_ids(*store);
         if (ids.empty()) {
             std::fprintf(stderr, "sale_writer: the store has no products\n");
@@ -172,6 +201,10 @@ int main(int argc, char* argv[])
                     ++busy;
                 }
             }
+        }
+        if (print_ids) {
+            for (std::int64_t id : stored)
+                std::printf("sale %lld\n", static_cast<long long>(id));
         }
         std::printf("committed %lld busy %lld\n", committed, busy);
         return 0;

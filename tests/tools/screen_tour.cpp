@@ -243,6 +243,8 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-13-settings-printer"));
     scroll->ensureWidgetVisible(find<QWidget>(settings, "data_box"), 0, 0);
     shot(lang + QStringLiteral("-14-settings-data"));
+    scroll->ensureWidgetVisible(find<QWidget>(settings, "till_box"), 0, 0);
+    shot(lang + QStringLiteral("-14-settings-till"));
 
     FileChooser::setNextPath(csv_file);
     click(find<QPushButton>(settings, "import_btn"));

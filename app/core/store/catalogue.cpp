@@ -2,6 +2,8 @@
 
 #include "core/store/store.h"
 
+#include <QStringList>
+
 namespace kestrova {
 
 namespace {
@@ -121,6 +123,21 @@ void Catalogue::delete_product(std::int64_t product_id)
     _store.write([&](SqlDatabase& db) {
         db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
     });
+}
+
+void Catalogue::lock_products(SqlDatabase& db, std::vector<std::int64_t> product_ids)
+{
+    if (db.dialect().for_update.isEmpty() || product_ids.empty())
+        return;
+    QStringList marks;
+    std::vector<SqlValue> ids;
+    for (std::int64_t id : product_ids) {
+        marks << QStringLiteral("?");
+        ids.emplace_back(id);
+    }
+    db.query(db.dialect().sql(QStringLiteral("SELECT id FROM products WHERE id IN (%1) ORDER BY id{for_update}")
+                                  .arg(marks.join(QStringLiteral(", ")))),
+             ids);
 }
 
 void Catalogue::record_stock_change(SqlDatabase& db, std::int64_t product_id, std::int64_t change,

@@ -42,6 +42,11 @@ public:
 
     // The stock change and its ledger row inside a unit of work that is already open
     // (a stored sale's, for one).
+    // Where the engine locks rows, locks the products' rows until the unit of work ends,
+    // in the order of their ids: two tills changing the same products' stock then wait
+    // for each other in one order, never in a circle. (SQLite's unit of work holds the
+    // whole store from its start.)
+    static void lock_products(SqlDatabase& db, std::vector<std::int64_t> product_ids);
     static void record_stock_change(SqlDatabase& db, std::int64_t product_id, std::int64_t change,
                                     const QString& reason, const QString& note);
     // The same for a product's row (an import stores many in one unit of work).

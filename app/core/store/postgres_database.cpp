@@ -53,6 +53,7 @@ public:
     ~PostgresCursor() override { PQclear(_result); }
 
     bool next() override { return ++_row < _rows; }
+    int columns() const override { return PQnfields(_result); }
     bool is_null(int column) const override { return PQgetisnull(_result, _row, column) != 0; }
     std::int64_t int64(int column) const override
     {
@@ -109,6 +110,7 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     const QByteArray sslmode = config.sslmode.toUtf8();
     const QByteArray passfile = config.passfile.toUtf8();
     const QByteArray timeout = QByteArray::number(config.connect_timeout_s);
+    const QByteArray application = config.application_name.toUtf8();
     // The till's own time zone, so the server writes the till's local times.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
     QByteArray options = "-c lock_timeout=5000 -c client_encoding=UTF8";
@@ -122,7 +124,7 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
                                      "tcp_user_timeout", "application_name", "options"};
     std::vector<const char*> values = {host.constData(), port.constData(), database.constData(), user.constData(),
                                        sslmode.constData(), timeout.constData(), "1", "5", "2", "2", "8000",
-                                       "kestrova", options.constData()};
+                                       application.constData(), options.constData()};
     if (!config.passfile.isEmpty()) {
         keys.push_back("passfile");
         values.push_back(passfile.constData());
@@ -222,6 +224,11 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
             texts[i].assign(buffer, written.ptr);
             types[i] = FLOAT8_OID;
         } else if (const auto* text = std::get_if<QString>(&value)) {
+            // A parameter ends at its first NUL, and the server's texts cannot hold one:
+            // such a text is refused whole, never stored cut short.
+            if (text->contains(QChar(0)))
+                throw StoreError(StoreError::Kind::Refused,
+                                 "A text holding a NUL character cannot be stored on the server");
             texts[i] = text->toStdString();
         } else {
             // NULL: of no type, so that the server takes the column's (a text NULL

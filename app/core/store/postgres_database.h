@@ -24,6 +24,9 @@ struct PostgresConfig {
     QString sslmode = QStringLiteral("prefer");
     QString passfile;   // empty: libpq's own rule
     QString schema;     // empty: the user's default search path
+    // How this till's connection is named on the server (pg_stat_activity), so that an
+    // administrator can tell the tills apart.
+    QString application_name = QStringLiteral("kestrova");
     int connect_timeout_s = 3;
 
     // "host:port/database" for messages; never the password.

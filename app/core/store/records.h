@@ -105,6 +105,7 @@ struct TransactionRow {
     RefundState refund_state = RefundState::None;
     double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
     std::optional<std::int64_t> invoice_no;   // its abbreviated tax invoice number, when it is one
+    std::optional<QString> till;       // the till that made it; none for sales stored before tills were kept
 };
 
 struct TransactionItemRow {

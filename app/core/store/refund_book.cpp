@@ -100,12 +100,12 @@ RefundRow RefundBook::save_refund(const NewRefund& refund)
         RefundRow row;
         {
             auto q = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
-                                             " method, reason, units_left, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                                             " method, reason, units_left, note, till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                                              " RETURNING id, date"),
                               {refund.transaction_id,
                                amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
                                amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
-                               refund.reason.trimmed(), amounts.units_left, refund.note});
+                               refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name()});
             q->next();
             row.id = q->int64(0);
             row.date = q->text(1);
@@ -124,6 +124,10 @@ RefundRow RefundBook::save_refund(const NewRefund& refund)
         std::map<std::int64_t, const TransactionItemRow*> by_id;
         for (const TransactionItemRow& line : sale.lines)
             by_id[line.id] = &line;
+        std::vector<std::int64_t> products;
+        for (const RefundLineRequest& line : lines)
+            products.push_back(by_id.at(line.transaction_item_id)->product_id);
+        Catalogue::lock_products(db, products);
         const QString ledger_note = QStringLiteral("Refund #%1 of sale #%2").arg(row.id).arg(refund.transaction_id);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const TransactionItemRow& line = *by_id.at(lines[i].transaction_item_id);

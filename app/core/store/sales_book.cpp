@@ -25,7 +25,8 @@ const QString SALE_COLUMNS = QStringLiteral(
     " t.tax_rate,"
     " (SELECT SUM(r.total) FROM refunds r WHERE r.transaction_id = t.id),"
     " (SELECT MIN(r.units_left) FROM refunds r WHERE r.transaction_id = t.id),"
-    " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id), ")
+    " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id),"
+    " t.till, ")
     + SALE_COST + QStringLiteral(", t.invoice_no");
 
 TransactionRow read_sale(const SqlCursor& q)
@@ -49,9 +50,10 @@ TransactionRow read_sale(const SqlCursor& q)
         else
             row.refund_state = q.int64(13) != 0 ? RefundState::Void : RefundState::Whole;
     }
-    row.cost = q.is_null(14) ? 0.0 : q.real(14);
-    if (!q.is_null(15))
-        row.invoice_no = q.int64(15);
+    row.till = q.optional_text(14);
+    row.cost = q.is_null(15) ? 0.0 : q.real(15);
+    if (!q.is_null(16))
+        row.invoice_no = q.int64(16);
     return row;
 }
 
@@ -69,9 +71,14 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
 {
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
+        std::vector<std::int64_t> products;
+        for (const NewTransactionItem& item : items)
+            products.push_back(item.product_id);
+        Catalogue::lock_products(db, products);
         std::optional<std::int64_t> invoice_no;
         if (tx.tax_invoice) {
-            // Taken in this unit: a sale that is not stored gives its number back with it.
+            // Taken in this unit, after the products' locks as every sale takes them: a sale
+            // that is not stored gives its number back with it.
             invoice_no = db.scalar_int(QStringLiteral("UPDATE document_numbers SET last_number = last_number + 1"
                                                       " WHERE series = 'tax_invoice' RETURNING last_number"));
             if (!invoice_no)
@@ -79,15 +86,19 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         }
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate, invoice_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           " change_given, note, tax_rate, till, invoice_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                           " RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
-             tx.note, sql_optional(tx.tax_rate), invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{})});
+             tx.note, sql_optional(tx.tax_rate), _store.till_name(),
+             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{})});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
                                       " unit_price, subtotal, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5,"
                                       " (SELECT COALESCE(cost, 0) FROM products WHERE id = ?2))"),
                        {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal});
+            // Stock goes down in the product's own row, from the stock as it stands when
+            // this sale commits, whatever another till sold meanwhile.
             Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
         }
         // The sale's cost of goods beside its total, so that the books need not add up its lines.

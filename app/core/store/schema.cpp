@@ -172,6 +172,14 @@ void number_tax_invoices(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE UNIQUE INDEX sales_by_invoice ON transactions (invoice_no)"));
 }
 
+// Version 6: several tills on one store. Each sale and refund names the till that made it;
+// rows stored before keep NULL there (they came from the one till the shop had).
+void record_tills(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN till TEXT"));
+    db.execute(QStringLiteral("ALTER TABLE refunds ADD COLUMN till TEXT"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -180,6 +188,7 @@ const std::vector<Migration>& migrations()
         {3, keep_books},
         {4, index_books_figures},
         {5, number_tax_invoices},
+        {6, record_tills},
     };
     return all;
 }
@@ -210,6 +219,12 @@ int schema_version()
 void migrate(SqlDatabase& db)
 {
     UnitOfWork unit(db);
+    migrate_within(db);
+    unit.commit();
+}
+
+void migrate_within(SqlDatabase& db)
+{
     const int from = current_version(db);
     for (const Migration& migration : migrations()) {
         if (migration.version <= from)
@@ -219,7 +234,6 @@ void migrate(SqlDatabase& db)
                    {std::int64_t(migration.version)});
     }
     seed_settings(db);
-    unit.commit();
 }
 
 } // namespace kestrova

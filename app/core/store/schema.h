@@ -8,6 +8,8 @@ class SqlDatabase;
 
 // Brings the store up to the newest version and seeds the settings that are missing.
 void migrate(SqlDatabase& db);
+// The same inside a unit of work the caller holds (moving a shop to a server).
+void migrate_within(SqlDatabase& db);
 // The version this program writes.
 int schema_version();
 

@@ -28,6 +28,7 @@ class SqlCursor {
 public:
     virtual ~SqlCursor() = default;
     virtual bool next() = 0;
+    virtual int columns() const = 0;
     virtual bool is_null(int column) const = 0;
     virtual std::int64_t int64(int column) const = 0;
     virtual double real(int column) const = 0;

@@ -98,6 +98,7 @@ public:
             throw_sqlite_failure(e.getExtendedErrorCode(), e.what(), _owner._path);
         }
     }
+    int columns() const override { return _statement.getColumnCount(); }
     bool is_null(int column) const override { return _statement.getColumn(column).isNull(); }
     std::int64_t int64(int column) const override { return _statement.getColumn(column).getInt64(); }
     double real(int column) const override { return _statement.getColumn(column).getDouble(); }
@@ -130,6 +131,7 @@ public:
             throw_sqlite_failure(e.getExtendedErrorCode(), e.what(), _path);
         }
     }
+    int columns() const override { return _statement->getColumnCount(); }
     bool is_null(int column) const override { return _statement->getColumn(column).isNull(); }
     std::int64_t int64(int column) const override { return _statement->getColumn(column).getInt64(); }
     double real(int column) const override { return _statement->getColumn(column).getDouble(); }

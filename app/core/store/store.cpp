@@ -11,6 +11,7 @@
 #include "core/store/sqlite_database.h"
 
 #include <QDir>
+#include <QSysInfo>
 
 namespace kestrova {
 
@@ -38,6 +39,7 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
     : _db(std::move(first))
     , _reconnect(std::move(reconnect))
     , _location(_db->location())
+    , _till_name(QSysInfo::machineHostName())
     , _dialect(&_db->dialect())
     , _catalogue(std::make_unique<Catalogue>(*this))
     , _sales(std::make_unique<SalesBook>(*this))

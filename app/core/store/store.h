@@ -36,6 +36,10 @@ public:
 
     // Where the store is: the file path or the server.
     QString location() const { return _location; }
+    // The till this program is: recorded on every sale and refund it stores. The
+    // computer's host name until the till's configuration names it.
+    QString till_name() const { return _till_name; }
+    void set_till_name(const QString& name) { _till_name = name; }
     const SqlDialect& dialect() const { return *_dialect; }
 
     Catalogue& catalogue() { return *_catalogue; }
@@ -103,6 +107,7 @@ private:
     std::unique_ptr<SqlDatabase> _db;
     Connector _reconnect;
     QString _location;
+    QString _till_name;
     const SqlDialect* _dialect = nullptr;
     std::unique_ptr<Catalogue> _catalogue;
     std::unique_ptr<SalesBook> _sales;

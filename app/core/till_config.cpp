@@ -1,0 +1,75 @@
+#include "core/till_config.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QSysInfo>
+
+#include <stdexcept>
+
+namespace kestrova {
+
+QString TillConfig::file_in(const QString& data_folder)
+{
+    return QDir(data_folder).filePath(QStringLiteral("store.ini"));
+}
+
+QStringList TillConfig::sslmodes()
+{
+    return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"), QStringLiteral("require"),
+            QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
+TillConfig TillConfig::read(const QString& data_folder)
+{
+    TillConfig config;
+    const QSettings file(file_in(data_folder), QSettings::IniFormat);
+    config.till_name = file.value(QStringLiteral("till/name")).toString().trimmed();
+    const QString engine = file.value(QStringLiteral("store/engine")).toString().trimmed().toLower();
+    config.engine = engine == QLatin1String("postgresql") ? Engine::PostgreSQL : Engine::SQLite;
+    config.host = file.value(QStringLiteral("store/host"), config.host).toString().trimmed();
+    bool ok = false;
+    const int port = file.value(QStringLiteral("store/port"), config.port).toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        config.port = port;
+    config.database = file.value(QStringLiteral("store/database"), config.database).toString().trimmed();
+    config.user = file.value(QStringLiteral("store/user"), config.user).toString().trimmed();
+    const QString sslmode = file.value(QStringLiteral("store/sslmode"), config.sslmode).toString().trimmed();
+    if (sslmodes().contains(sslmode))
+        config.sslmode = sslmode;
+    return config;
+}
+
+void TillConfig::write(const QString& data_folder) const
+{
+    QSettings file(file_in(data_folder), QSettings::IniFormat);
+    file.setValue(QStringLiteral("till/name"), till_name);
+    file.setValue(QStringLiteral("store/engine"),
+                  engine == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
+    file.setValue(QStringLiteral("store/host"), host);
+    file.setValue(QStringLiteral("store/port"), port);
+    file.setValue(QStringLiteral("store/database"), database);
+    file.setValue(QStringLiteral("store/user"), user);
+    file.setValue(QStringLiteral("store/sslmode"), sslmode);
+    file.sync();
+    if (file.status() != QSettings::NoError)
+        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
+}
+
+QString TillConfig::effective_till_name() const
+{
+    return till_name.isEmpty() ? QSysInfo::machineHostName() : till_name;
+}
+
+PostgresConfig TillConfig::postgres() const
+{
+    PostgresConfig config;
+    config.host = host;
+    config.port = port;
+    config.database = database;
+    config.user = user;
+    config.sslmode = sslmode;
+    config.application_name = QStringLiteral("kestrova ") + effective_till_name();
+    return config;
+}
+
+} // namespace kestrova

@@ -1,0 +1,271 @@
+// Moving a shop's SQLite store to an empty database on a PostgreSQL server: every row
+// with its id, the same money, new rows numbered after the old, all or nothing, and
+// never into a database that holds anything.
+
+#include "core/books.h"
+#include "core/store/catalogue.h"
+#include "core/store/expense_book.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
+#include "core/store/store_move.h"
+#include "core/till_config.h"
+#include "support/test_main.h"
+#include "support/test_server.h"
+#include "support/test_shop.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kestrova;
+using namespace kestrova::testing;
+
+namespace {
+
+const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs", "settings",
+                            "expenses",  "refunds",      "refund_items",      "schema_version"};
+
+// One text per table of every row in id order (settings by key), read the same on both engines.
+QStringList every_row(Store& store)
+{
+    const QStringList queries = {
+        "SELECT id, barcode, name, price, cost, stock, min_stock, category, active, created_at FROM products ORDER BY id",
+        "SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given, note, tax_rate, cost, till"
+        " FROM transactions ORDER BY id",
+        "SELECT id, transaction_id, product_id, quantity, unit_price, subtotal, unit_cost FROM transaction_items ORDER BY id",
+        "SELECT id, product_id, change, reason, note, date FROM stock_logs ORDER BY id",
+        "SELECT key, value FROM settings ORDER BY key",
+        "SELECT id, date, category, amount, note FROM expenses ORDER BY id",
+        "SELECT id, transaction_id, date, kind, subtotal, discount, tax, total, method, reason, units_left, note, till"
+        " FROM refunds ORDER BY id",
+        "SELECT id, refund_id, transaction_item_id, product_id, quantity, unit_price, subtotal, amount, unit_cost"
+        " FROM refund_items ORDER BY id",
+        "SELECT version FROM schema_version ORDER BY version",
+    };
+    QStringList tables;
+    for (const QString& sql : queries) {
+        tables << store.read([&](SqlDatabase& db) {
+            auto q = db.query(sql);
+            QStringList rows;
+            while (q->next()) {
+                QStringList row;
+                for (int i = 0; i < q->columns(); ++i) {
+                    // Numbers as numbers: the file writes 20.0 where the server writes 20.
+                    bool number = false;
+                    const double value = q->text(i).toDouble(&number);
+                    row << (q->is_null(i) ? QStringLiteral("NULL") : number ? QString::number(value, 'g', 17) : q->text(i));
+                }
+                rows << row.join(QLatin1Char('|'));
+            }
+            return rows.join(QLatin1Char('\n'));
+        });
+    }
+    return tables;
+}
+
+QStringList names_of(const std::vector<ProductRow>& rows)
+{
+    QStringList names;
+    for (const ProductRow& row : rows)
+        names << row.name;
+    return names;
+}
+
+void stock_a_shop(TestShop& shop)
+{
+    shop.set(QStringLiteral("store_name"), QStringLiteral("ร้านสมชาย"));
+    const std::int64_t tea = shop.add(NewProduct{QStringLiteral("Tea"), 20.0, 50, QStringLiteral("885001"),
+                                                 QStringLiteral("Drinks"), 12.0});
+    const std::int64_t rice = shop.add(QStringLiteral("ข้าวสาร 5 กก."), 185.5, 8);
+    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}, {rice, 1}}, PaymentType::Cash, 5.0, 14.63);
+    const std::int64_t sold = shop.sell({{tea, 3}}).id;
+    shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay);
+    NewRefund refund;
+    refund.transaction_id = sold;
+    refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sold)).toLongLong(), 1}};
+    refund.reason = QStringLiteral("Spilt");
+    shop.store().refunds().save_refund(refund);
+    shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
+    // A row deleted: the ids have a gap, and the next one must still come after the highest.
+    shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);
+    shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong());
+}
+
+} // namespace
+
+class TestStoreMove : public QObject {
+    Q_OBJECT
+private slots:
+    void every_row_moves_with_its_id_and_money();
+    void database_that_holds_anything_is_refused_data();
+    void database_that_holds_anything_is_refused();
+    void failed_copy_leaves_the_database_empty();
+    void program_moves_its_shop_and_switches_the_till();
+};
+
+void TestStoreMove::every_row_moves_with_its_id_and_money()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop;
+    stock_a_shop(shop);
+    const QStringList before = every_row(shop.store());
+    const BooksReport books_before = BooksReport::read(shop.store(), QDate(2024, 1, 1), QDate::currentDate());
+    shop.close();
+
+    TestDatabase server;
+    const std::vector<MovedTable> moved = StoreMove::to_postgres(shop.db_file(), server.config());
+    QCOMPARE(int(moved.size()), TABLES.size());
+    for (const MovedTable& table : moved) {
+        QVERIFY2(TABLES.contains(table.name), qPrintable(table.name));
+        if (table.name == QLatin1String("transactions")) {
+            QCOMPARE(table.rows, std::int64_t(3));
+            QVERIFY(table.money > 0.0);
+        }
+    }
+
+    auto store = Store::open_postgres(server.config());
+    const QStringList after = every_row(*store);
+    for (int i = 0; i < TABLES.size(); ++i)
+        QCOMPARE(after.at(i), before.at(i));
+    const BooksReport books_after = BooksReport::read(*store, QDate(2024, 1, 1), QDate::currentDate());
+    QCOMPARE(books_after.totals.revenue, books_before.totals.revenue);
+    QCOMPARE(books_after.totals.cogs, books_before.totals.cogs);
+    QCOMPARE(books_after.totals.expenses, books_before.totals.expenses);
+    QCOMPARE(store->settings().load().store_name, QStringLiteral("ร้านสมชาย"));
+
+    // New rows are numbered after the moved ones, past the gap a deleted row left.
+    const std::int64_t highest_expense = store->read([](SqlDatabase& db) {
+        return db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")).value_or(0);
+    });
+    store->expenses().add_expense(QStringLiteral("Others"), 1.0, QString());
+    QCOMPARE(store->read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")); }),
+             highest_expense + 2);
+    ProductData coffee;
+    coffee.name = QStringLiteral("Coffee");
+    coffee.price = 30.0;
+    QCOMPARE(store->catalogue().add_product(coffee), std::int64_t(3));
+    NewTransaction sale;
+    sale.subtotal = sale.total = sale.received = 30.0;
+    QCOMPARE(store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}}).id, std::int64_t(4));
+}
+
+void TestStoreMove::database_that_holds_anything_is_refused_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::newRow("a shop moved there before") << "shop";
+    QTest::newRow("a table of something else") << "CREATE TABLE customers (id BIGINT PRIMARY KEY, name TEXT)";
+}
+
+void TestStoreMove::database_that_holds_anything_is_refused()
+{
+    QFETCH(QString, held);
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop;
+    stock_a_shop(shop);
+    shop.close();
+    TestDatabase server;
+    auto other = PostgresDatabase::open(server.config());
+    if (held == QLatin1String("shop"))
+        StoreMove::to_postgres(shop.db_file(), server.config());
+    else
+        other->execute(held, {});
+    const auto tables_now = [&] {
+        return *other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                                 " WHERE table_schema = current_schema()"));
+    };
+    const std::int64_t tables_before = tables_now();
+    const std::int64_t sales_before = held == QLatin1String("shop")
+        ? *other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions"))
+        : 0;
+    try {
+        StoreMove::to_postgres(shop.db_file(), server.config());
+        QFAIL("a shop was moved into a database that was not empty");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Refused);
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QLatin1String("not empty")), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).contains(server.name()), e.what());
+    }
+    QCOMPARE(tables_now(), tables_before);
+    if (held == QLatin1String("shop"))
+        QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")), sales_before);
+}
+
+void TestStoreMove::failed_copy_leaves_the_database_empty()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop;
+    stock_a_shop(shop);
+    // A text the server cannot hold, in the last table but one to be copied.
+    shop.exec(QStringLiteral("UPDATE refunds SET note = 'a' || char(0) || 'b'"));
+    shop.close();
+    TestDatabase server;
+    try {
+        StoreMove::to_postgres(shop.db_file(), server.config());
+        QFAIL("a text with a NUL reached the server");
+    } catch (const StoreError& e) {
+        QCOMPARE(e.kind(), StoreError::Kind::Refused);
+    }
+    auto other = PostgresDatabase::open(server.config());
+    QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                               " WHERE table_schema = current_schema()")),
+             std::int64_t(0));
+    // Once the text is put right, the same database takes the shop.
+    shop.restart();
+    shop.exec(QStringLiteral("UPDATE refunds SET note = 'ab'"));
+    shop.close();
+    StoreMove::to_postgres(shop.db_file(), server.config());
+    QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE note = 'ab'")), std::int64_t(1));
+}
+
+void TestStoreMove::program_moves_its_shop_and_switches_the_till()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    // The program unpacked into a folder of its own, with its shop in data/pos.db beside it.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("kestrova"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../kestrova"), program));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("data")));
+    {
+        auto store = Store::open_sqlite(folder.filePath(QStringLiteral("data/pos.db")));
+        store->settings().set_setting(QStringLiteral("store_name"), QStringLiteral("Moved Shop"));
+        ProductData tea;
+        tea.name = QStringLiteral("Tea");
+        tea.price = 20.0;
+        store->catalogue().add_product(tea);
+    }
+    TestDatabase server;
+    const PostgresConfig admin = TestServer::admin_config();
+    QProcess move;
+    move.start(program, {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
+                         QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
+                         QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")});
+    QVERIFY(move.waitForFinished(60000));
+    const QString out = QString::fromLocal8Bit(move.readAllStandardOutput());
+    QVERIFY2(move.exitCode() == 0, qPrintable(out + QString::fromLocal8Bit(move.readAllStandardError())));
+    QVERIFY2(out.contains(QLatin1String("Done: this till now uses")), qPrintable(out));
+
+    // The till's configuration now names the server, and nothing in it is a password.
+    const TillConfig config = TillConfig::read(folder.filePath(QStringLiteral("data")));
+    QCOMPARE(config.engine, TillConfig::Engine::PostgreSQL);
+    QCOMPARE(config.database, server.name());
+    QFile file(TillConfig::file_in(folder.filePath(QStringLiteral("data"))));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray password = qgetenv("PGPASSWORD");
+    if (!password.isEmpty())
+        QVERIFY(!file.readAll().contains(password));
+    auto moved = Store::open_postgres(server.config());
+    QCOMPARE(moved->settings().load().store_name, QStringLiteral("Moved Shop"));
+    QCOMPARE(names_of(moved->catalogue().get_all_products()), QStringList({"Tea"}));
+
+    // A second move finds the database taken and changes nothing.
+    QProcess again;
+    again.start(program, move.arguments());
+    QVERIFY(again.waitForFinished(60000));
+    QCOMPARE(again.exitCode(), 1);
+    QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QLatin1String("not empty")));
+}
+
+KESTROVA_TEST_MAIN(TestStoreMove)
+#include "test_store_move.moc"
