@@ -3,6 +3,7 @@
 
 namespace kestrova {
 
+class Access;
 class Checkout;
 class ReceiptPrinter;
 class Store;
@@ -11,6 +12,7 @@ struct ShopContext {
     Store& store;
     Checkout& checkout;
     ReceiptPrinter& printer;   // the shop's one receipt printer and cash drawer
+    Access& access;            // who is signed in and what they may do
 };
 
 } // namespace kestrova

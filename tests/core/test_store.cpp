@@ -37,8 +37,8 @@ QString scalar(Store& store, const QString& sql)
     });
 }
 
-const QString ALL_TABLES = QStringLiteral("expenses,products,refund_items,refunds,schema_version,settings,stock_logs,"
-                                          "transaction_items,transactions");
+const QString ALL_TABLES = QStringLiteral("audit_log,expenses,products,recovery_codes,refund_items,refunds,"
+                                          "schema_version,settings,stock_logs,transaction_items,transactions,users");
 
 // The tables of a shop as the program wrote them before costs, rates and refunds were
 // kept, with its indexes and versions 1 and 2 when `versioned`.
@@ -299,7 +299,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     const auto through_store = [&](const QString& sql) { return scalar(*store, sql); };
     QCOMPARE(old_rows(through_store), before);
     QCOMPARE(table_names(*store), ALL_TABLES);
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(version) FROM schema_version")), QStringLiteral("1,2,3"));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(version) FROM schema_version")), QStringLiteral("1,2,3,4"));
     // Nothing is made up for what was not kept.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE unit_cost IS NULL")),
              QStringLiteral("4"));
@@ -332,7 +332,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     // today's cost and is counted so; the old sale and its lines stay as they were.
     store.reset();
     store = Store::open_sqlite(file);
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QStringLiteral("3"));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QStringLiteral("4"));
     NewRefund refund;
     refund.transaction_id = 2;
     refund.lines = {{3, 1}};

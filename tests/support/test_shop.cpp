@@ -29,6 +29,7 @@ TestShop::~TestShop() = default;
 void TestShop::open()
 {
     _context.reset();
+    _access.reset();
     _checkout.reset();
     _store.reset();
     _store = Store::open_sqlite(db_file());
@@ -36,7 +37,8 @@ void TestShop::open()
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
         _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer});
+    _access = std::make_unique<Access>(*_store);
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, *_access});
 }
 
 void TestShop::restart()
@@ -47,6 +49,7 @@ void TestShop::restart()
 void TestShop::close()
 {
     _context.reset();
+    _access.reset();
     _checkout.reset();
     _store.reset();
 }

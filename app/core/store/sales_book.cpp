@@ -64,9 +64,9 @@ std::int64_t SalesBook::save_transaction(const NewTransaction& tx, const std::ve
     return _store.write([&](SqlDatabase& db) {
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           " change_given, note, tax_rate, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
-             tx.note, sql_optional(tx.tax_rate)});
+             tx.note, sql_optional(tx.tax_rate), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{})});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
