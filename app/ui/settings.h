@@ -4,6 +4,8 @@
 // spreadsheets). Values are written together on save; the language and the backup folder
 // the moment they are chosen.
 
+#include "core/store/records.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -22,6 +24,7 @@ namespace kestrova {
 
 class DataSettingsSection;
 class PrinterSettingsSection;
+class UsersSettingsSection;
 struct ShopContext;
 
 class SettingsScreen : public QWidget {
@@ -30,10 +33,15 @@ public:
     explicit SettingsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+    // The owner who approved the page for a cashier (none for an owner or with PINs off):
+    // recorded with what is saved. Each visit is approved anew.
+    void set_approver(const std::optional<UserRow>& approver);
 
 signals:
     // A backup replaced the whole store.
     void store_replaced();
+    // PINs were turned on, or the users or their limits changed.
+    void users_changed();
 
 private:
     void _build_ui();
@@ -64,6 +72,8 @@ private:
     QSpinBox* low_stock_alert = nullptr;
     PrinterSettingsSection* printer_section = nullptr;
     DataSettingsSection* data_section = nullptr;
+    UsersSettingsSection* users_section = nullptr;
+    std::optional<UserRow> _approver;
     QPushButton* save_btn = nullptr;
 };
 
