@@ -404,7 +404,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"recovery_wrong", "That recovery code is not right.", "รหัสกู้คืนไม่ถูกต้อง", Fallback::English},
         {"recovery_done", "The owner PIN is set. The old recovery code no longer works; write down the new one:\n\n{code}", "ตั้ง PIN เจ้าของร้านแล้ว รหัสกู้คืนเดิมใช้ไม่ได้อีก จดรหัสใหม่นี้ไว้:\n\n{code}", Fallback::English},
         {"rep_tab_audit", "Audit log", "บันทึกการใช้งาน", Fallback::English},
-        {"rep_show_profit", "🔒  Show profit (owner PIN)", "🔒  ดูกำไร (PIN เจ้าของร้าน)", Fallback::English},
+        {"rep_show_profit", "🔒  Profit", "🔒  ดูกำไร", Fallback::English},
         {"audit_col_at", "Time", "เวลา", Fallback::English},
         {"audit_col_user", "User", "ผู้ใช้", Fallback::English},
         {"audit_col_action", "Action", "การกระทำ", Fallback::English},

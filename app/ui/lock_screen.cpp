@@ -33,6 +33,8 @@ LockScreen::LockScreen(ShopContext& shop, QWidget* parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("lock_screen"));
+    // A plain widget paints a style-sheet background only when asked to.
+    setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(QStringLiteral("#lock_screen { background: #2c3e50; } #lock_screen QLabel { color: white; }"));
     auto* outer = new QVBoxLayout(this);
     outer->addStretch();

@@ -183,12 +183,12 @@ void MainWindow::_build_ui()
     content->setContentsMargins(0, 0, 0, 0);
     stack = new QStackedWidget(central);
     content->addWidget(stack);
-    root->addLayout(content, 1);
     // While nobody is signed in, the PIN pad takes the whole window.
     _lock_screen = new LockScreen(_shop, central);
     connect(_lock_screen, &LockScreen::signed_in, this, &MainWindow::_on_signed_in);
     _lock_screen->hide();
-    root->addWidget(_lock_screen, 1);
+    content->addWidget(_lock_screen, 1);
+    root->addLayout(content, 1);
 
     setCentralWidget(central);
 

@@ -65,6 +65,8 @@ PinPad::PinPad(QWidget* parent)
         grid->addWidget(button, (digit - 1) / 3, (digit - 1) % 3);
     }
     _clear = pad_button(QStringLiteral("pin_clear"), this);
+    // Words, not digits: smaller, so that the longer Thai ones fit.
+    _clear->setFont(sized_font(_clear->font(), 13, true));
     connect(_clear, &QPushButton::clicked, this, &PinPad::clear);
     grid->addWidget(_clear, 3, 0);
     QPushButton* zero = pad_button(QStringLiteral("pin_digit_0"), this);
@@ -72,6 +74,7 @@ PinPad::PinPad(QWidget* parent)
     connect(zero, &QPushButton::clicked, this, [this] { _add_digit(u'0'); });
     grid->addWidget(zero, 3, 1);
     _ok = pad_button(QStringLiteral("pin_ok"), this);
+    _ok->setFont(sized_font(_ok->font(), 13, true));
     _ok->setStyleSheet(QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 6px; }"));
     connect(_ok, &QPushButton::clicked, this, &PinPad::_confirm);
     grid->addWidget(_ok, 3, 2);

@@ -300,7 +300,7 @@ void ReportsScreen::_build_profit_loss_tab()
     card_tx_count = new ReportCard(QStringLiteral("rep_card_transactions"), QStringLiteral("#7f8c8d"), this);
     card_money_in = new ReportCard(QStringLiteral("rep_card_money_in"), QStringLiteral("#16a085"), this, 10);
 
-    auto* cards = new QGridLayout();
+    auto* cards = _cards = new QGridLayout();
     cards->setHorizontalSpacing(8);
     cards->setVerticalSpacing(8);
     ReportCard* const order[] = {card_revenue,   card_vat, card_cogs,     card_gross,
@@ -525,9 +525,22 @@ void ReportsScreen::_build_audit_tab()
 void ReportsScreen::_show_figures_allowed()
 {
     const bool all = _profit_approved || _shop.access.may(Permission::ProfitFigures);
-    for (QWidget* figure : std::initializer_list<QWidget*>{card_cogs, card_gross, card_extra_exp, card_net,
-                                                           revenue_chart, best_by_gross})
+    for (QWidget* figure : std::initializer_list<QWidget*>{revenue_chart, best_by_gross})
         figure->setVisible(all);
+    // The cards shown close up, four to a row, with no gaps where the hidden ones were.
+    const std::pair<ReportCard*, bool> order[] = {
+        {card_revenue, true}, {card_vat, true},   {card_cogs, all},     {card_gross, all},
+        {card_extra_exp, all}, {card_net, all},   {card_tx_count, true}, {card_money_in, true}};
+    for (const auto& [card, shown] : order)
+        _cards->removeWidget(card);
+    int place = 0;
+    for (const auto& [card, shown] : order) {
+        if (shown) {
+            _cards->addWidget(card, place / 4, place % 4);
+            ++place;
+        }
+        card->setVisible(shown);
+    }
     show_profit->setVisible(!all);
     // The record is the owner's to read.
     const std::optional<UserRow>& user = _shop.access.current();

@@ -19,6 +19,7 @@
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -160,6 +161,7 @@ private:
     RowButtonsDelegate* expense_buttons = nullptr;
 
     bool _profit_approved = false;
+    QGridLayout* _cards = nullptr;
     QPushButton* show_profit = nullptr;
     QWidget* audit_tab = nullptr;
     DataTableView* audit_table = nullptr;
