@@ -7,6 +7,7 @@
 #include "bench.h"
 #include "store_builder.h"
 
+#include "core/access.h"
 #include "core/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
@@ -167,7 +168,8 @@ int main(int argc, char* argv[])
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
     kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing
-    kestrova::ShopContext shop{*store, checkout, printer};
+    kestrova::Access access(*store);   // PINs off: no owner is set up
+    kestrova::ShopContext shop{*store, checkout, printer, access};
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;
