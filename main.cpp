@@ -1,3 +1,4 @@
+#include "core/access.h"
 #include "core/backups.h"
 #include "core/checkout.h"
 #include "core/console.h"
@@ -33,6 +34,7 @@ struct Running {
     std::unique_ptr<Store> store;
     std::unique_ptr<Checkout> checkout;
     std::unique_ptr<ReceiptPrinter> printer;
+    std::unique_ptr<Access> access;
     std::unique_ptr<ShopContext> shop;
     std::unique_ptr<MainWindow> window;
 };
@@ -72,7 +74,9 @@ Running start()
         back_up_if_due(*running.store);
     running.checkout = std::make_unique<Checkout>(*running.store, QDir(location.receipts_base()));
     running.printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    running.shop = std::make_unique<ShopContext>(ShopContext{*running.store, *running.checkout, *running.printer, location.data_folder()});
+    running.access = std::make_unique<Access>(*running.store);
+    running.shop = std::make_unique<ShopContext>(
+        ShopContext{*running.store, *running.checkout, *running.printer, *running.access, location.data_folder()});
     running.window = std::make_unique<MainWindow>(*running.shop);
     return running;
 }

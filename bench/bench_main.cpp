@@ -12,6 +12,7 @@
 #include "bench.h"
 #include "store_builder.h"
 
+#include "core/access.h"
 #include "core/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
@@ -229,7 +230,8 @@ int main(int argc, char* argv[])
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
     kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing
-    kestrova::ShopContext shop{*store, checkout, printer, QDir(context.root).filePath(QStringLiteral("data"))};
+    kestrova::Access access(*store);   // PINs off: no owner is set up
+    kestrova::ShopContext shop{*store, checkout, printer, access, QDir(context.root).filePath(QStringLiteral("data"))};
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;

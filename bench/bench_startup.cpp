@@ -4,6 +4,7 @@
 
 #include "bench.h"
 
+#include "core/access.h"
 #include "core/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
@@ -106,7 +107,8 @@ Start start_main_window(const Context& c, QSize* size = nullptr)
         set_lang(store->settings().load().language);
         Checkout checkout(*store, QDir(c.root));
         ReceiptPrinter printer(screen_printer_output);
-        ShopContext shop{*store, checkout, printer, QFileInfo(c.db_path).absolutePath()};
+        Access access(*store);
+        ShopContext shop{*store, checkout, printer, access, QFileInfo(c.db_path).absolutePath()};
         start.open = since(clock, mark);
         MainWindow window(shop);
         start.build = since(clock, mark);
@@ -257,6 +259,7 @@ int startup_child(int argc, char* argv[])
     std::unique_ptr<Store> store;
     std::unique_ptr<Checkout> checkout;
     std::unique_ptr<ReceiptPrinter> printer;
+    std::unique_ptr<Access> access;
     std::unique_ptr<ShopContext> shop;
     std::unique_ptr<QMainWindow> window;
     if (main_window && argc >= 4) {
@@ -264,7 +267,8 @@ int startup_child(int argc, char* argv[])
         set_lang(store->settings().load().language);
         checkout = std::make_unique<Checkout>(*store, QDir::temp());
         printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer, QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath()});
+        access = std::make_unique<Access>(*store);
+        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer, *access, QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath()});
         window = std::make_unique<MainWindow>(*shop);
     } else {
         window = std::make_unique<QMainWindow>();

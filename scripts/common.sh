@@ -10,7 +10,7 @@ PACKAGES=(
     # The reports page's charts; Qt Charts' CMake files need the OpenGL module's, which
     # Debian 12's qt6-charts-dev does not pull in.
     qt6-charts-dev libqt6opengl6-dev
-    libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev
+    libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev libsodium-dev
     libzbar-dev
     clang libclang-rt-14-dev
     python3

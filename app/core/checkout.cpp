@@ -30,6 +30,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     // The rate the VAT was worked at stays with the sale, for its receipt shown again later.
     tx.tax_rate = settings.tax_rate_text;
     tx.tax_invoice = settings.issues_tax_invoices();
+    tx.user_id = _seller;
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;

@@ -52,8 +52,12 @@ public:
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                            const ShopSettings& settings);
 
+    // The signed-in user whose sales these are; none while PINs are off.
+    void set_seller(std::optional<std::int64_t> user_id) { _seller = user_id; }
+
 private:
     Store& _store;
+    std::optional<std::int64_t> _seller;
     QDir _receipts_base;
     std::function<QDateTime()> _clock;
 };

@@ -15,10 +15,10 @@ Refunds::Refunds(Store& store, QDir receipts_base)
 {
 }
 
-CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& settings)
+CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& settings, const std::optional<Actor>& actor)
 {
     CompletedRefund done;
-    done.refund = _store.refunds().save_refund(request);
+    done.refund = _store.refunds().save_refund(request, actor);
 
     // The refund is stored from here on: its receipt is written from what was stored.
     try {

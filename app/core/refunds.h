@@ -37,7 +37,9 @@ public:
     // Stores the refund, then writes receipts/refund_<id>.txt. Throws RefundRefused when
     // the store refuses it (more units than are left, no reason, ...) and StoreError when
     // it could not be stored; nothing of it is then in the store.
-    CompletedRefund refund(const NewRefund& request, const ShopSettings& settings);
+    // With an actor (PINs on), the refund keeps its user and is recorded in the audit log.
+    CompletedRefund refund(const NewRefund& request, const ShopSettings& settings,
+                           const std::optional<Actor>& actor = std::nullopt);
     // The refund of every unit of the sale that is left: the sale's void when nothing of
     // it was refunded before.
     CompletedRefund refund_all(std::int64_t sale_id, PaymentType method, const QString& reason,

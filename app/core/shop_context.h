@@ -5,6 +5,7 @@
 
 namespace kestrova {
 
+class Access;
 class Checkout;
 class ReceiptPrinter;
 class Store;
@@ -13,6 +14,7 @@ struct ShopContext {
     Store& store;
     Checkout& checkout;
     ReceiptPrinter& printer;   // the shop's one receipt printer and cash drawer
+    Access& access;            // who is signed in and what they may do
     QString data_folder;       // this till's own folder: its configuration (store.ini), its log
 };
 

@@ -39,6 +39,10 @@ const std::vector<SettingKey>& setting_keys()
         {"seller_tax_id", ""},
         {"seller_branch", "00000"},
         {"pos_registration", ""},
+        // Once PINs are on: the largest discount (baht) a cashier gives without an owner's
+        // PIN, and the idle minutes after which the till locks (0: never).
+        {"discount_limit", "0"},
+        {"idle_lock_minutes", "5"},
     };
     return keys;
 }
@@ -115,6 +119,9 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     s.backup_keep_text = read(stored, "backup_keep");
     s.last_backup_at = read(stored, "last_backup_at");
     s.printer = read_printer(stored);
+    const std::optional<double> limit = parse_decimal(read(stored, "discount_limit"));
+    s.discount_limit = limit && *limit >= 0 ? *limit : 0.0;
+    s.idle_lock_minutes = read_int(stored, "idle_lock_minutes", 0, 24 * 60);
     return s;
 }
 
@@ -195,6 +202,8 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("print_after_sale"), flag(printer.print_after_sale)},
         {QStringLiteral("drawer_on_cash_sale"), flag(printer.drawer_on_cash_sale)},
         {QStringLiteral("drawer_pin"), QString::number(printer.drawer_pin)},
+        {QStringLiteral("discount_limit"), shortest_decimal(discount_limit)},
+        {QStringLiteral("idle_lock_minutes"), QString::number(idle_lock_minutes)},
     };
     SettingsMap chosen;
     for (const QString& key : keys) {
@@ -221,6 +230,11 @@ QStringList printer_setting_keys()
     return {QStringLiteral("printer_kind"),       QStringLiteral("printer_address"),  QStringLiteral("printer_paper_dots"),
             QStringLiteral("printer_mode"),       QStringLiteral("printer_code_page"), QStringLiteral("printer_baud_rate"),
             QStringLiteral("print_after_sale"),   QStringLiteral("drawer_on_cash_sale"), QStringLiteral("drawer_pin")};
+}
+
+QStringList access_setting_keys()
+{
+    return {QStringLiteral("discount_limit"), QStringLiteral("idle_lock_minutes")};
 }
 
 UnreadableVatRate::UnreadableVatRate(const QString& stored_text)

@@ -44,6 +44,8 @@ struct ShopSettings {
     QString seller_tax_id;        // the shop's 13-digit tax identification number
     QString seller_branch;        // "00000" for the head office
     QString pos_registration;     // the number the Revenue Department gave this machine
+    double discount_limit = 0.0;  // baht a cashier may give off a sale without an owner's PIN
+    int idle_lock_minutes = 5;    // the till locks after this long untouched (0: never)
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -75,6 +77,9 @@ struct ShopSettings {
 QStringList settings_page_keys();
 // The receipt printer's keys, saved together when the printer is set up.
 QStringList printer_setting_keys();
+
+// The keys of who may do what, saved together on the settings page's users section.
+QStringList access_setting_keys();
 
 // The message of a VAT rate that cannot be read, for the person who must correct it.
 class UnreadableVatRate : public std::runtime_error {

@@ -1,5 +1,7 @@
 #include "ui/inventory.h"
 
+#include "core/access.h"
+
 #include "core/shop_context.h"
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
@@ -7,6 +9,7 @@
 #include "ui/data_table_view.h"
 #include "ui/inventory_model.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/product_dialog.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/user_action.h"
@@ -194,7 +197,8 @@ void InventoryScreen::_on_row_button(int row, int button)
         _edit_product(id);
         break;
     case StockButton:
-        _adjust_stock(id, name);
+        with_permission(this, _shop.access, Permission::AdjustStock,
+                        [this, id, name](const std::optional<UserRow>& approver) { _adjust_stock(id, name, 0, approver); });
         break;
     case DeleteButton:
         _delete_product(id);
@@ -204,45 +208,58 @@ void InventoryScreen::_on_row_button(int row, int button)
     }
 }
 
-void InventoryScreen::_open_form(ProductDialog* dialog, std::function<void(const ProductData&)> store)
+void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store, std::function<bool(const ProductData&)> needs_approval)
 {
-    connect(dialog, &QDialog::finished, this, [this, dialog, store](int result) {
+    connect(dialog, &QDialog::finished, this, [this, dialog, store, needs_approval](int result) {
         if (result != QDialog::Accepted) {
             dialog->deleteLater();
             return;
         }
         const ProductData data = dialog->get_data();
-        try {
-            store(data);
-        } catch (const std::exception& e) {
-            // The barcode may have been taken since the form checked it.
-            std::optional<ProductRow> holder;
-            if (data.barcode) {
-                try {
-                    holder = _shop.store.catalogue().get_product_by_barcode_any(*data.barcode);
-                } catch (const std::exception&) {
-                }
-            }
-            if (holder && (!dialog->product() || holder->id != dialog->product()->id)) {
-                show_barcode_taken(this, *data.barcode, *holder);
-            } else {
-                report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), e);
-            }
-            // Open again once this close is over, with everything still typed in.
-            QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection);
+        if (!needs_approval || !needs_approval(data)) {
+            _store_form(dialog, store, data, std::nullopt);
             return;
         }
-        dialog->deleteLater();
-        _refresh_from_user();
+        with_permission(
+            this, _shop.access, Permission::EditPriceOrCost,
+            [this, dialog, store, data](const std::optional<UserRow>& approver) { _store_form(dialog, store, data, approver); },
+            QString(), [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); });
     });
     dialog->open();
+}
+
+void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data,
+                                  const std::optional<UserRow>& approver)
+{
+    try {
+        store(data, approver);
+    } catch (const std::exception& e) {
+        // The barcode may have been taken since the form checked it.
+        std::optional<ProductRow> holder;
+        if (data.barcode) {
+            try {
+                holder = _shop.store.catalogue().get_product_by_barcode_any(*data.barcode);
+            } catch (const std::exception&) {
+            }
+        }
+        if (holder && (!dialog->product() || holder->id != dialog->product()->id)) {
+            show_barcode_taken(this, *data.barcode, *holder);
+        } else {
+            report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), e);
+        }
+        // Open again once this close is over, with everything still typed in.
+        QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection);
+        return;
+    }
+    dialog->deleteLater();
+    _refresh_from_user();
 }
 
 void InventoryScreen::_add_product()
 {
     Catalogue& catalogue = _shop.store.catalogue();
     _open_form(new ProductDialog(catalogue, std::nullopt, this),
-               [&catalogue](const ProductData& data) { catalogue.add_product(data); });
+               [&catalogue](const ProductData& data, const std::optional<UserRow>&) { catalogue.add_product(data); });
 }
 
 void InventoryScreen::_edit_product(std::int64_t product_id)
@@ -253,11 +270,21 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
                     [&] { product = catalogue.get_product_by_id(product_id); })
         || !product)
         return;
-    _open_form(new ProductDialog(catalogue, product, this),
-               [&catalogue, product_id](const ProductData& data) { catalogue.update_product(product_id, data); });
+    Access& access = _shop.access;
+    const double price = product->price;
+    const double cost = product->cost;
+    _open_form(
+        new ProductDialog(catalogue, product, this),
+        [&catalogue, &access, product_id](const ProductData& data, const std::optional<UserRow>& approver) {
+            catalogue.update_product(product_id, data, access.actor(approver));
+        },
+        [&access, price, cost](const ProductData& data) {
+            return (data.price != price || data.cost != cost) && !access.may(Permission::EditPriceOrCost);
+        });
 }
 
-void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start)
+void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start,
+                                    const std::optional<UserRow>& approver)
 {
     auto* input = new QInputDialog(this);
     input->setObjectName(QStringLiteral("stock_input"));
@@ -268,18 +295,18 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
     input->setIntRange(-9999, 9999);
     input->setIntStep(1);
     input->setIntValue(start);
-    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name](int change) {
+    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name, approver](int change) {
         if (change == 0)
             return;
         const bool stored = run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), [&] {
             _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("manual"),
-                                                 QStringLiteral("Manual adjustment"));
+                                                 QStringLiteral("Manual adjustment"), _shop.access.actor(approver));
         });
         if (stored)
             _refresh_from_user();
         else
             // Ask again with the amount given, to retry or cancel.
-            _adjust_stock(product_id, product_name, change);
+            _adjust_stock(product_id, product_name, change, approver);
     });
     input->open();
 }
@@ -288,9 +315,11 @@ void InventoryScreen::_delete_product(std::int64_t product_id)
 {
     if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
         return;
-    if (run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"),
-                   [&] { _shop.store.catalogue().delete_product(product_id); }))
-        _refresh_from_user();
+    with_permission(this, _shop.access, Permission::DeleteProduct, [this, product_id](const std::optional<UserRow>& approver) {
+        if (run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"),
+                       [&] { _shop.store.catalogue().delete_product(product_id, _shop.access.actor(approver)); }))
+            _refresh_from_user();
+    });
 }
 
 void InventoryScreen::_show_low_stock()

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -47,12 +48,20 @@ private:
     void _on_row_button(int row, int button);
     void _add_product();
     void _edit_product(std::int64_t product_id);
-    void _adjust_stock(std::int64_t product_id, const QString& product_name, int start = 0);
+    void _adjust_stock(std::int64_t product_id, const QString& product_name, int start,
+                       const std::optional<UserRow>& approver);
     void _delete_product(std::int64_t product_id);
     void _show_low_stock();
     // Opens the form; once it is accepted, `store` saves it. A refused save says why and
     // opens the form again with everything in it.
-    void _open_form(ProductDialog* dialog, std::function<void(const ProductData&)> store);
+    // Opens the form; once it is accepted, stores it. A change that needs an owner's PIN
+    // (`needs_approval`) is stored once an owner approves; a cancelled approval opens the
+    // form again with what was typed.
+    using StoreForm = std::function<void(const ProductData&, const std::optional<UserRow>& approver)>;
+    void _open_form(ProductDialog* dialog, StoreForm store,
+                    std::function<bool(const ProductData&)> needs_approval = {});
+    void _store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data,
+                     const std::optional<UserRow>& approver);
 
     ShopContext& _shop;
     QLineEdit* search = nullptr;

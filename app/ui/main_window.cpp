@@ -1,10 +1,17 @@
 #include "ui/main_window.h"
 
+#include "core/access.h"
+#include "core/checkout.h"
 #include "core/shop_context.h"
+#include "core/shop_settings.h"
+#include "core/store/settings_store.h"
+#include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/failure_feed.h"
 #include "ui/fonts.h"
 #include "ui/inventory.h"
+#include "ui/lock_screen.h"
+#include "ui/permission_gate.h"
 #include "ui/pos_screen.h"
 #include "ui/reports.h"
 #include "ui/settings.h"
@@ -17,6 +24,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -110,6 +118,8 @@ MainWindow::MainWindow(ShopContext& shop, QWidget* parent)
     setMinimumSize(1000, 640);
     _build_ui();
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
+    if (_shop.access.enabled())
+        lock();
 }
 
 void MainWindow::_build_ui()
@@ -149,16 +159,44 @@ void MainWindow::_build_ui()
         nav_buttons.push_back(button);
     }
     side->addStretch();
+    // Who is signed in, and the way to hand the till to someone else (PINs on only).
+    _user_label = new QLabel(sidebar);
+    _user_label->setObjectName(QStringLiteral("signed_in_user"));
+    _user_label->setStyleSheet(QStringLiteral("color: white;"));
+    _user_label->setWordWrap(true);
+    _user_label->setFont(sized_font(_user_label->font(), 11, true));
+    side->addWidget(_user_label);
+    _switch_btn = new QPushButton(sidebar);
+    _switch_btn->setObjectName(QStringLiteral("switch_user"));
+    _switch_btn->setMinimumHeight(40);
+    _switch_btn->setFocusPolicy(Qt::NoFocus);
+    _switch_btn->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
+    connect(_switch_btn, &QPushButton::clicked, this, &MainWindow::lock);
+    side->addWidget(_switch_btn);
+    _user_label->hide();
+    _switch_btn->hide();
     root->addWidget(sidebar);
+    _sidebar = sidebar;
 
     auto* content = new QVBoxLayout();
     content->setSpacing(0);
     content->setContentsMargins(0, 0, 0, 0);
     stack = new QStackedWidget(central);
     content->addWidget(stack);
+    // While nobody is signed in, the PIN pad takes the whole window.
+    _lock_screen = new LockScreen(_shop, central);
+    connect(_lock_screen, &LockScreen::signed_in, this, &MainWindow::_on_signed_in);
+    _lock_screen->hide();
+    content->addWidget(_lock_screen, 1);
     root->addLayout(content, 1);
 
     setCentralWidget(central);
+
+    _idle = new QTimer(this);
+    _idle->setObjectName(QStringLiteral("idle_timer"));
+    _idle->setSingleShot(true);
+    connect(_idle, &QTimer::timeout, this, &MainWindow::lock);
+    qApp->installEventFilter(this);
 
     // The latest failure stays in view where a person looks, in the language on screen:
     // the program started from the menu has no console.
@@ -196,6 +234,7 @@ QWidget* MainWindow::_page(int index, bool* built_now)
             if (pos_screen)
                 pos_screen->show_products_again();
         });
+        connect(settings_screen, &SettingsScreen::users_changed, this, &MainWindow::_show_user);
         break;
     }
     stack->addWidget(page);
@@ -206,9 +245,23 @@ QWidget* MainWindow::_page(int index, bool* built_now)
 
 void MainWindow::_navigate(int index)
 {
+    if (index != 3) {
+        _show_page(index, std::nullopt);
+        return;
+    }
+    // The click checked the button; it stays on the page shown until an owner approves.
+    for (int i = 0; i < int(nav_buttons.size()); ++i)
+        nav_buttons[i]->setChecked(i == _current);
+    with_permission(this, _shop.access, Permission::Settings,
+                    [this](const std::optional<UserRow>& approver) { _show_page(3, approver); });
+}
+
+void MainWindow::_show_page(int index, const std::optional<UserRow>& approver)
+{
+    _current = index;
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == index);
-    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
+    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index, &approver] {
         bool built_now = false;
         stack->setCurrentWidget(_page(index, &built_now));
         if (index == 0) {
@@ -216,6 +269,8 @@ void MainWindow::_navigate(int index)
             if (!focused || !pos_screen->isAncestorOf(focused))
                 pos_screen->setFocus();
         }
+        if (index == 3)
+            settings_screen->set_approver(approver);
         // A page just built has just read its rows.
         if (built_now)
             return;
@@ -226,8 +281,88 @@ void MainWindow::_navigate(int index)
     }, false);
 }
 
+void MainWindow::lock()
+{
+    _idle->stop();
+    _shop.access.sign_out();
+    _shop.checkout.set_seller(std::nullopt);
+    if (!_shop.access.enabled()) {
+        _show_locked(false);
+        return;
+    }
+    _show_locked(true);
+    _lock_screen->reload();
+}
+
+void MainWindow::_show_locked(bool locked)
+{
+    _sidebar->setVisible(!locked);
+    stack->setVisible(!locked);
+    _lock_screen->setVisible(locked);
+}
+
+void MainWindow::_on_signed_in()
+{
+    _show_locked(false);
+    // The next person starts at the counter, never on a page the last one opened.
+    _show_page(0, std::nullopt);
+    if (reports_screen)
+        reports_screen->forget_approval();
+    _show_user();
+}
+
+void MainWindow::_show_user()
+{
+    const std::optional<UserRow>& user = _shop.access.current();
+    _shop.checkout.set_seller(user ? std::optional<std::int64_t>(user->id) : std::nullopt);
+    const bool on = _shop.access.enabled();
+    _user_label->setVisible(on && user);
+    _switch_btn->setVisible(on);
+    if (user) {
+        _user_label->setText(t(QStringLiteral("user_signed_in"),
+                               {{"name", user->name},
+                                {"role", t(user->role == Role::Owner ? QStringLiteral("role_owner")
+                                                                     : QStringLiteral("role_cashier"))}}));
+    }
+    _switch_btn->setText(t(QStringLiteral("switch_user")));
+    int minutes = 0;
+    if (on) {
+        try {
+            minutes = _shop.store.settings().load().idle_lock_minutes;
+        } catch (const std::exception&) {
+            minutes = ShopSettings::defaults().idle_lock_minutes;
+        }
+    }
+    if (minutes > 0) {
+        _idle->setInterval(minutes * _minute_ms);
+        _idle->start();
+    } else {
+        _idle->stop();
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Any key or touch at the till counts as someone there.
+    if (_idle->isActive()) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            _idle->start();
+            break;
+        default:
+            break;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void MainWindow::retranslate_ui()
 {
+    _show_user();
     if (const auto& latest = FailureFeed::instance().latest(); latest && !statusBar()->currentMessage().isEmpty())
         statusBar()->showMessage(QStringLiteral("⚠  ") + latest->text());
     for (QPushButton* button : nav_buttons) {

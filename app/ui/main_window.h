@@ -1,33 +1,53 @@
 #pragma once
 
+#include "core/store/records.h"
+
 #include <QMainWindow>
+
+#include <optional>
 
 #include <array>
 #include <vector>
 
 class QApplication;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QTimer;
 
 namespace kestrova {
 
 class POSScreen;
 class InventoryScreen;
+class LockScreen;
 class ReportsScreen;
 class SettingsScreen;
 struct ShopContext;
 
 // The one top-level window: a dark sidebar of four navigation buttons beside the page stack.
+// With PINs on it starts at the PIN pad, shows who is signed in under the buttons with a
+// "Switch user" button, and locks itself after the idle minutes the owner set.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+    // Signs the user out and shows the PIN pad (PINs on only).
+    void lock();
+    // How long an idle "minute" is; tests shorten it instead of waiting.
+    void set_minute_length(int milliseconds) { _minute_ms = milliseconds; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _build_ui();
     void _navigate(int index);
+    void _show_page(int index, const std::optional<UserRow>& approver);
+    void _on_signed_in();
+    void _show_user();
+    void _show_locked(bool locked);
     // The page of sidebar button `index`, built the first time it is asked for.
     QWidget* _page(int index, bool* built_now);
 
@@ -39,6 +59,13 @@ private:
     ReportsScreen* reports_screen = nullptr;
     SettingsScreen* settings_screen = nullptr;
     std::array<QWidget*, 4> _pages{};
+    int _current = 0;
+    QWidget* _sidebar = nullptr;
+    LockScreen* _lock_screen = nullptr;
+    QLabel* _user_label = nullptr;
+    QPushButton* _switch_btn = nullptr;
+    QTimer* _idle = nullptr;
+    int _minute_ms = 60 * 1000;
 };
 
 // The application's look, set once on the application object: the global style sheet

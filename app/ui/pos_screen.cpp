@@ -1,5 +1,6 @@
 #include "ui/pos_screen.h"
 
+#include "core/access.h"
 #include "core/checkout.h"
 #include "core/console.h"
 #include "core/backups.h"
@@ -17,6 +18,7 @@
 #include "ui/fonts.h"
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
+#include "ui/permission_gate.h"
 #include "ui/quantity_delegate.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/scan_gate.h"
@@ -476,8 +478,27 @@ void POSScreen::_set_discount()
     input->setDoubleDecimals(2);
     input->setDoubleValue(_cart.discount());
     connect(input, &QInputDialog::doubleValueSelected, this, [this](double value) {
-        _cart.set_discount(value);
-        _update_totals();
+        const auto give = [this, value](const std::optional<UserRow>&) {
+            _cart.set_discount(value);
+            _update_totals();
+        };
+        if (_shop.access.may(Permission::DiscountAboveLimit)) {
+            give(std::nullopt);
+            return;
+        }
+        // A cashier gives up to the owner's limit alone; above it, the owner approves.
+        double limit = 0.0;
+        try {
+            limit = _shop.store.settings().load().discount_limit;
+        } catch (const std::exception& e) {
+            report_failure(this, QStringLiteral("Discount"), QStringLiteral("pin_failed"), e, false);
+        }
+        if (value <= limit + 1e-9) {
+            give(std::nullopt);
+            return;
+        }
+        with_permission(this, _shop.access, Permission::DiscountAboveLimit, give,
+                        t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}));
     });
     input->open();
 }

@@ -1,5 +1,6 @@
 #include "ui/reports.h"
 
+#include "core/access.h"
 #include "core/books.h"
 #include "core/checkout.h"
 #include "core/money.h"
@@ -9,17 +10,20 @@
 #include "core/shop_settings.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
+#include "core/store/audit_book.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/audit_model.h"
 #include "ui/best_products_chart.h"
 #include "ui/data_table_view.h"
 #include "ui/expenses_model.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/refund_dialog.h"
 #include "ui/revenue_chart.h"
 #include "ui/row_buttons_delegate.h"
@@ -217,6 +221,7 @@ void ReportsScreen::_build_ui()
     _build_profit_loss_tab();
     _build_expenses_tab();
     _build_best_products_tab();
+    _build_audit_tab();
     // The best products are read when their tab is looked at.
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
         if (tabs->currentWidget() == best_tab && _best_products_stale)
@@ -251,6 +256,18 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     refresh_button->setMinimumHeight(32);
     bar->addWidget(refresh_button);
     bar->addStretch();
+    // A cashier sees the sales totals; the rest once an owner approves.
+    show_profit = new QPushButton(t(QStringLiteral("rep_show_profit")), this);
+    show_profit->setObjectName(QStringLiteral("show_profit"));
+    show_profit->setMinimumHeight(32);
+    show_profit->hide();
+    connect(show_profit, &QPushButton::clicked, this, [this] {
+        with_permission(this, _shop.access, Permission::ProfitFigures, [this](const std::optional<UserRow>&) {
+            _profit_approved = true;
+            _show_figures_allowed();
+        });
+    });
+    bar->addWidget(show_profit);
     layout->addLayout(bar);
 
     // Connected only now that the start dates are set, so setting them refreshed nothing.
@@ -283,7 +300,7 @@ void ReportsScreen::_build_profit_loss_tab()
     card_tx_count = new ReportCard(QStringLiteral("rep_card_transactions"), QStringLiteral("#7f8c8d"), this);
     card_money_in = new ReportCard(QStringLiteral("rep_card_money_in"), QStringLiteral("#16a085"), this, 10);
 
-    auto* cards = new QGridLayout();
+    auto* cards = _cards = new QGridLayout();
     cards->setHorizontalSpacing(8);
     cards->setVerticalSpacing(8);
     ReportCard* const order[] = {card_revenue,   card_vat, card_cogs,     card_gross,
@@ -400,7 +417,9 @@ void ReportsScreen::_build_expenses_tab()
     save_button->setStyleSheet(QStringLiteral(
         "QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
         " QPushButton:hover { background: #c0392b; }"));
-    connect(save_button, &QPushButton::clicked, this, [this] { _save_new_expense(); });
+    connect(save_button, &QPushButton::clicked, this, [this] {
+        with_permission(this, _shop.access, Permission::Expenses, [this](const std::optional<UserRow>&) { _save_new_expense(); });
+    });
     form->addRow(save_button);
     layout->addWidget(box);
 
@@ -419,8 +438,11 @@ void ReportsScreen::_build_expenses_tab()
     expense_buttons = new RowButtonsDelegate(expenses_table);
     expenses_table->set_row_buttons(ExpensesModel::Actions, expense_buttons);
     connect(expense_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
-        if (expenses_model->has_row(row))
-            _delete_expense(expenses_model->row(row).id);
+        if (!expenses_model->has_row(row))
+            return;
+        const std::int64_t id = expenses_model->row(row).id;
+        with_permission(this, _shop.access, Permission::Expenses,
+                        [this, id](const std::optional<UserRow>&) { _delete_expense(id); });
     });
     listing_layout->addWidget(expenses_table, 1);
     layout->addLayout(listing_layout, 1);
@@ -478,9 +500,63 @@ void ReportsScreen::showEvent(QShowEvent* event)
         _refresh_from_user();
 }
 
+void ReportsScreen::_build_audit_tab()
+{
+    audit_tab = new QWidget(tabs);
+    auto* layout = new QVBoxLayout(audit_tab);
+    layout->setContentsMargins(0, 8, 0, 0);
+    audit_table = new DataTableView(audit_tab);
+    audit_table->setObjectName(QStringLiteral("audit_table"));
+    audit_model = new AuditModel(audit_table);
+    audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
+                              t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
+                              t(QStringLiteral("audit_col_approved"))});
+    audit_table->setModel(audit_model);
+    const std::pair<AuditModel::Column, int> widths[] = {
+        {AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
+    for (const auto& [column, width] : widths)
+        audit_table->horizontalHeader()->resizeSection(column, width);
+    audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
+    layout->addWidget(audit_table, 1);
+    tabs->addTab(audit_tab, tab_title("rep_tab_audit"));
+    tabs->setTabVisible(tabs->indexOf(audit_tab), false);
+}
+
+void ReportsScreen::_show_figures_allowed()
+{
+    const bool all = _profit_approved || _shop.access.may(Permission::ProfitFigures);
+    for (QWidget* figure : std::initializer_list<QWidget*>{revenue_chart, best_by_gross})
+        figure->setVisible(all);
+    // The cards shown close up, four to a row, with no gaps where the hidden ones were.
+    const std::pair<ReportCard*, bool> order[] = {
+        {card_revenue, true}, {card_vat, true},   {card_cogs, all},     {card_gross, all},
+        {card_extra_exp, all}, {card_net, all},   {card_tx_count, true}, {card_money_in, true}};
+    for (const auto& [card, shown] : order)
+        _cards->removeWidget(card);
+    int place = 0;
+    for (const auto& [card, shown] : order) {
+        if (shown) {
+            _cards->addWidget(card, place / 4, place % 4);
+            ++place;
+        }
+        card->setVisible(shown);
+    }
+    show_profit->setVisible(!all);
+    // The record is the owner's to read.
+    const std::optional<UserRow>& user = _shop.access.current();
+    tabs->setTabVisible(tabs->indexOf(audit_tab), user && user->role == Role::Owner);
+}
+
+void ReportsScreen::forget_approval()
+{
+    _profit_approved = false;
+    _show_figures_allowed();
+}
+
 void ReportsScreen::refresh()
 {
     _follow_today();
+    _show_figures_allowed();
     // Everything is read before anything is shown: a failed read leaves the page as it was.
     BooksReport report = BooksReport::read(_shop.store, date_from->date(), date_to->date());
     const BooksTotals& totals = report.totals;
@@ -511,6 +587,9 @@ void ReportsScreen::refresh()
         return page;
     });
     expenses_model->set_rows(std::move(report.expenses));
+
+    if (tabs->isTabVisible(tabs->indexOf(audit_tab)))
+        audit_model->set_rows(_shop.store.audit().get_entries());
 
     _best_products_stale = true;
     if (tabs->currentWidget() == best_tab)
@@ -594,23 +673,27 @@ void ReportsScreen::_print_refund(const CompletedRefund& done, const ShopSetting
 
 void ReportsScreen::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)
 {
-    run_action(detail, QStringLiteral("Refund"), QStringLiteral("refund_failed"), [&] {
-        auto* dialog = new RefundDialog(_shop.store.refunds().get_refundable(sale_id), detail);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &RefundDialog::confirmed, this,
-                [this, dialog, detail](const NewRefund& request) { _make_refund(request, dialog, detail); });
-        dialog->open();
+    with_permission(detail, _shop.access, Permission::Refund, [this, sale_id, detail](const std::optional<UserRow>& approver) {
+        run_action(detail, QStringLiteral("Refund"), QStringLiteral("refund_failed"), [&] {
+            auto* dialog = new RefundDialog(_shop.store.refunds().get_refundable(sale_id), detail);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            connect(dialog, &RefundDialog::confirmed, this, [this, dialog, detail, approver](const NewRefund& request) {
+                _make_refund(request, dialog, detail, approver);
+            });
+            dialog->open();
+        });
     });
 }
 
-void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail)
+void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
+                                 const std::optional<UserRow>& approver)
 {
     CompletedRefund done;
     ShopSettings settings;
     try {
         settings = _shop.store.settings().load();
         Refunds refunds(_shop.store, _shop.checkout.receipts_base());
-        done = refunds.refund(request, settings);
+        done = refunds.refund(request, settings, _shop.access.actor(approver));
     } catch (const RefundRefused& refused) {
         // Nothing was stored; the dialog keeps what was chosen, to be corrected.
         report_failure(dialog, QStringLiteral("Refund"), QStringLiteral("refund_failed"), refused, false);
@@ -648,6 +731,8 @@ void ReportsScreen::retranslate_ui()
     tabs->setTabText(0, tab_title("rep_tab_pl"));
     tabs->setTabText(1, tab_title("rep_tab_expenses"));
     tabs->setTabText(2, tab_title("rep_tab_best"));
+    tabs->setTabText(3, tab_title("rep_tab_audit"));
+    show_profit->setText(t(QStringLiteral("rep_show_profit")));
     for (ReportCard* card : {card_revenue, card_vat, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count,
                              card_money_in})
         card->relabel();

@@ -19,6 +19,7 @@
 class QComboBox;
 class QDateEdit;
 class QDoubleSpinBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +28,7 @@ class QVBoxLayout;
 
 namespace kestrova {
 
+class AuditModel;
 class BestProductsChart;
 class DataTableView;
 class ExpensesModel;
@@ -70,6 +72,8 @@ public:
     // they were.
     void refresh();
     void retranslate_ui();
+    // A new user at the till: an owner's approval to see the profit figures ends.
+    void forget_approval();
 
     // The clock that says what day it is and stamps an expense's time of day; tests set one.
     void set_clock(std::function<QDateTime()> clock) { _clock = std::move(clock); }
@@ -92,6 +96,9 @@ private:
     void _build_profit_loss_tab();
     void _build_best_products_tab();
     void _build_expenses_tab();
+    void _build_audit_tab();
+    // Cost, profit and net figures only for whoever may see them (or was approved to).
+    void _show_figures_allowed();
     QDate _today() const { return _clock().date(); }
     void _choose_preset(Preset preset);
     // Moves what follows the day to today; true when a date moved.
@@ -108,7 +115,8 @@ private:
     void _reprint(const TransactionRow& tx);
     void _on_printed(const PrintResult& result);
     void _open_refund(std::int64_t sale_id, TransactionDetailDialog* detail);
-    void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail);
+    void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
+                      const std::optional<UserRow>& approver);
     void _print_refund(const CompletedRefund& done, const ShopSettings& settings);
     void _relabel_row_buttons();
 
@@ -151,6 +159,13 @@ private:
     DataTableView* expenses_table = nullptr;
     ExpensesModel* expenses_model = nullptr;
     RowButtonsDelegate* expense_buttons = nullptr;
+
+    bool _profit_approved = false;
+    QGridLayout* _cards = nullptr;
+    QPushButton* show_profit = nullptr;
+    QWidget* audit_tab = nullptr;
+    DataTableView* audit_table = nullptr;
+    AuditModel* audit_model = nullptr;
 };
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "ui/settings.h"
 
+#include "core/access.h"
 #include "core/console.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
@@ -13,6 +14,7 @@
 #include "ui/tax_invoice_settings_section.h"
 #include "ui/till_settings_section.h"
 #include "ui/user_action.h"
+#include "ui/users_settings_section.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -152,6 +154,9 @@ void SettingsScreen::_build_ui()
     column->addWidget(data_section);
     till_section = new TillSettingsSection(_shop, content);
     column->addWidget(till_section);
+    users_section = new UsersSettingsSection(_shop, content);
+    connect(users_section, &UsersSettingsSection::users_changed, this, &SettingsScreen::users_changed);
+    column->addWidget(users_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -192,6 +197,7 @@ void SettingsScreen::retranslate_ui()
     printer_section->retranslate_ui();
     data_section->retranslate_ui();
     till_section->retranslate_ui();
+    users_section->retranslate_ui();
     _show_rate_warning();
 }
 
@@ -238,6 +244,7 @@ void SettingsScreen::_load()
     invoice_section->load(settings);
     printer_section->load(settings.printer);
     data_section->load(settings);
+    users_section->load(settings);
 
     const QSignalBlocker blocker(language);
     const int index = language->findData(get_lang());
@@ -273,11 +280,20 @@ void SettingsScreen::_save()
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
     if (!run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),
-                    [&] { _shop.store.settings().save(values.stored_form(settings_page_keys())); }))
+                    [&] {
+                        _shop.store.settings().save(values.stored_form(settings_page_keys()),
+                                                    _shop.access.actor(_approver));
+                    }))
         return;
     _unreadable_rate.reset();
     _show_rate_warning();
     MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
+}
+
+void SettingsScreen::set_approver(const std::optional<UserRow>& approver)
+{
+    _approver = approver;
+    users_section->set_approver(approver);
 }
 
 void SettingsScreen::_on_lang_changed_realtime(int index)

@@ -4,6 +4,8 @@
 // spreadsheets). Values are written together on save; the language and the backup folder
 // the moment they are chosen.
 
+#include "core/store/records.h"
+
 #include <QWidget>
 
 #include <optional>
@@ -24,6 +26,7 @@ class DataSettingsSection;
 class TillSettingsSection;
 class PrinterSettingsSection;
 class TaxInvoiceSettingsSection;
+class UsersSettingsSection;
 struct ShopContext;
 
 class SettingsScreen : public QWidget {
@@ -32,10 +35,15 @@ public:
     explicit SettingsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
+    // The owner who approved the page for a cashier (none for an owner or with PINs off):
+    // recorded with what is saved. Each visit is approved anew.
+    void set_approver(const std::optional<UserRow>& approver);
 
 signals:
     // A backup replaced the whole store.
     void store_replaced();
+    // PINs were turned on, or the users or their limits changed.
+    void users_changed();
 
 private:
     void _build_ui();
@@ -69,6 +77,8 @@ private:
     PrinterSettingsSection* printer_section = nullptr;
     DataSettingsSection* data_section = nullptr;
     TillSettingsSection* till_section = nullptr;
+    UsersSettingsSection* users_section = nullptr;
+    std::optional<UserRow> _approver;
     QPushButton* save_btn = nullptr;
 };
 

@@ -41,6 +41,7 @@ TestShop::~TestShop()
 void TestShop::open()
 {
     _context.reset();
+    _access.reset();
     _checkout.reset();
     _store.reset();
     _store = _engine == Engine::SQLite ? Store::open_sqlite(db_file())
@@ -49,7 +50,8 @@ void TestShop::open()
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
         _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, QDir(root()).filePath(QStringLiteral("data"))});
+    _access = std::make_unique<Access>(*_store);
+    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, *_access, QDir(root()).filePath(QStringLiteral("data"))});
 }
 
 void TestShop::restart()
@@ -60,6 +62,7 @@ void TestShop::restart()
 void TestShop::close()
 {
     _context.reset();
+    _access.reset();
     _checkout.reset();
     _store.reset();
 }

@@ -3,6 +3,7 @@
 // the store opened as the program opens it, and the language set as start-up sets it.
 // Also the one way tests stock a shop: products, sales at fixed dates, expenses.
 
+#include "core/access.h"
 #include "core/checkout.h"
 #include "core/payment_type.h"
 #include "core/printing/receipt_printer.h"
@@ -45,6 +46,8 @@ public:
     // The shop's receipt printer: none until the test sets one up (see set_printer).
     ReceiptPrinter& printer() { return *_printer; }
     ShopContext& context() { return *_context; }
+    // Who is signed in: PINs are off until a test sets up an owner.
+    Access& access() { return *_access; }
 
     QString root() const;           // the folder; also where receipts/ is written
     Engine engine() const { return _engine; }
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<Store> _store;
     std::unique_ptr<Checkout> _checkout;
     std::unique_ptr<ReceiptPrinter> _printer;
+    std::unique_ptr<Access> _access;
     std::unique_ptr<ShopContext> _context;
 };
 

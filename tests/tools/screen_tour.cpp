@@ -7,6 +7,7 @@
 // It stocks a throw-away shop, works the screens with clicks and keys, and writes one PNG
 // per view into <folder>, plus fit.txt with the size of every window it opened.
 
+#include "core/access.h"
 #include "core/money.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -19,6 +20,7 @@
 #include "ui/file_chooser.h"
 #include "ui/import_dialog.h"
 #include "ui/guarded_application.h"
+#include "ui/approval_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
@@ -32,6 +34,8 @@
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -258,6 +262,74 @@ void tour(MainWindow& window, const QString& lang)
     scroll->ensureWidgetVisible(find<QWidget>(settings, "store_box"), 0, 0);
 }
 
+void press(QWidget* pad_owner, const QString& pin)
+{
+    for (const QChar digit : pin)
+        click(find<QPushButton>(pad_owner, QStringLiteral("pin_digit_") + digit));
+    click(find<QPushButton>(pad_owner, "pin_ok"));
+    settle(200);
+}
+
+// Takes the picture of the box a step opens, then closes it.
+void shot_of_box(const QString& name)
+{
+    QTimer::singleShot(800, [name] {
+        shot(name);
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+}
+
+// Who may do what: the users section (off, then on), the PIN pad, the owner's PIN asked
+// on the spot, the reports page as a cashier sees it, and the audit log.
+void access_tour(MainWindow& window, const QString& lang)
+{
+    TestShop& shop = *tour_shop;
+    auto* settings = find<QWidget>(&window, "settings_screen");
+    auto* scroll = settings->findChild<QScrollArea*>();
+    auto* section = find<QWidget>(settings, "users_box");
+    if (!shop.access().enabled()) {
+        scroll->ensureWidgetVisible(section, 0, 0);
+        shot(lang + QStringLiteral("-17-users-off"));
+        find<QLineEdit>(section, "users_owner_name")->setText(QStringLiteral("Malee"));
+        find<QLineEdit>(section, "users_owner_pin")->setText(QStringLiteral("4821"));
+        find<QLineEdit>(section, "users_owner_pin_again")->setText(QStringLiteral("4821"));
+        shot_of_box(lang + QStringLiteral("-18-recovery-code"));
+        click(find<QPushButton>(section, "users_create_owner"));
+        shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"));
+        nav(window, "nav_sales");
+        nav(window, "nav_settings");
+    }
+    scroll->ensureWidgetVisible(section, 0, 0);
+    shot(lang + QStringLiteral("-19-users-on"));
+
+    click(find<QPushButton>(&window, "switch_user"));
+    shot(lang + QStringLiteral("-20-pin-pad"));
+    auto* lock = find<QWidget>(&window, "lock_screen");
+    auto* users = find<QListWidget>(lock, "pin_users");
+    users->setCurrentRow(1);
+    press(lock, QStringLiteral("0000"));
+    shot(lang + QStringLiteral("-20b-pin-wrong"));
+    press(lock, QStringLiteral("1357"));
+    nav(window, "nav_reports");
+    shot(lang + QStringLiteral("-21-reports-cashier"));
+    nav(window, "nav_settings");
+    auto* prompt = shown<ApprovalDialog>();
+    shot(lang + QStringLiteral("-22-approval"));
+    press(prompt, QStringLiteral("1357"));
+    shot(lang + QStringLiteral("-22b-approval-wrong"));
+    press(prompt, QStringLiteral("4821"));
+    click(find<QPushButton>(&window, "switch_user"));
+    users->setCurrentRow(0);
+    press(lock, QStringLiteral("4821"));
+    nav(window, "nav_reports");
+    auto* tabs = find<QTabWidget>(&window, "tabs");
+    tabs->setCurrentIndex(tabs->count() - 1);
+    shot(lang + QStringLiteral("-23-audit-log"));
+    tabs->setCurrentIndex(0);
+    nav(window, "nav_settings");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -290,11 +362,13 @@ int main(int argc, char* argv[])
                      .arg(window.minimumSize().height());
 
     tour(window, QStringLiteral("th"));
+    access_tour(window, QStringLiteral("th"));
     // A live switch, then the same screens again.
     auto* language = find<QComboBox>(&window, "language");
     language->setCurrentIndex(language->findData(QStringLiteral("en")));
     shot(QStringLiteral("en-00-settings-after-switch"));
     tour(window, QStringLiteral("en"));
+    access_tour(window, QStringLiteral("en"));
 
     QFile fit(QDir(folder).filePath(QStringLiteral("fit.txt")));
     if (fit.open(QIODevice::WriteOnly | QIODevice::Text))

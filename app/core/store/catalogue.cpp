@@ -1,5 +1,7 @@
 #include "core/store/catalogue.h"
 
+#include "core/money.h"
+#include "core/store/audit_book.h"
 #include "core/store/store.h"
 
 #include <QStringList>
@@ -27,6 +29,12 @@ ProductRow read_product(const SqlCursor& q)
     row.active = q.is_null(9) ? 1 : int(q.int64(9));
     row.created_at = q.text(10);
     return row;
+}
+
+QString product_name(SqlDatabase& db, std::int64_t product_id)
+{
+    auto q = db.query(QStringLiteral("SELECT name FROM products WHERE id = ?"), {product_id});
+    return q->next() ? q->text(0) : QString();
 }
 
 std::vector<ProductRow> read_products(SqlDatabase& db, const QString& sql, const std::vector<SqlValue>& values = {})
@@ -113,15 +121,30 @@ std::int64_t Catalogue::add_product(const ProductData& data)
     return _store.write([&](SqlDatabase& db) { return insert_product(db, data); });
 }
 
-void Catalogue::update_product(std::int64_t product_id, const ProductData& data)
+void Catalogue::update_product(std::int64_t product_id, const ProductData& data, const std::optional<Actor>& actor)
 {
-    _store.write([&](SqlDatabase& db) { write_product(db, product_id, data); });
+    _store.write([&](SqlDatabase& db) {
+        if (actor) {
+            auto q = db.query(QStringLiteral("SELECT name, price, cost FROM products WHERE id = ?"), {product_id});
+            if (q->next() && (q->real(1) != data.price || q->real(2) != data.cost)) {
+                AuditBook::record(db, *actor, QStringLiteral("price_change"),
+                                  QStringLiteral("%1: price %2 → %3, cost %4 → %5")
+                                      .arg(q->text(0), format_2f(q->real(1)), format_2f(data.price),
+                                           format_2f(q->real(2)), format_2f(data.cost)));
+            }
+        }
+        write_product(db, product_id, data);
+    });
 }
 
-void Catalogue::delete_product(std::int64_t product_id)
+void Catalogue::delete_product(std::int64_t product_id, const std::optional<Actor>& actor)
 {
     _store.write([&](SqlDatabase& db) {
         db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
+        if (actor) {
+            AuditBook::record(db, *actor, QStringLiteral("delete_product"),
+                              QStringLiteral("#%1 %2").arg(product_id).arg(product_name(db, product_id)));
+        }
     });
 }
 
@@ -170,9 +193,19 @@ std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, co
                             {barcode});
 }
 
-void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note)
+void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note,
+                             const std::optional<Actor>& actor)
 {
-    _store.write([&](SqlDatabase& db) { record_stock_change(db, product_id, change, reason, note); });
+    _store.write([&](SqlDatabase& db) {
+        record_stock_change(db, product_id, change, reason, note);
+        if (actor) {
+            AuditBook::record(db, *actor, QStringLiteral("stock_adjustment"),
+                              QStringLiteral("%1: %2%3 (%4)")
+                                  .arg(product_name(db, product_id), change > 0 ? QStringLiteral("+") : QString())
+                                  .arg(change)
+                                  .arg(reason));
+        }
+    });
 }
 
 std::vector<ProductRow> Catalogue::get_low_stock_products()

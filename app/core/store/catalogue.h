@@ -31,11 +31,14 @@ public:
     // At most 50 active products whose name, barcode or category holds `query` (LIKE).
     std::vector<ProductRow> search_products(const QString& query);
     std::int64_t add_product(const ProductData& data);
-    void update_product(std::int64_t product_id, const ProductData& data);
-    void delete_product(std::int64_t product_id);
+    // With an actor (PINs on), a changed price or cost is recorded in the audit log in
+    // the same unit of work; so are a deletion and a stock adjustment.
+    void update_product(std::int64_t product_id, const ProductData& data,
+                        const std::optional<Actor>& actor = std::nullopt);
+    void delete_product(std::int64_t product_id, const std::optional<Actor>& actor = std::nullopt);
     // A signed stock change with its ledger row, as one unit of work.
     void adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason = QStringLiteral("sale"),
-                      const QString& note = QString());
+                      const QString& note = QString(), const std::optional<Actor>& actor = std::nullopt);
     std::vector<ProductRow> get_low_stock_products();
     std::vector<QString> get_categories();
     std::vector<StockLogRow> get_stock_logs(std::optional<std::int64_t> product_id = std::nullopt, int limit = 100);

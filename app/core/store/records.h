@@ -64,6 +64,8 @@ struct NewTransaction {
     std::optional<QString> tax_rate;
     // The sale is an abbreviated tax invoice: it takes the next number of their series.
     bool tax_invoice = false;
+    // The signed-in user who made the sale; none when PINs are off.
+    std::optional<std::int64_t> user_id;
 };
 
 // A sale as stored: its number, and its tax invoice number when it is one.
@@ -240,6 +242,41 @@ struct DailySummary {
     double total_sales = 0.0;
     double cash_total = 0.0;
     double promptpay_total = 0.0;
+};
+
+// Who did a sensitive action, and the owner who approved it on the spot (if any). Given
+// to the store operation itself, so that its record is written in the action's unit.
+struct Actor {
+    std::optional<std::int64_t> user_id;
+    QString user_name;
+    std::optional<std::int64_t> approved_by_id;
+    QString approved_by_name;
+};
+
+enum class Role { Owner, Cashier };
+
+// One row of `users`. The PIN itself is never stored, only its slow salted hash.
+struct UserRow {
+    std::int64_t id = 0;
+    QString name;
+    Role role = Role::Cashier;
+    QString pin_hash;
+    std::int64_t failed_count = 0;
+    std::optional<QString> locked_until;   // UTC, ISO 8601; none when not locked
+    bool active = true;
+    QString created_at;
+};
+
+// One row of `audit_log`: rows are only ever added.
+struct AuditRow {
+    std::int64_t id = 0;
+    QString at;
+    std::optional<std::int64_t> user_id;
+    QString user_name;
+    QString action;
+    QString detail;
+    std::optional<std::int64_t> approved_by_id;
+    QString approved_by_name;
 };
 
 // Exactly the rows of `settings` at the moment of the call.

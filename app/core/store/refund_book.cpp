@@ -1,6 +1,8 @@
 #include "core/store/refund_book.h"
 
+#include "core/money.h"
 #include "core/refund_amounts.h"
+#include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/sales_book.h"
@@ -88,7 +90,7 @@ RefundRow read_refund(const SqlCursor& q)
 
 } // namespace
 
-RefundRow RefundBook::save_refund(const NewRefund& refund)
+RefundRow RefundBook::save_refund(const NewRefund& refund, const std::optional<Actor>& actor)
 {
     return _store.write([&](SqlDatabase& db) {
         // Read inside the unit: what earlier refunds took back is what counts, even one
@@ -100,12 +102,13 @@ RefundRow RefundBook::save_refund(const NewRefund& refund)
         RefundRow row;
         {
             auto q = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
-                                             " method, reason, units_left, note, till) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                                             " RETURNING id, date"),
+                                             " method, reason, units_left, note, till, user_id)"
+                                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
                               {refund.transaction_id,
                                amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
                                amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
-                               refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name()});
+                               refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
+                               actor && actor->user_id ? SqlValue(*actor->user_id) : SqlValue(SqlNull{})});
             q->next();
             row.id = q->int64(0);
             row.date = q->text(1);
@@ -146,6 +149,11 @@ RefundRow RefundBook::save_refund(const NewRefund& refund)
                                                               {line.product_id});
             }
         }
+        AuditBook::record(db, actor, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
+                          QStringLiteral("#%1 of sale #%2: %3 (%4)")
+                              .arg(row.id)
+                              .arg(refund.transaction_id)
+                              .arg(format_2f(row.total), row.reason));
         return row;
     });
 }

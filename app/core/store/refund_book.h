@@ -54,7 +54,9 @@ public:
     // line than were sold less what earlier refunds took back), then stores it, its lines
     // and the stock they bring back (ledger reason "refund") as one unit: all or nothing.
     // Lines asked with 0 units are left out. Throws RefundRefused when it is not allowed.
-    RefundRow save_refund(const NewRefund& refund);
+    // With an actor (PINs on), the refund keeps its user and is recorded in the audit log
+    // in the same unit.
+    RefundRow save_refund(const NewRefund& refund, const std::optional<Actor>& actor = std::nullopt);
 
     // The sale with its lines and what has been refunded of them. Throws RefundRefused
     // (NoSuchSale) when there is no such sale.

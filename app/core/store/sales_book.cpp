@@ -86,11 +86,11 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         }
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate, till, invoice_no) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+                           " change_given, note, tax_rate, till, invoice_no, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
                            " RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
              tx.note, sql_optional(tx.tax_rate), _store.till_name(),
-             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{})});
+             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{})});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"

@@ -172,7 +172,62 @@ void number_tax_invoices(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE UNIQUE INDEX sales_by_invoice ON transactions (invoice_no)"));
 }
 
-// Version 6: several tills on one store. Each sale and refund names the till that made it;
+// Version 6: who may do what. Users with a role and the slow salted hash of their PIN
+// (never the PIN); the hash of the owner's one-time recovery code; a record of sensitive
+// actions that is only ever added to; and the user who made each sale and refund (NULL
+// for older rows and while PINs are off).
+void know_users(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    const char* const statements[] = {
+        R"(CREATE TABLE users (
+            id {id},
+            name TEXT NOT NULL,
+            role TEXT NOT NULL CHECK (role IN ('owner', 'cashier')),
+            pin_hash TEXT NOT NULL,
+            failed_count {integer} NOT NULL DEFAULT 0,
+            locked_until TEXT,
+            active {integer} NOT NULL DEFAULT 1,
+            created_at TEXT NOT NULL DEFAULT ({now})
+        ))",
+        R"(CREATE TABLE recovery_codes (
+            id {id},
+            code_hash TEXT NOT NULL,
+            created_at TEXT NOT NULL DEFAULT ({now}),
+            used_at TEXT
+        ))",
+        R"(CREATE TABLE audit_log (
+            id {id},
+            at TEXT NOT NULL DEFAULT ({now}),
+            user_id {integer} REFERENCES users(id),
+            user_name TEXT,
+            action TEXT NOT NULL,
+            detail TEXT,
+            approved_by_id {integer} REFERENCES users(id),
+            approved_by_name TEXT
+        ))",
+        "CREATE INDEX audit_by_time ON audit_log (at)",
+        "ALTER TABLE transactions ADD COLUMN user_id {integer} REFERENCES users(id)",
+        "ALTER TABLE refunds ADD COLUMN user_id {integer} REFERENCES users(id)",
+    };
+    for (const char* statement : statements)
+        db.execute(dialect.sql(QString::fromUtf8(statement)));
+
+    // The record cannot be changed by any program that writes to the store, this one included.
+    if (dialect.name == QLatin1String("PostgreSQL")) {
+        db.execute(QStringLiteral("CREATE FUNCTION audit_log_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN RAISE EXCEPTION ''The audit log cannot be changed''; END'"));
+        db.execute(QStringLiteral("CREATE TRIGGER audit_log_append_only BEFORE UPDATE OR DELETE ON audit_log"
+                                  " FOR EACH ROW EXECUTE FUNCTION audit_log_refuse_change()"));
+    } else {
+        db.execute(QStringLiteral("CREATE TRIGGER audit_log_no_update BEFORE UPDATE ON audit_log"
+                                  " BEGIN SELECT RAISE(ABORT, 'The audit log cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER audit_log_no_delete BEFORE DELETE ON audit_log"
+                                  " BEGIN SELECT RAISE(ABORT, 'The audit log cannot be changed'); END"));
+    }
+}
+
+// Version 7: several tills on one store. Each sale and refund names the till that made it;
 // rows stored before keep NULL there (they came from the one till the shop had).
 void record_tills(SqlDatabase& db)
 {
@@ -188,7 +243,8 @@ const std::vector<Migration>& migrations()
         {3, keep_books},
         {4, index_books_figures},
         {5, number_tax_invoices},
-        {6, record_tills},
+        {6, know_users},
+        {7, record_tills},
     };
     return all;
 }
@@ -216,18 +272,18 @@ int schema_version()
     return migrations().back().version;
 }
 
-void migrate(SqlDatabase& db)
+void migrate(SqlDatabase& db, int up_to)
 {
     UnitOfWork unit(db);
-    migrate_within(db);
+    migrate_within(db, up_to);
     unit.commit();
 }
 
-void migrate_within(SqlDatabase& db)
+void migrate_within(SqlDatabase& db, int up_to)
 {
     const int from = current_version(db);
     for (const Migration& migration : migrations()) {
-        if (migration.version <= from)
+        if (migration.version <= from || (up_to > 0 && migration.version > up_to))
             continue;
         migration.apply(db);
         db.execute(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),

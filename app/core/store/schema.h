@@ -6,10 +6,11 @@ namespace kestrova {
 
 class SqlDatabase;
 
-// Brings the store up to the newest version and seeds the settings that are missing.
-void migrate(SqlDatabase& db);
+// Brings the store up to the newest version (or to `up_to`, to make a store as an older
+// program did) and seeds the settings that are missing.
+void migrate(SqlDatabase& db, int up_to = 0);
 // The same inside a unit of work the caller holds (moving a shop to a server).
-void migrate_within(SqlDatabase& db);
+void migrate_within(SqlDatabase& db, int up_to = 0);
 // The version this program writes.
 int schema_version();
 

@@ -1,6 +1,9 @@
 #include "core/store/settings_store.h"
 
+#include "core/store/audit_book.h"
 #include "core/store/store.h"
+
+#include <QStringList>
 
 namespace kestrova {
 
@@ -44,11 +47,21 @@ ShopSettings SettingsStore::load()
     return ShopSettings::from(get_all_settings());
 }
 
-void SettingsStore::save(const SettingsMap& values)
+void SettingsStore::save(const SettingsMap& values, const std::optional<Actor>& actor)
 {
     _store.write([&](SqlDatabase& db) {
-        for (const auto& [key, value] : values)
+        QStringList changes;
+        for (const auto& [key, value] : values) {
+            if (actor) {
+                auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+                const std::optional<QString> before = q->next() ? q->optional_text(0) : std::nullopt;
+                if (before.value_or(QString()) != value)
+                    changes << QStringLiteral("%1: \"%2\" → \"%3\"").arg(key, before.value_or(QString()), value);
+            }
             upsert(db, key, value);
+        }
+        if (!changes.isEmpty())
+            AuditBook::record(db, actor, QStringLiteral("settings_change"), changes.join(QStringLiteral("; ")));
     });
 }
 

@@ -23,8 +23,9 @@ public:
 
     // The typed settings as stored now.
     ShopSettings load();
-    // Writes every pair as one unit of work: all of them are stored, or none.
-    void save(const SettingsMap& values);
+    // Writes every pair as one unit of work: all of them are stored, or none. With an
+    // actor (PINs on), the keys whose value changed are recorded in the audit log in it.
+    void save(const SettingsMap& values, const std::optional<Actor>& actor = std::nullopt);
 
 private:
     Store& _store;

@@ -1,6 +1,7 @@
 #include "core/store/store.h"
 
 #include "core/console.h"
+#include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
@@ -9,6 +10,7 @@
 #include "core/store/settings_store.h"
 #include "core/store/postgres_database.h"
 #include "core/store/sqlite_database.h"
+#include "core/store/user_book.h"
 
 #include <QDir>
 #include <QSysInfo>
@@ -46,6 +48,8 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
     , _refunds(std::make_unique<RefundBook>(*this))
     , _expenses(std::make_unique<ExpenseBook>(*this))
     , _settings(std::make_unique<SettingsStore>(*this))
+    , _users(std::make_unique<UserBook>(*this))
+    , _audit(std::make_unique<AuditBook>(*this))
 {
 }
 

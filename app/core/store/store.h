@@ -1,6 +1,7 @@
 #pragma once
 // The shop's store: opened once at start-up and handed to whoever needs it. Its operations
-// are grouped by subject (catalogue and stock ledger, sales, refunds, expenses, settings);
+// are grouped by subject (catalogue and stock ledger, sales, refunds, expenses, settings,
+// users and the audit log);
 // each is one unit of work, committed when it completes and rolled back when any step
 // fails, and the failure (a StoreError) passes to the caller.
 
@@ -12,6 +13,7 @@
 
 namespace kestrova {
 
+class AuditBook;
 class Catalogue;
 struct PostgresConfig;
 class ExpenseBook;
@@ -19,6 +21,7 @@ class RefundBook;
 class SalesBook;
 class SettingsStore;
 class SqliteDatabase;
+class UserBook;
 
 class Store {
 public:
@@ -47,6 +50,8 @@ public:
     RefundBook& refunds() { return *_refunds; }
     ExpenseBook& expenses() { return *_expenses; }
     SettingsStore& settings() { return *_settings; }
+    UserBook& users() { return *_users; }
+    AuditBook& audit() { return *_audit; }
 
     // Writes the whole store, as it stands at one moment, into the new file `file`,
     // with SQLite's online backup: consistent while another program stores a sale.
@@ -114,6 +119,8 @@ private:
     std::unique_ptr<RefundBook> _refunds;
     std::unique_ptr<ExpenseBook> _expenses;
     std::unique_ptr<SettingsStore> _settings;
+    std::unique_ptr<UserBook> _users;
+    std::unique_ptr<AuditBook> _audit;
 };
 
 } // namespace kestrova

@@ -1,0 +1,103 @@
+#include "ui/approval_dialog.h"
+
+#include "core/access.h"
+#include "core/translation.h"
+#include "ui/fonts.h"
+#include "ui/pin_pad.h"
+#include "ui/user_action.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrova {
+
+QString refused_pin_text(const AccessRefused& refused)
+{
+    switch (refused.why) {
+    case AccessRefused::Why::Locked:
+        return t(QStringLiteral("pin_locked"),
+                 {{"time", refused.locked_until.toLocalTime().toString(QStringLiteral("HH:mm:ss"))}});
+    case AccessRefused::Why::BadPin:
+        return t(QStringLiteral("pin_bad"));
+    case AccessRefused::Why::NoOwner:
+        return t(QStringLiteral("pin_no_owner"));
+    case AccessRefused::Why::WrongCode:
+        return t(QStringLiteral("recovery_wrong"));
+    case AccessRefused::Why::WrongPin:
+        break;
+    }
+    // A wrong PIN that has just locked its user says until when.
+    if (refused.locked_until.isValid())
+        return t(QStringLiteral("pin_locked"),
+                 {{"time", refused.locked_until.toLocalTime().toString(QStringLiteral("HH:mm:ss"))}});
+    return t(QStringLiteral("pin_wrong"));
+}
+
+QString permission_text(Permission permission)
+{
+    switch (permission) {
+    case Permission::Refund:
+        return t(QStringLiteral("perm_refund"));
+    case Permission::DiscountAboveLimit:
+        return t(QStringLiteral("perm_discount"), {{"limit", QString()}});
+    case Permission::EditPriceOrCost:
+        return t(QStringLiteral("perm_price"));
+    case Permission::DeleteProduct:
+        return t(QStringLiteral("perm_delete"));
+    case Permission::AdjustStock:
+        return t(QStringLiteral("perm_stock"));
+    case Permission::Settings:
+        return t(QStringLiteral("perm_settings"));
+    case Permission::Expenses:
+        return t(QStringLiteral("perm_expenses"));
+    case Permission::ProfitFigures:
+        return t(QStringLiteral("perm_profit"));
+    }
+    return QString();
+}
+
+ApprovalDialog::ApprovalDialog(Access& access, Permission permission, const QString& what, QWidget* parent)
+    : QDialog(parent)
+    , _access(access)
+    , _permission(permission)
+{
+    setObjectName(QStringLiteral("approval_dialog"));
+    setWindowTitle(t(QStringLiteral("approval_title")));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* text = new QLabel(t(QStringLiteral("approval_text"), {{"what", what}}), this);
+    text->setObjectName(QStringLiteral("approval_text"));
+    text->setWordWrap(true);
+    text->setFont(sized_font(text->font(), 12, true));
+    layout->addWidget(text);
+    _pad = new PinPad(this);
+    layout->addWidget(_pad);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, this);
+    QPushButton* cancel = buttons->button(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("approval_cancel"));
+    cancel->setText(t(QStringLiteral("btn_cancel")));
+    cancel->setMinimumHeight(44);
+    cancel->setFocusPolicy(Qt::NoFocus);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    connect(_pad, &PinPad::entered, this, &ApprovalDialog::_try);
+    _pad->setFocus();
+}
+
+void ApprovalDialog::_try(const QString& pin)
+{
+    try {
+        const UserRow owner = _access.approve(pin, _permission);
+        accept();
+        emit approved(owner);
+    } catch (const AccessRefused& refused) {
+        _pad->set_message(refused_pin_text(refused));
+    } catch (const std::exception& e) {
+        report_failure(this, QStringLiteral("Approval"), QStringLiteral("pin_failed"), e, false);
+        _pad->set_message(t(QStringLiteral("pin_failed")));
+    }
+}
+
+} // namespace kestrova

@@ -1,0 +1,74 @@
+#pragma once
+// The settings page's users and PINs. Off by default: the section offers to set the first
+// owner PIN (the recovery code is then shown once). Once on: the users, adding one, a new
+// PIN for one, the discount a cashier gives alone and the idle minutes before the till locks.
+
+#include "core/store/records.h"
+
+#include <QGroupBox>
+
+#include <optional>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QWidget;
+
+namespace kestrova {
+
+struct ShopContext;
+struct ShopSettings;
+
+class UsersSettingsSection : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit UsersSettingsSection(ShopContext& shop, QWidget* parent = nullptr);
+
+    void load(const ShopSettings& settings);
+    // The owner who approved the page for a cashier; recorded with what is saved here.
+    void set_approver(const std::optional<UserRow>& approver) { _approver = approver; }
+    void retranslate_ui();
+
+signals:
+    // The first owner was set (PINs are on now) or a user was added.
+    void users_changed();
+
+private:
+    void _build_ui();
+    void _show_state();
+    void _create_owner();
+    void _add_user();
+    void _change_pin();
+    void _save_limits();
+    // Both PIN fields the same and a PIN by the rules; else says why and returns false.
+    bool _pins_ok(QLineEdit* pin, QLineEdit* again);
+
+    ShopContext& _shop;
+    std::optional<UserRow> _approver;
+    QLabel* _note = nullptr;
+    QWidget* _first_owner = nullptr;
+    QWidget* _managed = nullptr;
+    QLineEdit* _owner_name = nullptr;
+    QLineEdit* _owner_pin = nullptr;
+    QLineEdit* _owner_pin_again = nullptr;
+    QPushButton* _create_btn = nullptr;
+    QLabel* _users_list = nullptr;
+    QLineEdit* _new_name = nullptr;
+    QComboBox* _new_role = nullptr;
+    QLineEdit* _new_pin = nullptr;
+    QLineEdit* _new_pin_again = nullptr;
+    QPushButton* _add_btn = nullptr;
+    QComboBox* _pin_user = nullptr;
+    QLineEdit* _changed_pin = nullptr;
+    QLineEdit* _changed_pin_again = nullptr;
+    QPushButton* _change_btn = nullptr;
+    QDoubleSpinBox* _discount_limit = nullptr;
+    QSpinBox* _idle_minutes = nullptr;
+    QPushButton* _save_limits_btn = nullptr;
+    std::vector<std::pair<QLabel*, const char*>> _labels;
+};
+
+} // namespace kestrova
