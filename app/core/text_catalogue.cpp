@@ -94,6 +94,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_payment", "Payment", "ช่องทางชำระเงิน", Fallback::English},
         {"set_promptpay_id", "PromptPay ID:", "หมายเลขพร้อมเพย์:", Fallback::English},
         {"set_enable_vat", "Enable VAT", "เปิดใช้งานภาษี (VAT)", Fallback::English},
+        {"pin_scan_ignored", "That was a scan, not a PIN: nothing was checked.", "นั่นคือการสแกนบาร์โค้ด ไม่ใช่ PIN จึงไม่ได้ตรวจสอบ", Fallback::English},
         {"set_prices_include_vat", "Prices include VAT", "ราคาสินค้ารวมภาษีมูลค่าเพิ่มแล้ว", Fallback::English},
         {"set_invoice_title", "🧾 Abbreviated tax invoice", "🧾 ใบกำกับภาษีอย่างย่อ", Fallback::English},
         {"set_invoice_mode", "Every receipt is an abbreviated tax invoice", "ออกใบเสร็จเป็นใบกำกับภาษีอย่างย่อทุกบิล", Fallback::English},

@@ -1,5 +1,6 @@
 #include "ui/pin_pad.h"
 
+#include "core/barcode.h"
 #include "core/translation.h"
 #include "ui/fonts.h"
 
@@ -107,6 +108,7 @@ void PinPad::retranslate_ui()
 void PinPad::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
+    const bool burst = _key_in_burst();
     if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') {
         _add_digit(text[0]);
     } else if (event->key() == Qt::Key_Backspace) {
@@ -114,12 +116,25 @@ void PinPad::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Escape && !pin().isEmpty()) {
         clear();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        _confirm();
+        if (burst && _burst_keys > BarcodeScannerInput::MIN_LENGTH) {
+            clear();
+            set_message(t(QStringLiteral("pin_scan_ignored")));
+        } else {
+            _confirm();
+        }
     } else {
         QWidget::keyPressEvent(event);
         return;
     }
     event->accept();
+}
+
+bool PinPad::_key_in_burst()
+{
+    const bool burst = _last_key.isValid() && _last_key.elapsed() < BarcodeScannerInput::TIMEOUT_MS;
+    _burst_keys = burst ? _burst_keys + 1 : 1;
+    _last_key.start();
+    return burst;
 }
 
 void PinPad::_add_digit(QChar digit)

@@ -2,6 +2,7 @@
 // The keypad a PIN is given on: big buttons for a finger on a touch screen (0-9, clear,
 // OK), and the keyboard's digits, Backspace and Enter as well. The PIN shows as dots.
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <vector>
@@ -34,6 +35,13 @@ private:
     void _add_digit(QChar digit);
     void _backspace();
     void _confirm();
+    // Notes a key's time; true while the keys come as a scanner sends them.
+    bool _key_in_burst();
+
+    // A barcode scanned while the pad has the keyboard is no PIN: it must not count as a
+    // wrong one, or stray scans at the counter would lock the user out.
+    QElapsedTimer _last_key;
+    int _burst_keys = 0;
 
     QLineEdit* _dots = nullptr;
     QLabel* _message = nullptr;

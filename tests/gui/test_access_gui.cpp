@@ -347,6 +347,18 @@ void TestAccessGui::pin_pad_signs_in_by_keys_and_by_buttons_and_refuses_a_wrong_
     QVERIFY(!find<QWidget>(&window, "sidebar")->isVisible());
     QCOMPARE(find<QListWidget>(&window, "pin_users")->count(), 2);
 
+    // A barcode scanned at the pad, and a bare Enter, are no PINs: nothing is checked, so
+    // neither counts towards a lock-out.
+    till.pad()->setFocus();
+    scan(till.pad(), TEA_CODE);
+    QCOMPARE(find<QLabel>(till.lock_screen(), "pin_message")->text(),
+             QStringLiteral("That was a scan, not a PIN: nothing was checked."));
+    QCOMPARE(till.pad()->pin(), QString());
+    QTest::keyClick(till.pad(), Qt::Key_Return);
+    QVERIFY(till.lock_screen()->isVisible());
+    QCOMPARE(till.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action LIKE 'sign_in%'"), QStringLiteral("0"));
+    QCOMPARE(till.shop.scalar("SELECT MAX(failed_count) FROM users"), QStringLiteral("0"));
+
     till.sign_in(QStringLiteral("Nok"), QStringLiteral("9999"));
     QCOMPARE(find<QLabel>(till.lock_screen(), "pin_message")->text(), QStringLiteral("Wrong PIN. Try again."));
     QVERIFY(till.lock_screen()->isVisible());
