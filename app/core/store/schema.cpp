@@ -235,6 +235,38 @@ void record_tills(SqlDatabase& db)
     db.execute(QStringLiteral("ALTER TABLE refunds ADD COLUMN till TEXT"));
 }
 
+// Version 8: full tax invoices, made out to a buyer on request for a stored sale: one per
+// sale, numbered in a series of their own from the same kind of locked counter, and never
+// changed once issued.
+void issue_full_tax_invoices(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    db.execute(QStringLiteral("INSERT INTO document_numbers (series, last_number) VALUES ('full_tax_invoice', 0)"));
+    db.execute(dialect.sql(QStringLiteral(R"(CREATE TABLE full_tax_invoices (
+            id {id},
+            invoice_no {integer} NOT NULL UNIQUE,
+            transaction_id {integer} NOT NULL UNIQUE REFERENCES transactions(id),
+            buyer_name TEXT NOT NULL,
+            buyer_address TEXT NOT NULL,
+            buyer_tax_id TEXT NOT NULL DEFAULT '',
+            buyer_branch TEXT NOT NULL DEFAULT '',
+            issued_at TEXT NOT NULL,
+            issued_by TEXT NOT NULL DEFAULT '',
+            till TEXT
+        ))")));
+    if (dialect.name == QLatin1String("PostgreSQL")) {
+        db.execute(QStringLiteral("CREATE FUNCTION full_tax_invoices_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN RAISE EXCEPTION ''An issued tax invoice cannot be changed''; END'"));
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_fixed BEFORE UPDATE OR DELETE ON full_tax_invoices"
+                                  " FOR EACH ROW EXECUTE FUNCTION full_tax_invoices_refuse_change()"));
+    } else {
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_update BEFORE UPDATE ON full_tax_invoices"
+                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_delete BEFORE DELETE ON full_tax_invoices"
+                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
+    }
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -245,6 +277,7 @@ const std::vector<Migration>& migrations()
         {5, number_tax_invoices},
         {6, know_users},
         {7, record_tills},
+        {8, issue_full_tax_invoices},
     };
     return all;
 }
