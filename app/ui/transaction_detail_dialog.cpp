@@ -14,6 +14,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -59,18 +61,19 @@ TransactionDetailDialog::TransactionDetailDialog(const ShopSettings& settings, c
     std::int64_t left = 0;
     for (const TransactionItemRow& item : items)
         left += item.quantity - item.refunded;
+    _carries_vat = tx.tax > 0.0;
+    _full_invoice_no = full_invoice_no;
     _build_ui(receipt_text(stored_receipt_lines(settings, tx, items)), tx.tax_rate.has_value(), refunds, left > 0);
-    _add_full_invoice_button(findChild<QDialogButtonBox*>(), tx.tax > 0.0, full_invoice_no);
 }
 
-void TransactionDetailDialog::_add_full_invoice_button(QDialogButtonBox* buttons, bool carries_vat,
-                                                       std::optional<std::int64_t> number)
+void TransactionDetailDialog::_add_full_invoice_button(QDialogButtonBox* buttons)
 {
     // A sale without VAT has no tax to invoice: the button would only ever be refused.
-    if (!carries_vat && !number)
+    if (!_carries_vat && !_full_invoice_no)
         return;
-    const QString text = number ? t(QStringLiteral("fti_button_copy"), {{"number", full_invoice_number(*number)}})
-                                : t(QStringLiteral("fti_button"));
+    const QString text = _full_invoice_no
+        ? t(QStringLiteral("fti_button_copy"), {{"number", full_invoice_number(*_full_invoice_no)}})
+        : t(QStringLiteral("fti_button"));
     auto* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
     button->setObjectName(QStringLiteral("full_invoice_btn"));
     button->setAutoDefault(false);
@@ -129,6 +132,7 @@ void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored
     connect(refund, &QPushButton::clicked, this, [this] { emit refund_requested(_sale_id); });
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
     buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ok_btn"));
+    _add_full_invoice_button(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     _fit_to_receipt(scroll, receipt_label);
@@ -158,7 +162,10 @@ void TransactionDetailDialog::_fit_to_receipt(QScrollArea* scroll, QLabel* recei
     // two thirds of the screen), then the person may still make it smaller.
     scroll->setMinimumSize(wanted);
     layout()->activate();
-    const int width = std::max(minimumWidth(), layout()->totalMinimumSize().width());
+    // Wide enough for every button's whole text as well.
+    const QMargins margins = layout()->contentsMargins();
+    const int buttons = findChild<QDialogButtonBox*>()->sizeHint().width() + margins.left() + margins.right();
+    const int width = std::max({minimumWidth(), layout()->totalMinimumSize().width(), buttons});
     resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height());
     scroll->setMinimumSize(0, 0);
 }

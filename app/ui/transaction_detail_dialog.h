@@ -42,10 +42,12 @@ signals:
 
 private:
     void _build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds, bool anything_left);
-    void _add_full_invoice_button(QDialogButtonBox* buttons, bool carries_vat, std::optional<std::int64_t> number);
+    void _add_full_invoice_button(QDialogButtonBox* buttons);
     void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);
 
     std::int64_t _sale_id = 0;
+    bool _carries_vat = false;
+    std::optional<std::int64_t> _full_invoice_no;
 };
 
 } // namespace kestrova

@@ -28,6 +28,7 @@
 #include "ui/refund_dialog.h"
 #include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
+#include "ui/full_tax_invoice_dialog.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -37,6 +38,7 @@
 #include <QListWidget>
 #include <QTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -88,6 +90,7 @@ void stock(TestShop& shop)
     shop.set("store_address", "12 ถนนตลาด เชียงใหม่");
     shop.set("promptpay_id", "0812345678");
     shop.set("tax_enabled", "1");
+    shop.set("seller_tax_id", "0105551234567");
     const std::int64_t water = shop.add({"น้ำดื่มสิงห์ 600ml", 7, 48, "8850001", "เครื่องดื่ม", 4, 5});
     const std::int64_t cola = shop.add({"Coca-Cola 325ml", 15, 30, "8850002", "Drinks", 10, 5});
     shop.add({"มาม่า ต้มยำกุ้ง", 6, 3, "8850003", "อาหารแห้ง", 4, 5});
@@ -227,6 +230,20 @@ void tour(MainWindow& window, const QString& lang)
     }
     shot(lang + QStringLiteral("-10b-refund-dialog"));
     close_dialog<RefundDialog>();
+    click(find<QPushButton>(detail, "full_invoice_btn"));
+    if (auto* invoice = shown<FullTaxInvoiceDialog>()) {
+        const bool thai = lang == QLatin1String("th");
+        find<QLineEdit>(invoice, "buyer_name")->setText(thai ? QStringLiteral("บริษัท สยามเทรดดิ้ง จำกัด")
+                                                             : QStringLiteral("Siam Trading Co., Ltd."));
+        find<QPlainTextEdit>(invoice, "buyer_address")
+            ->setPlainText(thai ? QStringLiteral("99/1 ถนนบางนา-ตราด ตำบลบางพลีใหญ่\nอำเภอบางพลี สมุทรปราการ 10540")
+                                : QStringLiteral("99/1 Bang Na-Trat Road, Bang Phli Yai\nBang Phli, Samut Prakan 10540"));
+        find<QLineEdit>(invoice, "buyer_tax_id")->setText(QStringLiteral("0115556789012"));
+        // The branch left out: the dialog says what is missing.
+        click(find<QPushButton>(invoice, "issue_btn"));
+    }
+    shot(lang + QStringLiteral("-10c-full-tax-invoice"));
+    close_dialog<FullTaxInvoiceDialog>();
     close_dialog<TransactionDetailDialog>();
     find<QTabWidget>(&window, "tabs")->setCurrentIndex(1);
     shot(lang + QStringLiteral("-11-expenses"));
