@@ -464,6 +464,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"audit_cash_in", "Cash in", "นำเงินเข้า", Fallback::English},
         {"audit_cash_out", "Cash out", "นำเงินออก", Fallback::English},
         {"perm_close_shift", "close a shift whose count differs from the expected cash", "ปิดกะที่ยอดนับไม่ตรงกับเงินสดที่ควรมี", Fallback::English},
+        {"shift_failed", "The shift could not be changed", "เปลี่ยนแปลงกะไม่สำเร็จ", Fallback::English},
+        {"shift_print_failed", "The shift report could not be printed", "พิมพ์รายงานกะไม่สำเร็จ", Fallback::English},
         {"shift_none", "No shift open", "ยังไม่ได้เปิดกะ", Fallback::English},
         {"shift_open_state", "Shift #{id} · {name} · since {time}", "กะ #{id} · {name} · ตั้งแต่ {time}", Fallback::English},
         {"btn_open_shift", "Open shift", "เปิดกะ", Fallback::English},

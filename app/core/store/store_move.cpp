@@ -14,8 +14,8 @@ namespace kestrova {
 namespace {
 
 // In an order that respects the references: a row's parents are copied before it.
-const char* const TABLES[] = {"schema_version", "settings", "products", "transactions", "transaction_items",
-                              "stock_logs", "expenses", "refunds", "refund_items"};
+const char* const TABLES[] = {"schema_version", "settings", "products", "shifts", "transactions", "transaction_items",
+                              "stock_logs", "expenses", "refunds", "refund_items", "cash_movements"};
 constexpr int ROWS_PER_INSERT = 200;
 
 enum class ColumnType { Integer, Real, Text };
