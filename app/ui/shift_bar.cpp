@@ -210,13 +210,17 @@ void ShiftBar::_close_shift()
                 return;
             refresh();
             std::vector<ReceiptLine> lines;
+            bool printer = false;
             run_action(dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
-                lines = shift_report_lines(_shop.store.settings().load(), *closed, _shop.store.shifts().movements(closed->id),
+                const ShopSettings settings = _shop.store.settings().load();
+                printer = settings.printer.kind != PrinterKind::None;
+                lines = shift_report_lines(settings, *closed, _shop.store.shifts().movements(closed->id),
                                            QDateTime::currentDateTime());
             }, false);
             dialog->show_result(*closed);
             connect(dialog, &CloseShiftDialog::print_requested, this, [this, lines] { _print(lines); });
-            if (_shop.printer.is_set_up() && !lines.empty())
+            // The Z report goes to the shop's printer by itself; without one it is shown only.
+            if (printer && !lines.empty())
                 _print(lines);
         };
         // The count is the cashier's alone: a drawer that is short or over needs an owner

@@ -41,9 +41,9 @@ ZReportsTab::ZReportsTab(ShopContext& shop, QWidget* parent)
             _reprint(_model->row(row));
     });
     const std::pair<ZReportsModel::Column, int> widths[] = {
-        {ZReportsModel::Number, 60},   {ZReportsModel::Closed, 140},  {ZReportsModel::Till, 90},
-        {ZReportsModel::NetSales, 100}, {ZReportsModel::Expected, 100}, {ZReportsModel::Counted, 100},
-        {ZReportsModel::Difference, 90}, {ZReportsModel::Actions, 150}};
+        {ZReportsModel::Number, 50},   {ZReportsModel::Closed, 135},  {ZReportsModel::Till, 70},
+        {ZReportsModel::NetSales, 80}, {ZReportsModel::Expected, 80}, {ZReportsModel::Counted, 80},
+        {ZReportsModel::Difference, 75}, {ZReportsModel::Actions, 150}};
     for (const auto& [column, width] : widths)
         _table->horizontalHeader()->resizeSection(column, width);
     _table->horizontalHeader()->setSectionResizeMode(ZReportsModel::Cashier, QHeaderView::Stretch);
