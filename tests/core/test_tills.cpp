@@ -316,8 +316,18 @@ void TestTills::store_from_before_tills_opens_with_its_rows()
     TestShop shop(engine);
     const std::int64_t tea = shop.add(QStringLiteral("Tea"), 10.0, 10);
     const std::int64_t sale = shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}});
-    // The store as the program before tills left it: version 3, no till columns.
-    const int before = schema_version() - 1;
+    // The store as the program before tills left it: version 6, no till columns, and none of
+    // what the versions after tills added (the shifts of version 8).
+    const int before = 6;
+    for (const char* later : {"DROP INDEX sales_by_shift", "DROP INDEX refunds_by_shift",
+                              "ALTER TABLE transactions DROP COLUMN shift_id", "ALTER TABLE refunds DROP COLUMN shift_id",
+                              "DROP TABLE cash_movements", "DROP TABLE shifts",
+                              "DELETE FROM document_numbers WHERE series = 'z_report'"})
+        shop.exec(QString::fromLatin1(later));
+    if (engine == Engine::PostgreSQL) {
+        shop.exec(QStringLiteral("DROP FUNCTION shifts_refuse_change()"));
+        shop.exec(QStringLiteral("DROP FUNCTION cash_movements_refuse_change()"));
+    }
     shop.exec(QStringLiteral("ALTER TABLE transactions DROP COLUMN till"));
     shop.exec(QStringLiteral("ALTER TABLE refunds DROP COLUMN till"));
     shop.exec(QStringLiteral("DELETE FROM schema_version WHERE version > %1").arg(before));
