@@ -36,6 +36,8 @@ QString permission_code(Permission permission)
         return QStringLiteral("expenses");
     case Permission::ProfitFigures:
         return QStringLiteral("profit_figures");
+    case Permission::CloseShortOrOver:
+        return QStringLiteral("close_shift_with_difference");
     }
     return QString();
 }

@@ -16,6 +16,7 @@ enum class Permission {
     Settings,             // the settings page, the PromptPay ID above all
     Expenses,
     ProfitFigures,        // cost, profit and net figures of the reports page
+    CloseShortOrOver,     // closing a shift whose drawer count differs from the expected cash
 };
 
 // The owner may do everything; a cashier none of the above.

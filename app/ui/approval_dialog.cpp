@@ -54,6 +54,8 @@ QString permission_text(Permission permission)
         return t(QStringLiteral("perm_expenses"));
     case Permission::ProfitFigures:
         return t(QStringLiteral("perm_profit"));
+    case Permission::CloseShortOrOver:
+        return t(QStringLiteral("perm_close_shift"));
     }
     return QString();
 }

@@ -22,6 +22,7 @@
 #include "ui/quantity_delegate.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/scan_gate.h"
+#include "ui/shift_bar.h"
 #include "ui/search_results_model.h"
 #include "ui/user_action.h"
 
@@ -176,6 +177,9 @@ QVBoxLayout* POSScreen::_build_cart_column()
     auto* right = new QVBoxLayout();
     right->setSpacing(8);
 
+    _shift_bar = new ShiftBar(_shop, this);
+    right->addWidget(_shift_bar);
+
     sale_banner = new QLabel(this);
     sale_banner->setObjectName(QStringLiteral("sale_banner"));
     sale_banner->setWordWrap(true);
@@ -283,6 +287,7 @@ std::pair<QLabel*, QLabel*> POSScreen::_total_row(QVBoxLayout* layout, const QSt
 
 void POSScreen::retranslate_ui()
 {
+    _shift_bar->retranslate_ui();
     search_input->setPlaceholderText(t(QStringLiteral("pos_search")));
     _results_model->set_headers(
         {t(QStringLiteral("inv_col_name")), t(QStringLiteral("inv_col_price")), t(QStringLiteral("inv_col_stock"))});
@@ -593,6 +598,9 @@ void POSScreen::_checkout(PaymentType payment)
         MessageBox::information(this, t(QStringLiteral("pos_cart")), t(QStringLiteral("pos_empty_cart")));
         return;
     }
+    // A till that keeps shifts sells only within one: the first sale asks to open it, then goes on.
+    if (!_shift_bar->ready_to_sell([this, payment] { _checkout(payment); }))
+        return;
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
         if (!settings.tax_rate()) {
@@ -709,6 +717,7 @@ void POSScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     _show_backup_warning();
+    _shift_bar->refresh();
 }
 
 void POSScreen::_show_backup_warning()

@@ -30,6 +30,7 @@ class DataTableView;
 class RowButtonsDelegate;
 class ScanGate;
 class SearchResultsModel;
+class ShiftBar;
 struct PrintResult;
 struct SaleAmounts;
 struct ShopContext;
@@ -115,6 +116,7 @@ private:
     QLabel* quick_lbl = nullptr;
     QWidget* quick_grid_widget = nullptr;
     QGridLayout* quick_grid = nullptr;
+    ShiftBar* _shift_bar = nullptr;
     QLabel* sale_banner = nullptr;
     QLabel* page_notice = nullptr;
     QLabel* backup_warning = nullptr;

@@ -20,6 +20,7 @@
 #include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/audit_model.h"
+#include "ui/z_reports_tab.h"
 #include "ui/best_products_chart.h"
 #include "ui/data_table_view.h"
 #include "ui/expenses_model.h"
@@ -249,6 +250,9 @@ void ReportsScreen::_build_ui()
     _build_expenses_tab();
     _build_best_products_tab();
     _build_audit_tab();
+    z_tab = new ZReportsTab(_shop, tabs);
+    // Before the audit log, which stays the last tab, the owner's alone.
+    tabs->insertTab(tabs->indexOf(audit_tab), z_tab, tab_title("rep_tab_z"));
     // The best products are read when their tab is looked at.
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
         if (tabs->currentWidget() == best_tab && _best_products_stale)
@@ -617,6 +621,7 @@ void ReportsScreen::refresh()
 
     if (tabs->isTabVisible(tabs->indexOf(audit_tab)))
         audit_model->set_rows(_shop.store.audit().get_entries());
+    z_tab->refresh();
 
     _best_products_stale = true;
     if (tabs->currentWidget() == best_tab)
@@ -822,7 +827,9 @@ void ReportsScreen::retranslate_ui()
     tabs->setTabText(0, tab_title("rep_tab_pl"));
     tabs->setTabText(1, tab_title("rep_tab_expenses"));
     tabs->setTabText(2, tab_title("rep_tab_best"));
-    tabs->setTabText(3, tab_title("rep_tab_audit"));
+    tabs->setTabText(tabs->indexOf(audit_tab), tab_title("rep_tab_audit"));
+    tabs->setTabText(tabs->indexOf(z_tab), tab_title("rep_tab_z"));
+    z_tab->retranslate_ui();
     show_profit->setText(t(QStringLiteral("rep_show_profit")));
     for (ReportCard* card : {card_revenue, card_vat, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count,
                              card_money_in})

@@ -29,6 +29,7 @@ class QVBoxLayout;
 namespace kestrova {
 
 class AuditModel;
+class ZReportsTab;
 class BestProductsChart;
 class DataTableView;
 class ExpensesModel;
@@ -169,6 +170,7 @@ private:
     QGridLayout* _cards = nullptr;
     QPushButton* show_profit = nullptr;
     QWidget* audit_tab = nullptr;
+    ZReportsTab* z_tab = nullptr;
     DataTableView* audit_table = nullptr;
     AuditModel* audit_model = nullptr;
 };

@@ -57,7 +57,7 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     QProcess writers[2];
     for (int i = 0; i < 2; ++i)
         writers[i].start(tool_path(QStringLiteral("sale_writer")),
-                         {shop.db_file(), QString::number(i + 1), QString::number(seconds)});
+                         {shop.db_file(), QString::number(i + 1), QString::number(seconds), QStringLiteral("--shifts")});
     long long committed[2] = {0, 0};
     long long busy[2] = {0, 0};
     const QRegularExpression report(QStringLiteral("^committed (\\d+) busy (\\d+)$"));
@@ -102,6 +102,9 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     // Tax invoices of both copies share one run of numbers, each number once.
     QCOMPARE(shop.invoice_numbering_fault(), QString());
     QVERIFY(count_of(shop, QStringLiteral("SELECT COUNT(invoice_no) FROM transactions")) > 0);
+    // Both copies close and open the till's shifts: one run of Z numbers, each Z its own sales.
+    QCOMPARE(shop.z_numbering_fault(), QString());
+    QVERIFY(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0);
     QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
     qInfo("%d s: copy 1 stored %lld sales (%lld busy retries), copy 2 stored %lld (%lld busy retries), "
           "%lld rows counted",

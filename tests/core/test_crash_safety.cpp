@@ -98,7 +98,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     int kills_while_refunding = 0; // kills that came after the writer had stored a refund
     for (int kill = 1; kill <= kills; ++kill) {
         QProcess process;
-        process.start(writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds")});
+        process.start(writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         QThread::msleep(std::uniform_int_distribution<int>(5, 150)(rng));
         // A writer that stopped on its own failed; that is a fault of its own, not a kill.
@@ -151,6 +151,8 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         }
         // Tax invoice numbers run on without a gap or a repeat, however the writer was stopped.
         QCOMPARE(shop.invoice_numbering_fault(), QString());
+        // So do the Z report numbers, and each Z counts exactly the sales of its shift.
+        QCOMPARE(shop.z_numbering_fault(), QString());
         const long long now_stored = count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transactions"));
         QVERIFY(now_stored >= sales);
         kills_while_storing += now_stored > sales;
@@ -163,6 +165,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     // Kills that all came before the first sale or refund would have proved nothing.
     QVERIFY2(kills_while_storing > 0, "the writer never stored a sale");
     QVERIFY2(kills_while_refunding > 0, "the writer never stored a refund");
+    QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0, "the writer never closed a shift");
     qInfo("kills survived: %d (%d of them while storing sales, %d after refunds), sales stored: %lld,"
           " refunds stored: %lld",
           kills, kills_while_storing, kills_while_refunding, sales, refunds);

@@ -14,6 +14,7 @@
 #include "core/store/store.h"
 #include "core/store/store_move.h"
 #include "core/till_config.h"
+#include "core/store/shift_book.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
@@ -27,17 +28,17 @@ using namespace kestrova::testing;
 
 namespace {
 
-const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs",     "settings",
-                            "expenses", "refunds",      "refund_items",      "schema_version", "users",
-                            "recovery_codes", "audit_log", "document_numbers", "full_tax_invoices"};
+const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs", "settings",
+                            "expenses", "refunds", "refund_items", "schema_version", "users", "recovery_codes",
+                            "audit_log", "document_numbers", "full_tax_invoices", "shifts", "cash_movements"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
 {
     const QStringList queries = {
         "SELECT id, barcode, name, price, cost, stock, min_stock, category, active, created_at FROM products ORDER BY id",
-        "SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given, note, tax_rate, cost, till"
-        " FROM transactions ORDER BY id",
+        "SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given, note, tax_rate, cost, till,"
+        " shift_id FROM transactions ORDER BY id",
         "SELECT id, transaction_id, product_id, quantity, unit_price, subtotal, unit_cost FROM transaction_items ORDER BY id",
         "SELECT id, product_id, change, reason, note, date FROM stock_logs ORDER BY id",
         "SELECT key, value FROM settings ORDER BY key",
@@ -53,6 +54,9 @@ QStringList every_row(Store& store)
         "SELECT series, last_number FROM document_numbers ORDER BY series",
         "SELECT id, invoice_no, transaction_id, buyer_name, buyer_address, buyer_tax_id, buyer_branch, issued_at"
         " FROM full_tax_invoices ORDER BY id",
+        "SELECT id, till, opened_at, opening_float, closed_at, z_number, sales_count, sales_total, cash_out, expected_cash,"
+        " counted_cash, count_detail FROM shifts ORDER BY id",
+        "SELECT id, shift_id, at, direction, amount, reason FROM cash_movements ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -90,7 +94,14 @@ void stock_a_shop(TestShop& shop)
                                                  QStringLiteral("Drinks"), 12.0});
     const std::int64_t rice = shop.add(QStringLiteral("ข้าวสาร 5 กก."), 185.5, 8);
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}, {rice, 1}}, PaymentType::Cash, 5.0, 14.63);
+    // A closed shift with its Z report and cash taken out, and one still open.
+    shop.store().shifts().open(1000);
     const std::int64_t sold = shop.sell({{tea, 3}}).id;
+    shop.store().shifts().move_cash(CashDirection::Out, 45.25, QStringLiteral("Ice"));
+    CashCount count;
+    count.set_quantity(0, 1);
+    shop.store().shifts().close(count);
+    shop.store().shifts().open(500);
     shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay);
     NewRefund refund;
     refund.transaction_id = sold;

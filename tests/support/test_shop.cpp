@@ -206,6 +206,30 @@ QString TestShop::invoice_numbering_fault()
         .arg(counter);
 }
 
+QString TestShop::z_numbering_fault()
+{
+    const auto number = [this](const char* sql) { return scalar(QString::fromLatin1(sql)).toLongLong(); };
+    const long long closed = number("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL");
+    const long long numbered = number("SELECT COUNT(z_number) FROM shifts");
+    const long long distinct = number("SELECT COUNT(DISTINCT z_number) FROM shifts");
+    const long long lowest = number("SELECT COALESCE(MIN(z_number), 1) FROM shifts");
+    const long long highest = number("SELECT COALESCE(MAX(z_number), 0) FROM shifts");
+    const long long counter = number("SELECT last_number FROM document_numbers WHERE series = 'z_report'");
+    const long long miscounted = number("SELECT COUNT(*) FROM shifts s WHERE s.closed_at IS NOT NULL AND s.sales_count !="
+                                        " (SELECT COUNT(*) FROM transactions t WHERE t.shift_id = s.id)");
+    if (closed == numbered && distinct == numbered && lowest == 1 && highest == numbered && counter == numbered
+        && miscounted == 0)
+        return QString();
+    return QStringLiteral("%1 closed, %2 numbered, %3 distinct, from %4 to %5, counter at %6, %7 miscounted")
+        .arg(closed)
+        .arg(numbered)
+        .arg(distinct)
+        .arg(lowest)
+        .arg(highest)
+        .arg(counter)
+        .arg(miscounted);
+}
+
 CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount,
                             PaymentType payment)
 {

@@ -87,6 +87,9 @@ public:
     // What is wrong with the stored tax invoice numbers ("" when they run 1 to n, each once,
     // and the series' counter stands at n).
     QString invoice_numbering_fault();
+    // The same for the Z report numbers of the closed shifts, and what is wrong with their
+    // frozen figures: each must count exactly the sales that belong to its shift.
+    QString z_numbering_fault();
 
 private:
     void open();

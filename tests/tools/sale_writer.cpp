@@ -22,6 +22,7 @@
 #include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
+#include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "support/test_server.h"
 
@@ -144,12 +145,15 @@ int main(int argc, char* argv[])
     const QString path = QString::fromLocal8Bit(argv[1]);
     const unsigned long long seed = std::strtoull(argv[2], nullptr, 10);
     bool refunds = false;
+    bool shifts = false;
     bool print_ids = false;
     QString till;
     double seconds = -1.0;
     for (int i = 3; i < argc; ++i) {
         if (std::strcmp(argv[i], "--refunds") == 0)
             refunds = true;
+        else if (std::strcmp(argv[i], "--shifts") == 0)
+            shifts = true;
         else if (std::strcmp(argv[i], "--ids") == 0)
             print_ids = true;
         else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
@@ -189,6 +193,23 @@ int main(int argc, char* argv[])
             }
             lines = random_lines(rng, ids);
             sale = sale_of(lines, seed, rng());
+            // Now and then the shift is closed with a count and the next one opened; another
+            // copy of the same till may have done either a moment before.
+            if (shifts && rng() % 6 == 0) {
+                try {
+                    if (store->shifts().open_shift()) {
+                        CashCount count;
+                        count.set_quantity(2, std::int64_t(rng() % 20));
+                        store->shifts().close(count);
+                    }
+                    store->shifts().open(100);
+                } catch (const ShiftRefused&) {
+                } catch (const StoreError& e) {
+                    if (!is_busy(e))
+                        throw;
+                    ++busy;
+                }
+            }
             if (refunds && rng() % 2 == 0) {
                 const std::int64_t refunded = stored[rng() % stored.size()];
                 try {

@@ -21,6 +21,10 @@
 #include "ui/import_dialog.h"
 #include "ui/guarded_application.h"
 #include "ui/approval_dialog.h"
+#include "ui/cash_dialog.h"
+#include "ui/close_shift_dialog.h"
+#include "ui/shift_report_dialog.h"
+#include "core/store/shift_book.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/payment_dialog.h"
@@ -175,6 +179,52 @@ void sale_with_a_refusing_printer(TestShop& shop, QWidget* page, const QString& 
     shop.set("printer_kind", "none");
 }
 
+// A shift from its float to its Z report, then a new one open so that the tour sells on.
+void shift_tour(MainWindow& window, const QString& lang)
+{
+    nav(window, "nav_sales");
+    if (tour_shop->store().shifts().open_shift())
+        tour_shop->store().shifts().close({});
+    nav(window, "nav_sales");
+    click(find<QPushButton>(&window, "btn_open_shift"));
+    if (auto* opening = shown<CashDialog>()) {
+        find<QLineEdit>(opening, "cash_amount")->setText(QStringLiteral("1000"));
+        shot(lang + QStringLiteral("-06c-open-shift"));
+        click(find<QPushButton>(opening, "cash_ok"));
+        settle(100);
+    }
+    click(find<QPushButton>(&window, "btn_cash_out"));
+    if (auto* cash_out = shown<CashDialog>()) {
+        find<QLineEdit>(cash_out, "cash_amount")->setText(QStringLiteral("120.50"));
+        click(find<QPushButton>(cash_out, "cash_ok"));   // no reason: refused in the dialog
+        shot(lang + QStringLiteral("-06d-cash-out-needs-reason"));
+        find<QLineEdit>(cash_out, "cash_reason")->setText(lang == QLatin1String("th") ? QStringLiteral("ซื้อน้ำแข็ง")
+                                                                                       : QStringLiteral("Ice"));
+        click(find<QPushButton>(cash_out, "cash_ok"));
+        settle(100);
+    }
+    shot(lang + QStringLiteral("-06e-sales-with-shift"));
+    click(find<QPushButton>(&window, "btn_x_report"));
+    shown<ShiftReportDialog>();
+    shot(lang + QStringLiteral("-06f-x-report"));
+    close_dialog<ShiftReportDialog>();
+    click(find<QPushButton>(&window, "btn_close_shift"));
+    if (auto* closing = shown<CloseShiftDialog>()) {
+        const std::pair<const char*, const char*> counts[] = {{"count_500", "1"}, {"count_100", "3"}, {"count_50", "1"},
+                                                              {"count_10", "2"}, {"count_0_25", "2"}};
+        for (const auto& [name, quantity] : counts)
+            find<QLineEdit>(closing, QString::fromLatin1(name))->setText(QString::fromLatin1(quantity));
+        shot(lang + QStringLiteral("-06g-blind-count"));
+        click(find<QPushButton>(closing, "confirm_count_btn"));
+        settle(100);
+        shot(lang + QStringLiteral("-06h-shift-closed"));
+        closing->accept();
+        settle(100);
+    }
+    tour_shop->store().shifts().open(500);
+    nav(window, "nav_sales");
+}
+
 void tour(MainWindow& window, const QString& lang)
 {
     auto* page = find<QWidget>(&window, "pos_screen");
@@ -200,6 +250,7 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-06-promptpay-dialog"));
     close_dialog<PaymentDialog>();
     sale_with_a_refusing_printer(*tour_shop, page, lang);
+    shift_tour(window, lang);
 
     nav(window, "nav_inventory");
     shot(lang + QStringLiteral("-07-inventory"));
@@ -253,6 +304,11 @@ void tour(MainWindow& window, const QString& lang)
     find<QPushButton>(&window, "range_month")->click();
     shot(lang + QStringLiteral("-11c-reports-this-month"));
     find<QPushButton>(&window, "range_today")->click();
+    if (auto* z_tab = find<QWidget>(&window, "z_reports_tab")) {
+        find<QTabWidget>(&window, "tabs")->setCurrentWidget(z_tab);
+        shot(lang + QStringLiteral("-11d-z-reports"));
+        find<QTabWidget>(&window, "tabs")->setCurrentIndex(0);
+    }
 
     nav(window, "nav_settings");
     shot(lang + QStringLiteral("-12-settings"));

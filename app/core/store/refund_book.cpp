@@ -6,6 +6,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/sales_book.h"
+#include "core/store/shift_book.h"
 #include "core/store/store.h"
 
 #include <map>
@@ -99,16 +100,19 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const std::optional<A
         const std::vector<RefundLineRequest> lines = checked_lines(refund, sale);
         const RefundAmounts amounts = RefundAmounts::of(sale, lines);
 
+        // The shift open on this till now, not the sale's: the money goes out of this drawer.
+        const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());
         RefundRow row;
         {
             auto q = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
-                                             " method, reason, units_left, note, till, user_id)"
-                                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
+                                             " method, reason, units_left, note, till, user_id, shift_id)"
+                                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
                               {refund.transaction_id,
                                amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
                                amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
                                refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
-                               actor && actor->user_id ? SqlValue(*actor->user_id) : SqlValue(SqlNull{})});
+                               actor && actor->user_id ? SqlValue(*actor->user_id) : SqlValue(SqlNull{}),
+                               shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
             q->next();
             row.id = q->int64(0);
             row.date = q->text(1);

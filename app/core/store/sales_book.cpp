@@ -2,6 +2,7 @@
 
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
+#include "core/store/shift_book.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -84,13 +85,16 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
             if (!invoice_no)
                 throw StoreError(StoreError::Kind::Damaged, "The store has no series of tax invoice numbers");
         }
+        // The shift open on this till as the sale is stored belongs to it; read in this unit.
+        const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate, till, invoice_no, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
-                           " RETURNING id"),
+                           " change_given, note, tax_rate, till, invoice_no, user_id, shift_id)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
              tx.note, sql_optional(tx.tax_rate), _store.till_name(),
-             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{})});
+             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{}),
+             shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"

@@ -267,6 +267,92 @@ void issue_full_tax_invoices(SqlDatabase& db)
     }
 }
 
+// Version 9: shifts. A shift is one till's and one cashier's (no user while PINs are off),
+// from the opening float to the blind count; at most one is open per till. Cash put in or
+// taken out during a shift is a movement of its own. Each sale and refund keeps the shift
+// that was open on its till when it was stored (NULL for older rows and when none was).
+// Closing freezes the shift's figures in its row with the next Z report number, taken in
+// the closing unit from the counter as tax invoice numbers are: a close that is not stored
+// takes no number. A closed shift and every cash movement can never be changed or deleted.
+void keep_shifts(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    const char* const statements[] = {
+        R"(CREATE TABLE shifts (
+            id {id},
+            till TEXT NOT NULL,
+            user_id {integer} REFERENCES users(id),
+            user_name TEXT,
+            opened_at TEXT NOT NULL DEFAULT ({now}),
+            opening_float {real} NOT NULL,
+            closed_at TEXT,
+            closed_by_id {integer} REFERENCES users(id),
+            closed_by_name TEXT,
+            approved_by_name TEXT,
+            z_number {integer},
+            sales_count {integer},
+            sales_total {real},
+            sales_tax {real},
+            cash_sales {real},
+            promptpay_sales {real},
+            refunds_count {integer},
+            refunds_total {real},
+            refunds_tax {real},
+            cash_refunds {real},
+            promptpay_refunds {real},
+            cash_in {real},
+            cash_out {real},
+            expected_cash {real},
+            counted_cash {real},
+            count_detail TEXT
+        ))",
+        "CREATE UNIQUE INDEX shifts_by_z_number ON shifts (z_number)",
+        "CREATE UNIQUE INDEX open_shift_by_till ON shifts (till) WHERE closed_at IS NULL",
+        R"(CREATE TABLE cash_movements (
+            id {id},
+            shift_id {integer} NOT NULL REFERENCES shifts(id),
+            at TEXT NOT NULL DEFAULT ({now}),
+            direction TEXT NOT NULL CHECK (direction IN ('in', 'out')),
+            amount {real} NOT NULL CHECK (amount > 0),
+            reason TEXT NOT NULL,
+            user_id {integer} REFERENCES users(id),
+            user_name TEXT
+        ))",
+        "CREATE INDEX cash_movements_by_shift ON cash_movements (shift_id)",
+        "ALTER TABLE transactions ADD COLUMN shift_id {integer} REFERENCES shifts(id)",
+        "ALTER TABLE refunds ADD COLUMN shift_id {integer} REFERENCES shifts(id)",
+        "CREATE INDEX sales_by_shift ON transactions (shift_id)",
+        "CREATE INDEX refunds_by_shift ON refunds (shift_id)",
+        "INSERT INTO document_numbers (series, last_number) VALUES ('z_report', 0)",
+    };
+    for (const char* statement : statements)
+        db.execute(dialect.sql(QString::fromUtf8(statement)));
+
+    // A Z report, once made, is what was reported: no program that writes to the store,
+    // this one included, can change a closed shift, delete a shift or touch a cash movement.
+    if (dialect.name == QLatin1String("PostgreSQL")) {
+        db.execute(QStringLiteral("CREATE FUNCTION shifts_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN IF TG_OP = ''DELETE'' OR OLD.closed_at IS NOT NULL THEN"
+                                  " RAISE EXCEPTION ''A closed shift cannot be changed''; END IF; RETURN NEW; END'"));
+        db.execute(QStringLiteral("CREATE TRIGGER shifts_keep_closed BEFORE UPDATE OR DELETE ON shifts"
+                                  " FOR EACH ROW EXECUTE FUNCTION shifts_refuse_change()"));
+        db.execute(QStringLiteral("CREATE FUNCTION cash_movements_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN RAISE EXCEPTION ''A cash movement cannot be changed''; END'"));
+        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_append_only BEFORE UPDATE OR DELETE ON cash_movements"
+                                  " FOR EACH ROW EXECUTE FUNCTION cash_movements_refuse_change()"));
+    } else {
+        db.execute(QStringLiteral("CREATE TRIGGER shifts_closed_no_update BEFORE UPDATE ON shifts"
+                                  " WHEN OLD.closed_at IS NOT NULL"
+                                  " BEGIN SELECT RAISE(ABORT, 'A closed shift cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER shifts_no_delete BEFORE DELETE ON shifts"
+                                  " BEGIN SELECT RAISE(ABORT, 'A closed shift cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_update BEFORE UPDATE ON cash_movements"
+                                  " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_delete BEFORE DELETE ON cash_movements"
+                                  " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
+    }
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -278,6 +364,7 @@ const std::vector<Migration>& migrations()
         {6, know_users},
         {7, record_tills},
         {8, issue_full_tax_invoices},
+        {9, keep_shifts},
     };
     return all;
 }

@@ -9,6 +9,7 @@
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
 #include "core/store/postgres_database.h"
 #include "core/store/sqlite_database.h"
 #include "core/store/user_book.h"
@@ -52,6 +53,7 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
     , _users(std::make_unique<UserBook>(*this))
     , _audit(std::make_unique<AuditBook>(*this))
     , _invoices(std::make_unique<InvoiceBook>(*this))
+    , _shifts(std::make_unique<ShiftBook>(*this))
 {
 }
 

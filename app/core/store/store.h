@@ -1,7 +1,7 @@
 #pragma once
 // The shop's store: opened once at start-up and handed to whoever needs it. Its operations
 // are grouped by subject (catalogue and stock ledger, sales, refunds, expenses, settings,
-// users and the audit log);
+// users and the audit log, shifts);
 // each is one unit of work, committed when it completes and rolled back when any step
 // fails, and the failure (a StoreError) passes to the caller.
 
@@ -21,6 +21,7 @@ class InvoiceBook;
 class RefundBook;
 class SalesBook;
 class SettingsStore;
+class ShiftBook;
 class SqliteDatabase;
 class UserBook;
 
@@ -54,6 +55,7 @@ public:
     UserBook& users() { return *_users; }
     AuditBook& audit() { return *_audit; }
     InvoiceBook& invoices() { return *_invoices; }
+    ShiftBook& shifts() { return *_shifts; }
 
     // Writes the whole store, as it stands at one moment, into the new file `file`,
     // with SQLite's online backup: consistent while another program stores a sale.
@@ -124,6 +126,7 @@ private:
     std::unique_ptr<UserBook> _users;
     std::unique_ptr<AuditBook> _audit;
     std::unique_ptr<InvoiceBook> _invoices;
+    std::unique_ptr<ShiftBook> _shifts;
 };
 
 } // namespace kestrova

@@ -1,0 +1,309 @@
+#include "core/store/shift_book.h"
+
+#include "core/money.h"
+#include "core/store/audit_book.h"
+#include "core/store/store.h"
+
+#include <cmath>
+
+namespace kestrova {
+
+namespace {
+
+const QString SHIFT_COLUMNS = QStringLiteral(
+    "id, till, user_id, user_name, opened_at, opening_float, closed_at, closed_by_name, approved_by_name, z_number,"
+    " sales_count, sales_total, sales_tax, cash_sales, promptpay_sales, refunds_count, refunds_total, refunds_tax,"
+    " cash_refunds, promptpay_refunds, cash_in, cash_out, counted_cash, count_detail");
+
+double money(const SqlCursor& q, int column)
+{
+    return q.is_null(column) ? 0.0 : round_to(q.real(column), 2);
+}
+
+QString text_or_empty(const SqlCursor& q, int column)
+{
+    return q.is_null(column) ? QString() : q.text(column);
+}
+
+SqlValue optional_id(const std::optional<std::int64_t>& id)
+{
+    return id ? SqlValue(*id) : SqlValue(SqlNull{});
+}
+
+QString code(CashDirection direction)
+{
+    return direction == CashDirection::In ? QStringLiteral("in") : QStringLiteral("out");
+}
+
+// A float or a movement: a number of baht exact to the satang.
+bool is_money(double amount)
+{
+    return std::isfinite(amount) && amount < 1e12 && round_to(amount, 2) == amount;
+}
+
+} // namespace
+
+double ShiftFigures::net_sales() const
+{
+    return round_to(sales_total - refunds_total, 2);
+}
+
+double ShiftFigures::net_tax() const
+{
+    return round_to(sales_tax - refunds_tax, 2);
+}
+
+double ShiftFigures::expected_cash() const
+{
+    return round_to(opening_float + cash_sales - cash_refunds + cash_in - cash_out, 2);
+}
+
+double ShiftRow::difference() const
+{
+    return round_to(counted_cash.value_or(0.0) - figures.expected_cash(), 2);
+}
+
+std::optional<std::int64_t> ShiftBook::open_shift_id(SqlDatabase& db, const QString& till)
+{
+    // Shared on the server: sales and refunds of the till go on side by side, and the close,
+    // which locks the row for itself, waits for those being stored (SQLite's unit holds the
+    // whole store already).
+    const QString lock = db.dialect().for_update.isEmpty() ? QString() : QStringLiteral(" FOR SHARE");
+    return db.scalar_int(QStringLiteral("SELECT id FROM shifts WHERE till = ? AND closed_at IS NULL") + lock, {till});
+}
+
+ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, double opening_float)
+{
+    ShiftFigures figures;
+    figures.opening_float = opening_float;
+    {
+        auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(total), SUM(tax),"
+                                         " SUM(CASE WHEN payment_type = 'cash' THEN total END),"
+                                         " SUM(CASE WHEN payment_type = 'promptpay' THEN total END)"
+                                         " FROM transactions WHERE shift_id = ?"),
+                          {shift_id});
+        q->next();
+        figures.sales_count = q->int64(0);
+        figures.sales_total = money(*q, 1);
+        figures.sales_tax = money(*q, 2);
+        figures.cash_sales = money(*q, 3);
+        figures.promptpay_sales = money(*q, 4);
+    }
+    {
+        auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(total), SUM(tax),"
+                                         " SUM(CASE WHEN method = 'cash' THEN total END),"
+                                         " SUM(CASE WHEN method = 'promptpay' THEN total END)"
+                                         " FROM refunds WHERE shift_id = ?"),
+                          {shift_id});
+        q->next();
+        figures.refunds_count = q->int64(0);
+        figures.refunds_total = money(*q, 1);
+        figures.refunds_tax = money(*q, 2);
+        figures.cash_refunds = money(*q, 3);
+        figures.promptpay_refunds = money(*q, 4);
+    }
+    {
+        auto q = db.query(QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN amount END),"
+                                         " SUM(CASE WHEN direction = 'out' THEN amount END)"
+                                         " FROM cash_movements WHERE shift_id = ?"),
+                          {shift_id});
+        q->next();
+        figures.cash_in = money(*q, 0);
+        figures.cash_out = money(*q, 1);
+    }
+    return figures;
+}
+
+std::vector<ShiftRow> ShiftBook::read_shifts(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values)
+{
+    auto q = db.query(QStringLiteral("SELECT ") + SHIFT_COLUMNS + QStringLiteral(" FROM shifts ") + where, values);
+    std::vector<ShiftRow> rows;
+    while (q->next()) {
+        ShiftRow row;
+        row.id = q->int64(0);
+        row.till = q->text(1);
+        if (!q->is_null(2))
+            row.user_id = q->int64(2);
+        row.user_name = text_or_empty(*q, 3);
+        row.opened_at = q->text(4);
+        row.figures.opening_float = money(*q, 5);
+        row.closed_at = q->optional_text(6);
+        row.closed_by_name = text_or_empty(*q, 7);
+        row.approved_by_name = text_or_empty(*q, 8);
+        if (!q->is_null(9))
+            row.z_number = q->int64(9);
+        if (row.closed_at) {
+            ShiftFigures& f = row.figures;
+            f.sales_count = q->int64(10);
+            f.sales_total = money(*q, 11);
+            f.sales_tax = money(*q, 12);
+            f.cash_sales = money(*q, 13);
+            f.promptpay_sales = money(*q, 14);
+            f.refunds_count = q->int64(15);
+            f.refunds_total = money(*q, 16);
+            f.refunds_tax = money(*q, 17);
+            f.cash_refunds = money(*q, 18);
+            f.promptpay_refunds = money(*q, 19);
+            f.cash_in = money(*q, 20);
+            f.cash_out = money(*q, 21);
+            row.counted_cash = money(*q, 22);
+            if (!q->is_null(23))
+                row.count = CashCount::from_text(q->text(23));
+        }
+        rows.push_back(std::move(row));
+    }
+    for (ShiftRow& row : rows) {
+        if (row.is_open())
+            row.figures = read_figures(db, row.id, row.figures.opening_float);
+    }
+    return rows;
+}
+
+bool ShiftBook::till_uses_shifts()
+{
+    return _store.read([&](SqlDatabase& db) {
+        return db.scalar_int(QStringLiteral("SELECT 1 FROM shifts WHERE till = ? LIMIT 1"), {_store.till_name()}).has_value();
+    });
+}
+
+std::optional<ShiftRow> ShiftBook::open_shift()
+{
+    return _store.read([&](SqlDatabase& db) -> std::optional<ShiftRow> {
+        std::vector<ShiftRow> rows =
+            read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
+        if (rows.empty())
+            return std::nullopt;
+        return rows.front();
+    });
+}
+
+ShiftRow ShiftBook::open(double opening_float, const std::optional<Actor>& actor)
+{
+    if (!is_money(opening_float) || opening_float < 0)
+        throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("The opening float must be 0 or more baht"));
+    return _store.write([&](SqlDatabase& db) {
+        if (open_shift_id(db, _store.till_name()))
+            throw ShiftRefused(ShiftRefused::Why::AlreadyOpen,
+                               QStringLiteral("Till %1 has a shift open already").arg(_store.till_name()));
+        const std::int64_t id = *db.scalar_int(
+            QStringLiteral("INSERT INTO shifts (till, user_id, user_name, opening_float) VALUES (?, ?, ?, ?) RETURNING id"),
+            {_store.till_name(), optional_id(actor ? actor->user_id : std::nullopt),
+             actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{}), opening_float});
+        AuditBook::record(db, actor, QStringLiteral("open_shift"),
+                          QStringLiteral("#%1 on %2: float %3").arg(id).arg(_store.till_name(), format_2f(opening_float)));
+        return read_shifts(db, QStringLiteral("WHERE id = ?"), {id}).front();
+    });
+}
+
+CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, const QString& reason,
+                                     const std::optional<Actor>& actor)
+{
+    if (!is_money(amount) || amount <= 0)
+        throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("Cash moved must be more than 0 baht"));
+    if (direction == CashDirection::Out && reason.trimmed().isEmpty())
+        throw ShiftRefused(ShiftRefused::Why::NoReason, QStringLiteral("Cash taken out needs a reason"));
+    return _store.write([&](SqlDatabase& db) {
+        const std::optional<std::int64_t> shift = open_shift_id(db, _store.till_name());
+        if (!shift)
+            throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
+                               QStringLiteral("Till %1 has no open shift").arg(_store.till_name()));
+        CashMovementRow row;
+        auto q = db.query(QStringLiteral("INSERT INTO cash_movements (shift_id, direction, amount, reason, user_id,"
+                                         " user_name) VALUES (?, ?, ?, ?, ?, ?) RETURNING id, at"),
+                          {*shift, code(direction), amount, reason.trimmed(),
+                           optional_id(actor ? actor->user_id : std::nullopt),
+                           actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{})});
+        q->next();
+        row.id = q->int64(0);
+        row.at = q->text(1);
+        row.shift_id = *shift;
+        row.direction = direction;
+        row.amount = amount;
+        row.reason = reason.trimmed();
+        row.user_name = actor ? actor->user_name : QString();
+        AuditBook::record(db, actor, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"),
+                          QStringLiteral("shift #%1: %2 (%3)").arg(*shift).arg(format_2f(amount), row.reason));
+        return row;
+    });
+}
+
+std::vector<CashMovementRow> ShiftBook::movements(std::int64_t shift_id)
+{
+    return _store.read([&](SqlDatabase& db) {
+        auto q = db.query(QStringLiteral("SELECT id, shift_id, at, direction, amount, reason, user_name"
+                                         " FROM cash_movements WHERE shift_id = ? ORDER BY id"),
+                          {shift_id});
+        std::vector<CashMovementRow> rows;
+        while (q->next()) {
+            CashMovementRow row;
+            row.id = q->int64(0);
+            row.shift_id = q->int64(1);
+            row.at = q->text(2);
+            row.direction = q->text(3) == QLatin1String("in") ? CashDirection::In : CashDirection::Out;
+            row.amount = money(*q, 4);
+            row.reason = q->text(5);
+            row.user_name = text_or_empty(*q, 6);
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    });
+}
+
+ShiftRow ShiftBook::close(const CashCount& count, const std::optional<Actor>& actor)
+{
+    return _store.write([&](SqlDatabase& db) {
+        // The shift's row locked for this unit: a sale of this till being stored is waited
+        // for, and one stored after finds no open shift.
+        const std::optional<std::int64_t> id =
+            db.scalar_int(db.dialect().sql(QStringLiteral("SELECT id FROM shifts WHERE till = ? AND closed_at IS NULL{for_update}")),
+                          {_store.till_name()});
+        if (!id)
+            throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
+                               QStringLiteral("Till %1 has no open shift").arg(_store.till_name()));
+        const double opening_float = db.scalar_real(QStringLiteral("SELECT opening_float FROM shifts WHERE id = ?"), {*id});
+        const ShiftFigures f = read_figures(db, *id, opening_float);
+        // Taken in this unit: a close that is not stored gives its number back with it.
+        const std::optional<std::int64_t> z_number = db.scalar_int(QStringLiteral(
+            "UPDATE document_numbers SET last_number = last_number + 1 WHERE series = 'z_report' RETURNING last_number"));
+        if (!z_number)
+            throw StoreError(StoreError::Kind::Damaged, "The store has no series of Z report numbers");
+        const double counted = count.total();
+        db.execute(db.dialect().sql(QStringLiteral(
+                       "UPDATE shifts SET closed_at = {now}, closed_by_id = ?, closed_by_name = ?, approved_by_name = ?,"
+                       " z_number = ?, sales_count = ?, sales_total = ?, sales_tax = ?, cash_sales = ?, promptpay_sales = ?,"
+                       " refunds_count = ?, refunds_total = ?, refunds_tax = ?, cash_refunds = ?, promptpay_refunds = ?,"
+                       " cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, count_detail = ? WHERE id = ?")),
+                   {optional_id(actor ? actor->user_id : std::nullopt),
+                    actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{}),
+                    actor && actor->approved_by_id ? SqlValue(actor->approved_by_name) : SqlValue(SqlNull{}), *z_number,
+                    f.sales_count, f.sales_total, f.sales_tax, f.cash_sales, f.promptpay_sales, f.refunds_count,
+                    f.refunds_total, f.refunds_tax, f.cash_refunds, f.promptpay_refunds, f.cash_in, f.cash_out,
+                    f.expected_cash(), counted, count.to_text(), *id});
+        const ShiftRow row = read_shifts(db, QStringLiteral("WHERE id = ?"), {*id}).front();
+        AuditBook::record(db, actor, QStringLiteral("close_shift"),
+                          QStringLiteral("Z #%1, shift #%2: expected %3, counted %4, difference %5")
+                              .arg(*z_number)
+                              .arg(*id)
+                              .arg(format_2f(f.expected_cash()), format_2f(counted), format_2f(row.difference())));
+        return row;
+    });
+}
+
+std::vector<ShiftRow> ShiftBook::z_reports()
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_shifts(db, QStringLiteral("WHERE z_number IS NOT NULL ORDER BY z_number DESC"), {});
+    });
+}
+
+std::optional<ShiftRow> ShiftBook::z_report(std::int64_t z_number)
+{
+    return _store.read([&](SqlDatabase& db) -> std::optional<ShiftRow> {
+        std::vector<ShiftRow> rows = read_shifts(db, QStringLiteral("WHERE z_number = ?"), {z_number});
+        if (rows.empty())
+            return std::nullopt;
+        return rows.front();
+    });
+}
+
+} // namespace kestrova

@@ -1,0 +1,263 @@
+#include "ui/shift_bar.h"
+
+#include "core/access.h"
+#include "core/money.h"
+#include "core/printing/receipt_printer.h"
+#include "core/shift_report.h"
+#include "core/shop_context.h"
+#include "core/shop_settings.h"
+#include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
+#include "core/store/store.h"
+#include "core/translation.h"
+#include "ui/cash_dialog.h"
+#include "ui/close_shift_dialog.h"
+#include "ui/message_box.h"
+#include "ui/permission_gate.h"
+#include "ui/shift_report_dialog.h"
+#include "ui/user_action.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kestrova {
+
+namespace {
+
+QString refused_text(const ShiftRefused& refused)
+{
+    switch (refused.why) {
+    case ShiftRefused::Why::AlreadyOpen:
+        return t(QStringLiteral("shift_already_open"));
+    case ShiftRefused::Why::NoOpenShift:
+        return t(QStringLiteral("shift_not_open"));
+    case ShiftRefused::Why::BadAmount:
+        return t(QStringLiteral("cash_amount_invalid"));
+    case ShiftRefused::Why::NoReason:
+        return t(QStringLiteral("cash_reason_required"));
+    }
+    return QString::fromUtf8(refused.what());
+}
+
+QPushButton* bar_button(const QString& name, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(30);
+    return button;
+}
+
+} // namespace
+
+ShiftBar::ShiftBar(ShopContext& shop, QWidget* parent)
+    : QFrame(parent)
+    , _shop(shop)
+{
+    setObjectName(QStringLiteral("shift_bar"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    _state = new QLabel(this);
+    _state->setObjectName(QStringLiteral("shift_state"));
+    _state->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    layout->addWidget(_state);
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(4);
+    _open = bar_button(QStringLiteral("btn_open_shift"), this);
+    _cash_in = bar_button(QStringLiteral("btn_cash_in"), this);
+    _cash_out = bar_button(QStringLiteral("btn_cash_out"), this);
+    _x_report = bar_button(QStringLiteral("btn_x_report"), this);
+    _close = bar_button(QStringLiteral("btn_close_shift"), this);
+    for (QPushButton* button : {_open, _cash_in, _cash_out, _x_report, _close})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    connect(_open, &QPushButton::clicked, this, [this] { _open_shift(); });
+    connect(_cash_in, &QPushButton::clicked, this, [this] { _move_cash(CashDirection::In); });
+    connect(_cash_out, &QPushButton::clicked, this, [this] { _move_cash(CashDirection::Out); });
+    connect(_x_report, &QPushButton::clicked, this, &ShiftBar::_show_x_report);
+    connect(_close, &QPushButton::clicked, this, &ShiftBar::_close_shift);
+    connect(&_shop.printer, &ReceiptPrinter::finished, this, &ShiftBar::_on_printed);
+    retranslate_ui();
+}
+
+void ShiftBar::retranslate_ui()
+{
+    _open->setText(t(QStringLiteral("btn_open_shift")));
+    _cash_in->setText(t(QStringLiteral("btn_cash_in")));
+    _cash_out->setText(t(QStringLiteral("btn_cash_out")));
+    _x_report->setText(t(QStringLiteral("btn_x_report")));
+    _close->setText(t(QStringLiteral("btn_close_shift")));
+    refresh();
+}
+
+void ShiftBar::refresh()
+{
+    std::optional<ShiftRow> open;
+    // A store that cannot be read says so on the status line; the bar shows no shift.
+    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"),
+               [&] { open = _shop.store.shifts().open_shift(); }, false);
+    if (open) {
+        const QString name = open->user_name.isEmpty() ? open->till : open->user_name;
+        _state->setText(t(QStringLiteral("shift_open_state"),
+                          {{"id", QString::number(open->id)}, {"name", name}, {"time", open->opened_at.mid(11, 5)}}));
+    } else {
+        _state->setText(t(QStringLiteral("shift_none")));
+    }
+    _open->setVisible(!open);
+    for (QPushButton* button : {_cash_in, _cash_out, _x_report, _close})
+        button->setVisible(open.has_value());
+}
+
+bool ShiftBar::ready_to_sell(std::function<void()> then)
+{
+    bool asks = false;
+    // When the shift cannot be read, the sale goes on and tells its own failure.
+    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
+        ShiftBook& shifts = _shop.store.shifts();
+        asks = shifts.till_uses_shifts() && !shifts.open_shift();
+    }, false);
+    if (!asks)
+        return true;
+    _open_shift(t(QStringLiteral("open_shift_needed")), std::move(then));
+    return false;
+}
+
+bool ShiftBar::_store(QWidget* dialog, const std::function<void()>& write)
+{
+    try {
+        write();
+        return true;
+    } catch (const ShiftRefused& refused) {
+        report_failure(dialog, QStringLiteral("Shift"), QStringLiteral("shift_failed"), refused, false);
+        MessageBox::warning(dialog, t(QStringLiteral("msg_error")), refused_text(refused));
+    } catch (const std::exception& e) {
+        report_failure(dialog, QStringLiteral("Shift"), QStringLiteral("shift_failed"), e);
+    }
+    refresh();
+    return false;
+}
+
+void ShiftBar::_open_shift(const QString& note, std::function<void()> then)
+{
+    auto* dialog = new CashDialog(CashDialog::Purpose::OpeningFloat, note, window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CashDialog::confirmed, this, [this, dialog, then](double amount, const QString&) {
+        if (!_store(dialog, [&] { _shop.store.shifts().open(amount, _shop.access.actor()); }))
+            return;
+        dialog->accept();
+        refresh();
+        _open_drawer();
+        if (then)
+            then();
+    });
+    dialog->open();
+}
+
+void ShiftBar::_move_cash(CashDirection direction)
+{
+    auto* dialog = new CashDialog(direction == CashDirection::In ? CashDialog::Purpose::CashIn : CashDialog::Purpose::CashOut,
+                                  QString(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &CashDialog::confirmed, this, [this, dialog, direction](double amount, const QString& reason) {
+        if (!_store(dialog, [&] { _shop.store.shifts().move_cash(direction, amount, reason, _shop.access.actor()); }))
+            return;
+        dialog->accept();
+        refresh();
+        _open_drawer();
+    });
+    dialog->open();
+}
+
+void ShiftBar::_show_x_report()
+{
+    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
+        ShiftBook& shifts = _shop.store.shifts();
+        const std::optional<ShiftRow> open = shifts.open_shift();
+        if (!open) {
+            refresh();
+            MessageBox::information(this, t(QStringLiteral("btn_x_report")), t(QStringLiteral("shift_not_open")));
+            return;
+        }
+        const std::vector<ReceiptLine> lines = shift_report_lines(_shop.store.settings().load(), *open,
+                                                                  shifts.movements(open->id), QDateTime::currentDateTime());
+        auto* dialog = new ShiftReportDialog(t(QStringLiteral("btn_x_report")), lines, window());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &ShiftReportDialog::print_requested, this, [this, lines] { _print(lines); });
+        dialog->open();
+    });
+}
+
+void ShiftBar::_close_shift()
+{
+    auto* dialog = new CloseShiftDialog(window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, &ShiftBar::refresh);
+    connect(dialog, &CloseShiftDialog::count_confirmed, this, [this, dialog](const CashCount& count) {
+        std::optional<ShiftRow> open;
+        if (!_store(dialog, [&] {
+                open = _shop.store.shifts().open_shift();
+                if (!open)
+                    throw ShiftRefused(ShiftRefused::Why::NoOpenShift, QStringLiteral("No shift is open on this till"));
+            }))
+            return;
+        auto close = [this, dialog, count](const std::optional<UserRow>& approver) {
+            std::optional<ShiftRow> closed;
+            if (!_store(dialog, [&] { closed = _shop.store.shifts().close(count, _shop.access.actor(approver)); }))
+                return;
+            refresh();
+            std::vector<ReceiptLine> lines;
+            bool printer = false;
+            run_action(dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
+                const ShopSettings settings = _shop.store.settings().load();
+                printer = settings.printer.kind != PrinterKind::None;
+                lines = shift_report_lines(settings, *closed, _shop.store.shifts().movements(closed->id),
+                                           QDateTime::currentDateTime());
+            }, false);
+            dialog->show_result(*closed);
+            connect(dialog, &CloseShiftDialog::print_requested, this, [this, lines] { _print(lines); });
+            // The Z report goes to the shop's printer by itself; without one it is shown only.
+            if (printer && !lines.empty())
+                _print(lines);
+        };
+        // The count is the cashier's alone: a drawer that is short or over needs an owner
+        // to approve the close on the spot.
+        if (round_to(count.total() - open->figures.expected_cash(), 2) != 0)
+            with_permission(dialog, _shop.access, Permission::CloseShortOrOver, close);
+        else
+            close(std::nullopt);
+    });
+    dialog->open();
+}
+
+void ShiftBar::_print(const std::vector<ReceiptLine>& lines)
+{
+    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
+        _shop.printer.set_settings(_shop.store.settings().load().printer);
+        _print_jobs.insert(_shop.printer.print_receipt(lines));
+    });
+}
+
+void ShiftBar::_open_drawer()
+{
+    run_action(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        if (settings.printer.kind == PrinterKind::None || !settings.printer.drawer_on_cash_sale)
+            return;
+        _shop.printer.set_settings(settings.printer);
+        _print_jobs.insert(_shop.printer.open_drawer());
+    }, false);
+}
+
+void ShiftBar::_on_printed(const PrintResult& result)
+{
+    if (!_print_jobs.erase(result.job) || result.ok)
+        return;
+    report_failure(this, QStringLiteral("Printer"), QStringLiteral("shift_print_failed"),
+                   std::runtime_error(result.message.toStdString()), false);
+}
+
+} // namespace kestrova

@@ -1,0 +1,58 @@
+#pragma once
+// The till's shift on the sales page: whose shift is open since when, and what can be done
+// with it: open one with its float, put cash in, take cash out with a reason, read the X
+// report, and close it with a blind count, which prints the Z report.
+
+#include "core/receipt_line.h"
+
+#include <QFrame>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+
+class QLabel;
+class QPushButton;
+
+namespace kestrova {
+
+enum class CashDirection;
+struct PrintResult;
+struct ShopContext;
+
+class ShiftBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit ShiftBar(ShopContext& shop, QWidget* parent = nullptr);
+
+    void retranslate_ui();
+    // Reads the till's open shift again.
+    void refresh();
+
+    // Before a payment. A till that keeps shifts and has none open asks for one to be
+    // opened, then runs `then`; returns false meanwhile. True: the sale may go on now.
+    bool ready_to_sell(std::function<void()> then);
+
+private:
+    void _open_shift(const QString& note = QString(), std::function<void()> then = {});
+    void _move_cash(CashDirection direction);
+    void _show_x_report();
+    void _close_shift();
+    // Runs a store write of the shift for `dialog`; a refusal or failure is told there and
+    // the dialog keeps what was typed. True when it was stored.
+    bool _store(QWidget* dialog, const std::function<void()>& write);
+    void _print(const std::vector<ReceiptLine>& lines);
+    void _open_drawer();
+    void _on_printed(const PrintResult& result);
+
+    ShopContext& _shop;
+    std::set<std::uint64_t> _print_jobs;
+    QLabel* _state = nullptr;
+    QPushButton* _open = nullptr;
+    QPushButton* _cash_in = nullptr;
+    QPushButton* _cash_out = nullptr;
+    QPushButton* _x_report = nullptr;
+    QPushButton* _close = nullptr;
+};
+
+} // namespace kestrova

@@ -1,0 +1,39 @@
+#pragma once
+// The reports page's list of Z reports, each shown again or printed again as it was made.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <set>
+
+namespace kestrova {
+
+class DataTableView;
+class RowButtonsDelegate;
+class ZReportsModel;
+struct PrintResult;
+struct ShiftRow;
+struct ShopContext;
+
+class ZReportsTab : public QWidget {
+    Q_OBJECT
+public:
+    explicit ZReportsTab(ShopContext& shop, QWidget* parent = nullptr);
+
+    // Reads the Z reports again; a failure is told on the status line.
+    void refresh();
+    void retranslate_ui();
+
+private:
+    void _show(const ShiftRow& z);
+    void _reprint(const ShiftRow& z);
+    void _on_printed(const PrintResult& result);
+
+    ShopContext& _shop;
+    std::set<std::uint64_t> _print_jobs;
+    DataTableView* _table = nullptr;
+    ZReportsModel* _model = nullptr;
+    RowButtonsDelegate* _buttons = nullptr;
+};
+
+} // namespace kestrova
