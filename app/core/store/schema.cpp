@@ -235,6 +235,14 @@ void record_tills(SqlDatabase& db)
     db.execute(QStringLiteral("ALTER TABLE refunds ADD COLUMN till TEXT"));
 }
 
+// Version 8: a sale is stored once under its cart's key, so that paying again after a
+// connection lost while the sale committed cannot store it twice. Older sales have none.
+void key_sales(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN sale_key TEXT"));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_transactions_sale_key ON transactions(sale_key)"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -245,6 +253,7 @@ const std::vector<Migration>& migrations()
         {5, number_tax_invoices},
         {6, know_users},
         {7, record_tills},
+        {8, key_sales},
     };
     return all;
 }
