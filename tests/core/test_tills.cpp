@@ -316,8 +316,11 @@ void TestTills::store_from_before_tills_opens_with_its_rows()
     TestShop shop(engine);
     const std::int64_t tea = shop.add(QStringLiteral("Tea"), 10.0, 10);
     const std::int64_t sale = shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}});
-    // The store as the program before tills left it: version 3, no till columns.
-    const int before = schema_version() - 1;
+    // The store as the program before tills left it: version 6, no till columns, and
+    // nothing of the versions after (the sales' keys).
+    const int before = 6;
+    shop.exec(QStringLiteral("DROP INDEX idx_transactions_sale_key"));
+    shop.exec(QStringLiteral("ALTER TABLE transactions DROP COLUMN sale_key"));
     shop.exec(QStringLiteral("ALTER TABLE transactions DROP COLUMN till"));
     shop.exec(QStringLiteral("ALTER TABLE refunds DROP COLUMN till"));
     shop.exec(QStringLiteral("DELETE FROM schema_version WHERE version > %1").arg(before));
