@@ -113,7 +113,9 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     const QByteArray application = config.application_name.toUtf8();
     // The till's own time zone, so the server writes the till's local times.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    QByteArray options = "-c lock_timeout=5000 -c client_encoding=UTF8";
+    // No JIT compiling: the books' queries look costly to the planner (a lookup per sale
+    // that only old sales need), and compiling them took longer than running them.
+    QByteArray options = "-c lock_timeout=5000 -c client_encoding=UTF8 -c jit=off";
     if (!zone.isEmpty())
         options += " -c TimeZone=" + zone;
     if (!config.schema.isEmpty())

@@ -243,6 +243,16 @@ void key_sales(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_transactions_sale_key ON transactions(sale_key)"));
 }
 
+// Version 9: the sale's number in the index of its figures by date too. SQLite's indexes
+// hold it anyway; PostgreSQL's do not, and a year of books then read every sale's row, for
+// the number that looks up the cost of a sale stored before costs were kept.
+void cover_sale_ids(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS sales_figures_by_date"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX sales_figures_by_date ON transactions (date, payment_type, total, tax, cost, subtotal, id)"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -254,6 +264,7 @@ const std::vector<Migration>& migrations()
         {6, know_users},
         {7, record_tills},
         {8, key_sales},
+        {9, cover_sale_ids},
     };
     return all;
 }
