@@ -5,6 +5,7 @@
 #include "bench.h"
 
 #include "core/books.h"
+#include "core/store/invoice_book.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -137,11 +138,13 @@ void run_reports(const Context& c)
         }
     }
     std::size_t lines = 0;
-    measure(QStringLiteral("open a sale's receipt (sale + lines + refunds + settings + receipt)"), n, [&] {
+    measure(QStringLiteral("open a sale's receipt (sale + lines + refunds + its tax invoice + settings + receipt)"), n, [&] {
         const std::optional<TransactionRow> sale = store.sales().get_transaction(tx.id);
         const std::vector<TransactionItemRow> items = store.sales().get_transaction_items(tx.id);
         const std::vector<RefundRow> refunds = store.refunds().get_refunds_of_sale(tx.id);
-        TransactionDetailDialog dialog(store.settings().load(), *sale, items, refunds, &screen);
+        const std::optional<FullTaxInvoiceRow> invoice = store.invoices().full_invoice_of(tx.id);
+        TransactionDetailDialog dialog(store.settings().load(), *sale, items, refunds,
+                                       invoice ? std::optional(invoice->invoice_no) : std::nullopt, &screen);
         lines = items.size();
     });
     print_figure(QStringLiteral("lines of that sale, refunds of it"),

@@ -30,6 +30,25 @@ QString first_code_points(const QString& text, qsizetype count)
     return QString::fromStdU32String(points.substr(0, std::size_t(count)));
 }
 
+// Lines of at most `width` code points, broken after the last blank that fits, or where
+// the width ends when none does (Thai is written without blanks between words).
+QStringList wrapped(const QString& text, qsizetype width)
+{
+    QStringList parts;
+    QString rest = text.trimmed();
+    while (!rest.isEmpty()) {
+        QString part = first_code_points(rest, width);
+        if (part.size() < rest.size()) {
+            const qsizetype blank = part.lastIndexOf(QLatin1Char(' '));
+            if (blank > 0)
+                part = part.left(blank);
+        }
+        parts << part.trimmed();
+        rest = rest.mid(part.size()).trimmed();
+    }
+    return parts;
+}
+
 // dd/MM/yyyy in the Gregorian calendar and Latin digits, whatever the machine's locale.
 QString receipt_time(const QDateTime& when)
 {
@@ -81,6 +100,11 @@ void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& 
     }
 }
 
+QString branch_text(const QString& branch)
+{
+    return branch == QLatin1String("00000") ? QStringLiteral("00000 (Head office)") : branch;
+}
+
 // A tax invoice's number as printed: six digits at least, so that a run of them reads alike.
 QString invoice_number(std::int64_t number)
 {
@@ -96,9 +120,18 @@ void add_tax_invoice_header(std::vector<ReceiptLine>& lines, const ShopSettings&
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
     lines.push_back(ReceiptLine::left_right(
         QStringLiteral("Branch:"),
-        settings.seller_branch == QLatin1String("00000") ? QStringLiteral("00000 (Head office)") : settings.seller_branch));
+        branch_text(settings.seller_branch)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("POS Reg. No.:"), settings.pos_registration));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), invoice_number(number), true));
+}
+
+// Each line of a text a person typed (an address) as lines of its own, wrapped to fit.
+void add_text(std::vector<ReceiptLine>& lines, const QString& text)
+{
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (!line.trimmed().isEmpty())
+            lines.push_back(ReceiptLine::text(line.trimmed()));
+    }
 }
 
 void add_footer(std::vector<ReceiptLine>& lines, const ShopSettings& settings)
@@ -313,6 +346,10 @@ QString receipt_text(const std::vector<ReceiptLine>& lines)
         case ReceiptLine::Kind::LeftRight:
             text += _left_right(line.left, line.right);
             break;
+        case ReceiptLine::Kind::Text:
+            for (const QString& part : wrapped(line.left, WIDTH))
+                text += part + QLatin1Char('\n');
+            break;
         }
     }
     text += QStringLiteral("\n\n\n");
@@ -323,6 +360,71 @@ QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale
                            const std::vector<ReceiptItem>& items, const QDateTime& now)
 {
     return receipt_text(receipt_lines(settings, sale, items, now));
+}
+
+QString full_invoice_number(std::int64_t number)
+{
+    return QStringLiteral("F") + invoice_number(number);
+}
+
+std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, const FullTaxInvoiceRow& invoice,
+                                                const TransactionRow& sale, const std::vector<TransactionItemRow>& items,
+                                                bool copy)
+{
+    const ReceiptSale receipt = ReceiptSale::from(sale);
+    const std::optional<ReceiptLine> vat = vat_line(settings, receipt.tax_rate, receipt.tax,
+                                                    vat_within_total(receipt.subtotal, receipt.discount, receipt.tax, receipt.total));
+    std::vector<ReceiptLine> lines;
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("ใบกำกับภาษี"), true));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("TAX INVOICE")));
+    lines.push_back(ReceiptLine::centred(copy ? QStringLiteral("สำเนา / COPY") : QStringLiteral("ต้นฉบับ / ORIGINAL")));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::text(QStringLiteral("Seller: ") + settings.store_name));
+    add_text(lines, settings.store_address);
+    if (!settings.store_phone.isEmpty())
+        lines.push_back(ReceiptLine::text(QStringLiteral("Tel: ") + settings.store_phone));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Branch:"), branch_text(settings.seller_branch)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), full_invoice_number(invoice.invoice_no), true));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(stored_time(invoice.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("For receipt #%1").arg(sale.id), receipt_time(stored_time(sale.date))));
+    // The abbreviated invoice the customer was given is replaced by this one.
+    if (sale.invoice_no)
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Replaces ABB No.:"), invoice_number(*sale.invoice_no)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::text(QStringLiteral("Buyer: ") + invoice.buyer.name));
+    add_text(lines, invoice.buyer.address);
+    if (!invoice.buyer.tax_id.isEmpty()) {
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Buyer tax ID:"), invoice.buyer.tax_id));
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Buyer branch:"), branch_text(invoice.buyer.branch)));
+    }
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    std::vector<ReceiptItem> receipt_items;
+    for (const TransactionItemRow& item : items)
+        receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
+    add_items(lines, receipt_items);
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(receipt.subtotal)));
+    if (receipt.discount > 0)
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(receipt.discount)));
+    // The value of the goods apart from the VAT on them, as a tax invoice must show both.
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Value before VAT:"),
+                                            format_money(round_to(receipt.total - receipt.tax, 2))));
+    if (vat)
+        lines.push_back(ReceiptLine::left_right(QString(vat->left).remove(QStringLiteral(" included")), vat->right));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(receipt.total) + QStringLiteral(" THB"), true));
+    if (!invoice.issued_by.isEmpty())
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Issued by:"), invoice.issued_by));
+    add_footer(lines, settings);
+    return lines;
+}
+
+QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base)
+{
+    return save_document(text, QStringLiteral("tax_invoice_%1.txt").arg(full_invoice_number(invoice_no)), base);
 }
 
 QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base)

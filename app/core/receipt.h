@@ -88,6 +88,16 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
 // The lines of a refund's receipt, in the sale receipt's layout, stamped `when`.
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
                                               const std::vector<ReceiptItem>& items, const QDateTime& when);
+// A full tax invoice's number as printed: "F" and six digits at least, apart from the
+// abbreviated invoices' run.
+QString full_invoice_number(std::int64_t number);
+// The lines of a sale's full tax invoice made out to its buyer, dated when it was issued;
+// `copy` marks a reprint. Throws UnreadableVatRate as receipt_lines does.
+std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, const FullTaxInvoiceRow& invoice,
+                                                const TransactionRow& sale, const std::vector<TransactionItemRow>& items,
+                                                bool copy);
+// Writes receipts/tax_invoice_F{number}.txt under `base`, as save_receipt_to_file does.
+QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base);
 // Writes receipts/receipt_{tx_id}.txt under `base` (the working directory for the shop),
 // whole or not at all, and returns that relative path. Throws std::runtime_error when it cannot.
 QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base);

@@ -13,6 +13,7 @@ struct ReceiptLine {
         Centred,   // `left` in the middle
         Name,      // an item's name from the left, cut to what fits
         LeftRight, // `left` from the left edge, `right` ending at the right edge
+        Text,      // `left` from the left edge, wrapped onto more lines where it does not fit
     };
 
     Kind kind = Kind::Centred;
@@ -27,6 +28,7 @@ struct ReceiptLine {
         return {Kind::Centred, text, {}, QLatin1Char('-'), strong};
     }
     static ReceiptLine name(const QString& text) { return {Kind::Name, text, {}, QLatin1Char('-'), false}; }
+    static ReceiptLine text(const QString& text) { return {Kind::Text, text, {}, QLatin1Char('-'), false}; }
     static ReceiptLine left_right(const QString& left, const QString& right, bool strong = false)
     {
         return {Kind::LeftRight, left, right, QLatin1Char('-'), strong};

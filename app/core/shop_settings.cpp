@@ -143,22 +143,43 @@ int ShopSettings::backup_keep() const
     return int(std::min<long long>(*kept, 100000));
 }
 
+namespace {
+
+bool all_digits(const QString& text, int count)
+{
+    return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// The particulars every tax invoice names its seller by.
+QStringList seller_faults(const ShopSettings& settings)
+{
+    QStringList faults;
+    if (!settings.tax_enabled)
+        faults << QStringLiteral("set_invoice_needs_vat");
+    if (!all_digits(settings.seller_tax_id, 13))
+        faults << QStringLiteral("set_invoice_tax_id");
+    if (!all_digits(settings.seller_branch, 5))
+        faults << QStringLiteral("set_invoice_branch");
+    return faults;
+}
+
+} // namespace
+
 QStringList ShopSettings::tax_invoice_faults() const
 {
     if (!tax_invoice_mode)
         return {};
-    const auto digits = [](const QString& text, int count) {
-        return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    };
-    QStringList faults;
-    if (!tax_enabled)
-        faults << QStringLiteral("set_invoice_needs_vat");
-    if (!digits(seller_tax_id, 13))
-        faults << QStringLiteral("set_invoice_tax_id");
-    if (!digits(seller_branch, 5))
-        faults << QStringLiteral("set_invoice_branch");
+    QStringList faults = seller_faults(*this);
     if (pos_registration.trimmed().isEmpty())
         faults << QStringLiteral("set_invoice_pos_reg");
+    return faults;
+}
+
+QStringList ShopSettings::full_invoice_faults() const
+{
+    QStringList faults = seller_faults(*this);
+    if (store_address.trimmed().isEmpty())
+        faults << QStringLiteral("fti_needs_shop_address");
     return faults;
 }
 

@@ -57,6 +57,9 @@ struct ShopSettings {
     // What keeps the particulars from being printed as the law asks, as catalogue text keys;
     // empty when they are complete or the mode is off.
     QStringList tax_invoice_faults() const;
+    // What keeps the shop from making out a full tax invoice (VAT on, the seller's tax ID,
+    // branch and address), as catalogue text keys; empty when nothing does.
+    QStringList full_invoice_faults() const;
 
     // The VAT percentage, or nothing when the stored text is no number.
     std::optional<double> tax_rate() const;

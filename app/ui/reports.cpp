@@ -3,6 +3,7 @@
 #include "core/access.h"
 #include "core/books.h"
 #include "core/checkout.h"
+#include "core/full_tax_invoices.h"
 #include "core/money.h"
 #include "core/payment_type.h"
 #include "core/printing/receipt_printer.h"
@@ -12,6 +13,7 @@
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/expense_book.h"
+#include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -22,6 +24,7 @@
 #include "ui/data_table_view.h"
 #include "ui/expenses_model.h"
 #include "ui/fonts.h"
+#include "ui/full_tax_invoice_dialog.h"
 #include "ui/message_box.h"
 #include "ui/permission_gate.h"
 #include "ui/refund_dialog.h"
@@ -105,6 +108,30 @@ QString refused_text(const RefundRefused& refused)
         return t(QStringLiteral("refund_nothing"));
     default:
         return t(QStringLiteral("refund_failed")) + QLatin1Char('\n') + QString::fromUtf8(refused.what());
+    }
+}
+
+// What a person is told of a full tax invoice the store would not issue.
+QString invoice_refused_text(const InvoiceRefused& refused)
+{
+    switch (refused.why) {
+    case InvoiceRefused::Why::NoVat:
+        return t(QStringLiteral("fti_no_vat"));
+    case InvoiceRefused::Why::NothingLeft:
+        return t(QStringLiteral("fti_nothing_left"));
+    case InvoiceRefused::Why::AlreadyIssued:
+        return t(QStringLiteral("fti_already"), {{"number", full_invoice_number(refused.invoice_no)}});
+    case InvoiceRefused::Why::SellerParticulars:
+    case InvoiceRefused::Why::BuyerParticulars: {
+        QStringList lines;
+        if (refused.why == InvoiceRefused::Why::SellerParticulars)
+            lines << t(QStringLiteral("fti_shop_not_ready"));
+        for (const QString& key : refused.faults)
+            lines << QStringLiteral("• ") + t(key);
+        return lines.join(QLatin1Char('\n'));
+    }
+    default:
+        return t(QStringLiteral("fti_failed")) + QLatin1Char('\n') + QString::fromUtf8(refused.what());
     }
 }
 
@@ -634,9 +661,13 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
         const TransactionRow& shown = sale ? *sale : tx;
         const std::vector<TransactionItemRow> items = _shop.store.sales().get_transaction_items(tx.id);
         const std::vector<RefundRow> refunds = _shop.store.refunds().get_refunds_of_sale(tx.id);
-        auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), shown, items, refunds, this);
+        const std::optional<FullTaxInvoiceRow> invoice = _shop.store.invoices().full_invoice_of(tx.id);
+        auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), shown, items, refunds,
+                                                   invoice ? std::optional(invoice->invoice_no) : std::nullopt, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &TransactionDetailDialog::print_requested, this, [this, tx] { _reprint(tx); });
+        connect(dialog, &TransactionDetailDialog::full_invoice_requested, this,
+                [this, dialog](std::int64_t sale_id) { _full_invoice(sale_id, dialog); });
         connect(dialog, &TransactionDetailDialog::refund_requested, this,
                 [this, dialog](std::int64_t sale_id) { _open_refund(sale_id, dialog); });
         dialog->open();
@@ -669,6 +700,66 @@ void ReportsScreen::_print_refund(const CompletedRefund& done, const ShopSetting
     const std::uint64_t job = _shop.printer.after_sale(done.receipt_lines, is_cash_code(done.refund.method));
     if (job)
         _print_jobs.insert(job);
+}
+
+void ReportsScreen::_full_invoice(std::int64_t sale_id, TransactionDetailDialog* detail)
+{
+    run_action(detail, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        FullTaxInvoices invoices(_shop.store, _shop.checkout.receipts_base());
+        // A sale has one invoice: asked again, it is printed again as a copy.
+        if (const std::optional<IssuedInvoice> copy = invoices.copy_of(sale_id, settings)) {
+            _shop.printer.set_settings(settings.printer);
+            _print_jobs.insert(_shop.printer.print_receipt(copy->lines));
+            return;
+        }
+        try {
+            FullTaxInvoices::check_shop(settings);
+        } catch (const InvoiceRefused& refused) {
+            MessageBox::warning(detail, t(QStringLiteral("fti_refused_title")), invoice_refused_text(refused));
+            return;
+        }
+        const std::optional<TransactionRow> sale = _shop.store.sales().get_transaction(sale_id);
+        if (!sale)
+            throw InvoiceRefused(InvoiceRefused::Why::NoSuchSale, QStringLiteral("There is no sale #%1").arg(sale_id));
+        auto* dialog = new FullTaxInvoiceDialog(*sale, detail);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &FullTaxInvoiceDialog::confirmed, this, [this, sale_id, dialog, detail](const Buyer& buyer) {
+            _issue_full_invoice(sale_id, buyer, dialog, detail);
+        });
+        dialog->open();
+    });
+}
+
+void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, FullTaxInvoiceDialog* dialog,
+                                        TransactionDetailDialog* detail)
+{
+    IssuedInvoice issued;
+    ShopSettings settings;
+    try {
+        settings = _shop.store.settings().load();
+        FullTaxInvoices invoices(_shop.store, _shop.checkout.receipts_base());
+        issued = invoices.issue(sale_id, buyer, settings, _shop.access.actor());
+    } catch (const InvoiceRefused& refused) {
+        // Nothing was issued; the dialog keeps what was typed, to be corrected.
+        report_failure(dialog, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), refused, false);
+        MessageBox::warning(dialog, t(QStringLiteral("fti_refused_title")), invoice_refused_text(refused));
+        return;
+    } catch (const std::exception& e) {
+        report_failure(dialog, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), e);
+        return;
+    }
+    if (!issued.lines.empty()) {
+        _shop.printer.set_settings(settings.printer);
+        _print_jobs.insert(_shop.printer.print_receipt(issued.lines));
+    }
+    dialog->accept();
+    detail->accept();
+    const QString number = full_invoice_number(issued.invoice.invoice_no);
+    const QString text = issued.file_error
+        ? t(QStringLiteral("fti_done_no_file"), {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
+        : t(QStringLiteral("fti_done"), {{"number", number}, {"id", QString::number(sale_id)}, {"path", issued.path}});
+    MessageBox::information(this, t(QStringLiteral("fti_done_title")), text);
 }
 
 void ReportsScreen::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)

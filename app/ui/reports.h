@@ -38,6 +38,8 @@ class RowButtonsDelegate;
 class SalesHistoryModel;
 struct PrintResult;
 class TransactionDetailDialog;
+class FullTaxInvoiceDialog;
+class FullTaxInvoiceDialog;
 struct ShopContext;
 struct ShopSettings;
 
@@ -118,6 +120,9 @@ private:
     void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
                       const std::optional<UserRow>& approver);
     void _print_refund(const CompletedRefund& done, const ShopSettings& settings);
+    void _full_invoice(std::int64_t sale_id, TransactionDetailDialog* detail);
+    void _issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, FullTaxInvoiceDialog* dialog,
+                             TransactionDetailDialog* detail);
     void _relabel_row_buttons();
 
     ShopContext& _shop;

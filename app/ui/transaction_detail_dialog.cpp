@@ -47,7 +47,8 @@ QLabel* note_label(const QString& name, const QString& text, QWidget* parent)
 
 TransactionDetailDialog::TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
                                                  const std::vector<TransactionItemRow>& items,
-                                                 const std::vector<RefundRow>& refunds, QWidget* parent)
+                                                 const std::vector<RefundRow>& refunds,
+                                                 std::optional<std::int64_t> full_invoice_no, QWidget* parent)
     : QDialog(parent)
     , _sale_id(tx.id)
 {
@@ -59,6 +60,21 @@ TransactionDetailDialog::TransactionDetailDialog(const ShopSettings& settings, c
     for (const TransactionItemRow& item : items)
         left += item.quantity - item.refunded;
     _build_ui(receipt_text(stored_receipt_lines(settings, tx, items)), tx.tax_rate.has_value(), refunds, left > 0);
+    _add_full_invoice_button(findChild<QDialogButtonBox*>(), tx.tax > 0.0, full_invoice_no);
+}
+
+void TransactionDetailDialog::_add_full_invoice_button(QDialogButtonBox* buttons, bool carries_vat,
+                                                       std::optional<std::int64_t> number)
+{
+    // A sale without VAT has no tax to invoice: the button would only ever be refused.
+    if (!carries_vat && !number)
+        return;
+    const QString text = number ? t(QStringLiteral("fti_button_copy"), {{"number", full_invoice_number(*number)}})
+                                : t(QStringLiteral("fti_button"));
+    auto* button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+    button->setObjectName(QStringLiteral("full_invoice_btn"));
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this] { emit full_invoice_requested(_sale_id); });
 }
 
 void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds,

@@ -8,8 +8,10 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <vector>
 
+class QDialogButtonBox;
 class QLabel;
 class QScrollArea;
 
@@ -21,9 +23,10 @@ class TransactionDetailDialog : public QDialog {
     Q_OBJECT
 public:
     // Throws when the receipt cannot be built (a stored VAT rate nobody can read).
+    // `full_invoice_no`: the sale's full tax invoice, when one was issued.
     TransactionDetailDialog(const ShopSettings& settings, const TransactionRow& tx,
                             const std::vector<TransactionItemRow>& items, const std::vector<RefundRow>& refunds,
-                            QWidget* parent = nullptr);
+                            std::optional<std::int64_t> full_invoice_no = std::nullopt, QWidget* parent = nullptr);
 
     std::int64_t sale_id() const { return _sale_id; }
 
@@ -34,9 +37,12 @@ signals:
 signals:
     // The person asked for this sale's receipt on the printer again.
     void print_requested();
+    // The person asked for this sale's full tax invoice: to issue it, or to print it again.
+    void full_invoice_requested(std::int64_t sale_id);
 
 private:
     void _build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds, bool anything_left);
+    void _add_full_invoice_button(QDialogButtonBox* buttons, bool carries_vat, std::optional<std::int64_t> number);
     void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);
 
     std::int64_t _sale_id = 0;

@@ -47,7 +47,7 @@ QString every_version()
     return versions.join(QLatin1Char(','));
 }
 
-const QString ALL_TABLES = QStringLiteral("audit_log,document_numbers,expenses,products,recovery_codes,refund_items,refunds,"
+const QString ALL_TABLES = QStringLiteral("audit_log,document_numbers,expenses,full_tax_invoices,products,recovery_codes,refund_items,refunds,"
                                           "schema_version,settings,stock_logs,transaction_items,transactions,users");
 
 // The tables of a shop as the program wrote them before costs, rates and refunds were

@@ -3,6 +3,9 @@
 // never into a database that holds anything.
 
 #include "core/books.h"
+#include "core/full_tax_invoices.h"
+#include "core/shop_settings.h"
+#include "core/store/user_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
@@ -24,8 +27,9 @@ using namespace kestrova::testing;
 
 namespace {
 
-const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs", "settings",
-                            "expenses",  "refunds",      "refund_items",      "schema_version"};
+const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs",     "settings",
+                            "expenses", "refunds",      "refund_items",      "schema_version", "users",
+                            "recovery_codes", "audit_log", "document_numbers", "full_tax_invoices"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -43,6 +47,12 @@ QStringList every_row(Store& store)
         "SELECT id, refund_id, transaction_item_id, product_id, quantity, unit_price, subtotal, amount, unit_cost"
         " FROM refund_items ORDER BY id",
         "SELECT version FROM schema_version ORDER BY version",
+        "SELECT id, name, role, pin_hash, failed_count, active FROM users ORDER BY id",
+        "SELECT id, code_hash, used_at FROM recovery_codes ORDER BY id",
+        "SELECT id, at, user_id, user_name, action, detail FROM audit_log ORDER BY id",
+        "SELECT series, last_number FROM document_numbers ORDER BY series",
+        "SELECT id, invoice_no, transaction_id, buyer_name, buyer_address, buyer_tax_id, buyer_branch, issued_at"
+        " FROM full_tax_invoices ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -91,6 +101,18 @@ void stock_a_shop(TestShop& shop)
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);
     shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong());
+    // Its numbered documents and who may do what: the numbers go on from where they stood.
+    shop.set(QStringLiteral("store_address"), QStringLiteral("1 Road"));
+    shop.set(QStringLiteral("tax_enabled"), QStringLiteral("1"));
+    shop.set(QStringLiteral("tax_invoice_mode"), QStringLiteral("1"));
+    shop.set(QStringLiteral("seller_tax_id"), QStringLiteral("0105551234567"));
+    shop.set(QStringLiteral("pos_registration"), QStringLiteral("E051234567890"));
+    const std::int64_t invoiced = shop.sell({{tea, 1}}).id;
+    const std::int64_t owner = shop.store().users().create_first_owner(QStringLiteral("Somchai"), QStringLiteral("hash"),
+                                                                         QStringLiteral("code"));
+    FullTaxInvoices(shop.store(), QDir(shop.root()))
+        .issue(invoiced, Buyer{QStringLiteral("Buyer"), QStringLiteral("2 Road"), QString(), QString()},
+               shop.store().settings().load(), Actor{owner, QStringLiteral("Somchai"), std::nullopt, QString()});
 }
 
 } // namespace
@@ -120,7 +142,7 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     for (const MovedTable& table : moved) {
         QVERIFY2(TABLES.contains(table.name), qPrintable(table.name));
         if (table.name == QLatin1String("transactions")) {
-            QCOMPARE(table.rows, std::int64_t(3));
+            QCOMPARE(table.rows, std::int64_t(4));
             QVERIFY(table.money > 0.0);
         }
     }
@@ -148,7 +170,11 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     QCOMPARE(store->catalogue().add_product(coffee), std::int64_t(3));
     NewTransaction sale;
     sale.subtotal = sale.total = sale.received = 30.0;
-    QCOMPARE(store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}}).id, std::int64_t(4));
+    sale.tax_invoice = true;
+    // The next abbreviated invoice follows the one the file gave last.
+    const StoredSale stored = store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}});
+    QCOMPARE(stored.id, std::int64_t(5));
+    QCOMPARE(stored.invoice_no, std::optional<std::int64_t>(2));
 }
 
 void TestStoreMove::database_that_holds_anything_is_refused_data()

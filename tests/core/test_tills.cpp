@@ -7,7 +7,9 @@
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
+#include "core/store/postgres_database.h"
 #include "core/store/schema.h"
+#include "core/store/sqlite_database.h"
 #include "support/other_programs.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -314,26 +316,41 @@ void TestTills::store_from_before_tills_opens_with_its_rows()
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
-    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 10.0, 10);
-    const std::int64_t sale = shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}});
-    // The store as the program before tills left it: version 6, no till columns, and
-    // nothing of the versions after (the sales' keys).
-    const int before = 6;
-    shop.exec(QStringLiteral("DROP INDEX idx_transactions_sale_key"));
-    shop.exec(QStringLiteral("ALTER TABLE transactions DROP COLUMN sale_key"));
-    shop.exec(QStringLiteral("ALTER TABLE transactions DROP COLUMN till"));
-    shop.exec(QStringLiteral("ALTER TABLE refunds DROP COLUMN till"));
-    shop.exec(QStringLiteral("DELETE FROM schema_version WHERE version > %1").arg(before));
+    // The store as the program before tills left it: the versions up to the one before the
+    // till columns, with a product and a sale of that time.
+    if (engine == Engine::PostgreSQL) {
+        shop.exec(QStringLiteral("DROP SCHEMA public CASCADE"));
+        shop.exec(QStringLiteral("CREATE SCHEMA public"));
+    }
+    shop.close();
+    {
+        std::unique_ptr<SqlDatabase> db;
+        if (engine == Engine::SQLite) {
+            QVERIFY(QFile::remove(shop.db_file()));
+            db = SqliteDatabase::open(shop.db_file(), SqliteDatabase::Mode::CreateIfMissing);
+        } else {
+            db = PostgresDatabase::open(shop.server_database().config());
+        }
+        migrate(*db, 6);
+        db->execute(QStringLiteral("INSERT INTO products (id, name, price, stock) VALUES (1, 'Tea', 10, 8)"));
+        db->execute(QStringLiteral("INSERT INTO transactions (id, date, subtotal, discount, tax, total, payment_type,"
+                                   " received, change_given) VALUES (1, '2024-05-01 09:00:00', 20, 0, 0, 20, 'cash', 20, 0)"));
+        db->execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
+                                   " subtotal, unit_cost) VALUES (1, 1, 2, 10, 20, 0)"));
+        if (engine == Engine::PostgreSQL)
+            db->execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('transactions', 'id'), 1)"));
+    }
     shop.restart();
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(version) FROM schema_version")), QString::number(schema_version()));
     // The old sale is kept, with no till; a new one names this till.
-    const TransactionRow old_sale = *shop.store().sales().get_transaction(sale);
+    const TransactionRow old_sale = *shop.store().sales().get_transaction(1);
     QCOMPARE(old_sale.total, 20.0);
     QVERIFY(!old_sale.till);
     shop.store().set_till_name(QStringLiteral("Till 1"));
-    const std::int64_t next = shop.sell({{tea, 1}}).id;
+    const std::int64_t next = shop.sell({{1, 1}}).id;
+    QCOMPARE(next, std::int64_t(2));
     QCOMPARE(shop.store().sales().get_transaction(next)->till.value_or(QString()), QStringLiteral("Till 1"));
-    QCOMPARE(shop.store().catalogue().get_product_by_id(tea)->stock, 7);
+    QCOMPARE(shop.store().catalogue().get_product_by_id(1)->stock, 7);
 }
 
 KESTROVA_TEST_MAIN(TestTills)

@@ -71,6 +71,26 @@ QString cut_to_columns(const QString& text, int columns)
     return text.left(best);
 }
 
+// Broken after the last space that fits, or where the columns end when no space does.
+static QStringList wrapped_to_columns(const QString& text, int columns)
+{
+    QStringList parts;
+    QString rest = text.trimmed();
+    while (!rest.isEmpty()) {
+        QString part = cut_to_columns(rest, columns);
+        if (part.isEmpty())
+            part = rest.left(1);
+        if (part.size() < rest.size()) {
+            const qsizetype space = part.lastIndexOf(QLatin1Char(' '));
+            if (space > 0)
+                part = part.left(space);
+        }
+        parts << part.trimmed();
+        rest = rest.mid(part.size()).trimmed();
+    }
+    return parts;
+}
+
 QStringList column_lines(const std::vector<ReceiptLine>& lines, int columns)
 {
     QStringList out;
@@ -84,6 +104,9 @@ QStringList column_lines(const std::vector<ReceiptLine>& lines, int columns)
             break;
         case ReceiptLine::Kind::Name:
             out << cut_to_columns(line.left, columns);
+            break;
+        case ReceiptLine::Kind::Text:
+            out << wrapped_to_columns(line.left, columns);
             break;
         case ReceiptLine::Kind::LeftRight: {
             const QString right = cut_to_columns(line.right, columns);

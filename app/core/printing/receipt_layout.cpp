@@ -154,6 +154,14 @@ int ReceiptLayout::text_line(const ReceiptLine& line, int top, QPainter* painter
     case ReceiptLine::Kind::Name:
         draw(0, top, cut_to_width(line.left, metrics, _width));
         return top + f.pitch;
+    case ReceiptLine::Kind::Text: {
+        const QStringList parts = wrap_to_width(line.left, metrics, _width);
+        for (const QString& part : parts) {
+            draw(0, top, part);
+            top += f.pitch;
+        }
+        return parts.isEmpty() ? top + f.pitch : top;
+    }
     case ReceiptLine::Kind::LeftRight: {
         const QString right = cut_to_width(line.right, metrics, _width);
         const qreal right_width = metrics.horizontalAdvance(right);

@@ -259,6 +259,26 @@ struct Actor {
     QString approved_by_name;
 };
 
+// The buyer a full tax invoice is made out to. A buyer registered for VAT gives a tax ID
+// and branch; a person buying for themselves gives neither.
+struct Buyer {
+    QString name;
+    QString address;
+    QString tax_id;
+    QString branch;
+};
+
+// One full tax invoice: issued once for a sale, numbered in its own series, never changed.
+struct FullTaxInvoiceRow {
+    std::int64_t id = 0;
+    std::int64_t invoice_no = 0;
+    std::int64_t sale_id = 0;
+    Buyer buyer;
+    QString issued_at;   // "yyyy-MM-dd HH:mm:ss", the till's local time
+    QString issued_by;   // the signed-in user's name; empty while PINs are off
+    std::optional<QString> till;
+};
+
 enum class Role { Owner, Cashier };
 
 // One row of `users`. The PIN itself is never stored, only its slow salted hash.

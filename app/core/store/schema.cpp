@@ -235,7 +235,39 @@ void record_tills(SqlDatabase& db)
     db.execute(QStringLiteral("ALTER TABLE refunds ADD COLUMN till TEXT"));
 }
 
-// Version 8: a sale is stored once under its cart's key, so that paying again after a
+// Version 8: full tax invoices, made out to a buyer on request for a stored sale: one per
+// sale, numbered in a series of their own from the same kind of locked counter, and never
+// changed once issued.
+void issue_full_tax_invoices(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    db.execute(QStringLiteral("INSERT INTO document_numbers (series, last_number) VALUES ('full_tax_invoice', 0)"));
+    db.execute(dialect.sql(QStringLiteral(R"(CREATE TABLE full_tax_invoices (
+            id {id},
+            invoice_no {integer} NOT NULL UNIQUE,
+            transaction_id {integer} NOT NULL UNIQUE REFERENCES transactions(id),
+            buyer_name TEXT NOT NULL,
+            buyer_address TEXT NOT NULL,
+            buyer_tax_id TEXT NOT NULL DEFAULT '',
+            buyer_branch TEXT NOT NULL DEFAULT '',
+            issued_at TEXT NOT NULL,
+            issued_by TEXT NOT NULL DEFAULT '',
+            till TEXT
+        ))")));
+    if (dialect.name == QLatin1String("PostgreSQL")) {
+        db.execute(QStringLiteral("CREATE FUNCTION full_tax_invoices_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN RAISE EXCEPTION ''An issued tax invoice cannot be changed''; END'"));
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_fixed BEFORE UPDATE OR DELETE ON full_tax_invoices"
+                                  " FOR EACH ROW EXECUTE FUNCTION full_tax_invoices_refuse_change()"));
+    } else {
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_update BEFORE UPDATE ON full_tax_invoices"
+                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
+        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_delete BEFORE DELETE ON full_tax_invoices"
+                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
+    }
+}
+
+// Version 9: a sale is stored once under its cart's key, so that paying again after a
 // connection lost while the sale committed cannot store it twice. Older sales have none.
 void key_sales(SqlDatabase& db)
 {
@@ -243,7 +275,7 @@ void key_sales(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_transactions_sale_key ON transactions(sale_key)"));
 }
 
-// Version 9: the sale's number in the index of its figures by date too. SQLite's indexes
+// Version 10: the sale's number in the index of its figures by date too. SQLite's indexes
 // hold it anyway; PostgreSQL's do not, and a year of books then read every sale's row, for
 // the number that looks up the cost of a sale stored before costs were kept.
 void cover_sale_ids(SqlDatabase& db)
@@ -263,8 +295,9 @@ const std::vector<Migration>& migrations()
         {5, number_tax_invoices},
         {6, know_users},
         {7, record_tills},
-        {8, key_sales},
-        {9, cover_sale_ids},
+        {8, issue_full_tax_invoices},
+        {9, key_sales},
+        {10, cover_sale_ids},
     };
     return all;
 }

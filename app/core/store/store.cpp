@@ -4,6 +4,7 @@
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
@@ -50,6 +51,7 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
     , _settings(std::make_unique<SettingsStore>(*this))
     , _users(std::make_unique<UserBook>(*this))
     , _audit(std::make_unique<AuditBook>(*this))
+    , _invoices(std::make_unique<InvoiceBook>(*this))
 {
 }
 

@@ -17,6 +17,7 @@ class AuditBook;
 class Catalogue;
 struct PostgresConfig;
 class ExpenseBook;
+class InvoiceBook;
 class RefundBook;
 class SalesBook;
 class SettingsStore;
@@ -52,6 +53,7 @@ public:
     SettingsStore& settings() { return *_settings; }
     UserBook& users() { return *_users; }
     AuditBook& audit() { return *_audit; }
+    InvoiceBook& invoices() { return *_invoices; }
 
     // Writes the whole store, as it stands at one moment, into the new file `file`,
     // with SQLite's online backup: consistent while another program stores a sale.
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<SettingsStore> _settings;
     std::unique_ptr<UserBook> _users;
     std::unique_ptr<AuditBook> _audit;
+    std::unique_ptr<InvoiceBook> _invoices;
 };
 
 } // namespace kestrova

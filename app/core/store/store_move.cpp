@@ -14,8 +14,10 @@ namespace kestrova {
 namespace {
 
 // In an order that respects the references: a row's parents are copied before it.
-const char* const TABLES[] = {"schema_version", "settings", "products", "transactions", "transaction_items",
-                              "stock_logs", "expenses", "refunds", "refund_items"};
+const char* const TABLES[] = {"schema_version",   "settings",          "users",      "recovery_codes",
+                              "products",         "transactions",      "transaction_items", "stock_logs",
+                              "expenses",         "refunds",           "refund_items",      "audit_log",
+                              "document_numbers", "full_tax_invoices"};
 constexpr int ROWS_PER_INSERT = 200;
 
 enum class ColumnType { Integer, Real, Text };
@@ -165,6 +167,9 @@ std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const
     // The file's own settings and versions take the place of the new store's.
     target->execute(QStringLiteral("DELETE FROM settings"), {});
     target->execute(QStringLiteral("DELETE FROM schema_version"), {});
+    // The counters of numbered documents go on from the file's: a fresh series would give
+    // numbers the shop has already printed.
+    target->execute(QStringLiteral("DELETE FROM document_numbers"), {});
     std::vector<MovedTable> moved;
     for (const char* table : TABLES)
         moved.push_back(copy_table(*source, *target, QString::fromLatin1(table)));
