@@ -227,6 +227,10 @@ int main(int argc, char* argv[])
     const std::unique_ptr<kestrova::Store> store = context.on_server ? kestrova::Store::open_postgres(server->config())
                                                                      : kestrova::Store::open_sqlite(context.db_path);
     build_store(*store, context);
+    // A server's autovacuum tends a store that grew day by day; one loaded at once is timed
+    // as it would be once tended, not while its statistics are still those of an empty store.
+    if (context.on_server)
+        store->read([](kestrova::SqlDatabase& db) { db.execute(QStringLiteral("VACUUM ANALYZE"), {}); });
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
     kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing

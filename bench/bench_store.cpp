@@ -26,6 +26,9 @@ void run_store(const Context& c)
     const DateRange year{c.first_day + QStringLiteral(" 00:00:00"), to};
     const QString barcode = QStringLiteral("885%1").arg(c.size.products / 2, 10, 10, QLatin1Char('0'));
 
+    // The least a statement costs: on a server, what the network's round trip adds to each one.
+    measure(QStringLiteral("round trip: SELECT 1"), n,
+            [&] { store.read([](SqlDatabase& db) { return db.scalar_int(QStringLiteral("SELECT 1")); }); });
     measure(QStringLiteral("get_product_by_barcode"), n, [&] { catalogue.get_product_by_barcode(barcode); });
     measure(QStringLiteral("search_products, 2 letters"), n, [&] { catalogue.search_products(QStringLiteral("Sn")); });
     measure(QStringLiteral("search_products, 5 letters"), n, [&] { catalogue.search_products(QStringLiteral("04999")); });

@@ -1,5 +1,7 @@
 #include "core/cart.h"
 
+#include <QUuid>
+
 #include <algorithm>
 
 namespace kestrova {
@@ -40,6 +42,12 @@ void Cart::clear()
 {
     _lines.clear();
     _discount = 0.0;
+    _sale_key = new_sale_key();
+}
+
+QString Cart::new_sale_key()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 double Cart::subtotal() const

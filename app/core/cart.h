@@ -35,8 +35,13 @@ public:
     // False for an index outside the cart or a quantity outside 1 to MAX_QUANTITY.
     bool set_quantity(int index, std::int64_t quantity);
     bool remove(int index);
-    // Empties the lines and the discount.
+    // Empties the lines and the discount, and gives the cart a new sale key.
     void clear();
+
+    // A random key of this sale, the same from the cart's start until it is cleared: the
+    // store keeps a sale under it once, so that paying again after a failure that may have
+    // stored the sale (a connection cut while the store committed) cannot store it twice.
+    const QString& sale_key() const { return _sale_key; }
 
     const std::vector<CartLine>& lines() const { return _lines; }
     bool empty() const { return _lines.empty(); }
@@ -55,6 +60,9 @@ public:
 private:
     std::vector<CartLine> _lines;
     double _discount = 0.0;
+    QString _sale_key = new_sale_key();
+
+    static QString new_sale_key();
 };
 
 } // namespace kestrova

@@ -31,6 +31,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     tx.tax_rate = settings.tax_rate_text;
     tx.tax_invoice = settings.issues_tax_invoices();
     tx.user_id = _seller;
+    tx.sale_key = cart.sale_key();
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;
@@ -41,8 +42,11 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
         receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
     }
 
-    CompletedSale sale;
     const StoredSale stored = _store.sales().save_transaction(tx, items);
+    if (stored.already_stored)
+        return stored_sale(stored, settings);
+
+    CompletedSale sale;
     sale.id = stored.id;
     sale.payment = payment;
     sale.total = tx.total;
@@ -51,15 +55,38 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
 
     // The sale is stored from here on: a receipt that cannot be written must not keep
     // the cart, or the same sale would be rung up and stored a second time.
+    write_receipt(sale, [&] { return receipt_lines(settings, ReceiptSale::from(tx, stored), receipt_items, _clock()); });
+    return sale;
+}
+
+CompletedSale Checkout::stored_sale(const StoredSale& stored, const ShopSettings& settings)
+{
+    // Read back, as the cart may have changed after the try that stored it.
+    const std::optional<TransactionRow> row = _store.sales().get_transaction(stored.id);
+    if (!row)
+        throw StoreError(StoreError::Kind::Other, QStringLiteral("Sale #%1 is no longer in the store").arg(stored.id).toStdString());
+    CompletedSale sale;
+    sale.id = row->id;
+    sale.payment = payment_type_from_code(row->payment_type).value_or(PaymentType::Cash);
+    sale.total = row->total;
+    sale.received = row->received;
+    sale.change = row->change_given;
+    sale.stored_before = true;
+    const std::vector<TransactionItemRow> items = _store.sales().get_transaction_items(row->id);
+    write_receipt(sale, [&] { return stored_receipt_lines(settings, *row, items); });
+    return sale;
+}
+
+void Checkout::write_receipt(CompletedSale& sale, const std::function<std::vector<ReceiptLine>()>& lines)
+{
     try {
-        sale.receipt_lines = receipt_lines(settings, ReceiptSale::from(tx, stored), receipt_items, _clock());
+        sale.receipt_lines = lines();
         sale.receipt_text = receipt_text(sale.receipt_lines);
         sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base);
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Checkout"), QStringLiteral("Receipt of sale #%1 not written").arg(sale.id), e);
         sale.receipt_error = QString::fromUtf8(e.what());
     }
-    return sale;
 }
 
 } // namespace kestrova

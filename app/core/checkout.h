@@ -20,6 +20,7 @@ namespace kestrova {
 class Cart;
 class Store;
 struct ShopSettings;
+struct StoredSale;
 
 // A sale that is in the store.
 struct CompletedSale {
@@ -32,6 +33,9 @@ struct CompletedSale {
     QString receipt_text;
     QString receipt_path;                 // relative, as written
     std::optional<QString> receipt_error; // why the receipt file was not written
+    // An earlier try of this cart had stored the sale (its confirmation was lost on the
+    // way): this is that sale, with its own receipt; nothing was stored a second time.
+    bool stored_before = false;
 };
 
 class Checkout {
@@ -48,7 +52,9 @@ public:
     const QDir& receipts_base() const { return _receipts_base; }
 
     // Stores the cart as a sale paid with `payment`, then writes its receipt. Throws when
-    // the sale could not be stored; nothing of it is then in the store.
+    // the sale could not be stored; nothing of it is then in the store, unless the
+    // connection was lost while it committed. Paying the same cart again is then safe: the
+    // sale is stored under the cart's key once, and a retry finds it (stored_before).
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                            const ShopSettings& settings);
 
@@ -56,6 +62,12 @@ public:
     void set_seller(std::optional<std::int64_t> user_id) { _seller = user_id; }
 
 private:
+    // The sale `stored` as the store holds it, for a cart whose sale an earlier try stored.
+    CompletedSale stored_sale(const StoredSale& stored, const ShopSettings& settings);
+    // Builds the sale's receipt and writes its file; a failure is noted in the sale, as it
+    // is stored whatever becomes of its receipt.
+    void write_receipt(CompletedSale& sale, const std::function<std::vector<ReceiptLine>()>& lines);
+
     Store& _store;
     std::optional<std::int64_t> _seller;
     QDir _receipts_base;

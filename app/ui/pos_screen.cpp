@@ -635,15 +635,25 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     try {
         sale = _shop.checkout.complete(_cart, amounts, payment, received, settings);
     } catch (const std::exception& e) {
-        // The cart, the discount and what was typed stay: the same sale can be taken again.
-        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), e, false);
-        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
-                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(e)}}));
+        // The cart, the discount and what was typed stay: the same sale can be taken again,
+        // and is stored once under the cart's key even when the lost commit had stored it.
+        const auto* store_error = dynamic_cast<const StoreError*>(&e);
+        const bool unconfirmed = store_error && store_error->commit_unconfirmed();
+        report_failure(this, QStringLiteral("Checkout"),
+                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"), e,
+                       false);
+        MessageBox::critical(this,
+                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title")
+                                           : QStringLiteral("pos_sale_not_saved_title")),
+                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+                               {{"error", explain_failure(e)}}));
         return false;
     }
     QString extra;
     if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
         extra = t(QStringLiteral("pos_free_sale_note"));
+    if (sale.stored_before)
+        extra = t(QStringLiteral("pos_sale_stored_before"));
     if (sale.receipt_error)
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();

@@ -22,7 +22,8 @@ QString meaning_of(const std::exception& error)
         return QString();
     switch (store->kind()) {
     case StoreError::Kind::Unavailable:
-        return QStringLiteral("store_unavailable");
+        return store->place() == StoreError::Place::Server ? QStringLiteral("store_server_unavailable")
+                                                           : QStringLiteral("store_unavailable");
     case StoreError::Kind::Busy:
         return QStringLiteral("store_busy");
     case StoreError::Kind::ReadOnly:

@@ -1,5 +1,7 @@
 #include "support/test_shop.h"
 
+#include "support/cutting_proxy.h"
+
 #include "core/cart.h"
 #include "core/sale_amounts.h"
 #include "core/shop_settings.h"
@@ -45,7 +47,7 @@ void TestShop::open()
     _checkout.reset();
     _store.reset();
     _store = _engine == Engine::SQLite ? Store::open_sqlite(db_file())
-                                       : Store::open_postgres(_server_database->config());
+                                       : Store::open_postgres(_server_route ? *_server_route : _server_database->config());
     set_lang(_store->settings().load().language);
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
@@ -56,6 +58,13 @@ void TestShop::open()
 
 void TestShop::restart()
 {
+    open();
+}
+
+void TestShop::reach_server_through(const CuttingProxy& proxy)
+{
+    Q_ASSERT(_engine == Engine::PostgreSQL);
+    _server_route = proxy.through(_server_database->config());
     open();
 }
 

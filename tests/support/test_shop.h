@@ -15,10 +15,13 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace kestrova::testing {
+
+class CuttingProxy;
 
 struct NewProduct {
     QString name;
@@ -61,6 +64,9 @@ public:
     void restart();
     // Closes the store, leaving the file to the test (to move away, lock, damage).
     void close();
+    // PostgreSQL: closes the store and opens it again on the same database, reached
+    // through `proxy`, which the test then has cut the connection.
+    void reach_server_through(const CuttingProxy& proxy);
 
     // One statement on the store's own connection (fixtures the program never writes).
     void exec(const QString& sql);
@@ -97,6 +103,7 @@ private:
     QTemporaryDir _dir;
     Engine _engine = Engine::SQLite;
     std::unique_ptr<TestDatabase> _server_database;
+    std::optional<PostgresConfig> _server_route;   // how the store reaches the server, when not directly
     std::unique_ptr<Store> _store;
     std::unique_ptr<Checkout> _checkout;
     std::unique_ptr<ReceiptPrinter> _printer;

@@ -113,7 +113,9 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     const QByteArray application = config.application_name.toUtf8();
     // The till's own time zone, so the server writes the till's local times.
     const QByteArray zone = QTimeZone::systemTimeZoneId();
-    QByteArray options = "-c lock_timeout=5000 -c client_encoding=UTF8";
+    // No JIT compiling: the books' queries look costly to the planner (a lookup per sale
+    // that only old sales need), and compiling them took longer than running them.
+    QByteArray options = "-c lock_timeout=5000 -c client_encoding=UTF8 -c jit=off";
     if (!zone.isEmpty())
         options += " -c TimeZone=" + zone;
     if (!config.schema.isEmpty())
@@ -137,7 +139,8 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
         const QString why = trimmed_message(PQerrorMessage(conn));
         PQfinish(conn);
         throw StoreError(StoreError::Kind::Unavailable,
-                         QStringLiteral("Cannot reach the store server %1: %2").arg(config.describe(), why).toStdString());
+                         QStringLiteral("Cannot reach the store server %1: %2").arg(config.describe(), why).toStdString(),
+                         StoreError::Place::Server);
     }
     return std::unique_ptr<PostgresDatabase>(new PostgresDatabase(config, conn));
 }
@@ -228,7 +231,7 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
             // such a text is refused whole, never stored cut short.
             if (text->contains(QChar(0)))
                 throw StoreError(StoreError::Kind::Refused,
-                                 "A text holding a NUL character cannot be stored on the server");
+                                 "A text holding a NUL character cannot be stored on the server", StoreError::Place::Server);
             texts[i] = text->toStdString();
         } else {
             // NULL: of no type, so that the server takes the column's (a text NULL
@@ -249,7 +252,8 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
         PQclear(result);
         throw StoreError(kind, kind == StoreError::Kind::Unavailable
                                    ? QStringLiteral("%1 (%2)").arg(why, _config.describe()).toStdString()
-                                   : why.toStdString());
+                                   : why.toStdString(),
+                         StoreError::Place::Server);
     }
     return result;
 }
@@ -261,7 +265,14 @@ void PostgresDatabase::begin_write()
 
 void PostgresDatabase::commit()
 {
-    execute(QStringLiteral("COMMIT"), {});
+    try {
+        execute(QStringLiteral("COMMIT"), {});
+    } catch (const StoreError& e) {
+        // Lost before the server's answer came back: it may have committed.
+        if (e.kind() != StoreError::Kind::Unavailable)
+            throw;
+        throw StoreError(e.kind(), e.what(), StoreError::Place::Server, true);
+    }
 }
 
 void PostgresDatabase::rollback()

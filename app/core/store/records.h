@@ -66,12 +66,18 @@ struct NewTransaction {
     bool tax_invoice = false;
     // The signed-in user who made the sale; none when PINs are off.
     std::optional<std::int64_t> user_id;
+    // The cart's sale key (see Cart::sale_key): a sale already stored under it is not
+    // stored again. None: stored whatever is there.
+    std::optional<QString> sale_key;
 };
 
 // A sale as stored: its number, and its tax invoice number when it is one.
 struct StoredSale {
     std::int64_t id = 0;
     std::optional<std::int64_t> invoice_no;
+    // The sale was in the store already under its key (an earlier try was stored):
+    // nothing was stored now.
+    bool already_stored = false;
 };
 
 // A sale line. Its unit cost is not given: it is read from the product as the sale is

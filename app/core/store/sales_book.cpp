@@ -58,6 +58,23 @@ TransactionRow read_sale(const SqlCursor& q)
     return row;
 }
 
+// The sale stored under `key`, if one is. Read after the sale's products are locked: a try
+// of the same sale still in flight on a lost connection has then committed or gone. (Its
+// unique index keeps a second row out whatever happens.)
+std::optional<StoredSale> sale_stored_under(SqlDatabase& db, const std::optional<QString>& key)
+{
+    if (!key)
+        return std::nullopt;
+    const std::unique_ptr<SqlCursor> q =
+        db.query(QStringLiteral("SELECT id, invoice_no FROM transactions WHERE sale_key = ?"), {*key});
+    if (!q->next())
+        return std::nullopt;
+    StoredSale stored{q->int64(0), std::nullopt, true};
+    if (!q->is_null(1))
+        stored.invoice_no = q->int64(1);
+    return stored;
+}
+
 } // namespace
 
 QString SalesBook::line_cost_sql(const QString& items)
@@ -76,6 +93,10 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         for (const NewTransactionItem& item : items)
             products.push_back(item.product_id);
         Catalogue::lock_products(db, products);
+        // Stored once: a retry of a sale that was stored returns that sale, takes no stock
+        // and no invoice number.
+        if (std::optional<StoredSale> stored = sale_stored_under(db, tx.sale_key))
+            return *stored;
         std::optional<std::int64_t> invoice_no;
         if (tx.tax_invoice) {
             // Taken in this unit, after the products' locks as every sale takes them: a sale
@@ -89,12 +110,12 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());
         const std::int64_t tx_id = *db.scalar_int(
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
-                           " change_given, note, tax_rate, till, invoice_no, user_id, shift_id)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                           " change_given, note, tax_rate, till, invoice_no, user_id, shift_id, sale_key)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
              tx.note, sql_optional(tx.tax_rate), _store.till_name(),
              invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{}),
-             shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
+             shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"

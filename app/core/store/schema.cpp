@@ -351,6 +351,25 @@ void keep_shifts(SqlDatabase& db)
         db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_delete BEFORE DELETE ON cash_movements"
                                   " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
     }
+    }
+}
+
+// Version 10: a sale is stored once under its cart's key, so that paying again after a
+// connection lost while the sale committed cannot store it twice. Older sales have none.
+void key_sales(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE transactions ADD COLUMN sale_key TEXT"));
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS idx_transactions_sale_key ON transactions(sale_key)"));
+}
+
+// Version 11: the sale's number in the index of its figures by date too. SQLite's indexes
+// hold it anyway; PostgreSQL's do not, and a year of books then read every sale's row, for
+// the number that looks up the cost of a sale stored before costs were kept.
+void cover_sale_ids(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS sales_figures_by_date"));
+    db.execute(QStringLiteral(
+        "CREATE INDEX sales_figures_by_date ON transactions (date, payment_type, total, tax, cost, subtotal, id)"));
 }
 
 const std::vector<Migration>& migrations()
@@ -365,6 +384,8 @@ const std::vector<Migration>& migrations()
         {7, record_tills},
         {8, issue_full_tax_invoices},
         {9, keep_shifts},
+        {10, key_sales},
+        {11, cover_sale_ids},
     };
     return all;
 }

@@ -19,18 +19,29 @@ public:
         Other,
     };
 
-    StoreError(Kind kind, const std::string& message)
+    // Where the store is: what "cannot be reached" means differs.
+    enum class Place { File, Server };
+
+    StoreError(Kind kind, const std::string& message, Place place = Place::File, bool commit_unconfirmed = false)
         : std::runtime_error(message)
         , _kind(kind)
+        , _place(place)
+        , _commit_unconfirmed(commit_unconfirmed)
     {
     }
 
     Kind kind() const { return _kind; }
+    Place place() const { return _place; }
+    // The connection was lost while the store committed: the work may be stored or not,
+    // and only reading the store again can tell.
+    bool commit_unconfirmed() const { return _commit_unconfirmed; }
     // A connection that met this failure is not used again.
     bool breaks_connection() const { return _kind == Kind::Unavailable || _kind == Kind::Damaged; }
 
 private:
     Kind _kind;
+    Place _place = Place::File;
+    bool _commit_unconfirmed = false;
 };
 
 } // namespace kestrova
