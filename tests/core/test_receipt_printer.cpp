@@ -237,6 +237,7 @@ private slots:
     void text_mode_sends_the_code_page_and_cp874_data();
     void text_mode_sends_the_code_page_and_cp874();
     void tax_invoice_particulars_are_printed();
+    void tax_invoice_particulars_are_on_the_printed_image();
     void cut_and_drawer_pulse_come_in_order_data();
     void cut_and_drawer_pulse_come_in_order();
     void after_a_sale_the_settings_decide_data();
@@ -472,6 +473,58 @@ void TestReceiptPrinter::tax_invoice_particulars_are_printed()
                                    "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"})
         QVERIFY2(printed.contains(QString::fromUtf8(particular)), qPrintable(particular + ("\n" + printed.join('\n'))));
     QVERIFY(printed.contains(QStringLiteral("05/03/2025 14:07")) || printed.join('\n').contains(QStringLiteral("05/03/2025 14:07")));
+}
+
+void TestReceiptPrinter::tax_invoice_particulars_are_on_the_printed_image()
+{
+    constexpr int dots = 384;
+    FakePrinter fake;
+    ReceiptPrinter printer;
+    printer.set_settings(printer_at(PrinterKind::Network, fake.address(), dots));
+    ShopSettings shop = ShopSettings::defaults();
+    shop.tax_enabled = true;
+    shop.tax_invoice_mode = true;
+    shop.seller_tax_id = QStringLiteral("0105551234567");
+    shop.seller_branch = QStringLiteral("00012");
+    shop.pos_registration = QStringLiteral("E051234567890");
+    ReceiptSale sale;
+    sale.id = 88;
+    sale.invoice_no = 1234567;
+    sale.subtotal = sale.total = 84.0;
+    sale.tax = 5.5;
+    sale.received = 100.0;
+    sale.change_given = 16.0;
+    const std::vector<ReceiptLine> lines =
+        receipt_lines(shop, sale, {{THAI_NAME, 12, 7.00, 84.00}}, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
+
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
+    QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
+    const QImage printed = testing::raster_image(commands_of(fake.received()));
+    // Each particular, drawn alone as the receipt draws that line, is on the paper dot for
+    // dot across the whole width: the title, the seller, the machine, the number, the date,
+    // and that the prices include VAT.
+    const QStringList particulars = {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)", "Tax ID:", "Branch:", "POS Reg. No.:",
+                                     "Tax invoice No.:", "Receipt #88", "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"};
+    int found = 0;
+    for (const ReceiptLine& line : lines) {
+        if (!particulars.contains(line.left))
+            continue;
+        QImage alone = ReceiptImage::render({line}, dots);
+        int top = alone.height();
+        int bottom = -1;
+        const int row_bytes = alone.width() / 8;
+        for (int y = 0; y < alone.height(); ++y) {
+            const uchar* row = alone.constScanLine(y);
+            if (std::any_of(row, row + row_bytes, [](uchar byte) { return byte != 0; })) {
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+        QVERIFY2(bottom >= top, qPrintable(line.left));
+        QVERIFY2(find_rows(printed, alone.copy(0, top, alone.width(), bottom - top + 1)), qPrintable(line.left));
+        ++found;
+    }
+    QCOMPARE(found, particulars.size());
 }
 
 void TestReceiptPrinter::cut_and_drawer_pulse_come_in_order_data()

@@ -351,7 +351,6 @@ void keep_shifts(SqlDatabase& db)
         db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_delete BEFORE DELETE ON cash_movements"
                                   " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
     }
-    }
 }
 
 // Version 10: a sale is stored once under its cart's key, so that paying again after a
