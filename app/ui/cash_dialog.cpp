@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/translation.h"
+#include "ui/click_only_button.h"
 #include "ui/fonts.h"
 
 #include <QLabel>
@@ -26,17 +27,6 @@ QString title_key(CashDialog::Purpose purpose)
     return QString();
 }
 
-QPushButton* click_only_button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Pressed on purpose only: Enter and Space stay with the fields, so neither a bare
-    // Enter nor a scanner's closing Enter can press it.
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumHeight(40);
-    return button;
-}
 
 } // namespace
 

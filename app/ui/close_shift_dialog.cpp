@@ -4,6 +4,7 @@
 #include "core/shift_report.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
+#include "ui/click_only_button.h"
 #include "ui/fonts.h"
 
 #include <QGridLayout>
@@ -18,16 +19,6 @@ namespace kestrova {
 
 namespace {
 
-QPushButton* click_only_button(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Pressed on purpose only: no Enter typed in a count, and no scanner's, presses it.
-    button->setAutoDefault(false);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setMinimumHeight(40);
-    return button;
-}
 
 QLabel* result_label(const QString& name, QWidget* parent, int size = 12)
 {

@@ -215,6 +215,26 @@ QString from_cp874(const QByteArray& bytes)
     return text;
 }
 
+// An abbreviated tax invoice of a sale of 12 of the Thai product, 5 March 2025 14:07.
+std::vector<ReceiptLine> tax_invoice_receipt()
+{
+    ShopSettings shop = ShopSettings::defaults();
+    shop.store_name = QStringLiteral("ร้านป้าแดง มินิมาร์ท");
+    shop.tax_enabled = true;
+    shop.tax_invoice_mode = true;
+    shop.seller_tax_id = QStringLiteral("0105551234567");
+    shop.seller_branch = QStringLiteral("00012");
+    shop.pos_registration = QStringLiteral("E051234567890");
+    ReceiptSale sale;
+    sale.id = 88;
+    sale.invoice_no = 1234567;
+    sale.subtotal = sale.total = 84.0;
+    sale.tax = 5.5;
+    sale.received = 100.0;
+    sale.change_given = 16.0;
+    return receipt_lines(shop, sale, {{THAI_NAME, 12, 7.00, 84.00}}, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
+}
+
 bool at_grapheme_boundary(const QString& text, qsizetype position)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -443,22 +463,7 @@ void TestReceiptPrinter::tax_invoice_particulars_are_printed()
     PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), 384);
     settings.mode = PrintMode::Text;
     printer.set_settings(settings);
-    ShopSettings shop = ShopSettings::defaults();
-    shop.store_name = QStringLiteral("ร้านป้าแดง มินิมาร์ท");
-    shop.tax_enabled = true;
-    shop.tax_invoice_mode = true;
-    shop.seller_tax_id = QStringLiteral("0105551234567");
-    shop.seller_branch = QStringLiteral("00012");
-    shop.pos_registration = QStringLiteral("E051234567890");
-    ReceiptSale sale;
-    sale.id = 88;
-    sale.invoice_no = 1234567;
-    sale.subtotal = sale.total = 84.0;
-    sale.tax = 5.5;
-    sale.received = 100.0;
-    sale.change_given = 16.0;
-    const std::vector<ReceiptLine> lines =
-        receipt_lines(shop, sale, {{THAI_NAME, 12, 7.00, 84.00}}, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
+    const std::vector<ReceiptLine> lines = tax_invoice_receipt();
 
     const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
@@ -481,21 +486,7 @@ void TestReceiptPrinter::tax_invoice_particulars_are_on_the_printed_image()
     FakePrinter fake;
     ReceiptPrinter printer;
     printer.set_settings(printer_at(PrinterKind::Network, fake.address(), dots));
-    ShopSettings shop = ShopSettings::defaults();
-    shop.tax_enabled = true;
-    shop.tax_invoice_mode = true;
-    shop.seller_tax_id = QStringLiteral("0105551234567");
-    shop.seller_branch = QStringLiteral("00012");
-    shop.pos_registration = QStringLiteral("E051234567890");
-    ReceiptSale sale;
-    sale.id = 88;
-    sale.invoice_no = 1234567;
-    sale.subtotal = sale.total = 84.0;
-    sale.tax = 5.5;
-    sale.received = 100.0;
-    sale.change_given = 16.0;
-    const std::vector<ReceiptLine> lines =
-        receipt_lines(shop, sale, {{THAI_NAME, 12, 7.00, 84.00}}, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
+    const std::vector<ReceiptLine> lines = tax_invoice_receipt();
 
     const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));

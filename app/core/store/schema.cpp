@@ -172,6 +172,25 @@ void number_tax_invoices(SqlDatabase& db)
     db.execute(QStringLiteral("CREATE UNIQUE INDEX sales_by_invoice ON transactions (invoice_no)"));
 }
 
+// No program that writes to the store, this one included, can change or delete a row of
+// `table` once it is there: the engine itself refuses, with `message`.
+void refuse_changes(SqlDatabase& db, const QString& table, const QString& message)
+{
+    if (db.dialect().name == QLatin1String("PostgreSQL")) {
+        db.execute(QStringLiteral("CREATE FUNCTION %1_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
+                                  " 'BEGIN RAISE EXCEPTION ''%2''; END'")
+                       .arg(table, message));
+        db.execute(QStringLiteral("CREATE TRIGGER %1_append_only BEFORE UPDATE OR DELETE ON %1"
+                                  " FOR EACH ROW EXECUTE FUNCTION %1_refuse_change()")
+                       .arg(table));
+        return;
+    }
+    for (const char* change : {"UPDATE", "DELETE"}) {
+        db.execute(QStringLiteral("CREATE TRIGGER %1_no_%2 BEFORE %3 ON %1 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                       .arg(table, QString::fromLatin1(change).toLower(), QString::fromLatin1(change), message));
+    }
+}
+
 // Version 6: who may do what. Users with a role and the slow salted hash of their PIN
 // (never the PIN); the hash of the owner's one-time recovery code; a record of sensitive
 // actions that is only ever added to; and the user who made each sale and refund (NULL
@@ -214,17 +233,7 @@ void know_users(SqlDatabase& db)
         db.execute(dialect.sql(QString::fromUtf8(statement)));
 
     // The record cannot be changed by any program that writes to the store, this one included.
-    if (dialect.name == QLatin1String("PostgreSQL")) {
-        db.execute(QStringLiteral("CREATE FUNCTION audit_log_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
-                                  " 'BEGIN RAISE EXCEPTION ''The audit log cannot be changed''; END'"));
-        db.execute(QStringLiteral("CREATE TRIGGER audit_log_append_only BEFORE UPDATE OR DELETE ON audit_log"
-                                  " FOR EACH ROW EXECUTE FUNCTION audit_log_refuse_change()"));
-    } else {
-        db.execute(QStringLiteral("CREATE TRIGGER audit_log_no_update BEFORE UPDATE ON audit_log"
-                                  " BEGIN SELECT RAISE(ABORT, 'The audit log cannot be changed'); END"));
-        db.execute(QStringLiteral("CREATE TRIGGER audit_log_no_delete BEFORE DELETE ON audit_log"
-                                  " BEGIN SELECT RAISE(ABORT, 'The audit log cannot be changed'); END"));
-    }
+    refuse_changes(db, QStringLiteral("audit_log"), QStringLiteral("The audit log cannot be changed"));
 }
 
 // Version 7: several tills on one store. Each sale and refund names the till that made it;
@@ -254,17 +263,7 @@ void issue_full_tax_invoices(SqlDatabase& db)
             issued_by TEXT NOT NULL DEFAULT '',
             till TEXT
         ))")));
-    if (dialect.name == QLatin1String("PostgreSQL")) {
-        db.execute(QStringLiteral("CREATE FUNCTION full_tax_invoices_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
-                                  " 'BEGIN RAISE EXCEPTION ''An issued tax invoice cannot be changed''; END'"));
-        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_fixed BEFORE UPDATE OR DELETE ON full_tax_invoices"
-                                  " FOR EACH ROW EXECUTE FUNCTION full_tax_invoices_refuse_change()"));
-    } else {
-        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_update BEFORE UPDATE ON full_tax_invoices"
-                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
-        db.execute(QStringLiteral("CREATE TRIGGER full_tax_invoices_no_delete BEFORE DELETE ON full_tax_invoices"
-                                  " BEGIN SELECT RAISE(ABORT, 'An issued tax invoice cannot be changed'); END"));
-    }
+    refuse_changes(db, QStringLiteral("full_tax_invoices"), QStringLiteral("An issued tax invoice cannot be changed"));
 }
 
 // Version 9: shifts. A shift is one till's and one cashier's (no user while PINs are off),
@@ -336,21 +335,14 @@ void keep_shifts(SqlDatabase& db)
                                   " RAISE EXCEPTION ''A closed shift cannot be changed''; END IF; RETURN NEW; END'"));
         db.execute(QStringLiteral("CREATE TRIGGER shifts_keep_closed BEFORE UPDATE OR DELETE ON shifts"
                                   " FOR EACH ROW EXECUTE FUNCTION shifts_refuse_change()"));
-        db.execute(QStringLiteral("CREATE FUNCTION cash_movements_refuse_change() RETURNS trigger LANGUAGE plpgsql AS"
-                                  " 'BEGIN RAISE EXCEPTION ''A cash movement cannot be changed''; END'"));
-        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_append_only BEFORE UPDATE OR DELETE ON cash_movements"
-                                  " FOR EACH ROW EXECUTE FUNCTION cash_movements_refuse_change()"));
     } else {
         db.execute(QStringLiteral("CREATE TRIGGER shifts_closed_no_update BEFORE UPDATE ON shifts"
                                   " WHEN OLD.closed_at IS NOT NULL"
                                   " BEGIN SELECT RAISE(ABORT, 'A closed shift cannot be changed'); END"));
         db.execute(QStringLiteral("CREATE TRIGGER shifts_no_delete BEFORE DELETE ON shifts"
                                   " BEGIN SELECT RAISE(ABORT, 'A closed shift cannot be changed'); END"));
-        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_update BEFORE UPDATE ON cash_movements"
-                                  " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
-        db.execute(QStringLiteral("CREATE TRIGGER cash_movements_no_delete BEFORE DELETE ON cash_movements"
-                                  " BEGIN SELECT RAISE(ABORT, 'A cash movement cannot be changed'); END"));
     }
+    refuse_changes(db, QStringLiteral("cash_movements"), QStringLiteral("A cash movement cannot be changed"));
 }
 
 // Version 10: a sale is stored once under its cart's key, so that paying again after a
