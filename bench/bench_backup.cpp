@@ -4,6 +4,7 @@
 
 #include "bench.h"
 
+#include "core/access.h"
 #include "core/backups.h"
 #include "core/product_import.h"
 #include "core/store/settings_store.h"
@@ -50,12 +51,14 @@ void run_backup(const Context& c)
     {
         auto store = Store::open_sqlite(c.db_path);
         store->settings().save({{QStringLiteral("backup_folder"), folder.filePath(QStringLiteral("backups"))},
-                                {QStringLiteral("backup_keep"), QString::number(repeats + 1)}});
+                                {QStringLiteral("backup_keep"), QString::number(repeats + 1)}},
+                               Access(*store).actor());
         Backups backups(*store);
         measure(QStringLiteral("back up the whole store (online backup)"), repeats, [&] { backups.back_up_now(); });
         print_figure(QStringLiteral("  backup file"),
                      QStringLiteral("%1 MB").arg(double(QFileInfo(backups.list().front().path).size()) / 1e6, 0, 'f', 1));
-        store->settings().save({{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}});
+        store->settings().save({{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}},
+                               Access(*store).actor());
     }
 
     const QString sheet = write_product_sheet(folder.path(), c.size.products);
@@ -65,7 +68,7 @@ void run_backup(const Context& c)
         QDir().mkpath(QFileInfo(shop).absolutePath());
         auto store = Store::open_sqlite(shop);
         const ProductImport import = ProductImport::preview(*store, sheet);
-        if (import.commit(*store) != c.size.products)
+        if (import.commit(*store, Access(*store).actor()) != c.size.products)
             throw std::runtime_error("the import did not store every product");
     });
 }

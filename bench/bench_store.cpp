@@ -3,6 +3,7 @@
 
 #include "bench.h"
 
+#include "core/access.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/sales_book.h"
@@ -51,7 +52,8 @@ void run_store(const Context& c)
         lines.push_back({std::int64_t(i * std::max(1, c.size.products / 6)), 2, 10.0, 20.0});
     NewTransaction sale;
     sale.subtotal = sale.total = sale.received = 100.0;
-    measure(QStringLiteral("save_transaction, 5 lines"), n, [&] { store.sales().save_transaction(sale, lines); });
+    const Actor seller = Access(store).actor();
+    measure(QStringLiteral("save_transaction, 5 lines"), n, [&] { store.sales().save_transaction(sale, lines, seller); });
 }
 
 const Register reg(QStringLiteral("store"), run_store);

@@ -41,25 +41,26 @@ bool Access::may(Permission permission)
     return _current && kestrova::may(_current->role, permission);
 }
 
-Actor Access::actor_of(const std::optional<UserRow>& user) const
+Authorized Access::recorded_as(const std::optional<UserRow>& user) const
 {
-    Actor actor;
+    Authorized who;
     if (user) {
-        actor.user_id = user->id;
-        actor.user_name = user->name;
+        who.user_id = user->id;
+        who.user_name = user->name;
     }
-    return actor;
+    who.till = _store.till_name();
+    return who;
 }
 
-std::optional<Actor> Access::actor(const std::optional<UserRow>& approver)
+Actor Access::actor(std::optional<Approval> approval) const
 {
-    if (!enabled())
-        return std::nullopt;
-    Actor actor = actor_of(_current);
-    if (approver) {
-        actor.approved_by_id = approver->id;
-        actor.approved_by_name = approver->name;
+    Actor actor;
+    if (_current) {
+        actor.user_id = _current->id;
+        actor.user_name = _current->name;
     }
+    actor.till = _store.till_name();
+    actor.approval = std::move(approval);
     return actor;
 }
 
@@ -73,22 +74,22 @@ QString Access::create_first_owner(const QString& name, const QString& pin)
 {
     check_pin_format(pin);
     const QString code = PinHash::new_recovery_code();
-    const std::int64_t id = _store.users().create_first_owner(name, PinHash::hash(pin), PinHash::hash(code));
+    const std::int64_t id = _store.users().create_first_owner(name, PinHash::hash(pin), PinHash::hash(code), _store.till_name());
     _current = _store.users().get_user(id);
     _enabled = true;
     return code;
 }
 
-std::int64_t Access::add_user(const QString& name, Role role, const QString& pin)
+std::int64_t Access::add_user(const QString& name, Role role, const QString& pin, const Actor& actor)
 {
     check_pin_format(pin);
-    return _store.users().add_user(name, role, PinHash::hash(pin), actor_of(_current));
+    return _store.users().add_user(name, role, PinHash::hash(pin), actor);
 }
 
-void Access::change_pin(std::int64_t user_id, const QString& pin)
+void Access::change_pin(std::int64_t user_id, const QString& pin, const Actor& actor)
 {
     check_pin_format(pin);
-    _store.users().set_pin_hash(user_id, PinHash::hash(pin), actor_of(_current));
+    _store.users().set_pin_hash(user_id, PinHash::hash(pin), actor);
     if (_current && _current->id == user_id)
         _current = _store.users().get_user(user_id);
 }
@@ -127,7 +128,7 @@ void Access::sign_in(std::int64_t user_id, const QString& pin)
     const std::optional<UserRow> user = _store.users().get_user(user_id);
     if (!user || !user->active)
         throw AccessRefused(AccessRefused::Why::WrongPin, QStringLiteral("No such user"));
-    const Actor who = actor_of(user);
+    const Authorized who = recorded_as(user);
     if (const auto until = locked_until(*user)) {
         _store.users().record_failed_pins({}, who, QStringLiteral("sign_in_failed"), QStringLiteral("locked"));
         throw AccessRefused(AccessRefused::Why::Locked, QStringLiteral("%1 is locked").arg(user->name), *until);
@@ -145,9 +146,9 @@ void Access::sign_in(std::int64_t user_id, const QString& pin)
     _current = _store.users().get_user(user->id);
 }
 
-UserRow Access::approve(const QString& owner_pin, Permission permission)
+Approval Access::approve(const QString& owner_pin, const Permissions& permissions)
 {
-    const QString what = permission_code(permission);
+    const QString what = permission_codes(permissions);
     std::vector<UserRow> owners;
     std::optional<QDateTime> earliest_unlock;
     for (UserRow& user : _store.users().get_users()) {
@@ -159,7 +160,7 @@ UserRow Access::approve(const QString& owner_pin, Permission permission)
         }
         owners.push_back(std::move(user));
     }
-    const Actor who = actor_of(_current);
+    const Authorized who = recorded_as(_current);
     if (owners.empty()) {
         if (!earliest_unlock)
             throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("No owner can approve"));
@@ -168,11 +169,11 @@ UserRow Access::approve(const QString& owner_pin, Permission permission)
     }
     for (const UserRow& owner : owners) {
         if (PinHash::verify(owner.pin_hash, owner_pin)) {
-            Actor approved = who;
+            Authorized approved = who;
             approved.approved_by_id = owner.id;
             approved.approved_by_name = owner.name;
             _store.users().record_good_pin(owner.id, approved, QStringLiteral("approval"), what);
-            return owner;
+            return Approval(owner.id, owner.name, permissions);
         }
     }
     std::vector<FailedPin> failures;
@@ -202,11 +203,11 @@ QString Access::recover_owner(const QString& code, const QString& new_pin)
     if (!owner)
         throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("The shop has no owner"));
     if (!open || !PinHash::verify(open->second, PinHash::normalised_code(code))) {
-        _store.audit().add(Actor{}, QStringLiteral("recovery_failed"), QString());
+        _store.audit().add(recorded_as(std::nullopt), QStringLiteral("recovery_failed"), QString());
         throw AccessRefused(AccessRefused::Why::WrongCode, QStringLiteral("Wrong recovery code"));
     }
     const QString next = PinHash::new_recovery_code();
-    _store.users().recover_owner(open->first, owner->id, PinHash::hash(new_pin), PinHash::hash(next), actor_of(owner));
+    _store.users().recover_owner(open->first, owner->id, PinHash::hash(new_pin), PinHash::hash(next), recorded_as(owner));
     _current = _store.users().get_user(owner->id);
     return next;
 }

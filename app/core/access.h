@@ -9,6 +9,7 @@
 // minutes). While locked, no PIN of that user is checked. A good PIN forgets the count.
 
 #include "core/access_refused.h"
+#include "core/actor.h"
 #include "core/permission.h"
 #include "core/store/records.h"
 
@@ -36,24 +37,26 @@ public:
     bool enabled();
     // The signed-in user; none while PINs are off or nobody is signed in.
     const std::optional<UserRow>& current() const { return _current; }
-    // What the signed-in user may do alone; everything while PINs are off.
+    // What the signed-in user may do alone; everything while PINs are off. For what a screen
+    // shows; the store's operations decide for themselves (see authorize).
     bool may(Permission permission);
-    // Who does an action now, with the approving owner; none while PINs are off.
-    std::optional<Actor> actor(const std::optional<UserRow>& approver = std::nullopt);
+    // Who does an action now at this till: the signed-in user (none while PINs are off or
+    // nobody is signed in), with the owner's approval for it when one was given.
+    Actor actor(std::optional<Approval> approval = std::nullopt) const;
 
     // The first owner, signed in at once. Returns the recovery code, to be shown once.
     QString create_first_owner(const QString& name, const QString& pin);
-    std::int64_t add_user(const QString& name, Role role, const QString& pin);
-    void change_pin(std::int64_t user_id, const QString& pin);
+    std::int64_t add_user(const QString& name, Role role, const QString& pin, const Actor& actor);
+    void change_pin(std::int64_t user_id, const QString& pin, const Actor& actor);
 
     // Signs the user in, or throws AccessRefused (WrongPin, Locked) after recording the failure.
     void sign_in(std::int64_t user_id, const QString& pin);
     void sign_out() { _current.reset(); }
 
-    // The owner whose PIN this is, when a cashier's action needs one: the approval is
-    // recorded. A wrong PIN counts against every owner it was tried on, is recorded, and
-    // throws AccessRefused.
-    UserRow approve(const QString& owner_pin, Permission permission);
+    // The approval of the owner whose PIN this is, for one action that needs `permissions`:
+    // the approval is recorded. A wrong PIN counts against every owner it was tried on, is
+    // recorded, and throws AccessRefused.
+    Approval approve(const QString& owner_pin, const Permissions& permissions);
 
     // A forgotten owner PIN: the recovery code (works once) sets `new_pin` for the first
     // owner and signs them in. Returns the next recovery code, to be shown once.
@@ -68,7 +71,7 @@ private:
     static void check_pin_format(const QString& pin);
     std::int64_t failures_after_wrong(const UserRow& user) const;
     QDateTime lock_end(std::int64_t failed_count) const;
-    Actor actor_of(const std::optional<UserRow>& user) const;
+    Authorized recorded_as(const std::optional<UserRow>& user) const;
 
     Store& _store;
     Clock _clock;

@@ -27,7 +27,19 @@ bool Cart::set_quantity(int index, std::int64_t quantity)
     if (index < 0 || index >= size() || quantity < 1 || quantity > MAX_QUANTITY)
         return false;
     _lines[std::size_t(index)].quantity = quantity;
+    keep_discount_within_subtotal();
     return true;
+}
+
+void Cart::set_discount(double baht)
+{
+    _discount = baht;
+    keep_discount_within_subtotal();
+}
+
+void Cart::keep_discount_within_subtotal()
+{
+    _discount = std::min(_discount, subtotal());
 }
 
 bool Cart::remove(int index)
@@ -35,6 +47,7 @@ bool Cart::remove(int index)
     if (index < 0 || index >= size())
         return false;
     _lines.erase(_lines.begin() + index);
+    keep_discount_within_subtotal();
     return true;
 }
 

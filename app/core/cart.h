@@ -51,9 +51,9 @@ public:
     // The sum of the line subtotals, added in cart order.
     double subtotal() const;
     double discount() const { return _discount; }
-    // The discount is limited to the subtotal only when it is entered; lines removed
-    // later leave it as it is, and the payable amount then stops at 0.
-    void set_discount(double baht) { _discount = baht; }
+    // The discount never exceeds the subtotal: lines removed or made fewer later take it
+    // down with them.
+    void set_discount(double baht);
     // Subtotal less discount, never below 0.
     double payable() const;
 
@@ -63,6 +63,7 @@ private:
     QString _sale_key = new_sale_key();
 
     static QString new_sale_key();
+    void keep_discount_within_subtotal();
 };
 
 } // namespace kestrova

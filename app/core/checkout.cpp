@@ -17,7 +17,7 @@ Checkout::Checkout(Store& store, QDir receipts_base)
 }
 
 CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
-                                 const ShopSettings& settings)
+                                 const ShopSettings& settings, const Actor& actor)
 {
     NewTransaction tx;
     tx.subtotal = amounts.subtotal;
@@ -30,7 +30,6 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     // The rate the VAT was worked at stays with the sale, for its receipt shown again later.
     tx.tax_rate = settings.tax_rate_text;
     tx.tax_invoice = settings.issues_tax_invoices();
-    tx.user_id = _seller;
     tx.sale_key = cart.sale_key();
 
     std::vector<NewTransactionItem> items;
@@ -42,7 +41,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
         receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
     }
 
-    const StoredSale stored = _store.sales().save_transaction(tx, items);
+    const StoredSale stored = _store.sales().save_transaction(tx, items, actor);
     if (stored.already_stored)
         return stored_sale(stored, settings);
 

@@ -2,6 +2,7 @@
 // The last step of a sale: the payment has been taken; store the sale whole, then write
 // its receipt. A receipt that cannot be written does not undo a stored sale.
 
+#include "core/actor.h"
 #include "core/payment_type.h"
 #include "core/receipt_line.h"
 #include "core/sale_amounts.h"
@@ -55,11 +56,9 @@ public:
     // the sale could not be stored; nothing of it is then in the store, unless the
     // connection was lost while it committed. Paying the same cart again is then safe: the
     // sale is stored under the cart's key once, and a retry finds it (stored_before).
+    // `actor` sells: the one signed in, with the owner's approval of the cart's discount.
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
-                           const ShopSettings& settings);
-
-    // The signed-in user whose sales these are; none while PINs are off.
-    void set_seller(std::optional<std::int64_t> user_id) { _seller = user_id; }
+                           const ShopSettings& settings, const Actor& actor);
 
 private:
     // The sale `stored` as the store holds it, for a cart whose sale an earlier try stored.
@@ -69,7 +68,6 @@ private:
     void write_receipt(CompletedSale& sale, const std::function<std::vector<ReceiptLine>()>& lines);
 
     Store& _store;
-    std::optional<std::int64_t> _seller;
     QDir _receipts_base;
     std::function<QDateTime()> _clock;
 };

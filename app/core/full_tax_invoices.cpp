@@ -45,7 +45,7 @@ IssuedInvoice FullTaxInvoices::document(const FullTaxInvoiceRow& invoice, const 
 }
 
 IssuedInvoice FullTaxInvoices::issue(std::int64_t sale_id, const Buyer& buyer, const ShopSettings& settings,
-                                     const std::optional<Actor>& actor)
+                                     const Actor& actor)
 {
     check_shop(settings);
     const FullTaxInvoiceRow invoice = _store.invoices().issue_full(sale_id, buyer, actor);

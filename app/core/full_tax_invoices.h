@@ -5,6 +5,7 @@
 // invoice comes back marked as a copy: a sale never has two.
 
 #include "core/receipt_line.h"
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ public:
     // particulars (see ShopSettings::full_invoice_faults) or the buyer's are not complete,
     // or the sale cannot have one; StoreError when it could not be stored.
     IssuedInvoice issue(std::int64_t sale_id, const Buyer& buyer, const ShopSettings& settings,
-                        const std::optional<Actor>& actor);
+                        const Actor& actor);
     // The sale's invoice again, marked as a copy, to print (no file); none when it has none.
     std::optional<IssuedInvoice> copy_of(std::int64_t sale_id, const ShopSettings& settings);
 

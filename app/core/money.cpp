@@ -205,4 +205,9 @@ std::optional<double> parse_plain_amount(const QString& text)
     return read_double(trimmed.toStdString());
 }
 
+bool amount_in_range(double amount)
+{
+    return std::isfinite(amount) && amount >= 0 && amount <= MAX_AMOUNT;
+}
+
 } // namespace kestrova

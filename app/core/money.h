@@ -18,6 +18,12 @@ QString baht_spaced(double value);                         // "฿ 1,234.50" (to
 QString baht_price(double value);                          // "฿1,234", "฿7.50" (quick buttons: whole baht when whole)
 QString baht_spaced_whole(double value);                   // "฿ 1,000" (quick cash amounts)
 
+// The most any amount typed or read from a file may be: larger is a slip of the finger or a
+// hostile file, never a sale of a small shop.
+constexpr double MAX_AMOUNT = 10'000'000.0;
+// A number of baht the shop can hold: finite, from 0 to MAX_AMOUNT.
+bool amount_in_range(double amount);
+
 // Rounds to `decimals` places on the exact binary value, halves to even.
 double round_to(double value, int decimals);
 // VAT of a payable amount at a percentage rate, rounded to the satang.

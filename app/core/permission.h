@@ -1,9 +1,12 @@
 #pragma once
-// What a cashier may not do alone once PINs are on: each asks for an owner's PIN on the spot.
+// What a cashier may not do alone once PINs are on: each asks for an owner's PIN on the
+// spot. The rules are kept here, once; the store's operations ask them (see authorize).
 
 #include "core/store/records.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace kestrova {
 
@@ -11,13 +14,27 @@ enum class Permission {
     Refund,               // refunds and voids
     DiscountAboveLimit,   // a discount above the limit the owner set
     EditPriceOrCost,
+    AddProduct,
+    ChangeBarcode,        // giving a product another barcode, or taking its barcode away
     DeleteProduct,
     AdjustStock,
-    Settings,             // the settings page, the PromptPay ID above all
-    Expenses,
+    ImportProducts,
+    Export,               // lists of products, sales, refunds and expenses leave the shop
+    Settings,             // the shop's settings, the PromptPay ID above all
+    ManageUsers,          // adding a user, another user's PIN
+    Backups,              // a backup made or its folder chosen, a restore, the store moved
+    Expenses,             // the expense book: read, add, delete
     ProfitFigures,        // cost, profit and net figures of the reports page
+    ViewCosts,            // products' costs on the inventory page
+    ExpectedCash,         // the expected cash of a shift before it is closed
     CloseShortOrOver,     // closing a shift whose drawer count differs from the expected cash
+    CashOutAboveLimit,    // taking more cash out of the drawer than the limit the owner set
+    OpenDrawer,           // the drawer opened without a sale
+    ReprintTaxInvoice,    // a tax invoice printed again
+    AuditLog,             // reading the record of sensitive actions
 };
+
+using Permissions = std::vector<Permission>;
 
 // The owner may do everything; a cashier none of the above.
 bool may(Role role, Permission permission);
@@ -26,5 +43,7 @@ QString role_code(Role role);   // "owner", "cashier", as stored
 Role role_from_code(const QString& code);
 // The name of a permission in the audit log ("refund", "settings", ...).
 QString permission_code(Permission permission);
+// The names of several, joined by ", ".
+QString permission_codes(const Permissions& permissions);
 
 } // namespace kestrova

@@ -1,6 +1,8 @@
 #include "core/product_import.h"
 
+#include "core/authorize.h"
 #include "core/money.h"
+#include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"
@@ -253,9 +255,10 @@ int ProductImport::count(ImportFate fate) const
     return n;
 }
 
-int ProductImport::commit(Store& store) const
+int ProductImport::commit(Store& store, const Actor& actor) const
 {
     return store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::ImportProducts});
         int stored = 0;
         for (const ImportRow& row : _rows) {
             if (row.fate == ImportFate::Refused)
@@ -277,6 +280,10 @@ int ProductImport::commit(Store& store) const
             }
             ++stored;
         }
+        AuditBook::record(db, who, QStringLiteral("products_imported"),
+                          QStringLiteral("%1 added, %2 updated")
+                              .arg(count(ImportFate::Added))
+                              .arg(count(ImportFate::Updated)));
         return stored;
     });
 }

@@ -15,6 +15,7 @@
 // An empty optional cell leaves an updated product's value as it is, and gives a new
 // product the usual default.
 
+#include "core/actor.h"
 #include "core/csv_reader.h"
 #include "core/store/records.h"
 
@@ -96,7 +97,7 @@ public:
     // Stores every accepted row in one unit of work and returns how many. Barcodes are
     // looked up again inside it, so a product another till added since the preview is
     // updated, not added twice. Throws StoreError; nothing is then stored.
-    int commit(Store& store) const;
+    int commit(Store& store, const Actor& actor) const;
 
 private:
     std::vector<ImportRow> _rows;

@@ -15,7 +15,7 @@ Refunds::Refunds(Store& store, QDir receipts_base)
 {
 }
 
-CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& settings, const std::optional<Actor>& actor)
+CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& settings, const Actor& actor)
 {
     CompletedRefund done;
     done.refund = _store.refunds().save_refund(request, actor);
@@ -38,7 +38,7 @@ CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& se
 }
 
 CompletedRefund Refunds::refund_all(std::int64_t sale_id, PaymentType method, const QString& reason,
-                                    const ShopSettings& settings)
+                                    const ShopSettings& settings, const Actor& actor)
 {
     NewRefund request;
     request.transaction_id = sale_id;
@@ -47,7 +47,7 @@ CompletedRefund Refunds::refund_all(std::int64_t sale_id, PaymentType method, co
     // What is left as read now; the store checks it again inside the refund's unit.
     for (const TransactionItemRow& line : _store.refunds().get_refundable(sale_id).lines)
         request.lines.push_back({line.id, line.quantity - line.refunded});
-    return refund(request, settings);
+    return refund(request, settings, actor);
 }
 
 } // namespace kestrova

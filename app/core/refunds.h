@@ -7,6 +7,7 @@
 
 #include "core/payment_type.h"
 #include "core/receipt_line.h"
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <QDir>
@@ -39,11 +40,11 @@ public:
     // it could not be stored; nothing of it is then in the store.
     // With an actor (PINs on), the refund keeps its user and is recorded in the audit log.
     CompletedRefund refund(const NewRefund& request, const ShopSettings& settings,
-                           const std::optional<Actor>& actor = std::nullopt);
+                           const Actor& actor);
     // The refund of every unit of the sale that is left: the sale's void when nothing of
     // it was refunded before.
     CompletedRefund refund_all(std::int64_t sale_id, PaymentType method, const QString& reason,
-                               const ShopSettings& settings);
+                               const ShopSettings& settings, const Actor& actor);
 
 private:
     Store& _store;

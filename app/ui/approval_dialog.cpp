@@ -7,6 +7,7 @@
 #include "ui/user_action.h"
 
 #include <QDialogButtonBox>
+#include <QStringList>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -56,14 +57,46 @@ QString permission_text(Permission permission)
         return t(QStringLiteral("perm_profit"));
     case Permission::CloseShortOrOver:
         return t(QStringLiteral("perm_close_shift"));
+    case Permission::AddProduct:
+        return t(QStringLiteral("perm_add_product"));
+    case Permission::ChangeBarcode:
+        return t(QStringLiteral("perm_barcode"));
+    case Permission::ImportProducts:
+        return t(QStringLiteral("perm_import"));
+    case Permission::Export:
+        return t(QStringLiteral("perm_export"));
+    case Permission::ManageUsers:
+        return t(QStringLiteral("perm_users"));
+    case Permission::Backups:
+        return t(QStringLiteral("perm_backups"));
+    case Permission::ViewCosts:
+        return t(QStringLiteral("perm_costs"));
+    case Permission::ExpectedCash:
+        return t(QStringLiteral("perm_expected_cash"));
+    case Permission::CashOutAboveLimit:
+        return t(QStringLiteral("perm_cash_out"));
+    case Permission::OpenDrawer:
+        return t(QStringLiteral("perm_open_drawer"));
+    case Permission::ReprintTaxInvoice:
+        return t(QStringLiteral("perm_reprint_tax_invoice"));
+    case Permission::AuditLog:
+        return t(QStringLiteral("perm_audit_log"));
     }
     return QString();
 }
 
-ApprovalDialog::ApprovalDialog(Access& access, Permission permission, const QString& what, QWidget* parent)
+QString permissions_text(const Permissions& permissions)
+{
+    QStringList words;
+    for (Permission permission : permissions)
+        words << permission_text(permission);
+    return words.join(QStringLiteral(", "));
+}
+
+ApprovalDialog::ApprovalDialog(Access& access, Permissions permissions, const QString& what, QWidget* parent)
     : QDialog(parent)
     , _access(access)
-    , _permission(permission)
+    , _permissions(std::move(permissions))
 {
     setObjectName(QStringLiteral("approval_dialog"));
     setWindowTitle(t(QStringLiteral("approval_title")));
@@ -91,9 +124,9 @@ ApprovalDialog::ApprovalDialog(Access& access, Permission permission, const QStr
 void ApprovalDialog::_try(const QString& pin)
 {
     try {
-        const UserRow owner = _access.approve(pin, _permission);
+        const Approval approval = _access.approve(pin, _permissions);
         accept();
-        emit approved(owner);
+        emit approved(approval);
     } catch (const AccessRefused& refused) {
         _pad->set_message(refused_pin_text(refused));
     } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 // refused, and the dialog stays for another try or Cancel.
 
 #include "core/access_refused.h"
+#include "core/actor.h"
 #include "core/permission.h"
 #include "core/store/records.h"
 
@@ -19,16 +20,16 @@ class PinPad;
 class ApprovalDialog : public QDialog {
     Q_OBJECT
 public:
-    ApprovalDialog(Access& access, Permission permission, const QString& what, QWidget* parent = nullptr);
+    ApprovalDialog(Access& access, Permissions permissions, const QString& what, QWidget* parent = nullptr);
 
 signals:
-    void approved(const kestrova::UserRow& owner);
+    void approved(const kestrova::Approval& approval);
 
 private:
     void _try(const QString& pin);
 
     Access& _access;
-    Permission _permission;
+    Permissions _permissions;
     PinPad* _pad = nullptr;
 };
 
@@ -36,5 +37,7 @@ private:
 QString refused_pin_text(const AccessRefused& refused);
 // The words for what the permission lets a person do ("open the settings").
 QString permission_text(Permission permission);
+// The same for several, joined.
+QString permissions_text(const Permissions& permissions);
 
 } // namespace kestrova

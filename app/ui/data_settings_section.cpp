@@ -1,5 +1,6 @@
 #include "ui/data_settings_section.h"
 
+#include "core/access.h"
 #include "core/backups.h"
 #include "core/checkout.h"
 #include "core/product_import.h"
@@ -176,7 +177,7 @@ void DataSettingsSection::_choose_backup_folder()
         return;
     // Stored at once, so that "back up now" and the day's backup write where the page says.
     if (!run_action(this, QStringLiteral("Backup"), QStringLiteral("set_backup_folder_failed"), [&] {
-            _shop.store.settings().set_setting(QStringLiteral("backup_folder"), QDir::cleanPath(chosen));
+            _shop.store.settings().save({{QStringLiteral("backup_folder"), QDir::cleanPath(chosen)}}, _shop.access.actor());
         }))
         return;
     backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));

@@ -1,10 +1,13 @@
 #include "ui/import_dialog.h"
 
+#include "core/access.h"
+
 #include "core/shop_context.h"
 #include "core/translation.h"
 #include "ui/data_table_view.h"
 #include "ui/import_rows_model.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/user_action.h"
 
 #include <QHBoxLayout>
@@ -78,15 +81,14 @@ void ImportDialog::_build_ui()
 
 void ImportDialog::_confirm()
 {
-    int stored = 0;
     // All accepted rows or none: a failure keeps the dialog, so the owner can try again.
-    if (!run_action(this, QStringLiteral("Import"), QStringLiteral("imp_failed"),
-                    [&] { stored = _preview.commit(_shop.store); }))
-        return;
-    accept();
-    emit imported(stored);
-    MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
-                            t(QStringLiteral("imp_done"), {{"count", QString::number(stored)}}));
+    act(this, _shop.access, {QStringLiteral("Import"), QStringLiteral("imp_failed"), QString()}, [this](const Actor& actor) {
+        const int stored = _preview.commit(_shop.store, actor);
+        accept();
+        emit imported(stored);
+        MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
+                                t(QStringLiteral("imp_done"), {{"count", QString::number(stored)}}));
+    });
 }
 
 } // namespace kestrova

@@ -1,6 +1,7 @@
 #include "ui/inventory.h"
 
 #include "core/access.h"
+#include "core/permission_refused.h"
 
 #include "core/shop_context.h"
 #include "core/store/catalogue.h"
@@ -197,8 +198,7 @@ void InventoryScreen::_on_row_button(int row, int button)
         _edit_product(id);
         break;
     case StockButton:
-        with_permission(this, _shop.access, Permission::AdjustStock,
-                        [this, id, name](const std::optional<UserRow>& approver) { _adjust_stock(id, name, 0, approver); });
+        _adjust_stock(id, name, 0);
         break;
     case DeleteButton:
         _delete_product(id);
@@ -208,31 +208,33 @@ void InventoryScreen::_on_row_button(int row, int button)
     }
 }
 
-void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store, std::function<bool(const ProductData&)> needs_approval)
+void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store)
 {
-    connect(dialog, &QDialog::finished, this, [this, dialog, store, needs_approval](int result) {
+    connect(dialog, &QDialog::finished, this, [this, dialog, store](int result) {
         if (result != QDialog::Accepted) {
             dialog->deleteLater();
             return;
         }
-        const ProductData data = dialog->get_data();
-        if (!needs_approval || !needs_approval(data)) {
-            _store_form(dialog, store, data, std::nullopt);
-            return;
-        }
-        with_permission(
-            this, _shop.access, Permission::EditPriceOrCost,
-            [this, dialog, store, data](const std::optional<UserRow>& approver) { _store_form(dialog, store, data, approver); },
-            QString(), [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); });
+        _store_form(dialog, store, dialog->get_data(), _shop.access.actor());
     });
     dialog->open();
 }
 
 void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data,
-                                  const std::optional<UserRow>& approver)
+                                  const Actor& actor)
 {
     try {
-        store(data, approver);
+        store(data, actor);
+    } catch (const PermissionRefused& refusal) {
+        // The form waits behind the owner's prompt; cancelled, it opens again as it was.
+        const auto reopen = [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); };
+        if (ask_owner_for(
+                refusal, this, _shop.access,
+                [this, dialog, store, data](const Actor& approved) { _store_form(dialog, store, data, approved); }, reopen))
+            return;
+        report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), refusal);
+        reopen();
+        return;
     } catch (const std::exception& e) {
         // The barcode may have been taken since the form checked it.
         std::optional<ProductRow> holder;
@@ -259,7 +261,7 @@ void InventoryScreen::_add_product()
 {
     Catalogue& catalogue = _shop.store.catalogue();
     _open_form(new ProductDialog(catalogue, std::nullopt, this),
-               [&catalogue](const ProductData& data, const std::optional<UserRow>&) { catalogue.add_product(data); });
+               [&catalogue](const ProductData& data, const Actor& actor) { catalogue.add_product(data, actor); });
 }
 
 void InventoryScreen::_edit_product(std::int64_t product_id)
@@ -270,21 +272,13 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
                     [&] { product = catalogue.get_product_by_id(product_id); })
         || !product)
         return;
-    Access& access = _shop.access;
-    const double price = product->price;
-    const double cost = product->cost;
-    _open_form(
-        new ProductDialog(catalogue, product, this),
-        [&catalogue, &access, product_id](const ProductData& data, const std::optional<UserRow>& approver) {
-            catalogue.update_product(product_id, data, access.actor(approver));
-        },
-        [&access, price, cost](const ProductData& data) {
-            return (data.price != price || data.cost != cost) && !access.may(Permission::EditPriceOrCost);
-        });
+    _open_form(new ProductDialog(catalogue, product, this),
+               [&catalogue, product_id](const ProductData& data, const Actor& actor) {
+                   catalogue.update_product(product_id, data, actor);
+               });
 }
 
-void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start,
-                                    const std::optional<UserRow>& approver)
+void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start)
 {
     auto* input = new QInputDialog(this);
     input->setObjectName(QStringLiteral("stock_input"));
@@ -295,18 +289,19 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
     input->setIntRange(-9999, 9999);
     input->setIntStep(1);
     input->setIntValue(start);
-    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name, approver](int change) {
+    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name](int change) {
         if (change == 0)
             return;
-        const bool stored = run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), [&] {
-            _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("manual"),
-                                                 QStringLiteral("Manual adjustment"), _shop.access.actor(approver));
-        });
-        if (stored)
-            _refresh_from_user();
-        else
-            // Ask again with the amount given, to retry or cancel.
-            _adjust_stock(product_id, product_name, change, approver);
+        act(
+            this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
+            [this, product_id, change](const Actor& actor) {
+                _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("manual"),
+                                                     QStringLiteral("Manual adjustment"), actor);
+                _refresh_from_user();
+            },
+            {},
+            // Asked again with the amount given, to retry or cancel.
+            [this, product_id, product_name, change] { _adjust_stock(product_id, product_name, change); });
     });
     input->open();
 }
@@ -315,11 +310,11 @@ void InventoryScreen::_delete_product(std::int64_t product_id)
 {
     if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
         return;
-    with_permission(this, _shop.access, Permission::DeleteProduct, [this, product_id](const std::optional<UserRow>& approver) {
-        if (run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"),
-                       [&] { _shop.store.catalogue().delete_product(product_id, _shop.access.actor(approver)); }))
+    act(this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"), QString()},
+        [this, product_id](const Actor& actor) {
+            _shop.store.catalogue().delete_product(product_id, actor);
             _refresh_from_user();
-    });
+        });
 }
 
 void InventoryScreen::_show_low_stock()

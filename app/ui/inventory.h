@@ -2,6 +2,7 @@
 // The inventory page: the active products with a search and a category filter, low-stock
 // rows marked, and per row an edit form, a manual stock change and a soft delete.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <QWidget>
@@ -48,20 +49,15 @@ private:
     void _on_row_button(int row, int button);
     void _add_product();
     void _edit_product(std::int64_t product_id);
-    void _adjust_stock(std::int64_t product_id, const QString& product_name, int start,
-                       const std::optional<UserRow>& approver);
+    void _adjust_stock(std::int64_t product_id, const QString& product_name, int start);
     void _delete_product(std::int64_t product_id);
     void _show_low_stock();
-    // Opens the form; once it is accepted, `store` saves it. A refused save says why and
-    // opens the form again with everything in it.
-    // Opens the form; once it is accepted, stores it. A change that needs an owner's PIN
-    // (`needs_approval`) is stored once an owner approves; a cancelled approval opens the
-    // form again with what was typed.
-    using StoreForm = std::function<void(const ProductData&, const std::optional<UserRow>& approver)>;
-    void _open_form(ProductDialog* dialog, StoreForm store,
-                    std::function<bool(const ProductData&)> needs_approval = {});
-    void _store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data,
-                     const std::optional<UserRow>& approver);
+    // Opens the form; once it is accepted, `store` saves it as the one signed in. A save the
+    // store refuses for want of an owner is stored once an owner approves; a cancelled
+    // approval or a refused save opens the form again with everything in it.
+    using StoreForm = std::function<void(const ProductData&, const Actor& actor)>;
+    void _open_form(ProductDialog* dialog, StoreForm store);
+    void _store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data, const Actor& actor);
 
     ShopContext& _shop;
     QLineEdit* search = nullptr;

@@ -246,22 +246,21 @@ QWidget* MainWindow::_page(int index, bool* built_now)
 void MainWindow::_navigate(int index)
 {
     if (index != 3) {
-        _show_page(index, std::nullopt);
+        _show_page(index);
         return;
     }
     // The click checked the button; it stays on the page shown until an owner approves.
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == _current);
-    with_permission(this, _shop.access, Permission::Settings,
-                    [this](const std::optional<UserRow>& approver) { _show_page(3, approver); });
+    with_permission(this, _shop.access, Permission::Settings, [this] { _show_page(3); });
 }
 
-void MainWindow::_show_page(int index, const std::optional<UserRow>& approver)
+void MainWindow::_show_page(int index)
 {
     _current = index;
     for (int i = 0; i < int(nav_buttons.size()); ++i)
         nav_buttons[i]->setChecked(i == index);
-    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index, &approver] {
+    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
         bool built_now = false;
         stack->setCurrentWidget(_page(index, &built_now));
         if (index == 0) {
@@ -269,8 +268,6 @@ void MainWindow::_show_page(int index, const std::optional<UserRow>& approver)
             if (!focused || !pos_screen->isAncestorOf(focused))
                 pos_screen->setFocus();
         }
-        if (index == 3)
-            settings_screen->set_approver(approver);
         // A page just built has just read its rows.
         if (built_now)
             return;
@@ -285,7 +282,6 @@ void MainWindow::lock()
 {
     _idle->stop();
     _shop.access.sign_out();
-    _shop.checkout.set_seller(std::nullopt);
     if (!_shop.access.enabled()) {
         _show_locked(false);
         return;
@@ -305,7 +301,7 @@ void MainWindow::_on_signed_in()
 {
     _show_locked(false);
     // The next person starts at the counter, never on a page the last one opened.
-    _show_page(0, std::nullopt);
+    _show_page(0);
     if (reports_screen)
         reports_screen->forget_approval();
     _show_user();
@@ -314,7 +310,6 @@ void MainWindow::_on_signed_in()
 void MainWindow::_show_user()
 {
     const std::optional<UserRow>& user = _shop.access.current();
-    _shop.checkout.set_seller(user ? std::optional<std::int64_t>(user->id) : std::nullopt);
     const bool on = _shop.access.enabled();
     _user_label->setVisible(on && user);
     _switch_btn->setVisible(on);

@@ -44,7 +44,7 @@ protected:
 private:
     void _build_ui();
     void _navigate(int index);
-    void _show_page(int index, const std::optional<UserRow>& approver);
+    void _show_page(int index);
     void _on_signed_in();
     void _show_user();
     void _show_locked(bool locked);

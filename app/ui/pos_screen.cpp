@@ -483,8 +483,9 @@ void POSScreen::_set_discount()
     input->setDoubleDecimals(2);
     input->setDoubleValue(_cart.discount());
     connect(input, &QInputDialog::doubleValueSelected, this, [this](double value) {
-        const auto give = [this, value](const std::optional<UserRow>&) {
+        const auto give = [this, value](std::optional<Approval> approval) {
             _cart.set_discount(value);
+            _discount_approval = std::move(approval);
             _update_totals();
         };
         if (_shop.access.may(Permission::DiscountAboveLimit)) {
@@ -502,8 +503,9 @@ void POSScreen::_set_discount()
             give(std::nullopt);
             return;
         }
-        with_permission(this, _shop.access, Permission::DiscountAboveLimit, give,
-                        t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}));
+        // The approval goes with the cart to its sale, which the store lets through once.
+        ask_owner(this, _shop.access, {Permission::DiscountAboveLimit},
+                  t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}), give);
     });
     input->open();
 }
@@ -633,7 +635,7 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
 {
     CompletedSale sale;
     try {
-        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings);
+        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor(_discount_approval));
     } catch (const std::exception& e) {
         // The cart, the discount and what was typed stay: the same sale can be taken again,
         // and is stored once under the cart's key even when the lost commit had stored it.
@@ -657,6 +659,7 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     if (sale.receipt_error)
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
+    _discount_approval.reset();
     _refresh_cart();
     _show_sale_banner(sale, extra);
     _load_quick_products();

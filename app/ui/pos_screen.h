@@ -3,6 +3,7 @@
 // the cart, take the payment and store the sale. The cart and its amounts are the
 // core's; this page shows and edits them.
 
+#include "core/actor.h"
 #include "core/cart.h"
 #include "core/checkout.h"
 #include "core/payment_type.h"
@@ -103,6 +104,8 @@ private:
 
     ShopContext& _shop;
     Cart _cart;
+    // The owner's approval of the cart's discount, for its one sale.
+    std::optional<Approval> _discount_approval;
     ScanGate* _gate = nullptr;
     QStringList _waiting_scans;
     std::optional<CompletedSale> _last_sale;

@@ -6,6 +6,7 @@
 #include "core/full_tax_invoices.h"
 #include "core/money.h"
 #include "core/payment_type.h"
+#include "core/permission_refused.h"
 #include "core/printing/receipt_printer.h"
 #include "core/receipt.h"
 #include "core/shop_settings.h"
@@ -293,7 +294,7 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     show_profit->setMinimumHeight(32);
     show_profit->hide();
     connect(show_profit, &QPushButton::clicked, this, [this] {
-        with_permission(this, _shop.access, Permission::ProfitFigures, [this](const std::optional<UserRow>&) {
+        with_permission(this, _shop.access, Permission::ProfitFigures, [this] {
             _profit_approved = true;
             _show_figures_allowed();
         });
@@ -449,7 +450,7 @@ void ReportsScreen::_build_expenses_tab()
         "QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
         " QPushButton:hover { background: #c0392b; }"));
     connect(save_button, &QPushButton::clicked, this, [this] {
-        with_permission(this, _shop.access, Permission::Expenses, [this](const std::optional<UserRow>&) { _save_new_expense(); });
+        _save_new_expense(_shop.access.actor());
     });
     form->addRow(save_button);
     layout->addWidget(box);
@@ -472,8 +473,9 @@ void ReportsScreen::_build_expenses_tab()
         if (!expenses_model->has_row(row))
             return;
         const std::int64_t id = expenses_model->row(row).id;
-        with_permission(this, _shop.access, Permission::Expenses,
-                        [this, id](const std::optional<UserRow>&) { _delete_expense(id); });
+        if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")))
+            == MessageBox::Yes)
+            _delete_expense(id, _shop.access.actor());
     });
     listing_layout->addWidget(expenses_table, 1);
     layout->addLayout(listing_layout, 1);
@@ -745,6 +747,9 @@ void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer
         settings = _shop.store.settings().load();
         FullTaxInvoices invoices(_shop.store, _shop.checkout.receipts_base());
         issued = invoices.issue(sale_id, buyer, settings, _shop.access.actor());
+    } catch (const PermissionRefused& refusal) {
+        report_failure(dialog, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), refusal);
+        return;
     } catch (const InvoiceRefused& refused) {
         // Nothing was issued; the dialog keeps what was typed, to be corrected.
         report_failure(dialog, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), refused, false);
@@ -769,27 +774,38 @@ void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer
 
 void ReportsScreen::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)
 {
-    with_permission(detail, _shop.access, Permission::Refund, [this, sale_id, detail](const std::optional<UserRow>& approver) {
+    // The owner is asked before the lines are chosen; the approval serves this one refund.
+    const auto open = [this, sale_id, detail](std::optional<Approval> approval) {
         run_action(detail, QStringLiteral("Refund"), QStringLiteral("refund_failed"), [&] {
             auto* dialog = new RefundDialog(_shop.store.refunds().get_refundable(sale_id), detail);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
-            connect(dialog, &RefundDialog::confirmed, this, [this, dialog, detail, approver](const NewRefund& request) {
-                _make_refund(request, dialog, detail, approver);
+            connect(dialog, &RefundDialog::confirmed, this, [this, dialog, detail, approval](const NewRefund& request) {
+                _make_refund(request, dialog, detail, _shop.access.actor(approval));
             });
             dialog->open();
         });
-    });
+    };
+    if (_shop.access.may(Permission::Refund))
+        open(std::nullopt);
+    else
+        ask_owner(detail, _shop.access, {Permission::Refund}, QString(), open);
 }
 
 void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
-                                 const std::optional<UserRow>& approver)
+                                 const Actor& actor)
 {
     CompletedRefund done;
     ShopSettings settings;
     try {
         settings = _shop.store.settings().load();
         Refunds refunds(_shop.store, _shop.checkout.receipts_base());
-        done = refunds.refund(request, settings, _shop.access.actor(approver));
+        done = refunds.refund(request, settings, actor);
+    } catch (const PermissionRefused& refusal) {
+        if (!ask_owner_for(refusal, dialog, _shop.access, [this, request, dialog, detail](const Actor& approved) {
+                _make_refund(request, dialog, detail, approved);
+            }))
+            report_failure(dialog, QStringLiteral("Refund"), QStringLiteral("refund_failed"), refusal);
+        return;
     } catch (const RefundRefused& refused) {
         // Nothing was stored; the dialog keeps what was chosen, to be corrected.
         report_failure(dialog, QStringLiteral("Refund"), QStringLiteral("refund_failed"), refused, false);
@@ -841,7 +857,7 @@ void ReportsScreen::retranslate_ui()
 
 // ---- expense book -------------------------------------------------------------------
 
-void ReportsScreen::_save_new_expense()
+void ReportsScreen::_save_new_expense(const Actor& actor)
 {
     const QString category = exp_category->currentData().toString();
     const double amount = exp_amount->value();
@@ -854,7 +870,11 @@ void ReportsScreen::_save_new_expense()
         return;
     }
     try {
-        _shop.store.expenses().add_expense(category, amount, note, date);
+        _shop.store.expenses().add_expense(category, amount, note, date, actor);
+    } catch (const PermissionRefused& refusal) {
+        if (!ask_owner_for(refusal, this, _shop.access, [this](const Actor& approved) { _save_new_expense(approved); }))
+            report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_save_failed"), refusal);
+        return;
     } catch (const std::exception& e) {
         // The form keeps what was typed, so the user can try again once the store is free.
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_save_failed"), e, false);
@@ -868,12 +888,15 @@ void ReportsScreen::_save_new_expense()
     _refresh_from_user();
 }
 
-void ReportsScreen::_delete_expense(std::int64_t expense_id)
+void ReportsScreen::_delete_expense(std::int64_t expense_id, const Actor& actor)
 {
-    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
-        return;
     try {
-        _shop.store.expenses().delete_expense(expense_id);
+        _shop.store.expenses().delete_expense(expense_id, actor);
+    } catch (const PermissionRefused& refusal) {
+        if (!ask_owner_for(refusal, this, _shop.access,
+                           [this, expense_id](const Actor& approved) { _delete_expense(expense_id, approved); }))
+            report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_delete_failed"), refusal);
+        return;
     } catch (const std::exception& e) {
         report_failure(this, QStringLiteral("Expenses"), QStringLiteral("exp_delete_failed"), e, false);
         MessageBox::critical(this, t(QStringLiteral("exp_error_title")),

@@ -4,6 +4,7 @@
 // of the range with what was refunded of each, the best products, and the expense book.
 // A sale opened from the list can be refunded or voided from there.
 
+#include "core/actor.h"
 #include "core/refunds.h"
 #include "core/store/records.h"
 
@@ -111,15 +112,15 @@ private:
     // the status line.
     void _refresh_from_user(bool box = false);
     void _refresh_best_products();
-    void _save_new_expense();
-    void _delete_expense(std::int64_t expense_id);
+    void _save_new_expense(const Actor& actor);
+    void _delete_expense(std::int64_t expense_id, const Actor& actor);
     void _view_sales_details(const TransactionRow& tx);
     // The sale's receipt on the printer again; a failure is told when the printer gives up.
     void _reprint(const TransactionRow& tx);
     void _on_printed(const PrintResult& result);
     void _open_refund(std::int64_t sale_id, TransactionDetailDialog* detail);
     void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
-                      const std::optional<UserRow>& approver);
+                      const Actor& actor);
     void _print_refund(const CompletedRefund& done, const ShopSettings& settings);
     void _full_invoice(std::int64_t sale_id, TransactionDetailDialog* detail);
     void _issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, FullTaxInvoiceDialog* dialog,

@@ -10,6 +10,7 @@
 #include "ui/data_settings_section.h"
 #include "ui/fonts.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/printer_settings_section.h"
 #include "ui/tax_invoice_settings_section.h"
 #include "ui/till_settings_section.h"
@@ -279,21 +280,13 @@ void SettingsScreen::_save()
     }
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
-    if (!run_action(this, QStringLiteral("Settings"), QStringLiteral("set_save_failed"),
-                    [&] {
-                        _shop.store.settings().save(values.stored_form(settings_page_keys()),
-                                                    _shop.access.actor(_approver));
-                    }))
-        return;
-    _unreadable_rate.reset();
-    _show_rate_warning();
-    MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
-}
-
-void SettingsScreen::set_approver(const std::optional<UserRow>& approver)
-{
-    _approver = approver;
-    users_section->set_approver(approver);
+    act(this, _shop.access, {QStringLiteral("Settings"), QStringLiteral("set_save_failed"), QString()},
+        [this, values](const Actor& actor) {
+            _shop.store.settings().save(values.stored_form(settings_page_keys()), actor);
+            _unreadable_rate.reset();
+            _show_rate_warning();
+            MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
+        });
 }
 
 void SettingsScreen::_on_lang_changed_realtime(int index)
@@ -305,7 +298,7 @@ void SettingsScreen::_on_lang_changed_realtime(int index)
     // Stored first: a choice that cannot be stored is not made, and the combo box goes
     // back to the language still on screen.
     if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"),
-                   [&] { _shop.store.settings().set_setting(QStringLiteral("language"), code); })) {
+                   [&] { _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor()); })) {
         set_lang(code);
         return;
     }

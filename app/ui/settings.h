@@ -37,7 +37,6 @@ public:
     void retranslate_ui();
     // The owner who approved the page for a cashier (none for an owner or with PINs off):
     // recorded with what is saved. Each visit is approved anew.
-    void set_approver(const std::optional<UserRow>& approver);
 
 signals:
     // A backup replaced the whole store.
@@ -78,7 +77,6 @@ private:
     DataSettingsSection* data_section = nullptr;
     TillSettingsSection* till_section = nullptr;
     UsersSettingsSection* users_section = nullptr;
-    std::optional<UserRow> _approver;
     QPushButton* save_btn = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "core/access.h"
 #include "core/money.h"
+#include "core/permission_refused.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shift_report.h"
 #include "core/shop_context.h"
@@ -126,11 +127,19 @@ bool ShiftBar::ready_to_sell(std::function<void()> then)
     return false;
 }
 
-bool ShiftBar::_store(QWidget* dialog, const std::function<void()>& write)
+void ShiftBar::_store(QWidget* dialog, std::function<void(const Actor&)> write, std::function<void()> done,
+                      const Actor& actor)
 {
     try {
-        write();
-        return true;
+        write(actor);
+        done();
+        return;
+    } catch (const PermissionRefused& refusal) {
+        if (ask_owner_for(refusal, dialog, _shop.access, [this, dialog, write, done](const Actor& approved) {
+                _store(dialog, write, done, approved);
+            }))
+            return;
+        report_failure(dialog, QStringLiteral("Shift"), QStringLiteral("shift_failed"), refusal);
     } catch (const ShiftRefused& refused) {
         report_failure(dialog, QStringLiteral("Shift"), QStringLiteral("shift_failed"), refused, false);
         MessageBox::warning(dialog, t(QStringLiteral("msg_error")), refused_text(refused));
@@ -138,7 +147,6 @@ bool ShiftBar::_store(QWidget* dialog, const std::function<void()>& write)
         report_failure(dialog, QStringLiteral("Shift"), QStringLiteral("shift_failed"), e);
     }
     refresh();
-    return false;
 }
 
 void ShiftBar::_open_shift(const QString& note, std::function<void()> then)
@@ -146,13 +154,16 @@ void ShiftBar::_open_shift(const QString& note, std::function<void()> then)
     auto* dialog = new CashDialog(CashDialog::Purpose::OpeningFloat, note, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CashDialog::confirmed, this, [this, dialog, then](double amount, const QString&) {
-        if (!_store(dialog, [&] { _shop.store.shifts().open(amount, _shop.access.actor()); }))
-            return;
-        dialog->accept();
-        refresh();
-        _open_drawer();
-        if (then)
-            then();
+        _store(
+            dialog, [this, amount](const Actor& actor) { _shop.store.shifts().open(amount, actor); },
+            [this, dialog, then] {
+                dialog->accept();
+                refresh();
+                _open_drawer();
+                if (then)
+                    then();
+            },
+            _shop.access.actor());
     });
     dialog->open();
 }
@@ -163,11 +174,17 @@ void ShiftBar::_move_cash(CashDirection direction)
                                   QString(), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CashDialog::confirmed, this, [this, dialog, direction](double amount, const QString& reason) {
-        if (!_store(dialog, [&] { _shop.store.shifts().move_cash(direction, amount, reason, _shop.access.actor()); }))
-            return;
-        dialog->accept();
-        refresh();
-        _open_drawer();
+        _store(
+            dialog,
+            [this, direction, amount, reason](const Actor& actor) {
+                _shop.store.shifts().move_cash(direction, amount, reason, actor);
+            },
+            [this, dialog] {
+                dialog->accept();
+                refresh();
+                _open_drawer();
+            },
+            _shop.access.actor());
     });
     dialog->open();
 }
@@ -197,40 +214,32 @@ void ShiftBar::_close_shift()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, &ShiftBar::refresh);
     connect(dialog, &CloseShiftDialog::count_confirmed, this, [this, dialog](const CashCount& count) {
-        std::optional<ShiftRow> open;
-        if (!_store(dialog, [&] {
-                open = _shop.store.shifts().open_shift();
-                if (!open)
-                    throw ShiftRefused(ShiftRefused::Why::NoOpenShift, QStringLiteral("No shift is open on this till"));
-            }))
-            return;
-        auto close = [this, dialog, count](const std::optional<UserRow>& approver) {
-            std::optional<ShiftRow> closed;
-            if (!_store(dialog, [&] { closed = _shop.store.shifts().close(count, _shop.access.actor(approver)); }))
-                return;
-            refresh();
-            std::vector<ReceiptLine> lines;
-            bool printer = false;
-            run_action(dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
-                const ShopSettings settings = _shop.store.settings().load();
-                printer = settings.printer.kind != PrinterKind::None;
-                lines = shift_report_lines(settings, *closed, _shop.store.shifts().movements(closed->id),
-                                           QDateTime::currentDateTime());
-            }, false);
-            dialog->show_result(*closed);
-            connect(dialog, &CloseShiftDialog::print_requested, this, [this, lines] { _print(lines); });
-            // The Z report goes to the shop's printer by itself; without one it is shown only.
-            if (printer && !lines.empty())
-                _print(lines);
-        };
-        // The count is the cashier's alone: a drawer that is short or over needs an owner
-        // to approve the close on the spot.
-        if (round_to(count.total() - open->figures.expected_cash(), 2) != 0)
-            with_permission(dialog, _shop.access, Permission::CloseShortOrOver, close);
-        else
-            close(std::nullopt);
+        // The count is the cashier's alone: the store asks for an owner to approve the close
+        // of a drawer that is short or over.
+        auto closed = std::make_shared<std::optional<ShiftRow>>();
+        _store(
+            dialog, [this, count, closed](const Actor& actor) { *closed = _shop.store.shifts().close(count, actor); },
+            [this, dialog, closed] { _show_closed(dialog, **closed); }, _shop.access.actor());
     });
     dialog->open();
+}
+
+void ShiftBar::_show_closed(CloseShiftDialog* dialog, const ShiftRow& closed)
+{
+    refresh();
+    std::vector<ReceiptLine> lines;
+    bool printer = false;
+    run_action(dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        printer = settings.printer.kind != PrinterKind::None;
+        lines = shift_report_lines(settings, closed, _shop.store.shifts().movements(closed.id),
+                                   QDateTime::currentDateTime());
+    }, false);
+    dialog->show_result(closed);
+    connect(dialog, &CloseShiftDialog::print_requested, this, [this, lines] { _print(lines); });
+    // The Z report goes to the shop's printer by itself; without one it is shown only.
+    if (printer && !lines.empty())
+        _print(lines);
 }
 
 void ShiftBar::_print(const std::vector<ReceiptLine>& lines)

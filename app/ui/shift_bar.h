@@ -3,6 +3,7 @@
 // with it: open one with its float, put cash in, take cash out with a reason, read the X
 // report, and close it with a blind count, which prints the Z report.
 
+#include "core/actor.h"
 #include "core/receipt_line.h"
 
 #include <QFrame>
@@ -16,9 +17,11 @@ class QPushButton;
 
 namespace kestrova {
 
+class CloseShiftDialog;
 enum class CashDirection;
 struct PrintResult;
 struct ShopContext;
+struct ShiftRow;
 
 class ShiftBar : public QFrame {
     Q_OBJECT
@@ -40,7 +43,12 @@ private:
     void _close_shift();
     // Runs a store write of the shift for `dialog`; a refusal or failure is told there and
     // the dialog keeps what was typed. True when it was stored.
-    bool _store(QWidget* dialog, const std::function<void()>& write);
+    // Runs `write` as the one signed in, then `done`. A write the store refuses for want of an
+    // owner runs again once an owner approves on the spot; any other failure is told over
+    // `dialog`, which stays open with what was typed.
+    void _show_closed(CloseShiftDialog* dialog, const ShiftRow& closed);
+    void _store(QWidget* dialog, std::function<void(const Actor&)> write, std::function<void()> done,
+                const Actor& actor);
     void _print(const std::vector<ReceiptLine>& lines);
     void _open_drawer();
     void _on_printed(const PrintResult& result);

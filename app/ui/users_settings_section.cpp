@@ -11,6 +11,7 @@
 #include "core/translation.h"
 #include "ui/approval_dialog.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/user_action.h"
 
 #include <QComboBox>
@@ -231,15 +232,17 @@ void UsersSettingsSection::_add_user()
     if (!_pins_ok(_new_pin, _new_pin_again))
         return;
     const Role role = Role(_new_role->currentData().toInt());
-    if (!run_action(this, QStringLiteral("Users"), QStringLiteral("users_failed"),
-                    [&] { _shop.access.add_user(name, role, _new_pin->text()); }))
-        return;
-    _new_name->clear();
-    _new_pin->clear();
-    _new_pin_again->clear();
-    _show_state();
-    MessageBox::information(this, t(QStringLiteral("users_box")), t(QStringLiteral("users_added"), {{"name", name}}));
-    emit users_changed();
+    act(this, _shop.access, {QStringLiteral("Users"), QStringLiteral("users_failed"), QString()},
+        [this, name, role](const Actor& actor) {
+            _shop.access.add_user(name, role, _new_pin->text(), actor);
+            _new_name->clear();
+            _new_pin->clear();
+            _new_pin_again->clear();
+            _show_state();
+            MessageBox::information(this, t(QStringLiteral("users_box")),
+                                    t(QStringLiteral("users_added"), {{"name", name}}));
+            emit users_changed();
+        });
 }
 
 void UsersSettingsSection::_change_pin()
@@ -247,14 +250,15 @@ void UsersSettingsSection::_change_pin()
     if (_pin_user->currentIndex() < 0 || !_pins_ok(_changed_pin, _changed_pin_again))
         return;
     const QString name = _pin_user->currentText();
-    if (!run_action(this, QStringLiteral("Users"), QStringLiteral("users_failed"), [&] {
-            _shop.access.change_pin(_pin_user->currentData().toLongLong(), _changed_pin->text());
-        }))
-        return;
-    _changed_pin->clear();
-    _changed_pin_again->clear();
-    MessageBox::information(this, t(QStringLiteral("users_box")),
-                            t(QStringLiteral("users_pin_changed"), {{"name", name}}));
+    const std::int64_t user_id = _pin_user->currentData().toLongLong();
+    act(this, _shop.access, {QStringLiteral("Users"), QStringLiteral("users_failed"), QString()},
+        [this, name, user_id](const Actor& actor) {
+            _shop.access.change_pin(user_id, _changed_pin->text(), actor);
+            _changed_pin->clear();
+            _changed_pin_again->clear();
+            MessageBox::information(this, t(QStringLiteral("users_box")),
+                                    t(QStringLiteral("users_pin_changed"), {{"name", name}}));
+        });
 }
 
 void UsersSettingsSection::_save_limits()
@@ -262,12 +266,12 @@ void UsersSettingsSection::_save_limits()
     ShopSettings values;
     values.discount_limit = _discount_limit->value();
     values.idle_lock_minutes = _idle_minutes->value();
-    if (!run_action(this, QStringLiteral("Users"), QStringLiteral("users_failed"), [&] {
-            _shop.store.settings().save(values.stored_form(access_setting_keys()), _shop.access.actor(_approver));
-        }))
-        return;
-    MessageBox::information(this, t(QStringLiteral("users_box")), t(QStringLiteral("users_limits_saved")));
-    emit users_changed();
+    act(this, _shop.access, {QStringLiteral("Users"), QStringLiteral("users_failed"), QString()},
+        [this, values](const Actor& actor) {
+            _shop.store.settings().save(values.stored_form(access_setting_keys()), actor);
+            MessageBox::information(this, t(QStringLiteral("users_box")), t(QStringLiteral("users_limits_saved")));
+            emit users_changed();
+        });
 }
 
 } // namespace kestrova

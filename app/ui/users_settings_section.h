@@ -29,7 +29,6 @@ public:
 
     void load(const ShopSettings& settings);
     // The owner who approved the page for a cashier; recorded with what is saved here.
-    void set_approver(const std::optional<UserRow>& approver) { _approver = approver; }
     void retranslate_ui();
 
 signals:
@@ -47,7 +46,6 @@ private:
     bool _pins_ok(QLineEdit* pin, QLineEdit* again);
 
     ShopContext& _shop;
-    std::optional<UserRow> _approver;
     QLabel* _note = nullptr;
     QWidget* _first_owner = nullptr;
     QWidget* _managed = nullptr;

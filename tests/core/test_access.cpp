@@ -45,7 +45,7 @@ struct ShopWithUsers {
         shop.access().set_clock([this] { return clock.now; });
         recovery_code = shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
         owner = shop.access().current()->id;
-        cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN);
+        cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, shop.access().actor());
         shop.access().sign_out();
     }
 
@@ -169,7 +169,9 @@ void TestAccess::stored_hash_is_not_the_pin_and_verifies_with_the_library()
                                             crypto_pwhash_MEMLIMIT_INTERACTIVE),
              0);
     // Salted: the same PIN is stored differently for another user.
-    const std::int64_t twin = users.shop.access().add_user(QStringLiteral("Twin"), Role::Cashier, OWNER_PIN);
+    users.shop.access().sign_in(users.owner, OWNER_PIN);
+    const std::int64_t twin =
+        users.shop.access().add_user(QStringLiteral("Twin"), Role::Cashier, OWNER_PIN, users.shop.access().actor());
     QVERIFY(users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(twin)).toLatin1() != stored);
     // The recovery code is kept the same way.
     const QString code_hash = users.shop.scalar(QStringLiteral("SELECT code_hash FROM recovery_codes"));
@@ -183,7 +185,7 @@ void TestAccess::pins_are_off_until_the_first_owner_and_then_only_one_first_owne
     TestShop shop;
     QVERIFY(!shop.access().enabled());
     QVERIFY(shop.access().may(Permission::Settings));
-    QVERIFY(!shop.access().actor());
+    QVERIFY(!shop.access().actor().user_id);
     shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
     QVERIFY(shop.access().enabled());
     QCOMPARE(shop.access().current()->name, QStringLiteral("Malee"));
@@ -311,25 +313,25 @@ void TestAccess::owner_approval_is_recorded_and_a_wrong_pin_counts_against_the_o
     ShopWithUsers users;
     Access& access = users.shop.access();
     access.sign_in(users.cashier, CASHIER_PIN);
-    QCOMPARE(access.approve(OWNER_PIN, Permission::Refund).name, QStringLiteral("Malee"));
+    QCOMPARE(access.approve(OWNER_PIN, {Permission::Refund}).owner_name(), QStringLiteral("Malee"));
     QCOMPARE(users.last_audit(), QStringLiteral("approval|Nok|Malee"));
     QCOMPARE(users.shop.scalar(QStringLiteral("SELECT detail FROM audit_log ORDER BY id DESC LIMIT 1")),
              QStringLiteral("refund"));
     // A cashier's own PIN approves nothing.
-    QCOMPARE(refusal([&] { access.approve(CASHIER_PIN, Permission::Settings); }), QStringLiteral("wrong pin"));
+    QCOMPARE(refusal([&] { access.approve(CASHIER_PIN, {Permission::Settings}); }), QStringLiteral("wrong pin"));
     QCOMPARE(users.last_audit(), QStringLiteral("approval_refused|Nok|"));
     QCOMPARE(users.shop.scalar(QStringLiteral("SELECT detail FROM audit_log ORDER BY id DESC LIMIT 1")),
              QStringLiteral("settings: wrong PIN"));
     // Guessing the owner's PIN at the approval prompt locks the owner as at the PIN pad.
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), Permission::Settings); }), QStringLiteral("wrong pin"));
-    QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), Permission::Settings); }), QStringLiteral("wrong pin"));
+        QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }), QStringLiteral("wrong pin"));
+    QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }), QStringLiteral("wrong pin"));
     QCOMPARE(users.locked_minutes(users.owner), qint64(1));
-    QCOMPARE(refusal([&] { access.approve(OWNER_PIN, Permission::Settings); }), QStringLiteral("locked"));
+    QCOMPARE(refusal([&] { access.approve(OWNER_PIN, {Permission::Settings}); }), QStringLiteral("locked"));
     QCOMPARE(users.try_pin(users.owner, OWNER_PIN), QStringLiteral("locked"));
     users.clock.step_minutes(1);
     access.sign_in(users.cashier, CASHIER_PIN);
-    QCOMPARE(refusal([&] { access.approve(OWNER_PIN, Permission::Settings); }), QStringLiteral("done"));
+    QCOMPARE(refusal([&] { access.approve(OWNER_PIN, {Permission::Settings}); }), QStringLiteral("done"));
     QCOMPARE(users.shop.scalar(QStringLiteral("SELECT failed_count FROM users WHERE id = %1").arg(users.owner)),
              QStringLiteral("0"));
     // The cashier is still the one signed in: an approval is no sign-out.
@@ -359,8 +361,13 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
     const std::int64_t sale = shop.sale_at(QStringLiteral("2026-12-14 10:00:00"), {{tea, 2}});
     shop.set(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
     shop.access().sign_in(users.cashier, CASHIER_PIN);
-    const UserRow owner = shop.access().approve(OWNER_PIN, Permission::Refund);
-    const std::optional<Actor> actor = shop.access().actor(owner);
+    const Permissions needed = action == QLatin1String("refund") || action == QLatin1String("void")
+        ? Permissions{Permission::Refund}
+        : action == QLatin1String("price_change")   ? Permissions{Permission::EditPriceOrCost}
+        : action == QLatin1String("stock_adjustment") ? Permissions{Permission::AdjustStock}
+        : action == QLatin1String("delete_product")   ? Permissions{Permission::DeleteProduct}
+                                                      : Permissions{Permission::Settings};
+    const Actor actor = shop.access().actor(shop.access().approve(OWNER_PIN, needed));
     const int before = shop.count(QStringLiteral("audit_log"));
 
     if (action == QLatin1String("refund") || action == QLatin1String("void")) {
@@ -372,10 +379,6 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
     } else if (action == QLatin1String("price_change")) {
         ProductRow row = *shop.store().catalogue().get_product_by_id(tea);
         ProductData data{row.barcode, row.name, 25, row.cost, row.stock, 5, row.category, row.image_path};
-        shop.store().catalogue().update_product(tea, data, actor);
-        // Another field changed alone is no price change.
-        data.name = QStringLiteral("Tea");
-        data.category = QStringLiteral("Drinks");
         shop.store().catalogue().update_product(tea, data, actor);
     } else if (action == QLatin1String("stock_adjustment")) {
         shop.store().catalogue().adjust_stock(tea, -3, QStringLiteral("damaged"), QString(), actor);
@@ -408,10 +411,6 @@ void TestAccess::a_refused_action_leaves_no_record()
                                  shop.access().actor()));
     QCOMPARE(shop.count(QStringLiteral("audit_log")), before);
     QCOMPARE(shop.count(QStringLiteral("refunds")), 0);
-    // Without an actor (PINs off) nothing is recorded, as before users existed.
-    shop.store().catalogue().adjust_stock(tea, 5, QStringLiteral("delivery"));
-    shop.store().settings().save({{QStringLiteral("promptpay_id"), QStringLiteral("0899999999")}});
-    QCOMPARE(shop.count(QStringLiteral("audit_log")), before);
 }
 
 void TestAccess::audit_log_refuses_changes()
@@ -433,7 +432,7 @@ void TestAccess::audit_log_refuses_changes()
     }
     QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(id || action || user_name, ';') FROM audit_log")), before);
     // Adding goes on.
-    shop.store().audit().add(Actor{}, QStringLiteral("recovery_failed"), QString());
+    shop.store().audit().add(Authorized{}, QStringLiteral("recovery_failed"), QString());
     QCOMPARE(shop.store().audit().get_entries().front().action, QStringLiteral("recovery_failed"));
 }
 
@@ -442,9 +441,9 @@ void TestAccess::sales_and_refunds_keep_their_user()
     ShopWithUsers users;
     TestShop& shop = users.shop;
     const std::int64_t tea = shop.add(QStringLiteral("Tea"), 20);
-    const std::int64_t before_pins = shop.sell({{tea, 1}}).id;
+    // A sale stored while PINs were off names nobody.
+    const std::int64_t before_pins = shop.sale_at(QStringLiteral("2026-12-14 10:00:00"), {{tea, 1}});
     shop.access().sign_in(users.cashier, CASHIER_PIN);
-    shop.checkout().set_seller(shop.access().current()->id);
     const std::int64_t sale = shop.sell({{tea, 2}}).id;
     QCOMPARE(shop.scalar(QStringLiteral("SELECT COALESCE(user_id, 'none') FROM transactions WHERE id = %1").arg(before_pins)),
              QStringLiteral("none"));
@@ -452,7 +451,7 @@ void TestAccess::sales_and_refunds_keep_their_user()
              QString::number(users.cashier));
     const std::int64_t line =
         shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sale)).toLongLong();
-    const UserRow owner = shop.access().approve(OWNER_PIN, Permission::Refund);
+    const Approval owner = shop.access().approve(OWNER_PIN, {Permission::Refund});
     const RefundRow refund = shop.store().refunds().save_refund(
         NewRefund{sale, {{line, 1}}, PaymentType::Cash, QStringLiteral("Broken"), QString()}, shop.access().actor(owner));
     // The refund is the cashier's, who gave the money back; the owner approved it.
@@ -526,7 +525,7 @@ void TestAccess::store_of_version_3_opens_and_keeps_every_row()
     QVERIFY(!access.enabled());
     QVERIFY(access.may(Permission::Settings));
     // And it goes on working: a second refund of the old sale.
-    store->refunds().save_refund(NewRefund{1, {{2, 1}}, PaymentType::Cash, QStringLiteral("Spoilt"), QString()});
+    store->refunds().save_refund(NewRefund{1, {{2, 1}}, PaymentType::Cash, QStringLiteral("Spoilt"), QString()}, Access(*store).actor());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM refunds")), QStringLiteral("2"));
 }
 

@@ -132,7 +132,7 @@ void TestCatalogue::soft_deleted_product_leaves_every_listing()
     Catalogue& catalogue = shop.store().catalogue();
     const std::int64_t gone = shop.add(product(QStringLiteral("Gone"), QStringLiteral("111"), 0, 5, QStringLiteral("Snacks")));
     shop.add(product(QStringLiteral("Kept"), QStringLiteral("222"), 50, 5, QStringLiteral("Drinks")));
-    catalogue.delete_product(gone);
+    catalogue.delete_product(gone, shop.access().actor());
     QCOMPARE(names(catalogue.get_all_products()), QStringList({"Kept"}));
     QCOMPARE(names(catalogue.get_all_products(false)), QStringList({"Gone", "Kept"}));
     QCOMPARE(names(catalogue.get_first_products(10)), QStringList({"Kept"}));
@@ -157,13 +157,13 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     const std::int64_t tea = shop.add(product(QStringLiteral("Tea"), QStringLiteral("8850002")));
     shop.add(product(QStringLiteral("No code A")));
     shop.add(product(QStringLiteral("No code B")));   // any number of products may have no barcode
-    catalogue.delete_product(cola);
+    catalogue.delete_product(cola, shop.access().actor());
 
     ProductData clash = edit_of(*catalogue.get_product_by_id(tea));
     clash.name = QStringLiteral("Cola 2");
     clash.barcode = QStringLiteral("8850001");
     try {
-        catalogue.add_product(clash);
+        catalogue.add_product(clash, shop.access().actor());
         QFAIL("a second product took a deleted product's barcode");
     } catch (const StoreError& e) {
         QCOMPARE(e.kind(), StoreError::Kind::Refused);
@@ -171,7 +171,7 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     QCOMPARE(shop.count(QStringLiteral("products")), 4);
     // Changing a barcode to one that is taken is refused as well, and changes nothing.
     clash.name = QStringLiteral("Tea renamed");
-    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(tea, clash));
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(tea, clash, shop.access().actor()));
     QCOMPARE(catalogue.get_product_by_id(tea)->name, QStringLiteral("Tea"));
     QCOMPARE(catalogue.get_product_by_id(tea)->barcode.value_or(QString()), QStringLiteral("8850002"));
     // The lookup is exact: the caller trims.
@@ -193,8 +193,9 @@ void TestCatalogue::edit_writes_every_field_and_no_ledger_row()
     edit.min_stock = 0;
     edit.category = QStringLiteral("Bath");
     edit.image_path = QStringLiteral("soap.png");   // barcode left out: none
-    catalogue.update_product(id, edit);
-    catalogue.update_product(999, edit);   // no such row: nothing changes, no failure
+    catalogue.update_product(id, edit, shop.access().actor());
+    // No such row: refused, and nothing changes.
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(999, edit, shop.access().actor()));
     const ProductRow after = *catalogue.get_product_by_id(id);
     QCOMPARE(after.name, QStringLiteral("สบู่"));
     QVERIFY(!after.barcode);
@@ -231,7 +232,7 @@ void TestCatalogue::categories_of_active_products_in_byte_order()
     shop.add(product(QStringLiteral("D"), QString(), 10, 5, QStringLiteral("drinks")));
     shop.add(product(QStringLiteral("E"), QString(), 10, 5, QStringLiteral("ขนม")));
     const std::int64_t gone = shop.add(product(QStringLiteral("F"), QString(), 10, 5, QStringLiteral("Bakery")));
-    shop.store().catalogue().delete_product(gone);
+    shop.store().catalogue().delete_product(gone, shop.access().actor());
     QCOMPARE(shop.store().catalogue().get_categories(), std::vector<QString>({"Drinks", "Snacks", "drinks", "ขนม"}));
 }
 
@@ -241,10 +242,10 @@ void TestCatalogue::stock_changes_write_the_ledger()
     Catalogue& catalogue = shop.store().catalogue();
     const std::int64_t soap = shop.add(product(QStringLiteral("Soap"), QString(), 1));
     const std::int64_t rice = shop.add(product(QStringLiteral("Rice"), QString(), 20));
-    catalogue.adjust_stock(soap, -3, QStringLiteral("manual"), QStringLiteral("Manual adjustment"));
+    catalogue.adjust_stock(soap, -3, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, -2);   // no lower bound
-    catalogue.adjust_stock(soap, 10, QStringLiteral("manual"), QStringLiteral("Manual adjustment"));
-    catalogue.adjust_stock(soap, -4, QStringLiteral("manual"), QStringLiteral("Manual adjustment"));
+    catalogue.adjust_stock(soap, 10, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
+    catalogue.adjust_stock(soap, -4, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, 4);
     // Inside a unit of work of the caller, committed with it.
     shop.store().write([&](SqlDatabase& db) {
@@ -280,7 +281,7 @@ void TestCatalogue::stock_change_and_ledger_row_are_one_unit()
                              " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END"));
     try {
         if (own_unit) {
-            catalogue.adjust_stock(soap, 5, QStringLiteral("manual"), QStringLiteral("refuse"));
+            catalogue.adjust_stock(soap, 5, QStringLiteral("manual"), QStringLiteral("refuse"), shop.access().actor());
         } else {
             shop.store().write([&](SqlDatabase& db) {
                 Catalogue::record_stock_change(db, rice, -2, QStringLiteral("sale"), QString());

@@ -135,7 +135,7 @@ void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy()
     QElapsedTimer clock;
     clock.start();
     try {
-        shop.store().sales().save_transaction(sale, lines);
+        shop.store().sales().save_transaction(sale, lines, shop.access().actor());
         QFAIL("the sale went through a lock held by another copy");
     } catch (const StoreError& e) {
         QCOMPARE(e.kind(), StoreError::Kind::Busy);
@@ -154,7 +154,7 @@ void TestConcurrency::sale_waits_for_a_lock_held_by_another_copy()
         other_copy.release();
 
     // The same sale now goes through, once, and the other copy's unfinished write is gone.
-    const std::int64_t tx_id = shop.store().sales().save_transaction(sale, lines).id;
+    const std::int64_t tx_id = shop.store().sales().save_transaction(sale, lines, shop.access().actor()).id;
     QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
     QCOMPARE(count_of(shop, QStringLiteral("SELECT id FROM transactions")), static_cast<long long>(tx_id));
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);

@@ -52,7 +52,7 @@ FullTaxInvoices invoices_of(TestShop& shop)
 InvoiceRefused::Why refusal(TestShop& shop, std::int64_t sale_id, const Buyer& buyer = BUYER)
 {
     try {
-        invoices_of(shop).issue(sale_id, buyer, shop.store().settings().load(), std::nullopt);
+        invoices_of(shop).issue(sale_id, buyer, shop.store().settings().load(), shop.access().actor());
     } catch (const InvoiceRefused& refused) {
         return refused.why;
     }
@@ -101,7 +101,7 @@ void TestFullTaxInvoice::invoice_carries_every_particular()
     shop.sell({{tea, 1}});
     const std::int64_t sale = shop.sell({{tea, 3}}).id;
 
-    const IssuedInvoice issued = invoices_of(shop).issue(sale, BUYER, shop.store().settings().load(), std::nullopt);
+    const IssuedInvoice issued = invoices_of(shop).issue(sale, BUYER, shop.store().settings().load(), shop.access().actor());
     QCOMPARE(issued.invoice.invoice_no, std::int64_t(1));
     QCOMPARE(issued.path, QDir::toNativeSeparators("receipts/tax_invoice_F000001.txt"));
     QVERIFY(!issued.file_error);
@@ -168,27 +168,29 @@ void TestFullTaxInvoice::one_invoice_per_sale_numbered_without_gaps()
     const std::int64_t voided = shop.sell({{tea, 2}}).id;
     const std::int64_t second = shop.sell({{tea, 1}}).id;
     Refunds(shop.store(), QDir(shop.root()))
-        .refund_all(voided, PaymentType::Cash, QStringLiteral("Wrong goods"), shop.store().settings().load());
+        .refund_all(voided, PaymentType::Cash, QStringLiteral("Wrong goods"), shop.store().settings().load(), shop.access().actor());
 
-    Actor cashier{std::nullopt, QStringLiteral("Noi"), std::nullopt, QString()};
     const ShopSettings settings = shop.store().settings().load();
-    QCOMPARE(invoices_of(shop).issue(first, BUYER, settings, cashier).invoice.invoice_no, std::int64_t(1));
+    QCOMPARE(invoices_of(shop).issue(first, BUYER, settings, shop.access().actor()).invoice.invoice_no, std::int64_t(1));
     // Refused, each takes no number: a sale without VAT, one taken back whole, one that is
     // not there, and the first sale again.
     QCOMPARE(refusal(shop, no_vat), InvoiceRefused::Why::NoVat);
     QCOMPARE(refusal(shop, voided), InvoiceRefused::Why::NothingLeft);
     QCOMPARE(refusal(shop, 999), InvoiceRefused::Why::NoSuchSale);
     QCOMPARE(refusal(shop, first, Buyer{"Someone else", "Elsewhere", "", ""}), InvoiceRefused::Why::AlreadyIssued);
-    QCOMPARE(invoices_of(shop).issue(second, BUYER, settings, std::nullopt).invoice.invoice_no, std::int64_t(2));
+    QCOMPARE(invoices_of(shop).issue(second, BUYER, settings, shop.access().actor()).invoice.invoice_no, std::int64_t(2));
 
     QCOMPARE(shop.rows("SELECT invoice_no, transaction_id, buyer_name || ' ' || buyer_tax_id || '/' || buyer_branch,"
                        " issued_by FROM full_tax_invoices ORDER BY invoice_no"),
-             QStringLiteral("1|%1|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|Noi,2|%2|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|")
+             QStringLiteral("1|%1|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|,2|%2|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|")
                  .arg(first)
                  .arg(second));
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"), QStringLiteral("2"));
-    QCOMPARE(shop.rows("SELECT action, detail FROM audit_log"),
-             QStringLiteral("full_tax_invoice|No. 1 for sale #%1 to บริษัท ตัวอย่าง จำกัด").arg(first));
+    QCOMPARE(shop.rows("SELECT action, detail FROM audit_log WHERE action = 'full_tax_invoice' ORDER BY id"),
+             QStringLiteral("full_tax_invoice|No. 1 for sale #%1 to บริษัท ตัวอย่าง จำกัด,"
+                            "full_tax_invoice|No. 2 for sale #%2 to บริษัท ตัวอย่าง จำกัด")
+                 .arg(first)
+                 .arg(second));
     // The abbreviated invoices' run is untouched: this shop issues none.
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'"), QStringLiteral("0"));
 
@@ -234,7 +236,7 @@ void TestFullTaxInvoice::particulars_must_be_complete()
     shop.set("tax_enabled", "0");
     QCOMPARE(shop.store().settings().load().full_invoice_faults(), QStringList{"set_invoice_needs_vat"});
     shop.set("tax_enabled", "1");
-    const IssuedInvoice issued = invoices_of(shop).issue(sale, buyer, shop.store().settings().load(), std::nullopt);
+    const IssuedInvoice issued = invoices_of(shop).issue(sale, buyer, shop.store().settings().load(), shop.access().actor());
     // Kept as typed, without the blanks around it.
     QCOMPARE(issued.invoice.buyer.name, buyer.name.trimmed());
     QCOMPARE(issued.invoice.buyer.address, buyer.address.trimmed());

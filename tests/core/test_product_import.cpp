@@ -81,7 +81,7 @@ void stock_shop(TestShop& shop)
     water.category = QStringLiteral("Drinks");
     shop.add(water);
     const std::int64_t gone = shop.add(QStringLiteral("Old soap"), 15, 0, QStringLiteral("8850999"));
-    shop.store().catalogue().delete_product(gone);
+    shop.store().catalogue().delete_product(gone, shop.access().actor());
 }
 
 } // namespace
@@ -170,7 +170,7 @@ void TestProductImport::rows_get_their_fates()
     QCOMPARE(CsvReader::encoding_name(import.encoding()), encoding);
     QCOMPARE(catalogue(shop), before);
 
-    QCOMPARE(import.commit(shop.store()), import.count(ImportFate::Added) + import.count(ImportFate::Updated));
+    QCOMPARE(import.commit(shop.store(), shop.access().actor()), import.count(ImportFate::Added) + import.count(ImportFate::Updated));
     QCOMPARE(catalogue(shop), stored);
 }
 
@@ -213,7 +213,7 @@ void TestProductImport::nothing_is_stored_until_confirmed()
     // A product added by another till between preview and confirmation is updated, not doubled.
     const ProductImport confirmed = ProductImport::preview(shop.store(), path);
     shop.add(QStringLiteral("Salt (till 2)"), 10, 1, QStringLiteral("8850007"));
-    QCOMPARE(confirmed.commit(shop.store()), 2);
+    QCOMPARE(confirmed.commit(shop.store(), shop.access().actor()), 2);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT name || ' ' || price || ' ' || stock FROM products WHERE barcode = '8850007'")),
              QStringLiteral("Salt 12.0 5"));
     QCOMPARE(shop.count(QStringLiteral("products")), 3);
@@ -226,7 +226,7 @@ void TestProductImport::an_update_keeps_what_the_file_leaves_empty_and_logs_stoc
     QTemporaryDir dir;
     const ProductImport import = ProductImport::preview(shop.store(), write_file(dir, "barcode,name,price,cost,stock\n"
                                                                                       "8850001,Water,7.5,,25\n"));
-    import.commit(shop.store());
+    import.commit(shop.store(), shop.access().actor());
     QCOMPARE(shop.scalar(QStringLiteral("SELECT name || '|' || price || '|' || cost || '|' || stock || '|' || min_stock"
                                         " || '|' || category FROM products WHERE barcode = '8850001'")),
              QStringLiteral("Water|7.5|4.0|25|12|Drinks"));
@@ -246,7 +246,7 @@ void TestProductImport::a_store_refusal_stores_no_row_at_all()
                                                                                       "8850001,Water,9,1\n"
                                                                                       ",First,1,1\n,Last,2,2\n"));
     QCOMPARE(import.count(ImportFate::Refused), 0);
-    QVERIFY_THROWS_EXCEPTION(StoreError, import.commit(shop.store()));
+    QVERIFY_THROWS_EXCEPTION(StoreError, import.commit(shop.store(), shop.access().actor()));
     QCOMPARE(catalogue(shop), before);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
 }
@@ -276,7 +276,7 @@ void TestProductImport::ten_thousand_rows()
     QCOMPARE(import.rows()[999].refusal, ImportRefusal::PriceNotNumber);
     QCOMPARE(shop.count(QStringLiteral("products")), 2);
 
-    QCOMPARE(import.commit(shop.store()), 9990);
+    QCOMPARE(import.commit(shop.store(), shop.access().actor()), 9990);
     QCOMPARE(shop.count(QStringLiteral("products")), 9992);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT name || '|' || price || '|' || stock || '|' || category FROM products"
                                         " WHERE barcode = '8860000009999'")),

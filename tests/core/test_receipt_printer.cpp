@@ -832,7 +832,7 @@ void TestReceiptPrinter::printer_settings_read_from_the_store()
     ShopSettings changed = loaded;
     changed.printer.kind = PrinterKind::Serial;
     changed.printer.drawer_pin = 5;
-    shop.store().settings().save(changed.stored_form(printer_setting_keys()));
+    shop.store().settings().save(changed.stored_form(printer_setting_keys()), shop.access().actor());
     shop.restart();
     QCOMPARE(shop.store().settings().load().printer, changed.printer);
 }

@@ -86,7 +86,7 @@ QString books_state(TestShop& shop)
 RefundRefused refusal_of(TestShop& shop, const NewRefund& refund)
 {
     try {
-        shop.store().refunds().save_refund(refund);
+        shop.store().refunds().save_refund(refund, shop.access().actor());
     } catch (const RefundRefused& refused) {
         return refused;
     }
@@ -130,7 +130,7 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
 
     const CompletedRefund done =
         refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}, "Damaged box", PaymentType::PromptPay),
-                       shop.store().settings().load());
+                       shop.store().settings().load(), shop.access().actor());
 
     QCOMPARE(done.refund.id, std::int64_t(1));
     QCOMPARE(done.refund.transaction_id, worked.sale);
@@ -176,14 +176,14 @@ void TestRefunds::refund_receipt_line_by_line()
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
-    shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}));
+    shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.access().actor());
     // Later settings change the VAT rate and switch VAT off: the refund keeps the sale's.
     shop.set("tax_enabled", "0");
     shop.set("tax_rate", "10");
     Refunds refunds(shop.store(), QDir(shop.root()));
     const CompletedRefund done = refunds.refund(
         refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 1}}, "Customer changed mind"),
-        shop.store().settings().load());
+        shop.store().settings().load(), shop.access().actor());
 
     const QDateTime refunded = QDateTime::fromString(done.refund.date, "yyyy-MM-dd HH:mm:ss");
     const QDateTime sold = QDateTime::fromString(shop.store().sales().get_transaction(worked.sale)->date,
@@ -269,7 +269,7 @@ void TestRefunds::refunds_share_discount_and_vat()
             lines.push_back({worked.wafer_line, refunds[i][1]});
         // What the dialog shows beforehand is what is stored.
         const RefundAmounts shown = RefundAmounts::of(shop.store().refunds().get_refundable(worked.sale), lines);
-        const RefundRow stored = shop.store().refunds().save_refund(refund_of(worked.sale, lines));
+        const RefundRow stored = shop.store().refunds().save_refund(refund_of(worked.sale, lines), shop.access().actor());
         const QList<double> got{stored.subtotal, stored.discount, stored.tax, stored.total};
         QCOMPARE(got, money[i]);
         QCOMPARE(shown.total, stored.total);
@@ -315,7 +315,7 @@ void TestRefunds::vat_within_the_prices_stays_within()
     QVERIFY(receipt.contains("TOTAL:" + spaces(42 - 6 - int(total.size())) + total));
 
     Refunds refunds(shop.store(), QDir(shop.root()));
-    const CompletedRefund done = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.store().settings().load());
+    const CompletedRefund done = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.store().settings().load(), shop.access().actor());
     QCOMPARE((QList<double>{done.refund.subtotal, done.refund.discount, done.refund.tax, done.refund.total}), refund);
     // The refund's receipt says of its VAT what the sale's said.
     QVERIFY2(done.receipt_text.contains(vat_line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')), qPrintable(done.receipt_text));
@@ -325,7 +325,7 @@ void TestRefunds::vat_within_the_prices_stays_within()
     const BooksReport books = BooksReport::read(shop.store(), QDate::currentDate(), QDate::currentDate());
     QCOMPARE(books.totals.vat, sale[0] - refund[2]);
     QCOMPARE(books.totals.revenue, (sale[1] - sale[0]) - (refund[3] - refund[2]));
-    const RefundRow rest = shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 2}}));
+    const RefundRow rest = shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 2}}), shop.access().actor());
     QCOMPARE(qRound64((done.refund.total + rest.total) * 100), qRound64(sale[1] * 100));
     QCOMPARE(qRound64((done.refund.tax + rest.tax) * 100), qRound64(sale[0] * 100));
 }
@@ -370,7 +370,7 @@ void TestRefunds::refusals_leave_everything_as_it_was()
     const std::int64_t other_line = shop.store().sales().get_transaction_items(other).at(0).id;
     QCOMPARE(other_line, 3);
     if (case_name == "more than left")
-        shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 2}}));
+        shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 2}}), shop.access().actor());
     const QString before = books_state(shop);
 
     NewRefund refund = refund_of(worked.sale, {{worked.wafer_line, 1}});
@@ -409,11 +409,11 @@ void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
     const std::int64_t line = shop.store().sales().get_transaction_items(sale).at(0).id;
     RefundBook& book = shop.store().refunds();
 
-    QCOMPARE(book.save_refund(refund_of(sale, {{line, 3}})).units_left, std::int64_t(2));
+    QCOMPARE(book.save_refund(refund_of(sale, {{line, 3}}), shop.access().actor()).units_left, std::int64_t(2));
     const RefundRefused refused = refusal_of(shop, refund_of(sale, {{line, 3}}));
     QCOMPARE(refused.left(), std::int64_t(2));
     QCOMPARE(refused.asked, std::int64_t(3));
-    const RefundRow last = book.save_refund(refund_of(sale, {{line, 2}}));
+    const RefundRow last = book.save_refund(refund_of(sale, {{line, 2}}), shop.access().actor());
     QCOMPARE(last.units_left, std::int64_t(0));
     QVERIFY(!last.is_void);   // the rest of a sale refunded before is no void
     QCOMPARE(refusal_of(shop, refund_of(sale, {{line, 1}})).left(), std::int64_t(0));
@@ -435,7 +435,7 @@ void TestRefunds::void_takes_the_whole_sale_once()
     Refunds refunds(shop.store(), QDir(shop.root()));
     const ShopSettings settings = shop.store().settings().load();
 
-    const CompletedRefund voided = refunds.refund_all(worked.sale, PaymentType::Cash, "Rung up twice", settings);
+    const CompletedRefund voided = refunds.refund_all(worked.sale, PaymentType::Cash, "Rung up twice", settings, shop.access().actor());
     QVERIFY(voided.refund.is_void);
     QCOMPARE(voided.refund.total, 53.5);
     QCOMPARE(voided.refund.tax, 3.5);
@@ -446,7 +446,7 @@ void TestRefunds::void_takes_the_whole_sale_once()
     QCOMPARE(shop.scalar("SELECT kind FROM refunds"), QStringLiteral("void"));
 
     try {
-        refunds.refund_all(worked.sale, PaymentType::Cash, "Again", settings);
+        refunds.refund_all(worked.sale, PaymentType::Cash, "Again", settings, shop.access().actor());
         QFAIL("a voided sale was refunded again");
     } catch (const RefundRefused& refused) {
         QCOMPARE(refused.why, RefundRefused::Why::NothingToRefund);
@@ -479,14 +479,14 @@ void TestRefunds::failing_refund_leaves_nothing_behind()
     Refunds refunds(shop.store(), QDir(shop.root()));
     QVERIFY_THROWS_EXCEPTION(StoreError, refunds.refund(refund_of(worked.sale, {{worked.water_line, 1},
                                                                               {worked.wafer_line, 1}}),
-                                                        shop.store().settings().load()));
+                                                        shop.store().settings().load(), shop.access().actor()));
     QCOMPARE(books_state(shop), before);
     QVERIFY(!QFileInfo::exists(QDir(shop.root()).filePath(QStringLiteral("receipts/refund_1.txt"))));
     // The next refund takes the next number in the file, as if the failed one had never
     // been tried; on the server the failed one's number stays unused (see the sales book).
     shop.exec(engine == Engine::SQLite ? QStringLiteral("DROP TRIGGER refuse_wafer")
                                        : QStringLiteral("DROP TRIGGER refuse_wafer ON stock_logs"));
-    QCOMPARE(shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}})).id,
+    QCOMPARE(shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.access().actor()).id,
              std::int64_t(engine == Engine::SQLite ? 1 : 2));
     QCOMPARE(shop.count(QStringLiteral("refunds")), 1);
 }
@@ -528,7 +528,7 @@ void TestRefunds::stock_equals_start_plus_ledger_after_any_mix()
                 lines.push_back({line.id, asked});
         }
         try {
-            shop.store().refunds().save_refund(refund_of(sale, lines));
+            shop.store().refunds().save_refund(refund_of(sale, lines), shop.access().actor());
         } catch (const RefundRefused&) {
             ++refused;
         }

@@ -169,10 +169,15 @@ void TestSale::payable_never_falls_below_zero()
     cart.set_discount(120);
     QCOMPARE(cart.payable(), 30.0);
     cart.remove(0);
-    // The discount stays as entered; what is payable stops at 0.
-    QCOMPARE(cart.discount(), 120.0);
+    // The discount goes down with the line taken away: never more than what is left.
+    QCOMPARE(cart.discount(), 50.0);
     QCOMPARE(cart.subtotal(), 50.0);
     QCOMPARE(cart.payable(), 0.0);
+    // Lines added back do not bring the rest of it back.
+    cart.add(product(1, QStringLiteral("Tea"), 100));
+    QCOMPARE(cart.discount(), 50.0);
+    QCOMPARE(cart.payable(), 100.0);
+    cart.remove(1);
     const SaleAmounts amounts = SaleAmounts::of(cart, vat(true, QStringLiteral("7")));
     QCOMPARE(amounts.tax, 0.0);
     QCOMPARE(amounts.total, 0.0);
@@ -302,7 +307,7 @@ void TestSale::completed_sale_is_stored_with_its_receipt()
     cart.set_discount(12);
     const SaleAmounts amounts = SaleAmounts::of(cart, settings);   // 175 - 12 = 163, VAT 11.41
     shop.checkout().set_clock([] { return QDateTime(QDate(2025, 3, 5), QTime(14, 7)); });
-    const CompletedSale sale = shop.checkout().complete(cart, amounts, payment, received, settings);
+    const CompletedSale sale = shop.checkout().complete(cart, amounts, payment, received, settings, shop.access().actor());
 
     QCOMPARE(sale.id, 1);
     QCOMPARE(sale.total, 174.41);
@@ -341,7 +346,7 @@ void TestSale::receipt_that_cannot_be_written_leaves_the_sale_stored()
     Cart cart;
     cart.add(*shop.store().catalogue().get_product_by_id(tea));
     const ShopSettings settings = shop.store().settings().load();
-    const CompletedSale sale = checkout.complete(cart, SaleAmounts::of(cart, settings), PaymentType::Cash, 20, settings);
+    const CompletedSale sale = checkout.complete(cart, SaleAmounts::of(cart, settings), PaymentType::Cash, 20, settings, shop.access().actor());
     QCOMPARE(sale.id, 1);
     QCOMPARE(sale.change, 5.0);
     QVERIFY(sale.receipt_error);
@@ -363,7 +368,7 @@ void TestSale::sale_the_store_refuses_leaves_nothing()
     cart.add(product(9999, QStringLiteral("Not in the store"), 5));
     const ShopSettings settings = shop.store().settings().load();
     QVERIFY_THROWS_EXCEPTION(StoreError, shop.checkout().complete(cart, SaleAmounts::of(cart, settings),
-                                                                  PaymentType::Cash, 50, settings));
+                                                                  PaymentType::Cash, 50, settings, shop.access().actor()));
     QCOMPARE(shop.count(QStringLiteral("transactions")), 0);
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 0);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);

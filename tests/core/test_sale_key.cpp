@@ -54,7 +54,7 @@ CompletedSale pay(Store& store, Checkout& checkout, const Cart& cart)
 {
     const ShopSettings settings = store.settings().load();
     const SaleAmounts amounts = SaleAmounts::of(cart, settings);
-    return checkout.complete(cart, amounts, PaymentType::Cash, 100.0, settings);
+    return checkout.complete(cart, amounts, PaymentType::Cash, 100.0, settings, Access(store).actor());
 }
 
 } // namespace

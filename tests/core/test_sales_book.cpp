@@ -59,7 +59,7 @@ void TestSalesBook::sale_is_stored_whole()
     tx.received = 42.8;
     tx.tax_rate = QStringLiteral("7.0");
     shop.exec(QStringLiteral("UPDATE products SET cost = 6.5 WHERE id = %1").arg(a));
-    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}}).id;
+    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}}, shop.access().actor()).id;
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM transactions")).toLongLong(), id);
 
     const auto rows = shop.store().sales().get_transactions();
@@ -93,7 +93,7 @@ void TestSalesBook::sale_is_stored_whole()
     QCOMPARE(items[0].refunded, std::int64_t(0));
     QVERIFY(!items[1].barcode);
     // Lines of a product deleted later still come back with its name.
-    catalogue.delete_product(b);
+    catalogue.delete_product(b, shop.access().actor());
     items = shop.store().sales().get_transaction_items(id);
     QCOMPARE(int(items.size()), 2);
     QCOMPARE(items[1].name, QStringLiteral("B"));
@@ -133,7 +133,7 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     const std::int64_t last = ledger_refuses ? b : 9999;
     NewTransaction tx;
     tx.subtotal = tx.total = 35;
-    QVERIFY_THROWS_EXCEPTION(StoreError, shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {last, 1, 5, 5}}));
+    QVERIFY_THROWS_EXCEPTION(StoreError, shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {last, 1, 5, 5}}, shop.access().actor()));
     QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 1);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);
@@ -142,7 +142,7 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     // The next sale takes the next number in the file, as if the failed one had never been
     // tried; the server's numbers are handed out apart from its units of work (so that two
     // tills never wait for each other's number), and the failed one's number stays unused.
-    const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}}).id;
+    const std::int64_t next = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}}, shop.access().actor()).id;
     QCOMPARE(next, engine == Engine::SQLite ? 2 : 3);
     QCOMPARE(shop.count(QStringLiteral("transactions")), 2);
 }
@@ -291,20 +291,20 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
                                       .cost = 10, .min_stock = 5});
     NewTransaction sale;
     sale.subtotal = sale.total = 37.5;
-    shop.store().sales().save_transaction(sale, {{id, 3, 12.5, 37.5}});
+    shop.store().sales().save_transaction(sale, {{id, 3, 12.5, 37.5}}, shop.access().actor());
     shop.exec(QStringLiteral("UPDATE transactions SET date = '2024-05-01 10:00:00'"));
     ProductData edit;
     edit.name = QStringLiteral("Wafer");
     edit.price = 12.5;
     edit.cost = 11;
-    shop.store().catalogue().update_product(id, edit);
+    shop.store().catalogue().update_product(id, edit, shop.access().actor());
     shop.sale_at(QStringLiteral("2024-05-02 10:00:00"), {{id, 2}});
     // A line stored before costs were kept reads its product's cost today.
     shop.sale_at(QStringLiteral("2024-05-02 11:00:00"), {{id, 1}});
     shop.exec(QStringLiteral("UPDATE transaction_items SET unit_cost = NULL WHERE id = 3"));
     edit.cost = 12.5;
-    shop.store().catalogue().update_product(id, edit);
-    shop.store().catalogue().delete_product(id);   // lines of deleted products still count
+    shop.store().catalogue().update_product(id, edit, shop.access().actor());
+    shop.store().catalogue().delete_product(id, shop.access().actor());   // lines of deleted products still count
 
     QCOMPARE(shop.rows(QStringLiteral("SELECT unit_cost FROM transaction_items ORDER BY id")), QStringLiteral("10,11,NULL"));
     // The sale keeps its cost of goods beside its total.
@@ -353,7 +353,7 @@ void TestSalesBook::daily_summary_matches_a_prefix()
     QCOMPARE(sales.get_daily_summary().tx_count, 0);
     NewTransaction now;
     now.subtotal = now.total = 20;
-    sales.save_transaction(now, {{seven, 2, 10, 20}});
+    sales.save_transaction(now, {{seven, 2, 10, 20}}, shop.access().actor());
     QCOMPARE(sales.get_daily_summary().tx_count, 1);
     QCOMPARE(sales.get_daily_summary().cash_total, 20.0);
 }
@@ -364,9 +364,9 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
     ExpenseBook& book = shop.store().expenses();
-    book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"));
-    book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"));
-    book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"));
+    book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"), shop.access().actor());
+    book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"), QString(), shop.access().actor());
+    book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"), shop.access().actor());
     auto rows = book.get_expenses();
     QCOMPARE(int(rows.size()), 3);
     // Without a date it takes the local date and time of the store's clock: the newest.
@@ -378,7 +378,7 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
     QCOMPARE(rows[1].amount, 150.0);
     QCOMPARE(rows[2].category, QStringLiteral("Salary"));
 
-    book.delete_expense(rows[1].id);
+    book.delete_expense(rows[1].id, shop.access().actor());
     rows = book.get_expenses({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")});
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows[0].category, QStringLiteral("Salary"));

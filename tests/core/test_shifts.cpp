@@ -45,7 +45,7 @@ struct Day {
         const QStringList w = step.split(QLatin1Char(' '));
         const QString verb = w.at(0);
         if (verb == QLatin1String("float")) {
-            shop.store().shifts().open(w.at(1).toDouble());
+            shop.store().shifts().open(w.at(1).toDouble(), shop.access().actor());
         } else if (verb == QLatin1String("sale")) {
             std::vector<std::pair<std::int64_t, std::int64_t>> lines;
             for (qsizetype i = 2; i + 1 < w.size(); i += 2)
@@ -62,10 +62,10 @@ struct Day {
                         refund.lines.push_back({line.id, w.at(i + 1).toLongLong()});
                 }
             }
-            shop.store().refunds().save_refund(refund);
+            shop.store().refunds().save_refund(refund, shop.access().actor());
         } else if (verb == QLatin1String("in") || verb == QLatin1String("out")) {
             shop.store().shifts().move_cash(verb == QLatin1String("in") ? CashDirection::In : CashDirection::Out,
-                                            w.at(1).toDouble(), w.mid(2).join(QLatin1Char(' ')));
+                                            w.at(1).toDouble(), w.mid(2).join(QLatin1Char(' ')), shop.access().actor());
         } else {
             QTest::qFail(qPrintable(QStringLiteral("No such step: ") + step), __FILE__, __LINE__);
         }
@@ -226,7 +226,7 @@ void TestShifts::day_gives_hand_worked_x_and_z()
     QCOMPARE(figures_text(x->figures), figures);
     QVERIFY(!x->counted_cash);
 
-    const ShiftRow z = shop.store().shifts().close(count_of(count));
+    const ShiftRow z = shop.store().shifts().close(count_of(count), shop.access().actor());
     QCOMPARE(figures_text(z.figures), figures);
     QCOMPARE(z.z_number, std::optional<std::int64_t>(1));
     QCOMPARE(z.counted_cash, std::optional<double>(counted));
@@ -251,7 +251,7 @@ void TestShifts::z_report_never_changes()
     Day day(shop);
     for (const char* step : {"float 100", "sale cash water 2", "out 5 stamps"})
         day.run(QString::fromLatin1(step));
-    shop.store().shifts().close(count_of({0, 0, 1, 0, 0, 0, 1, 1, 2}));
+    shop.store().shifts().close(count_of({0, 0, 1, 0, 0, 0, 1, 1, 2}), shop.access().actor());
     const QString frozen = shop.rows("SELECT * FROM shifts");
     const QString movements = shop.rows("SELECT * FROM cash_movements");
 
@@ -281,19 +281,19 @@ void TestShifts::z_numbers_run_without_gaps_or_duplicates()
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
     ShiftBook& shifts = shop.store().shifts();
-    shifts.open(0);
-    QCOMPARE(shifts.close({}).z_number, std::optional<std::int64_t>(1));
+    shifts.open(0, shop.access().actor());
+    QCOMPARE(shifts.close({}, shop.access().actor()).z_number, std::optional<std::int64_t>(1));
     // A close that is refused takes no number.
-    QVERIFY_THROWS_EXCEPTION(ShiftRefused, shifts.close({}));
-    shifts.open(0);
-    QCOMPARE(shifts.close({}).z_number, std::optional<std::int64_t>(2));
+    QVERIFY_THROWS_EXCEPTION(ShiftRefused, shifts.close({}, shop.access().actor()));
+    shifts.open(0, shop.access().actor());
+    QCOMPARE(shifts.close({}, shop.access().actor()).z_number, std::optional<std::int64_t>(2));
     // A close that fails inside its unit gives its number back with it.
-    shifts.open(0);
+    shifts.open(0, shop.access().actor());
     shop.exec("UPDATE document_numbers SET series = 'z_hidden' WHERE series = 'z_report'");
-    QVERIFY_THROWS_EXCEPTION(StoreError, shifts.close({}));
+    QVERIFY_THROWS_EXCEPTION(StoreError, shifts.close({}, shop.access().actor()));
     shop.exec("UPDATE document_numbers SET series = 'z_report' WHERE series = 'z_hidden'");
     QVERIFY(shifts.open_shift());
-    QCOMPARE(shifts.close({}).z_number, std::optional<std::int64_t>(3));
+    QCOMPARE(shifts.close({}, shop.access().actor()).z_number, std::optional<std::int64_t>(3));
     // The store refuses a second Z report with a number already given.
     QVERIFY_THROWS_EXCEPTION(StoreError,
                              shop.exec("INSERT INTO shifts (till, opening_float, closed_at, z_number)"
@@ -322,23 +322,23 @@ void TestShifts::refusals_leave_the_shift_as_it_was()
     };
     using Why = ShiftRefused::Why;
     QVERIFY(!shifts.till_uses_shifts());
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, 10, "change"); }), Why::NoOpenShift);
-    QCOMPARE(refused([&] { shifts.close({}); }), Why::NoOpenShift);
-    QCOMPARE(refused([&] { shifts.open(-1); }), Why::BadAmount);
-    QCOMPARE(refused([&] { shifts.open(0.005); }), Why::BadAmount);
-    QCOMPARE(refused([&] { shifts.open(std::numeric_limits<double>::quiet_NaN()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, 10, "change", shop.access().actor()); }), Why::NoOpenShift);
+    QCOMPARE(refused([&] { shifts.close({}, shop.access().actor()); }), Why::NoOpenShift);
+    QCOMPARE(refused([&] { shifts.open(-1, shop.access().actor()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.open(0.005, shop.access().actor()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.open(std::numeric_limits<double>::quiet_NaN(), shop.access().actor()); }), Why::BadAmount);
     QCOMPARE(shop.count("shifts"), 0);
 
-    shifts.open(300);
+    shifts.open(300, shop.access().actor());
     QVERIFY(shifts.till_uses_shifts());
-    QCOMPARE(refused([&] { shifts.open(300); }), Why::AlreadyOpen);
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 10, "  "); }), Why::NoReason);
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 0, "ice"); }), Why::BadAmount);
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, -5, "change"); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.open(300, shop.access().actor()); }), Why::AlreadyOpen);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 10, "  ", shop.access().actor()); }), Why::NoReason);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 0, "ice", shop.access().actor()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, -5, "change", shop.access().actor()); }), Why::BadAmount);
     QCOMPARE(shop.count("shifts"), 1);
     QCOMPARE(shop.count("cash_movements"), 0);
     // Cash put in needs no reason; the figures read it.
-    shifts.move_cash(CashDirection::In, 0.25, QString());
+    shifts.move_cash(CashDirection::In, 0.25, QString(), shop.access().actor());
     QCOMPARE(shifts.open_shift()->figures.expected_cash(), 300.25);
 }
 
@@ -358,10 +358,10 @@ void TestShifts::each_till_has_its_own_shift()
     day.run("sale cash snack 2");
     day.run("refund cash 1 water 1");   // the front's sale, refunded at the back: the back's drawer
     QCOMPARE(shop.store().shifts().open_shift()->figures.expected_cash(), 50.0 + 40 - 7);
-    shop.store().shifts().close({});
+    shop.store().shifts().close({}, shop.access().actor());
     shop.store().set_till_name(QStringLiteral("Front"));
     QCOMPARE(shop.store().shifts().open_shift()->figures.expected_cash(), 107.0);
-    QCOMPARE(shop.store().shifts().close({}).z_number, std::optional<std::int64_t>(2));
+    QCOMPARE(shop.store().shifts().close({}, shop.access().actor()).z_number, std::optional<std::int64_t>(2));
     QCOMPARE(shop.rows("SELECT till, z_number FROM shifts ORDER BY z_number"), QStringLiteral("Back|1,Front|2"));
 }
 
@@ -383,7 +383,7 @@ void TestShifts::z_report_prints_the_count_and_difference()
     QVERIFY2(!x.contains(QStringLiteral("Counted")), qPrintable(x));
     QVERIFY2(!x.contains(QStringLiteral("-0.00")), qPrintable(x));
 
-    const ShiftRow z = shop.store().shifts().close(count_of({0, 0, 4, 1, 2, 0, 0, 1, 1, 1, 1}));
+    const ShiftRow z = shop.store().shifts().close(count_of({0, 0, 4, 1, 2, 0, 0, 1, 1, 1, 1}), shop.access().actor());
     const QString text = receipt_text(shift_report_lines(settings, z, shop.store().shifts().movements(z.id), at, true));
     for (const QString& expected : {QStringLiteral("Z REPORT #1 *\n"), QStringLiteral("REPRINT *\n"),
                                     QStringLiteral("Counted cash +493\\.75\\n"), QStringLiteral("Difference +-0\\.25\\n"),

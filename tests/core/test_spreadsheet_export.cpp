@@ -93,7 +93,7 @@ void TestSpreadsheetExport::products_read_back_as_stored_and_import_again_unchan
     QCOMPARE(again.count(ImportFate::Updated), 2);
     QCOMPARE(again.count(ImportFate::Added), 1);
     QCOMPARE(again.count(ImportFate::Refused), 0);
-    again.commit(shop.store());
+    again.commit(shop.store(), shop.access().actor());
     QCOMPARE(shop.scalar(with_barcodes), before);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
 }
@@ -165,7 +165,7 @@ void TestSpreadsheetExport::refunds_of_the_range_with_their_lines()
         request.lines = lines;
         request.method = method;
         request.reason = reason;
-        const RefundRow row = shop.store().refunds().save_refund(request);
+        const RefundRow row = shop.store().refunds().save_refund(request, shop.access().actor());
         shop.exec(QStringLiteral("UPDATE refunds SET date = '%1' WHERE id = %2").arg(QLatin1String(date)).arg(row.id));
         return QString::number(row.id);
     };

@@ -344,7 +344,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     QCOMPARE(books.totals.promptpay, 37.45);
     QCOMPARE(books.totals.expenses, 500.0);
     store->catalogue().update_product(1, ProductData{QStringLiteral("111"), QStringLiteral("Tea"), 20, 13, 50, 5,
-                                                     QStringLiteral("General"), std::nullopt});
+                                                     QStringLiteral("General"), std::nullopt}, Access(*store).actor());
     QCOMPARE(BooksReport::read(*store, first, last).totals.cogs, cogs_before + 4);
     // An old sale's receipt: its VAT line follows today's setting, as it always did.
     const TransactionRow old_sale = *store->sales().get_transaction(1);
@@ -363,7 +363,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     refund.transaction_id = 2;
     refund.lines = {{3, 1}};
     refund.reason = QStringLiteral("Spilt");
-    const RefundRow made = store->refunds().save_refund(refund);
+    const RefundRow made = store->refunds().save_refund(refund, Access(*store).actor());
     QCOMPARE(made.cost, 13.0);
     QCOMPARE(made.lines_at_today_cost, std::int64_t(1));
     QCOMPARE(BooksReport::read(*store, first, QDate::currentDate()).totals.lines_at_today_cost, std::int64_t(5));
@@ -398,7 +398,7 @@ void TestStore::foreign_keys_refuse_orphans()
     TestShop shop(engine);
     failure_of([&] { shop.exec(QStringLiteral("INSERT INTO stock_logs (product_id, change) VALUES (999, 1)")); },
                StoreError::Kind::Refused);
-    failure_of([&] { shop.store().catalogue().adjust_stock(999, 1, QStringLiteral("manual"), QStringLiteral("x")); },
+    failure_of([&] { shop.store().catalogue().adjust_stock(999, 1, QStringLiteral("manual"), QStringLiteral("x"), shop.access().actor()); },
                StoreError::Kind::Refused);
     failure_of([&] {
         shop.exec(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, unit_price, subtotal)"
@@ -417,8 +417,9 @@ void TestStore::ids_are_never_reused()
     shop.expense_at(QStringLiteral("2024-05-01 10:00:00"), 100);
     shop.expense_at(QStringLiteral("2024-05-02 10:00:00"), 200);
     const std::int64_t newest = shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong();
-    shop.store().expenses().delete_expense(newest);
-    shop.store().expenses().delete_expense(12345);   // no row: no failure
+    shop.store().expenses().delete_expense(newest, shop.access().actor());
+    // No such row: refused, and nothing changes.
+    QVERIFY_THROWS_EXCEPTION(StoreError, shop.store().expenses().delete_expense(12345, shop.access().actor()));
     shop.restart();
     shop.expense_at(QStringLiteral("2024-05-03 10:00:00"), 300);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong(), newest + 1);
@@ -433,7 +434,7 @@ void TestStore::texts_come_back_whole()
     const QString odd = QStringLiteral("ก่อน หลัง 🧾 '; -- ?1 $1 \\ \"x\"");
     shop.store().settings().set_setting(QStringLiteral("store_name"), odd);
     QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_name")), odd);
-    shop.store().expenses().add_expense(QStringLiteral("Others"), 1.0, odd);
+    shop.store().expenses().add_expense(QStringLiteral("Others"), 1.0, odd, QString(), shop.access().actor());
     QCOMPARE(shop.store().expenses().get_expenses().front().note.value_or(QString()), odd);
 
     // A NUL inside a text: the file keeps it; the server's texts cannot hold one, and the
@@ -481,14 +482,14 @@ void TestStore::lock_held_elsewhere_is_busy_then_the_write_goes_through_once()
 
     QElapsedTimer clock;
     clock.start();
-    const QString message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Tea"))); },
+    const QString message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Tea")), shop.access().actor()); },
                                        StoreError::Kind::Busy);
     QVERIFY2(message.contains(QLatin1String("database is locked")), qPrintable(message));
     QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));   // it waited first
     QCOMPARE(shop.count(QStringLiteral("products")), 1);
 
     other_program.release();
-    catalogue.add_product(product(QStringLiteral("Tea")));
+    catalogue.add_product(product(QStringLiteral("Tea")), shop.access().actor());
     QCOMPARE(names(catalogue.get_all_products()), QStringList({"Kept", "Tea"}));
     QCOMPARE(shop.count(QStringLiteral("expenses")), 0);
 }
@@ -504,13 +505,13 @@ void TestStore::moved_file_is_unavailable_and_works_again_once_back()
     const QString named = QDir::toNativeSeparators(shop.db_file());
     QString message = failure_of([&] { catalogue.get_all_products(); }, StoreError::Kind::Unavailable);
     QVERIFY2(message.contains(named), qPrintable(message));
-    message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Lost"))); }, StoreError::Kind::Unavailable);
+    message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Lost")), shop.access().actor()); }, StoreError::Kind::Unavailable);
     QVERIFY2(message.contains(named), qPrintable(message));
     // No new empty store took its place.
     QVERIFY(!QFileInfo::exists(shop.db_file()));
 
     QVERIFY(QFile::rename(away, shop.db_file()));
-    catalogue.add_product(product(QStringLiteral("Tea")));
+    catalogue.add_product(product(QStringLiteral("Tea")), shop.access().actor());
     QCOMPARE(names(catalogue.get_all_products()), QStringList({"Kept", "Tea"}));
     QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
 }
@@ -621,7 +622,7 @@ void TestStore::settings_page_round_trip_leaves_the_language()
     edited.set_tax_rate(7.0);
     edited.set_low_stock_alert(3);
     edited.language = QStringLiteral("en");   // not a key of the page
-    store.save(edited.stored_form(settings_page_keys()));
+    store.save(edited.stored_form(settings_page_keys()), shop.access().actor());
     shop.restart();
     const ShopSettings loaded = shop.store().settings().load();
     QCOMPARE(loaded.store_name, QStringLiteral("ร้านสมชาย"));
@@ -654,13 +655,13 @@ void TestStore::saving_settings_is_all_or_nothing()
                               {QStringLiteral("store_name"), QStringLiteral("New name")},
                               {QStringLiteral("store_phone"), QStringLiteral("02-000-0000")},
                               {QStringLiteral("tax_enabled"), QStringLiteral("1")}};
-    const QString message = failure_of([&] { settings.save(page); }, StoreError::Kind::Refused);
+    const QString message = failure_of([&] { settings.save(page, shop.access().actor()); }, StoreError::Kind::Refused);
     QVERIFY2(message.contains(QLatin1String("phone refused")), qPrintable(message));
     QVERIFY(settings.get_all_settings() == before);
 
     shop.exec(engine == Engine::SQLite ? QStringLiteral("DROP TRIGGER refuse_phone")
                                        : QStringLiteral("DROP TRIGGER refuse_phone ON settings"));
-    settings.save(page);
+    settings.save(page, shop.access().actor());
     const SettingsMap after = settings.get_all_settings();
     for (const auto& [key, value] : page)
         QCOMPARE(after.at(key), value);

@@ -2,6 +2,7 @@
 // with its id, the same money, new rows numbered after the old, all or nothing, and
 // never into a database that holds anything.
 
+#include "core/access.h"
 #include "core/books.h"
 #include "core/full_tax_invoices.h"
 #include "core/shop_settings.h"
@@ -87,6 +88,8 @@ QStringList names_of(const std::vector<ProductRow>& rows)
     return names;
 }
 
+const QString OWNER_PIN = QStringLiteral("4821");
+
 void stock_a_shop(TestShop& shop)
 {
     shop.set(QStringLiteral("store_name"), QStringLiteral("ร้านสมชาย"));
@@ -95,23 +98,23 @@ void stock_a_shop(TestShop& shop)
     const std::int64_t rice = shop.add(QStringLiteral("ข้าวสาร 5 กก."), 185.5, 8);
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}, {rice, 1}}, PaymentType::Cash, 5.0, 14.63);
     // A closed shift with its Z report and cash taken out, and one still open.
-    shop.store().shifts().open(1000);
+    shop.store().shifts().open(1000, shop.access().actor());
     const std::int64_t sold = shop.sell({{tea, 3}}).id;
-    shop.store().shifts().move_cash(CashDirection::Out, 45.25, QStringLiteral("Ice"));
+    shop.store().shifts().move_cash(CashDirection::Out, 45.25, QStringLiteral("Ice"), shop.access().actor());
     CashCount count;
     count.set_quantity(0, 1);
-    shop.store().shifts().close(count);
-    shop.store().shifts().open(500);
+    shop.store().shifts().close(count, shop.access().actor());
+    shop.store().shifts().open(500, shop.access().actor());
     shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay);
     NewRefund refund;
     refund.transaction_id = sold;
     refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sold)).toLongLong(), 1}};
     refund.reason = QStringLiteral("Spilt");
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
     shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);
-    shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong());
+    shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong(), shop.access().actor());
     // Its numbered documents and who may do what: the numbers go on from where they stood.
     shop.set(QStringLiteral("store_address"), QStringLiteral("1 Road"));
     shop.set(QStringLiteral("tax_enabled"), QStringLiteral("1"));
@@ -119,11 +122,11 @@ void stock_a_shop(TestShop& shop)
     shop.set(QStringLiteral("seller_tax_id"), QStringLiteral("0105551234567"));
     shop.set(QStringLiteral("pos_registration"), QStringLiteral("E051234567890"));
     const std::int64_t invoiced = shop.sell({{tea, 1}}).id;
-    const std::int64_t owner = shop.store().users().create_first_owner(QStringLiteral("Somchai"), QStringLiteral("hash"),
-                                                                         QStringLiteral("code"));
     FullTaxInvoices(shop.store(), QDir(shop.root()))
         .issue(invoiced, Buyer{QStringLiteral("Buyer"), QStringLiteral("2 Road"), QString(), QString()},
-               shop.store().settings().load(), Actor{owner, QStringLiteral("Somchai"), std::nullopt, QString()});
+               shop.store().settings().load(), shop.access().actor());
+    shop.access().create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
+    shop.access().sign_out();
 }
 
 } // namespace
@@ -172,18 +175,22 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     const std::int64_t highest_expense = store->read([](SqlDatabase& db) {
         return db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")).value_or(0);
     });
-    store->expenses().add_expense(QStringLiteral("Others"), 1.0, QString());
+    // The shop's owner goes with it: PINs stay on, and what follows is the owner's.
+    Access access(*store);
+    QVERIFY(access.enabled());
+    access.sign_in(store->users().get_users().front().id, OWNER_PIN);
+    store->expenses().add_expense(QStringLiteral("Others"), 1.0, QString(), QString(), access.actor());
     QCOMPARE(store->read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")); }),
              highest_expense + 2);
     ProductData coffee;
     coffee.name = QStringLiteral("Coffee");
     coffee.price = 30.0;
-    QCOMPARE(store->catalogue().add_product(coffee), std::int64_t(3));
+    QCOMPARE(store->catalogue().add_product(coffee, access.actor()), std::int64_t(3));
     NewTransaction sale;
     sale.subtotal = sale.total = sale.received = 30.0;
     sale.tax_invoice = true;
     // The next abbreviated invoice follows the one the file gave last.
-    const StoredSale stored = store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}});
+    const StoredSale stored = store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}}, access.actor());
     QCOMPARE(stored.id, std::int64_t(5));
     QCOMPARE(stored.invoice_no, std::optional<std::int64_t>(2));
 }
@@ -270,7 +277,7 @@ void TestStoreMove::program_moves_its_shop_and_switches_the_till()
         ProductData tea;
         tea.name = QStringLiteral("Tea");
         tea.price = 20.0;
-        store->catalogue().add_product(tea);
+        store->catalogue().add_product(tea, Access(*store).actor());
     }
     TestDatabase server;
     const PostgresConfig admin = TestServer::admin_config();

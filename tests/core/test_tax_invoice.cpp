@@ -148,7 +148,7 @@ void TestTaxInvoice::refund_names_the_invoice_it_cancels()
     refund.lines = {{lines.at(0).id, 1}};
     refund.reason = QStringLiteral("Spilt");
     Refunds refunds(shop.store(), QDir(shop.root()));
-    const CompletedRefund done = refunds.refund(refund, shop.store().settings().load());
+    const CompletedRefund done = refunds.refund(refund, shop.store().settings().load(), shop.access().actor());
     QVERIFY2(done.receipt_text.contains(left_right("Cancels tax invoice No.:", "000002") + '\n'), qPrintable(done.receipt_text));
     // A refund is its own document: it takes no invoice number.
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'"), QStringLiteral("2"));

@@ -251,7 +251,7 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole()
     QElapsedTimer clock;
     clock.start();
     try {
-        shop.store().sales().save_transaction(sale, lines);
+        shop.store().sales().save_transaction(sale, lines, shop.access().actor());
         done = true;
         if (cutter.joinable())
             cutter.join();
@@ -277,7 +277,7 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole()
     QCOMPARE(shop.store().catalogue().get_product_by_id(rice)->stock, 10);
 
     // The same sale, tried again, is stored once.
-    const std::int64_t id = shop.store().sales().save_transaction(sale, lines).id;
+    const std::int64_t id = shop.store().sales().save_transaction(sale, lines, shop.access().actor()).id;
     QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
     QCOMPARE(number(shop, QStringLiteral("SELECT id FROM transactions")), qint64(id));
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 2);
@@ -305,7 +305,7 @@ void TestTills::sales_and_refunds_name_their_till()
     refund.transaction_id = first;
     refund.lines = {{number(shop, QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(first)), 1}};
     refund.reason = QStringLiteral("Spilt");
-    const RefundRow made = shop.store().refunds().save_refund(refund);
+    const RefundRow made = shop.store().refunds().save_refund(refund, shop.access().actor());
     QCOMPARE(shop.scalar(QStringLiteral("SELECT till FROM refunds WHERE id = %1").arg(made.id)), QStringLiteral("Office"));
     // The refund is the office's; the sale it took back stays the first till's.
     QCOMPARE(shop.store().sales().get_transaction(first)->till.value_or(QString()), QSysInfo::machineHostName());

@@ -64,7 +64,7 @@ struct Till {
         shop.set(QStringLiteral("discount_limit"), QStringLiteral("5"));
         shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
         owner = shop.access().current()->id;
-        cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN);
+        cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, shop.access().actor());
         shop.access().sign_out();
         window = std::make_unique<MainWindow>(shop.context());
         window->show();
@@ -141,7 +141,7 @@ void TestAccessGui::actions_by_role_data()
         {"refund", "void"},          {"discount", ""},
         {"price", "price_change"},   {"delete", "delete_product"},
         {"stock", "stock_adjustment"}, {"settings", "settings_change"},
-        {"expenses", ""},            {"profit", ""},
+        {"expenses", "expense_added"}, {"profit", ""},
     };
     for (const auto& [action, recorded] : actions) {
         for (const char* who : {"cashier alone", "cashier + owner PIN", "cashier + wrong PIN", "owner"}) {
@@ -196,6 +196,14 @@ void TestAccessGui::actions_by_role()
         nav("nav_inventory");
         page = find<QWidget>(&window, "inventory_screen");
         click_row_button(table(page, "table"), 0, InventoryModel::Actions, InventoryScreen::StockButton);
+        // The change is typed first; the store asks for the owner when it is confirmed.
+        auto* input = shown<QInputDialog>("stock_input");
+        QVERIFY(input);
+        auto* change = input->findChild<QSpinBox*>();
+        retype(change, "");
+        type_as_person(change, "-3");
+        QCOMPARE(change->value(), -3);
+        click(input->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
     } else if (action == QLatin1String("settings")) {
         nav("nav_settings");
     } else if (action == QLatin1String("expenses")) {
@@ -280,17 +288,6 @@ void TestAccessGui::actions_by_role()
                  done ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(column(table(page, "table"), InventoryModel::Name).size(), done ? 0 : 1);
     } else if (action == QLatin1String("stock")) {
-        if (done) {
-            auto* input = shown<QInputDialog>("stock_input");
-            QVERIFY(input);
-            auto* change = input->findChild<QSpinBox*>();
-            retype(change, "");
-            type_as_person(change, "-3");
-            QCOMPARE(change->value(), -3);
-            click(input->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
-        } else {
-            QVERIFY(!is_showing<QInputDialog>());
-        }
         QCOMPARE(till.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(till.tea)),
                  done ? QStringLiteral("5") : QStringLiteral("8"));
     } else if (action == QLatin1String("settings")) {
@@ -300,6 +297,13 @@ void TestAccessGui::actions_by_role()
             retype(find<QLineEdit>(&window, "promptpay_id"), "0899999999");
             MessageBox::setNextAnswer(MessageBox::Ok);
             click(find<QPushButton>(&window, "save_btn"));
+            // The approval that opened the page was for that; the change is approved on its own.
+            if (!as_owner) {
+                auto* prompt = shown<ApprovalDialog>();
+                QVERIFY(prompt);
+                press_pin(prompt, OWNER_PIN);
+                QTRY_VERIFY(!prompt->isVisible());
+            }
         }
         QCOMPARE(till.shop.store().settings().load().promptpay_id, done ? QStringLiteral("0899999999") : QString());
     } else if (action == QLatin1String("expenses")) {
@@ -315,6 +319,8 @@ void TestAccessGui::actions_by_role()
     if (who == QLatin1String("cashier + wrong PIN"))
         add(QStringLiteral("approval_refused:Nok:"));
     if (who == QLatin1String("cashier + owner PIN"))
+        add(QStringLiteral("approval:Nok:Malee"));
+    if (who == QLatin1String("cashier + owner PIN") && action == QLatin1String("settings"))
         add(QStringLiteral("approval:Nok:Malee"));
     if (done && !recorded.isEmpty())
         add(as_owner ? recorded + QStringLiteral(":Malee:") : recorded + QStringLiteral(":Nok:Malee"));

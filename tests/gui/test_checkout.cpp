@@ -301,7 +301,8 @@ void TestCheckout::leftover_discount_makes_a_free_sale()
     click(quick_button(&page, "Small"));
     enter_discount(&page, "50");
     click_row_button(find<DataTableView>(&page, "cart_table"), 0, CartModel::Remove);
-    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
+    // The discount went down with the line: it never exceeds what is left.
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 30.00", "฿ 0.00"}));
 
     const int boxes = MessageBox::last().count;
     click(pay_button(&page, payment));
@@ -322,12 +323,12 @@ void TestCheckout::leftover_discount_makes_a_free_sale()
     QCOMPARE(sales.size(), std::size_t(1));
     QCOMPARE(sales[0].payment_type, payment);
     QCOMPARE(sales[0].subtotal, 30.0);
-    QCOMPARE(sales[0].discount, 50.0);
+    QCOMPARE(sales[0].discount, 30.0);
     QCOMPARE(sales[0].tax, 0.0);
     QCOMPARE(sales[0].total, 0.0);
     QCOMPARE(sales[0].received, 0.0);
     QCOMPARE(sales[0].change_given, 0.0);
-    QCOMPARE(receipt_value(shop.receipt_text(1), "Discount:"), QStringLiteral("-50.00"));
+    QCOMPARE(receipt_value(shop.receipt_text(1), "Discount:"), QStringLiteral("-30.00"));
     // The discount went with the sale.
     QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Small"), WAIT_MS);
     click(quick_button(&page, "Small"));

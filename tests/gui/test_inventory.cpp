@@ -179,7 +179,7 @@ void TestInventory::listing_follows_search_and_filter()
     add(shop, "coke zero", "drinks", 20);
     add(shop, "Chips", "Snacks", 20);
     add(shop, "Water", "Drinks", 20);
-    shop.store().catalogue().delete_product(add(shop, "Cola of old", "Retired", 20));
+    shop.store().catalogue().delete_product(add(shop, "Cola of old", "Retired", 20), shop.access().actor());
     InventoryScreen page(shop.context());
     show_page(&page);
 
@@ -368,7 +368,7 @@ void TestInventory::low_stock_box_lists_every_low_product()
         add(shop, "Sugar", "Baking", 3, 5);
         add(shop, "Salt", "Spice", -2, 0);
     }
-    shop.store().catalogue().delete_product(add(shop, "Old stock", "Food", 0, 5));   // deleted: never listed
+    shop.store().catalogue().delete_product(add(shop, "Old stock", "Food", 0, 5), shop.access().actor());   // deleted: never listed
     InventoryScreen page(shop.context());
     show_page(&page);
     // The box ignores what the search shows.

@@ -43,7 +43,7 @@ void stock_the_shop(TestShop& shop)
     shop.add("Cola", 15.0, 10, "8850001");
     shop.add("Milk coffee", 30.0, 10, "8850003");
     shop.add("Rice", 1234.5, 10, "8851234");
-    shop.store().catalogue().delete_product(shop.add("Cocoa", 40.0, 10, "8850009"));
+    shop.store().catalogue().delete_product(shop.add("Cocoa", 40.0, 10, "8850009"), shop.access().actor());
 }
 
 QLineEdit* search_field(const QWidget* page)
@@ -101,7 +101,7 @@ private slots:
     void removing_a_line_keeps_the_others_bound_right_data();
     void removing_a_line_keeps_the_others_bound_right();
     void quantity_stops_at_999();
-    void discount_is_capped_when_entered_only();
+    void discount_never_exceeds_the_subtotal();
     void clear_asks_first_data();
     void clear_asks_first();
     void scanner_burst_ended_by_enter_adds_the_product_data();
@@ -218,7 +218,7 @@ void TestPOSScreen::result_row_adds_its_snapshot()
 
     // Repriced meanwhile: the row keeps the price of the moment of the search.
     const ProductRow cola = *shop.store().catalogue().get_product_by_barcode("8850001");
-    shop.store().catalogue().update_product(cola.id, ProductData{cola.barcode, "Cola", 99.0, 0.0, 10, 5, "General", {}});
+    shop.store().catalogue().update_product(cola.id, ProductData{cola.barcode, "Cola", 99.0, 0.0, 10, 5, "General", {}}, shop.access().actor());
 
     pick_result(&page, 1, how);
     QCOMPARE(cart_lines(&page), QStringList{"Cola x1"});
@@ -237,8 +237,8 @@ void TestPOSScreen::quick_grid_holds_the_first_twenty_by_name()
     for (int i = 21; i >= 1; --i)
         shop.add(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), 10.0, 5);
     // Deleted products take no place, even where their names come first.
-    shop.store().catalogue().delete_product(shop.add("P00", 10.0, 5));
-    shop.store().catalogue().delete_product(shop.add("A", 10.0, 5));
+    shop.store().catalogue().delete_product(shop.add("P00", 10.0, 5), shop.access().actor());
+    shop.store().catalogue().delete_product(shop.add("A", 10.0, 5), shop.access().actor());
     POSScreen page(shop.context());
     show_page(&page);
 
@@ -305,8 +305,8 @@ void TestPOSScreen::quick_button_checks_the_stock_as_stored()
 
     // Restocked and repriced on the inventory page: the button sells it at once, at the
     // name and price it shows, and the refusal goes from the page.
-    shop.store().catalogue().adjust_stock(tea, 5, "restock");
-    shop.store().catalogue().update_product(tea, ProductData{{}, "Tea", 25.0, 0.0, 5, 5, "General", {}});
+    shop.store().catalogue().adjust_stock(tea, 5, "restock", QString(), shop.access().actor());
+    shop.store().catalogue().update_product(tea, ProductData{{}, "Tea", 25.0, 0.0, 5, 5, "General", {}}, shop.access().actor());
     click(tea_button);
     QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
     QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿20.00"));
@@ -314,7 +314,7 @@ void TestPOSScreen::quick_button_checks_the_stock_as_stored()
     QCOMPARE(tea_button->text(), QStringLiteral("Tea\n฿20"));
 
     // Deleted meanwhile: refused on the page.
-    shop.store().catalogue().delete_product(soap);
+    shop.store().catalogue().delete_product(soap, shop.access().actor());
     click(quick_button(&page, "Soap"));
     QCOMPARE(page_notice(&page), QStringLiteral("⚠  Soap is no longer in the catalogue."));
     QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
@@ -583,7 +583,7 @@ void TestPOSScreen::quantity_stops_at_999()
     QCOMPARE(totals(&page).last(), QStringLiteral("฿ 500.50"));
 }
 
-void TestPOSScreen::discount_is_capped_when_entered_only()
+void TestPOSScreen::discount_never_exceeds_the_subtotal()
 {
     TestShop shop;
     shop.add("Big", 80.0, 5);
@@ -628,11 +628,11 @@ void TestPOSScreen::discount_is_capped_when_entered_only()
     QTRY_VERIFY_WITH_TIMEOUT(!input->isVisible(), WAIT_MS);
     QCOMPARE(totals(&page), (QStringList{"฿ 80.00", "฿ 50.00", "฿ 30.00"}));
 
-    // The cart shrinks below the discount: the payable stops at zero, the discount stays.
+    // The cart shrinks below the discount: the discount goes down with it, and stays down.
     click_row_button(cart(&page), 0, CartModel::Remove);
-    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 50.00", "฿ 0.00"}));
+    QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
     click(quick_button(&page, "Small"));
-    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 50.00", "฿ 0.00"}));
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
 }
 
 void TestPOSScreen::clear_asks_first_data()

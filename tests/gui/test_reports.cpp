@@ -426,8 +426,8 @@ void TestReports::books_equal_figures_worked_by_hand()
         tea_back.transaction_id = first.id;
         tea_back.lines = {{shop.store().sales().get_transaction_items(first.id).at(0).id, 1}};
         tea_back.reason = "Broken seal";
-        desk.refund(tea_back, shop.store().settings().load());
-        desk.refund_all(second.id, PaymentType::PromptPay, "Rung up by mistake", shop.store().settings().load());
+        desk.refund(tea_back, shop.store().settings().load(), shop.access().actor());
+        desk.refund_all(second.id, PaymentType::PromptPay, "Rung up by mistake", shop.store().settings().load(), shop.access().actor());
     }
     shop.expense_at(stored_day(QDate::currentDate(), "08:00:00"), 50);
     ReportsScreen page(shop.context());
@@ -490,7 +490,7 @@ void TestReports::refunds_count_on_their_own_day_and_mark_their_sale()
         made.lines = {{line_of(sale), units}};
         made.reason = "Returned";
         made.method = method;
-        book.save_refund(made);
+        book.save_refund(made, shop.access().actor());
     };
     refund(part, 1, PaymentType::Cash);
     refund(whole, 1, PaymentType::PromptPay);
@@ -749,7 +749,7 @@ void TestReports::chart_follows_range_refunds_and_language()
     refund.transaction_id = 2;
     refund.lines = {{2, 5}};
     refund.reason = "Expired";
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
     const QDate today = QDate::currentDate();
     enter_date(date_field(&page, "date_from"), today);
     enter_date(date_field(&page, "date_to"), today);
@@ -792,7 +792,7 @@ void TestReports::best_products_follow_range_and_refunds()
     refund.transaction_id = 11;
     refund.lines = {{11, 1}};
     refund.reason = "Faulty";
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
     enter_date(date_field(&page, "date_to"), QDate::currentDate());
     QCOMPARE(bars(&page, "best_by_revenue").first(), QStringLiteral("Item 01=1010.00"));
     QCOMPARE(bars(&page, "best_by_revenue").last(), QStringLiteral("Item 03=30.00"));
@@ -1003,7 +1003,7 @@ void TestReports::refund_refused_when_another_till_took_it_back_first()
     other.transaction_id = 1;
     other.lines = {{1, 2}};
     other.reason = "Other till";
-    shop.store().refunds().save_refund(other);
+    shop.store().refunds().save_refund(other, shop.access().actor());
 
     MessageBox::setNextAnswer(MessageBox::Yes);
     MessageBox::setNextAnswer(MessageBox::Ok);

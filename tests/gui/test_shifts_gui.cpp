@@ -214,9 +214,9 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QFETCH(QString, difference);
     QFETCH(QString, verdict);
     Shop s;
-    s.shop.store().shifts().open(500);
-    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"));
-    s.shop.store().shifts().move_cash(CashDirection::Out, 45.5, QStringLiteral("Ice"));
+    s.shop.store().shifts().open(500, s.shop.access().actor());
+    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"), s.shop.access().actor());
+    s.shop.store().shifts().move_cash(CashDirection::Out, 45.5, QStringLiteral("Ice"), s.shop.access().actor());
     s.show();
     s.sell_tea();
     s.sell_tea();
@@ -299,7 +299,7 @@ void TestShiftsGui::count_that_is_off_needs_the_owner()
     QFETCH(QString, stored);
     Shop s;
     s.shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
-    s.shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN);
+    s.shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, s.shop.access().actor());
     s.shop.access().sign_out();
     s.show();
     // Nok signs in at the PIN pad and opens the shift with 100.
@@ -368,8 +368,8 @@ void TestShiftsGui::first_sale_of_a_till_that_keeps_shifts_asks_for_one()
     s.sell_tea();
     QCOMPARE(s.shop.rows("SELECT shift_id FROM transactions"), QStringLiteral("NULL"));
     // Once it keeps them, the first sale with none open asks for the float, then goes on.
-    s.shop.store().shifts().open(0);
-    s.shop.store().shifts().close({});
+    s.shop.store().shifts().open(0, s.shop.access().actor());
+    s.shop.store().shifts().close({}, s.shop.access().actor());
     s.ring_up_tea();
     s.press("btn_cash");
     auto* opening = shown<CashDialog>("cash_dialog");
@@ -386,7 +386,7 @@ void TestShiftsGui::first_sale_of_a_till_that_keeps_shifts_asks_for_one()
     QCOMPARE(s.shop.store().shifts().open_shift()->figures.expected_cash(), 320.0);
 
     // Cancelling the float leaves the cart and asks again at the next payment.
-    s.shop.store().shifts().close({});
+    s.shop.store().shifts().close({}, s.shop.access().actor());
     s.ring_up_tea();
     s.press("btn_qr");
     auto* again = shown<CashDialog>("cash_dialog");

@@ -320,7 +320,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     refund.transaction_id = shop.store().sales().get_transactions().at(0).id;
     refund.lines = {RefundLineRequest{shop.store().sales().get_transaction_items(refund.transaction_id).at(0).id, 1}};
     refund.reason = QStringLiteral("Dented");
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
     QTemporaryDir folder;
     const QString out = folder.filePath("out.csv");
 

@@ -147,7 +147,9 @@ std::int64_t TestShop::add(const NewProduct& product)
     data.category = product.category;
     data.cost = product.cost;
     data.min_stock = product.min_stock;
-    return _store->catalogue().add_product(data);
+    // A fixture, as stock on the shelf before the test: written the way every product is,
+    // without the screens' rules or a record.
+    return _store->write([&](SqlDatabase& db) { return Catalogue::insert_product(db, data); });
 }
 
 std::int64_t TestShop::add(const QString& name, double price, std::int64_t stock, const QString& barcode)
@@ -250,12 +252,15 @@ CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int6
     cart.set_discount(discount);
     const ShopSettings settings = _store->settings().load();
     const SaleAmounts amounts = SaleAmounts::of(cart, settings);
-    return _checkout->complete(cart, amounts, payment, amounts.total, settings);
+    return _checkout->complete(cart, amounts, payment, amounts.total, settings, _access->actor());
 }
 
 void TestShop::expense_at(const QString& date, double amount, const QString& category, const QString& note)
 {
-    _store->expenses().add_expense(category, amount, note, date);
+    _store->write([&](SqlDatabase& db) {
+        db.execute(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES (?, ?, ?, ?)"),
+                   {date, category, amount, note});
+    });
 }
 
 } // namespace kestrova::testing

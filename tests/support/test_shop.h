@@ -78,6 +78,8 @@ public:
     // as 20.0, the server as 20).
     QString rows(const QString& sql);
 
+    // Fixtures: products and expenses as they stand before the test, stored without the
+    // rules of who may add them and without a record.
     std::int64_t add(const NewProduct& product);
     std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());
     void set(const QString& key, const QString& value);

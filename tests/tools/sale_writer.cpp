@@ -18,6 +18,7 @@
 // Each sale's and refund's note reads "<seed>:<lines>", so a checker can tell whose it is
 // and how many lines it was meant to have.
 
+#include "core/access.h"
 #include "core/store/catalogue.h"
 #include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
@@ -181,7 +182,7 @@ int main(int argc, char* argv[])
         std::vector<std::int64_t> stored;
         while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
             try {
-                stored.push_back(store->sales().save_transaction(sale, lines).id);
+                stored.push_back(store->sales().save_transaction(sale, lines, Access(*store).actor()).id);
                 ++committed;
             } catch (const StoreError& e) {
                 // Another copy held the lock past the busy time-out: the sale was rolled
@@ -200,9 +201,9 @@ int main(int argc, char* argv[])
                     if (store->shifts().open_shift()) {
                         CashCount count;
                         count.set_quantity(2, std::int64_t(rng() % 20));
-                        store->shifts().close(count);
+                        store->shifts().close(count, Access(*store).actor());
                     }
-                    store->shifts().open(100);
+                    store->shifts().open(100, Access(*store).actor());
                 } catch (const ShiftRefused&) {
                 } catch (const StoreError& e) {
                     if (!is_busy(e))
@@ -214,7 +215,7 @@ int main(int argc, char* argv[])
                 const std::int64_t refunded = stored[rng() % stored.size()];
                 try {
                     if (const std::optional<NewRefund> refund = random_refund(rng, *store, refunded, seed))
-                        store->refunds().save_refund(*refund);
+                        store->refunds().save_refund(*refund, Access(*store).actor());
                 } catch (const StoreError& e) {
                     // A refund rolled back whole is simply not made.
                     if (!is_busy(e))

@@ -125,12 +125,12 @@ void stock(TestShop& shop)
     refund.reason = QStringLiteral("ลูกค้าสแกนซ้ำ");
     for (const TransactionItemRow& line : shop.store().sales().get_transaction_items(voided))
         refund.lines.push_back({line.id, line.quantity});
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
     refund.transaction_id = partly;
     refund.reason = QStringLiteral("กระป๋องบุบ");
     refund.method = PaymentType::PromptPay;
     refund.lines = {{shop.store().sales().get_transaction_items(partly).at(0).id, 1}};
-    shop.store().refunds().save_refund(refund);
+    shop.store().refunds().save_refund(refund, shop.access().actor());
 
     csv_file = QDir(shop.root()).filePath(QStringLiteral("products.csv"));
     QFile csv(csv_file);
@@ -184,7 +184,7 @@ void shift_tour(MainWindow& window, const QString& lang)
 {
     nav(window, "nav_sales");
     if (tour_shop->store().shifts().open_shift())
-        tour_shop->store().shifts().close({});
+        tour_shop->store().shifts().close({}, tour_shop->access().actor());
     nav(window, "nav_sales");
     click(find<QPushButton>(&window, "btn_open_shift"));
     if (auto* opening = shown<CashDialog>()) {
@@ -221,7 +221,7 @@ void shift_tour(MainWindow& window, const QString& lang)
         closing->accept();
         settle(100);
     }
-    tour_shop->store().shifts().open(500);
+    tour_shop->store().shifts().open(500, tour_shop->access().actor());
     nav(window, "nav_sales");
 }
 
@@ -369,7 +369,7 @@ void access_tour(MainWindow& window, const QString& lang)
         find<QLineEdit>(section, "users_owner_pin_again")->setText(QStringLiteral("4821"));
         shot_of_box(lang + QStringLiteral("-18-recovery-code"));
         click(find<QPushButton>(section, "users_create_owner"));
-        shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"));
+        shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), shop.access().actor());
         nav(window, "nav_sales");
         nav(window, "nav_settings");
     }

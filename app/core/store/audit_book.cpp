@@ -18,31 +18,25 @@ SqlValue optional_name(const std::optional<std::int64_t>& id, const QString& nam
 
 } // namespace
 
-void AuditBook::record(SqlDatabase& db, const Actor& actor, const QString& action, const QString& detail)
+void AuditBook::record(SqlDatabase& db, const Authorized& who, const QString& action, const QString& detail)
 {
     db.execute(QStringLiteral("INSERT INTO audit_log (user_id, user_name, action, detail, approved_by_id,"
-                              " approved_by_name) VALUES (?, ?, ?, ?, ?, ?)"),
-               {optional_id(actor.user_id), optional_name(actor.user_id, actor.user_name), action, detail,
-                optional_id(actor.approved_by_id), optional_name(actor.approved_by_id, actor.approved_by_name)});
+                              " approved_by_name, till) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+               {optional_id(who.user_id), optional_name(who.user_id, who.user_name), action, detail,
+                optional_id(who.approved_by_id), optional_name(who.approved_by_id, who.approved_by_name),
+                who.till.isEmpty() ? SqlValue(SqlNull{}) : SqlValue(who.till)});
 }
 
-void AuditBook::record(SqlDatabase& db, const std::optional<Actor>& actor, const QString& action,
-                       const QString& detail)
+void AuditBook::add(const Authorized& who, const QString& action, const QString& detail)
 {
-    if (actor)
-        record(db, *actor, action, detail);
-}
-
-void AuditBook::add(const Actor& actor, const QString& action, const QString& detail)
-{
-    _store.write([&](SqlDatabase& db) { record(db, actor, action, detail); });
+    _store.write([&](SqlDatabase& db) { record(db, who, action, detail); });
 }
 
 std::vector<AuditRow> AuditBook::get_entries(int limit)
 {
     return _store.read([&](SqlDatabase& db) {
         auto q = db.query(QStringLiteral("SELECT id, at, user_id, user_name, action, detail, approved_by_id,"
-                                         " approved_by_name FROM audit_log ORDER BY id DESC LIMIT ?"),
+                                         " approved_by_name, till FROM audit_log ORDER BY id DESC LIMIT ?"),
                           {std::int64_t(limit)});
         std::vector<AuditRow> rows;
         while (q->next()) {
@@ -57,6 +51,7 @@ std::vector<AuditRow> AuditBook::get_entries(int limit)
             if (!q->is_null(6))
                 row.approved_by_id = q->int64(6);
             row.approved_by_name = q->is_null(7) ? QString() : q->text(7);
+            row.till = q->optional_text(8);
             rows.push_back(std::move(row));
         }
         return rows;

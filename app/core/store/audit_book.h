@@ -1,7 +1,8 @@
 #pragma once
-// The record of sensitive actions: who did what, when, and which owner approved it. Rows
-// are only ever added; the store itself refuses to change or delete one.
+// The record of what was changed: who did what, when, at which till, and which owner
+// approved it. Rows are only ever added; the store itself refuses to change or delete one.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <optional>
@@ -21,12 +22,9 @@ public:
 
     // Adds a row inside a unit of work that is already open: the action's own, so that
     // the action and its record are stored together or not at all.
-    static void record(SqlDatabase& db, const Actor& actor, const QString& action, const QString& detail);
-    // The same when there is an actor; nothing while PINs are off.
-    static void record(SqlDatabase& db, const std::optional<Actor>& actor, const QString& action,
-                       const QString& detail);
-    // A row of its own, for what is no store write (a refused approval).
-    void add(const Actor& actor, const QString& action, const QString& detail);
+    static void record(SqlDatabase& db, const Authorized& who, const QString& action, const QString& detail);
+    // A row of its own, for what is no store write (a refused approval, a PIN pad's use).
+    void add(const Authorized& who, const QString& action, const QString& detail);
 
     // The newest `limit` rows, newest first.
     std::vector<AuditRow> get_entries(int limit = 1000);

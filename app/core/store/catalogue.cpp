@@ -1,6 +1,7 @@
 #include "core/store/catalogue.h"
 
 #include "core/money.h"
+#include "core/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 
@@ -116,35 +117,58 @@ std::vector<ProductRow> Catalogue::search_products(const QString& query)
     });
 }
 
-std::int64_t Catalogue::add_product(const ProductData& data)
+std::int64_t Catalogue::add_product(const ProductData& data, const Actor& actor)
 {
-    return _store.write([&](SqlDatabase& db) { return insert_product(db, data); });
-}
-
-void Catalogue::update_product(std::int64_t product_id, const ProductData& data, const std::optional<Actor>& actor)
-{
-    _store.write([&](SqlDatabase& db) {
-        if (actor) {
-            auto q = db.query(QStringLiteral("SELECT name, price, cost FROM products WHERE id = ?"), {product_id});
-            if (q->next() && (q->real(1) != data.price || q->real(2) != data.cost)) {
-                AuditBook::record(db, *actor, QStringLiteral("price_change"),
-                                  QStringLiteral("%1: price %2 → %3, cost %4 → %5")
-                                      .arg(q->text(0), format_2f(q->real(1)), format_2f(data.price),
-                                           format_2f(q->real(2)), format_2f(data.cost)));
-            }
-        }
-        write_product(db, product_id, data);
+    return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::AddProduct});
+        const std::int64_t id = insert_product(db, data);
+        AuditBook::record(db, who, QStringLiteral("product_added"),
+                          QStringLiteral("#%1 %2: price %3, cost %4, stock %5")
+                              .arg(id)
+                              .arg(data.name, format_2f(data.price), format_2f(data.cost))
+                              .arg(data.stock));
+        return id;
     });
 }
 
-void Catalogue::delete_product(std::int64_t product_id, const std::optional<Actor>& actor)
+void Catalogue::update_product(std::int64_t product_id, const ProductData& data, const Actor& actor)
 {
     _store.write([&](SqlDatabase& db) {
-        db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
-        if (actor) {
-            AuditBook::record(db, *actor, QStringLiteral("delete_product"),
-                              QStringLiteral("#%1 %2").arg(product_id).arg(product_name(db, product_id)));
+        const std::optional<ProductRow> before = read_one_product(
+            db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"), {product_id});
+        if (!before)
+            throw StoreError(StoreError::Kind::Refused, "No such product");
+        Permissions needs;
+        QStringList changes;
+        if (before->price != data.price || before->cost != data.cost) {
+            needs.push_back(Permission::EditPriceOrCost);
+            changes << QStringLiteral("price %1 → %2, cost %3 → %4")
+                           .arg(format_2f(before->price), format_2f(data.price), format_2f(before->cost),
+                                format_2f(data.cost));
         }
+        if (before->barcode != data.barcode) {
+            needs.push_back(Permission::ChangeBarcode);
+            changes << QStringLiteral("barcode %1 → %2")
+                           .arg(before->barcode.value_or(QStringLiteral("-")), data.barcode.value_or(QStringLiteral("-")));
+        }
+        if (before->stock != data.stock) {
+            needs.push_back(Permission::AdjustStock);
+            changes << QStringLiteral("stock %1 → %2").arg(before->stock).arg(data.stock);
+        }
+        const Authorized who = authorize(db, actor, needs);
+        write_product(db, product_id, data);
+        AuditBook::record(db, who, needs.empty() ? QStringLiteral("product_changed") : QStringLiteral("price_change"),
+                          QStringLiteral("%1: %2").arg(before->name, changes.isEmpty() ? data.name : changes.join(QStringLiteral("; "))));
+    });
+}
+
+void Catalogue::delete_product(std::int64_t product_id, const Actor& actor)
+{
+    _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::DeleteProduct});
+        db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
+        AuditBook::record(db, who, QStringLiteral("delete_product"),
+                          QStringLiteral("#%1 %2").arg(product_id).arg(product_name(db, product_id)));
     });
 }
 
@@ -194,17 +218,16 @@ std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, co
 }
 
 void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note,
-                             const std::optional<Actor>& actor)
+                             const Actor& actor)
 {
     _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::AdjustStock});
         record_stock_change(db, product_id, change, reason, note);
-        if (actor) {
-            AuditBook::record(db, *actor, QStringLiteral("stock_adjustment"),
-                              QStringLiteral("%1: %2%3 (%4)")
-                                  .arg(product_name(db, product_id), change > 0 ? QStringLiteral("+") : QString())
-                                  .arg(change)
-                                  .arg(reason));
-        }
+        AuditBook::record(db, who, QStringLiteral("stock_adjustment"),
+                          QStringLiteral("%1: %2%3 (%4)")
+                              .arg(product_name(db, product_id), change > 0 ? QStringLiteral("+") : QString())
+                              .arg(change)
+                              .arg(reason));
     });
 }
 

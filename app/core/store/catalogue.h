@@ -1,6 +1,7 @@
 #pragma once
 // The product catalogue and the stock ledger.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <optional>
@@ -30,15 +31,14 @@ public:
     std::optional<ProductRow> get_product_by_id(std::int64_t product_id);
     // At most 50 active products whose name, barcode or category holds `query` (LIKE).
     std::vector<ProductRow> search_products(const QString& query);
-    std::int64_t add_product(const ProductData& data);
-    // With an actor (PINs on), a changed price or cost is recorded in the audit log in
-    // the same unit of work; so are a deletion and a stock adjustment.
-    void update_product(std::int64_t product_id, const ProductData& data,
-                        const std::optional<Actor>& actor = std::nullopt);
-    void delete_product(std::int64_t product_id, const std::optional<Actor>& actor = std::nullopt);
+    // Each change is recorded in the audit log in its own unit of work. Adding a product, a
+    // changed price, cost or barcode, a deletion and a stock adjustment need the owner.
+    std::int64_t add_product(const ProductData& data, const Actor& actor);
+    void update_product(std::int64_t product_id, const ProductData& data, const Actor& actor);
+    void delete_product(std::int64_t product_id, const Actor& actor);
     // A signed stock change with its ledger row, as one unit of work.
-    void adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason = QStringLiteral("sale"),
-                      const QString& note = QString(), const std::optional<Actor>& actor = std::nullopt);
+    void adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note,
+                      const Actor& actor);
     std::vector<ProductRow> get_low_stock_products();
     std::vector<QString> get_categories();
     std::vector<StockLogRow> get_stock_logs(std::optional<std::int64_t> product_id = std::nullopt, int limit = 100);

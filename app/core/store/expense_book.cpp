@@ -1,19 +1,39 @@
 #include "core/store/expense_book.h"
 
+#include "core/authorize.h"
+#include "core/money.h"
+#include "core/store/audit_book.h"
 #include "core/store/date_bounds.h"
 #include "core/store/store.h"
 
 namespace kestrova {
 
-void ExpenseBook::add_expense(const QString& category, double amount, const QString& note, const QString& date)
+namespace {
+
+QString described(const QString& date, const QString& category, double amount, const QString& note)
 {
-    _store.write([&](SqlDatabase& db) {
-        if (!date.isEmpty())
-            db.execute(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES (?, ?, ?, ?)"),
+    return QStringLiteral("%1, %2, %3%4")
+        .arg(date, category, format_2f(amount), note.isEmpty() ? QString() : QStringLiteral(", ") + note);
+}
+
+} // namespace
+
+std::int64_t ExpenseBook::add_expense(const QString& category, double amount, const QString& note, const QString& date,
+                                      const Actor& actor)
+{
+    return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::Expenses});
+        auto q = date.isEmpty()
+            ? db.query(QStringLiteral("INSERT INTO expenses (category, amount, note) VALUES (?, ?, ?) RETURNING id, date"),
+                       {category, amount, note})
+            : db.query(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES (?, ?, ?, ?)"
+                                      " RETURNING id, date"),
                        {date, category, amount, note});
-        else
-            db.execute(QStringLiteral("INSERT INTO expenses (category, amount, note) VALUES (?, ?, ?)"),
-                       {category, amount, note});
+        q->next();
+        const std::int64_t id = q->int64(0);
+        AuditBook::record(db, who, QStringLiteral("expense_added"),
+                          QStringLiteral("#%1: %2").arg(id).arg(described(q->text(1), category, amount, note)));
+        return id;
     });
 }
 
@@ -38,9 +58,17 @@ std::vector<ExpenseRow> ExpenseBook::get_expenses(const DateRange& range)
     });
 }
 
-void ExpenseBook::delete_expense(std::int64_t expense_id)
+void ExpenseBook::delete_expense(std::int64_t expense_id, const Actor& actor)
 {
-    _store.write([&](SqlDatabase& db) { db.execute(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {expense_id}); });
+    _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::Expenses});
+        auto q = db.query(QStringLiteral("SELECT date, category, amount, note FROM expenses WHERE id = ?"), {expense_id});
+        if (!q->next())
+            throw StoreError(StoreError::Kind::Refused, "No such expense");
+        const QString what = described(q->text(0), q->text(1), q->real(2), q->is_null(3) ? QString() : q->text(3));
+        db.execute(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {expense_id});
+        AuditBook::record(db, who, QStringLiteral("expense_deleted"), QStringLiteral("#%1: %2").arg(expense_id).arg(what));
+    });
 }
 
 } // namespace kestrova

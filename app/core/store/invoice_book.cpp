@@ -1,5 +1,6 @@
 #include "core/store/invoice_book.h"
 
+#include "core/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 
@@ -84,7 +85,7 @@ void InvoiceBook::check_sale(SqlDatabase& db, std::int64_t sale_id)
     }
 }
 
-FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& given, const std::optional<Actor>& actor)
+FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& given, const Actor& actor)
 {
     const Buyer buyer = trimmed(given);
     if (const QStringList faults = buyer_faults(buyer); !faults.isEmpty()) {
@@ -94,6 +95,7 @@ FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& giv
         throw refused;
     }
     return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor);
         // The counter first: its row lock makes two tills issuing at once take turns, so
         // the second sees the first's invoice below.
         const std::optional<std::int64_t> number = db.scalar_int(
@@ -114,8 +116,8 @@ FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& giv
                        "INSERT INTO full_tax_invoices (invoice_no, transaction_id, buyer_name, buyer_address,"
                        " buyer_tax_id, buyer_branch, issued_at, issued_by, till) VALUES (?, ?, ?, ?, ?, ?, {now}, ?, ?)")),
                    {*number, sale_id, buyer.name, buyer.address, buyer.tax_id, buyer.branch,
-                    actor ? actor->user_name : QString(), _store.till_name()});
-        AuditBook::record(db, actor, QStringLiteral("full_tax_invoice"),
+                    who.user_name, _store.till_name()});
+        AuditBook::record(db, who, QStringLiteral("full_tax_invoice"),
                           QStringLiteral("No. %1 for sale #%2 to %3").arg(*number).arg(sale_id).arg(buyer.name));
         return *read_of(db, sale_id);
     });

@@ -2,6 +2,7 @@
 // Full tax invoices: made out to a buyer on request for a sale already stored, one per
 // sale, numbered in a series of their own without gaps, and never changed once issued.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 #include "core/store/store_error.h"
 
@@ -51,7 +52,7 @@ public:
 
     // Issues the sale's full tax invoice, numbered next in its series, in one unit with
     // its audit record: a unit that is not stored takes no number. Throws InvoiceRefused.
-    FullTaxInvoiceRow issue_full(std::int64_t sale_id, const Buyer& buyer, const std::optional<Actor>& actor);
+    FullTaxInvoiceRow issue_full(std::int64_t sale_id, const Buyer& buyer, const Actor& actor);
     // The sale's full tax invoice, when one was issued.
     std::optional<FullTaxInvoiceRow> full_invoice_of(std::int64_t sale_id);
 

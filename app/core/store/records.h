@@ -64,8 +64,6 @@ struct NewTransaction {
     std::optional<QString> tax_rate;
     // The sale is an abbreviated tax invoice: it takes the next number of their series.
     bool tax_invoice = false;
-    // The signed-in user who made the sale; none when PINs are off.
-    std::optional<std::int64_t> user_id;
     // The cart's sale key (see Cart::sale_key): a sale already stored under it is not
     // stored again. None: stored whatever is there.
     std::optional<QString> sale_key;
@@ -250,15 +248,6 @@ struct DailySummary {
     double promptpay_total = 0.0;
 };
 
-// Who did a sensitive action, and the owner who approved it on the spot (if any). Given
-// to the store operation itself, so that its record is written in the action's unit.
-struct Actor {
-    std::optional<std::int64_t> user_id;
-    QString user_name;
-    std::optional<std::int64_t> approved_by_id;
-    QString approved_by_name;
-};
-
 // The buyer a full tax invoice is made out to. A buyer registered for VAT gives a tax ID
 // and branch; a person buying for themselves gives neither.
 struct Buyer {
@@ -303,6 +292,7 @@ struct AuditRow {
     QString detail;
     std::optional<std::int64_t> approved_by_id;
     QString approved_by_name;
+    std::optional<QString> till;   // none for rows recorded before tills were named
 };
 
 // Exactly the rows of `settings` at the moment of the call.

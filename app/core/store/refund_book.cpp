@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/refund_amounts.h"
+#include "core/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
@@ -91,9 +92,10 @@ RefundRow read_refund(const SqlCursor& q)
 
 } // namespace
 
-RefundRow RefundBook::save_refund(const NewRefund& refund, const std::optional<Actor>& actor)
+RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
 {
     return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::Refund});
         // Read inside the unit: what earlier refunds took back is what counts, even one
         // made a moment ago at another till.
         const RefundableSale sale = read_refundable(db, refund.transaction_id, true);
@@ -111,7 +113,7 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const std::optional<A
                                amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
                                amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
                                refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
-                               actor && actor->user_id ? SqlValue(*actor->user_id) : SqlValue(SqlNull{}),
+                               who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
                                shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
             q->next();
             row.id = q->int64(0);
@@ -153,7 +155,7 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const std::optional<A
                                                               {line.product_id});
             }
         }
-        AuditBook::record(db, actor, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
+        AuditBook::record(db, who, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
                           QStringLiteral("#%1 of sale #%2: %3 (%4)")
                               .arg(row.id)
                               .arg(refund.transaction_id)

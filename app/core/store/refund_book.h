@@ -2,6 +2,7 @@
 // Refunds: each a numbered document of its own that points at its sale, with its lines
 // and the stock they bring back, stored as one unit. The sale itself is never changed.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 #include "core/store/sql_database.h"
 
@@ -56,7 +57,7 @@ public:
     // Lines asked with 0 units are left out. Throws RefundRefused when it is not allowed.
     // With an actor (PINs on), the refund keeps its user and is recorded in the audit log
     // in the same unit.
-    RefundRow save_refund(const NewRefund& refund, const std::optional<Actor>& actor = std::nullopt);
+    RefundRow save_refund(const NewRefund& refund, const Actor& actor);
 
     // The sale with its lines and what has been refunded of them. Throws RefundRefused
     // (NoSuchSale) when there is no such sale.

@@ -1,5 +1,8 @@
 #include "core/store/sales_book.h"
 
+#include "core/authorize.h"
+#include "core/money.h"
+#include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/shift_book.h"
@@ -75,6 +78,13 @@ std::optional<StoredSale> sale_stored_under(SqlDatabase& db, const std::optional
     return stored;
 }
 
+double stored_discount_limit(SqlDatabase& db)
+{
+    auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = 'discount_limit'"));
+    const std::optional<double> limit = q->next() ? parse_decimal(q->text(0)) : std::nullopt;
+    return limit && *limit >= 0 ? *limit : 0.0;
+}
+
 } // namespace
 
 QString SalesBook::line_cost_sql(const QString& items)
@@ -85,10 +95,20 @@ QString SalesBook::line_cost_sql(const QString& items)
         .arg(items);
 }
 
-StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
+StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
+                                      const Actor& actor)
 {
+    if (!(tx.discount >= 0) || round_to(tx.discount, 2) > round_to(tx.subtotal, 2))
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("A discount of %1 on a sale of %2 is more than the sale")
+                             .arg(format_2f(tx.discount), format_2f(tx.subtotal))
+                             .toStdString());
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
+        // The limit as the store holds it now: the owner may have lowered it since the cart began.
+        const bool above_limit = round_to(tx.discount, 2) > round_to(stored_discount_limit(db), 2);
+        const Authorized who =
+            authorize(db, actor, above_limit ? Permissions{Permission::DiscountAboveLimit} : Permissions{});
         std::vector<std::int64_t> products;
         for (const NewTransactionItem& item : items)
             products.push_back(item.product_id);
@@ -114,7 +134,7 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
              tx.note, sql_optional(tx.tax_rate), _store.till_name(),
-             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), tx.user_id ? SqlValue(*tx.user_id) : SqlValue(SqlNull{}),
+             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
              shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
@@ -130,6 +150,10 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
                    {tx_id});
+        if (above_limit) {
+            AuditBook::record(db, who, QStringLiteral("discount_above_limit"),
+                              QStringLiteral("sale #%1: %2 off %3").arg(tx_id).arg(format_2f(tx.discount), format_2f(tx.subtotal)));
+        }
         return StoredSale{tx_id, invoice_no};
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Sales: storing one whole, and reading them back for the reports.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <optional>
@@ -19,8 +20,11 @@ public:
     }
 
     // Stores the sale, its lines (each with its product's unit cost read in the same unit)
-    // and their stock reductions as one unit: all or nothing.
-    StoredSale save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items);
+    // and their stock reductions as one unit: all or nothing. The seller is the one signed in;
+    // a discount above the limit the store holds needs the owner, and is on the record; a
+    // discount above the sale's subtotal is refused.
+    StoredSale save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
+                                const Actor& actor);
     // Sales of the range, newest first, each with what its refunds (of any date) took back.
     std::vector<TransactionRow> get_transactions(const DateRange& range = {});
     // At most `limit` of them, starting after `after` (from the newest when there is none):

@@ -363,6 +363,13 @@ void cover_sale_ids(SqlDatabase& db)
         "CREATE INDEX sales_figures_by_date ON transactions (date, payment_type, total, tax, cost, subtotal, id)"));
 }
 
+// Version 12: every change is on the record, made at a till with or without PINs: the
+// audit row names the till it was done at. Older rows keep NULL.
+void record_audit_tills(SqlDatabase& db)
+{
+    db.execute(QStringLiteral("ALTER TABLE audit_log ADD COLUMN till TEXT"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -377,6 +384,7 @@ const std::vector<Migration>& migrations()
         {9, keep_shifts},
         {10, key_sales},
         {11, cover_sale_ids},
+        {12, record_audit_tills},
     };
     return all;
 }

@@ -1,9 +1,12 @@
 #include "core/store/settings_store.h"
 
+#include "core/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 
 #include <QStringList>
+
+#include <algorithm>
 
 namespace kestrova {
 
@@ -14,6 +17,23 @@ void upsert(SqlDatabase& db, const QString& key, const QString& value)
     db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"
                               " ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
                {key, value});
+}
+
+// The language is each person's own to choose; the backups' keys go with the backups; every
+// other setting is the owner's.
+Permissions needed_for(const SettingsMap& values)
+{
+    Permissions needs;
+    const auto need = [&needs](Permission permission) {
+        if (std::find(needs.begin(), needs.end(), permission) == needs.end())
+            needs.push_back(permission);
+    };
+    for (const auto& [key, value] : values) {
+        if (key == QLatin1String("language"))
+            continue;
+        need(key.startsWith(QLatin1String("backup_")) ? Permission::Backups : Permission::Settings);
+    }
+    return needs;
 }
 
 } // namespace
@@ -47,21 +67,22 @@ ShopSettings SettingsStore::load()
     return ShopSettings::from(get_all_settings());
 }
 
-void SettingsStore::save(const SettingsMap& values, const std::optional<Actor>& actor)
+void SettingsStore::save(const SettingsMap& values, const Actor& actor)
 {
     _store.write([&](SqlDatabase& db) {
         QStringList changes;
         for (const auto& [key, value] : values) {
-            if (actor) {
-                auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
-                const std::optional<QString> before = q->next() ? q->optional_text(0) : std::nullopt;
-                if (before.value_or(QString()) != value)
-                    changes << QStringLiteral("%1: \"%2\" → \"%3\"").arg(key, before.value_or(QString()), value);
-            }
-            upsert(db, key, value);
+            auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+            const std::optional<QString> before = q->next() ? q->optional_text(0) : std::nullopt;
+            if (!before || *before != value)
+                changes << QStringLiteral("%1: \"%2\" → \"%3\"").arg(key, before.value_or(QString()), value);
         }
-        if (!changes.isEmpty())
-            AuditBook::record(db, actor, QStringLiteral("settings_change"), changes.join(QStringLiteral("; ")));
+        if (changes.isEmpty())
+            return;
+        const Authorized who = authorize(db, actor, needed_for(values));
+        for (const auto& [key, value] : values)
+            upsert(db, key, value);
+        AuditBook::record(db, who, QStringLiteral("settings_change"), changes.join(QStringLiteral("; ")));
     });
 }
 

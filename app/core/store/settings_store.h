@@ -1,6 +1,7 @@
 #pragma once
 // The settings rows: read as typed settings, written one key or one page at a time.
 
+#include "core/actor.h"
 #include "core/shop_settings.h"
 #include "core/store/records.h"
 
@@ -17,15 +18,18 @@ public:
 
     // The stored value of `key`, or `default_value` when no row has that key.
     QString get_setting(const QString& key, const QString& default_value = QString());
+    // A value the program keeps for itself (when the last backup was made), never a
+    // person's choice: not recorded.
     void set_setting(const QString& key, const QString& value);
     // Exactly the rows of `settings`, keys that no code reads included.
     SettingsMap get_all_settings();
 
     // The typed settings as stored now.
     ShopSettings load();
-    // Writes every pair as one unit of work: all of them are stored, or none. With an
-    // actor (PINs on), the keys whose value changed are recorded in the audit log in it.
-    void save(const SettingsMap& values, const std::optional<Actor>& actor = std::nullopt);
+    // Writes every pair as one unit of work: all of them are stored, or none, with one
+    // audit row of the keys whose value changed. The language is anyone's; keys of the
+    // backups need Backups; every other key needs Settings.
+    void save(const SettingsMap& values, const Actor& actor);
 
 private:
     Store& _store;

@@ -1,5 +1,6 @@
 #include "core/store/shift_book.h"
 
+#include "core/authorize.h"
 #include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
@@ -28,6 +29,11 @@ QString text_or_empty(const SqlCursor& q, int column)
 SqlValue optional_id(const std::optional<std::int64_t>& id)
 {
     return id ? SqlValue(*id) : SqlValue(SqlNull{});
+}
+
+SqlValue optional_text(const QString& text)
+{
+    return text.isEmpty() ? SqlValue(SqlNull{}) : SqlValue(text);
 }
 
 QString code(CashDirection direction)
@@ -177,32 +183,33 @@ std::optional<ShiftRow> ShiftBook::open_shift()
     });
 }
 
-ShiftRow ShiftBook::open(double opening_float, const std::optional<Actor>& actor)
+ShiftRow ShiftBook::open(double opening_float, const Actor& actor)
 {
     if (!is_money(opening_float) || opening_float < 0)
         throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("The opening float must be 0 or more baht"));
     return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor);
         if (open_shift_id(db, _store.till_name()))
             throw ShiftRefused(ShiftRefused::Why::AlreadyOpen,
                                QStringLiteral("Till %1 has a shift open already").arg(_store.till_name()));
         const std::int64_t id = *db.scalar_int(
             QStringLiteral("INSERT INTO shifts (till, user_id, user_name, opening_float) VALUES (?, ?, ?, ?) RETURNING id"),
-            {_store.till_name(), optional_id(actor ? actor->user_id : std::nullopt),
-             actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{}), opening_float});
-        AuditBook::record(db, actor, QStringLiteral("open_shift"),
+            {_store.till_name(), optional_id(who.user_id), optional_text(who.user_name), opening_float});
+        AuditBook::record(db, who, QStringLiteral("open_shift"),
                           QStringLiteral("#%1 on %2: float %3").arg(id).arg(_store.till_name(), format_2f(opening_float)));
         return read_shifts(db, QStringLiteral("WHERE id = ?"), {id}).front();
     });
 }
 
 CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, const QString& reason,
-                                     const std::optional<Actor>& actor)
+                                     const Actor& actor)
 {
     if (!is_money(amount) || amount <= 0)
         throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("Cash moved must be more than 0 baht"));
     if (direction == CashDirection::Out && reason.trimmed().isEmpty())
         throw ShiftRefused(ShiftRefused::Why::NoReason, QStringLiteral("Cash taken out needs a reason"));
     return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor);
         const std::optional<std::int64_t> shift = open_shift_id(db, _store.till_name());
         if (!shift)
             throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
@@ -210,9 +217,8 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
         CashMovementRow row;
         auto q = db.query(QStringLiteral("INSERT INTO cash_movements (shift_id, direction, amount, reason, user_id,"
                                          " user_name) VALUES (?, ?, ?, ?, ?, ?) RETURNING id, at"),
-                          {*shift, code(direction), amount, reason.trimmed(),
-                           optional_id(actor ? actor->user_id : std::nullopt),
-                           actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{})});
+                          {*shift, code(direction), amount, reason.trimmed(), optional_id(who.user_id),
+                           optional_text(who.user_name)});
         q->next();
         row.id = q->int64(0);
         row.at = q->text(1);
@@ -220,8 +226,8 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
         row.direction = direction;
         row.amount = amount;
         row.reason = reason.trimmed();
-        row.user_name = actor ? actor->user_name : QString();
-        AuditBook::record(db, actor, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"),
+        row.user_name = who.user_name;
+        AuditBook::record(db, who, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"),
                           QStringLiteral("shift #%1: %2 (%3)").arg(*shift).arg(format_2f(amount), row.reason));
         return row;
     });
@@ -249,7 +255,7 @@ std::vector<CashMovementRow> ShiftBook::movements(std::int64_t shift_id)
     });
 }
 
-ShiftRow ShiftBook::close(const CashCount& count, const std::optional<Actor>& actor)
+ShiftRow ShiftBook::close(const CashCount& count, const Actor& actor)
 {
     return _store.write([&](SqlDatabase& db) {
         // The shift's row locked for this unit: a sale of this till being stored is waited
@@ -268,19 +274,22 @@ ShiftRow ShiftBook::close(const CashCount& count, const std::optional<Actor>& ac
         if (!z_number)
             throw StoreError(StoreError::Kind::Damaged, "The store has no series of Z report numbers");
         const double counted = count.total();
+        // A drawer that is short or over is closed with the owner.
+        const bool differs = round_to(counted, 2) != f.expected_cash();
+        const Authorized who =
+            authorize(db, actor, differs ? Permissions{Permission::CloseShortOrOver} : Permissions{});
         db.execute(db.dialect().sql(QStringLiteral(
                        "UPDATE shifts SET closed_at = {now}, closed_by_id = ?, closed_by_name = ?, approved_by_name = ?,"
                        " z_number = ?, sales_count = ?, sales_total = ?, sales_tax = ?, cash_sales = ?, promptpay_sales = ?,"
                        " refunds_count = ?, refunds_total = ?, refunds_tax = ?, cash_refunds = ?, promptpay_refunds = ?,"
                        " cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, count_detail = ? WHERE id = ?")),
-                   {optional_id(actor ? actor->user_id : std::nullopt),
-                    actor ? SqlValue(actor->user_name) : SqlValue(SqlNull{}),
-                    actor && actor->approved_by_id ? SqlValue(actor->approved_by_name) : SqlValue(SqlNull{}), *z_number,
+                   {optional_id(who.user_id), optional_text(who.user_name),
+                    who.approved_by_id ? SqlValue(who.approved_by_name) : SqlValue(SqlNull{}), *z_number,
                     f.sales_count, f.sales_total, f.sales_tax, f.cash_sales, f.promptpay_sales, f.refunds_count,
                     f.refunds_total, f.refunds_tax, f.cash_refunds, f.promptpay_refunds, f.cash_in, f.cash_out,
                     f.expected_cash(), counted, count.to_text(), *id});
         const ShiftRow row = read_shifts(db, QStringLiteral("WHERE id = ?"), {*id}).front();
-        AuditBook::record(db, actor, QStringLiteral("close_shift"),
+        AuditBook::record(db, who, QStringLiteral("close_shift"),
                           QStringLiteral("Z #%1, shift #%2: expected %3, counted %4, difference %5")
                               .arg(*z_number)
                               .arg(*id)

@@ -5,6 +5,7 @@
 // freezes the figures with the next Z report number in the shift's row, all in one unit,
 // and from then on the store refuses to change that row.
 
+#include "core/actor.h"
 #include "core/cash_count.h"
 #include "core/store/records.h"
 #include "core/store/sql_database.h"
@@ -106,14 +107,14 @@ public:
     std::optional<ShiftRow> open_shift();
     // Opens a shift on this till with the float in the drawer (recorded in the audit log
     // with an actor). Throws ShiftRefused when one is open already or the float is wrong.
-    ShiftRow open(double opening_float, const std::optional<Actor>& actor = std::nullopt);
+    ShiftRow open(double opening_float, const Actor& actor);
     // Cash put in or taken out of the drawer of the open shift. Throws ShiftRefused.
     CashMovementRow move_cash(CashDirection direction, double amount, const QString& reason,
-                              const std::optional<Actor>& actor = std::nullopt);
+                              const Actor& actor);
     std::vector<CashMovementRow> movements(std::int64_t shift_id);
     // Closes the open shift with the drawer's count as one unit: its figures are frozen and
     // it takes the next Z number. `actor` carries the approving owner when there was one.
-    ShiftRow close(const CashCount& count, const std::optional<Actor>& actor = std::nullopt);
+    ShiftRow close(const CashCount& count, const Actor& actor);
 
     // The Z reports of every till, newest first.
     std::vector<ShiftRow> z_reports();

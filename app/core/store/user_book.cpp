@@ -1,5 +1,6 @@
 #include "core/store/user_book.h"
 
+#include "core/authorize.h"
 #include "core/permission.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
@@ -70,14 +71,16 @@ bool UserBook::has_owner()
     });
 }
 
-std::int64_t UserBook::create_first_owner(const QString& name, const QString& pin_hash, const QString& code_hash)
+std::int64_t UserBook::create_first_owner(const QString& name, const QString& pin_hash, const QString& code_hash,
+                                          const QString& till)
 {
     return _store.write([&](SqlDatabase& db) {
         if (db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner' AND active = 1")).value_or(0) > 0)
             throw StoreError(StoreError::Kind::Refused, "The shop has an owner already");
         const std::int64_t id = insert_user(db, name, Role::Owner, pin_hash);
         insert_recovery_code(db, code_hash);
-        AuditBook::record(db, Actor{id, name.trimmed(), {}, {}}, QStringLiteral("owner_created"), name.trimmed());
+        AuditBook::record(db, Authorized{id, name.trimmed(), {}, {}, till}, QStringLiteral("owner_created"),
+                          name.trimmed());
         return id;
     });
 }
@@ -85,8 +88,9 @@ std::int64_t UserBook::create_first_owner(const QString& name, const QString& pi
 std::int64_t UserBook::add_user(const QString& name, Role role, const QString& pin_hash, const Actor& actor)
 {
     return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::ManageUsers});
         const std::int64_t id = insert_user(db, name, role, pin_hash);
-        AuditBook::record(db, actor, QStringLiteral("user_added"),
+        AuditBook::record(db, who, QStringLiteral("user_added"),
                           QStringLiteral("%1 (%2)").arg(name.trimmed(), role_code(role)));
         return id;
     });
@@ -95,6 +99,8 @@ std::int64_t UserBook::add_user(const QString& name, Role role, const QString& p
 void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor)
 {
     _store.write([&](SqlDatabase& db) {
+        const bool own = actor.user_id && *actor.user_id == user_id;
+        const Authorized who = authorize(db, actor, own ? Permissions{} : Permissions{Permission::ManageUsers});
         const std::int64_t changed = db.execute(
             QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?"),
             {pin_hash, user_id});
@@ -102,21 +108,21 @@ void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const
             throw StoreError(StoreError::Kind::Refused, "No such user");
         auto q = db.query(QStringLiteral("SELECT name FROM users WHERE id = ?"), {user_id});
         q->next();
-        AuditBook::record(db, actor, QStringLiteral("pin_changed"), q->text(0));
+        AuditBook::record(db, who, QStringLiteral("pin_changed"), q->text(0));
     });
 }
 
-void UserBook::record_good_pin(std::int64_t user_id, const Actor& actor, const QString& action, const QString& detail)
+void UserBook::record_good_pin(std::int64_t user_id, const Authorized& who, const QString& action, const QString& detail)
 {
     _store.write([&](SqlDatabase& db) {
         db.execute(QStringLiteral("UPDATE users SET failed_count = 0, locked_until = NULL WHERE id = ?"
                                   " AND (failed_count <> 0 OR locked_until IS NOT NULL)"),
                    {user_id});
-        AuditBook::record(db, actor, action, detail);
+        AuditBook::record(db, who, action, detail);
     });
 }
 
-void UserBook::record_failed_pins(const std::vector<FailedPin>& failures, const Actor& actor, const QString& action,
+void UserBook::record_failed_pins(const std::vector<FailedPin>& failures, const Authorized& who, const QString& action,
                                   const QString& detail)
 {
     _store.write([&](SqlDatabase& db) {
@@ -124,7 +130,7 @@ void UserBook::record_failed_pins(const std::vector<FailedPin>& failures, const 
             db.execute(QStringLiteral("UPDATE users SET failed_count = ?, locked_until = ? WHERE id = ?"),
                        {failure.failed_count, sql_optional(failure.locked_until), failure.user_id});
         }
-        AuditBook::record(db, actor, action, detail);
+        AuditBook::record(db, who, action, detail);
     });
 }
 
@@ -140,7 +146,7 @@ std::optional<std::pair<std::int64_t, QString>> UserBook::open_recovery_code()
 }
 
 void UserBook::recover_owner(std::int64_t code_id, std::int64_t owner_id, const QString& pin_hash,
-                             const QString& new_code_hash, const Actor& actor)
+                             const QString& new_code_hash, const Authorized& who)
 {
     _store.write([&](SqlDatabase& db) {
         const std::int64_t used = db.execute(
@@ -151,7 +157,7 @@ void UserBook::recover_owner(std::int64_t code_id, std::int64_t owner_id, const 
         db.execute(QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?"),
                    {pin_hash, owner_id});
         insert_recovery_code(db, new_code_hash);
-        AuditBook::record(db, actor, QStringLiteral("owner_pin_recovered"), actor.user_name);
+        AuditBook::record(db, who, QStringLiteral("owner_pin_recovered"), who.user_name);
     });
 }
 

@@ -3,6 +3,7 @@
 // hash of the owner's recovery code. What a PIN is and when a user is locked is decided by
 // Access; this stores it, each change with its audit row in one unit of work.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <optional>
@@ -34,14 +35,17 @@ public:
 
     // The first owner and the hash of the first recovery code, in one unit. Refused when
     // an owner exists already (set up at another till a moment ago).
-    std::int64_t create_first_owner(const QString& name, const QString& pin_hash, const QString& code_hash);
+    std::int64_t create_first_owner(const QString& name, const QString& pin_hash, const QString& code_hash,
+                                    const QString& till);
+    // Adding a user needs the owner.
     std::int64_t add_user(const QString& name, Role role, const QString& pin_hash, const Actor& actor);
+    // A user's own PIN, or another's with the owner.
     void set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor);
 
     // A good PIN: the failures are forgotten; `action` is recorded.
-    void record_good_pin(std::int64_t user_id, const Actor& actor, const QString& action, const QString& detail);
+    void record_good_pin(std::int64_t user_id, const Authorized& who, const QString& action, const QString& detail);
     // Wrong PINs: each user's new count and lock, and one audit row.
-    void record_failed_pins(const std::vector<FailedPin>& failures, const Actor& actor, const QString& action,
+    void record_failed_pins(const std::vector<FailedPin>& failures, const Authorized& who, const QString& action,
                             const QString& detail);
 
     // The recovery code not used yet: its row id and hash.
@@ -49,7 +53,7 @@ public:
     // Uses the code `code_id` (refused when it was used meanwhile), gives the owner the new
     // PIN and the shop the new code's hash, all in one unit.
     void recover_owner(std::int64_t code_id, std::int64_t owner_id, const QString& pin_hash,
-                       const QString& new_code_hash, const Actor& actor);
+                       const QString& new_code_hash, const Authorized& who);
 
 private:
     Store& _store;
