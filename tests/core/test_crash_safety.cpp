@@ -1,5 +1,5 @@
 // A sale, and a refund, is stored whole or not at all, even when the program dies in the
-// middle of one. A copy of the program stores random sales and refunds in a loop and is
+// middle of one; so is every change with its audit row. A copy of the program stores random sales and refunds in a loop and is
 // killed (SIGKILL on Unix) at random moments; after every kill the shop starts again on
 // the file, which must be intact, with every sale and every refund complete.
 
@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <map>
+#include <utility>
+#include <vector>
 #include <random>
 
 using namespace kestrova;
@@ -149,6 +151,16 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
             QCOMPARE(product.ledger_sum, product.refunded - product.sold);
             QCOMPARE(product.stock, starting_stock.at(product.id) + product.ledger_sum);
         }
+        // Each refund, each shift opened or closed and each cash movement has its one audit row,
+        // and each audit row its change: the two are stored together or not at all.
+        for (const auto& [changes, recorded] : std::vector<std::pair<QString, QString>>{
+                 {QStringLiteral("SELECT COUNT(*) FROM refunds"), QStringLiteral("'refund', 'void'")},
+                 {QStringLiteral("SELECT COUNT(*) FROM shifts"), QStringLiteral("'open_shift'")},
+                 {QStringLiteral("SELECT COUNT(closed_at) FROM shifts"), QStringLiteral("'close_shift'")},
+                 {QStringLiteral("SELECT COUNT(*) FROM cash_movements"), QStringLiteral("'cash_in', 'cash_out'")}}) {
+            QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action IN (%1)").arg(recorded)),
+                     count_of(shop, changes));
+        }
         // Tax invoice numbers run on without a gap or a repeat, however the writer was stopped.
         QCOMPARE(shop.invoice_numbering_fault(), QString());
         // So do the Z report numbers, and each Z counts exactly the sales of its shift.
@@ -166,6 +178,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     QVERIFY2(kills_while_storing > 0, "the writer never stored a sale");
     QVERIFY2(kills_while_refunding > 0, "the writer never stored a refund");
     QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0, "the writer never closed a shift");
+    QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log")) > 0, "nothing was recorded");
     qInfo("kills survived: %d (%d of them while storing sales, %d after refunds), sales stored: %lld,"
           " refunds stored: %lld",
           kills, kills_while_storing, kills_while_refunding, sales, refunds);

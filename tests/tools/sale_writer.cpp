@@ -204,6 +204,8 @@ int main(int argc, char* argv[])
                         store->shifts().close(count, Access(*store).actor());
                     }
                     store->shifts().open(100, Access(*store).actor());
+                    store->shifts().move_cash(CashDirection::In, double(rng() % 50 + 1), QStringLiteral("change"),
+                                              Access(*store).actor());
                 } catch (const ShiftRefused&) {
                 } catch (const StoreError& e) {
                     if (!is_busy(e))
