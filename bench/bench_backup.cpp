@@ -6,6 +6,7 @@
 
 #include "core/access.h"
 #include "core/backups.h"
+#include "core/csv_reader.h"
 #include "core/product_import.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -42,6 +43,41 @@ QString write_product_sheet(const QString& folder, int products)
     return path;
 }
 
+// The peak resident memory of this process in MB since the last reset_peak (Linux; 0
+// where it cannot be read).
+double peak_mb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0.0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0.0;
+}
+
+bool reset_peak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A file as large as an import may be, its rows carrying a wide column that is not read.
+QString write_wide_sheet(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("wide.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    file.write("barcode,name,price,stock,note\r\n");
+    const QByteArray note(15000, 'n');
+    for (int i = 1; file.size() + 15100 < CsvReader::MAX_FILE_BYTES; ++i)
+        file.write(QStringLiteral("887%1,Item %2,%3,%4,").arg(i, 10, 10, QLatin1Char('0')).arg(i).arg(i % 90 + 1).arg(i % 40).toUtf8()
+                   + note + "\r\n");
+    return path;
+}
+
 void run_backup(const Context& c)
 {
     if (skipped_on_server(c, QStringLiteral("a store on a server is backed up on the server")))
@@ -71,6 +107,18 @@ void run_backup(const Context& c)
         if (import.commit(*store, Access(*store).actor()) != c.size.products)
             throw std::runtime_error("the import did not store every product");
     });
+
+    // What a preview holds while it reads: the file is read in pieces, so a file at the
+    // size limit costs what its rows keep, not what the file weighs.
+    const QString wide = write_wide_sheet(folder.path());
+    if (reset_peak()) {
+        const double before = peak_mb();
+        const ProductImport import = ProductImport::preview(*c.store, wide);
+        print_figure(QStringLiteral("  preview of a %1 MB file (%2 rows): peak memory grew by")
+                         .arg(double(QFileInfo(wide).size()) / 1e6, 0, 'f', 1)
+                         .arg(import.rows().size()),
+                     QStringLiteral("%1 MB").arg(peak_mb() - before, 0, 'f', 1));
+    }
 }
 
 const Register reg(QStringLiteral("backup"), run_backup);

@@ -7,6 +7,7 @@
 #include "core/store/store.h"
 #include "core/translation.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -84,8 +85,7 @@ Layout read_header(const QStringList& header)
     }
     for (Column required : {Name, Price}) {
         if (layout.index[required] == -1)
-            throw ImportRefused(QStringLiteral("The file has no \"%1\" column; its first row must name the columns")
-                                    .arg(column_names()[required].first()));
+            throw ImportRefused(t(QStringLiteral("imp_no_column"), {{"column", column_names()[required].first()}}));
     }
     return layout;
 }
@@ -93,26 +93,53 @@ Layout read_header(const QStringList& header)
 QString cell(const QStringList& cells, const Layout& layout, Column column)
 {
     const int index = layout.index[column];
-    return index >= 0 && index < cells.size() ? cells[index].trimmed() : QString();
+    return index >= 0 && index < cells.size() ? CsvReader::typed_text(cells[index].trimmed()) : QString();
+}
+
+// No product text holds a control character: a NUL cuts a text short in many programs,
+// and the others reach the receipt printer as commands. Line breaks and tabs are text.
+bool holds_control_character(const QStringList& cells, const Layout& layout)
+{
+    for (const int index : layout.index) {
+        if (index < 0 || index >= cells.size())
+            continue;
+        for (const QChar c : cells[index]) {
+            const char16_t u = c.unicode();
+            if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0x7f)
+                return true;
+        }
+    }
+    return false;
 }
 
 // The row's values, or the first reason it is refused.
 ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedProduct& product)
 {
+    if (holds_control_character(cells, layout))
+        return ImportRefusal::ControlCharacter;
     product.barcode = cell(cells, layout, Barcode);
     product.name = cell(cells, layout, Name);
     if (product.name.isEmpty())
         return ImportRefusal::EmptyName;
+    if (product.name.size() > MAX_NAME_LENGTH)
+        return ImportRefusal::NameTooLong;
+    if (product.barcode.size() > MAX_BARCODE_LENGTH)
+        return ImportRefusal::BarcodeTooLong;
     const std::optional<double> price = read_number(cell(cells, layout, Price));
     if (!price)
         return ImportRefusal::PriceNotNumber;
     if (*price < 0)
         return ImportRefusal::NegativePrice;
-    product.price = *price;
+    if (*price > MAX_AMOUNT)
+        return ImportRefusal::PriceTooLarge;
+    product.price = round_to(*price, 2);
     if (const QString text = cell(cells, layout, Cost); !text.isEmpty()) {
         product.cost = read_number(text);
         if (!product.cost || *product.cost < 0)
             return ImportRefusal::CostNotNumber;
+        if (*product.cost > MAX_AMOUNT)
+            return ImportRefusal::CostTooLarge;
+        product.cost = round_to(*product.cost, 2);
     }
     if (const QString text = cell(cells, layout, Stock); !text.isEmpty()) {
         product.stock = read_whole(text);
@@ -120,15 +147,60 @@ ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedP
             return ImportRefusal::StockNotWhole;
         if (*product.stock < 0)
             return ImportRefusal::NegativeStock;
+        if (*product.stock > MAX_STOCK)
+            return ImportRefusal::StockTooLarge;
     }
     if (const QString text = cell(cells, layout, MinStock); !text.isEmpty()) {
         product.min_stock = read_whole(text);
         if (!product.min_stock || *product.min_stock < 0)
             return ImportRefusal::MinStockNotWhole;
+        if (*product.min_stock > MAX_STOCK)
+            return ImportRefusal::MinStockTooLarge;
     }
-    if (const QString text = cell(cells, layout, Category); !text.isEmpty())
+    if (const QString text = cell(cells, layout, Category); !text.isEmpty()) {
+        if (text.size() > MAX_CATEGORY_LENGTH)
+            return ImportRefusal::CategoryTooLong;
         product.category = text;
+    }
     return ImportRefusal::None;
+}
+
+// The start of a refused row, enough to find it in the spreadsheet: a row of any size
+// keeps no more than this.
+QStringList row_to_show(const QStringList& fields)
+{
+    constexpr int MAX_CELLS = 12;
+    constexpr int MAX_CELL = 60;
+    QStringList shown;
+    for (const QString& field : fields.mid(0, MAX_CELLS)) {
+        QString text = field;
+        for (QChar& c : text) {
+            if (c.unicode() < 0x20 && c != QLatin1Char('\n'))
+                c = QChar(0xFFFD);
+        }
+        shown << (text.size() > MAX_CELL ? text.left(MAX_CELL) + QStringLiteral("…") : text);
+    }
+    if (fields.size() > MAX_CELLS)
+        shown << QStringLiteral("…");
+    return shown;
+}
+
+QString file_refusal(const CsvError& error)
+{
+    const QString row = QString::number(error.record);
+    switch (error.why) {
+    case CsvError::Why::TooLarge:
+        return t(QStringLiteral("imp_file_too_large"), {{"mb", QString::number(CsvReader::MAX_FILE_BYTES / (1024 * 1024))}});
+    case CsvError::Why::FieldTooLong:
+        return t(QStringLiteral("imp_field_too_long"), {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELD_BYTES)}});
+    case CsvError::Why::TooManyFields:
+        return t(QStringLiteral("imp_too_many_columns"), {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELDS)}});
+    case CsvError::Why::BadQuoting:
+        return t(QStringLiteral("imp_bad_quoting"), {{"row", row}}) + QLatin1Char('\n') + QString::fromUtf8(error.what());
+    case CsvError::Why::Unreadable:
+        break;
+    }
+    return QString::fromUtf8(error.what());
 }
 
 bool all_empty(const QStringList& cells)
@@ -140,17 +212,10 @@ bool all_empty(const QStringList& cells)
     return true;
 }
 
-// What is written: the file's values over the product as it is (or a new product's defaults).
-ProductData merged(const ImportedProduct& in, const std::optional<ProductRow>& current)
+// A new product: the file's values over the usual defaults.
+ProductData new_product(const ImportedProduct& in)
 {
     ProductData data;
-    if (current) {
-        data.cost = current->cost;
-        data.stock = current->stock;
-        data.min_stock = current->min_stock.value_or(data.min_stock);
-        data.category = current->category;
-        data.image_path = current->image_path;
-    }
     if (!in.barcode.isEmpty())
         data.barcode = in.barcode;
     data.name = in.name;
@@ -160,6 +225,21 @@ ProductData merged(const ImportedProduct& in, const std::optional<ProductRow>& c
     data.min_stock = in.min_stock.value_or(data.min_stock);
     data.category = in.category.value_or(data.category);
     return data;
+}
+
+// A product as stored, changed by the file's values; what the file leaves empty stays.
+ProductEdit changed_product(const ImportedProduct& in, const ProductRow& current)
+{
+    ProductEdit edit = ProductEdit::of(current);
+    edit.name = in.name;
+    edit.price = in.price;
+    if (in.cost)
+        edit.cost = in.cost;
+    if (in.min_stock)
+        edit.min_stock = *in.min_stock;
+    if (in.category)
+        edit.category = *in.category;
+    return edit;
 }
 
 } // namespace
@@ -187,64 +267,104 @@ QString ImportRow::reason() const
         return t(QStringLiteral("import_duplicate_barcode"), {{"row", QString::number(first_row)}});
     case ImportRefusal::DeletedProduct:
         return t(QStringLiteral("import_deleted_product"));
+    case ImportRefusal::NameTooLong:
+        return t(QStringLiteral("import_name_too_long"), {{"max", QString::number(MAX_NAME_LENGTH)}});
+    case ImportRefusal::BarcodeTooLong:
+        return t(QStringLiteral("import_barcode_too_long"), {{"max", QString::number(MAX_BARCODE_LENGTH)}});
+    case ImportRefusal::CategoryTooLong:
+        return t(QStringLiteral("import_category_too_long"), {{"max", QString::number(MAX_CATEGORY_LENGTH)}});
+    case ImportRefusal::PriceTooLarge:
+        return t(QStringLiteral("import_price_too_large"), {{"max", baht(MAX_AMOUNT)}});
+    case ImportRefusal::CostTooLarge:
+        return t(QStringLiteral("import_cost_too_large"), {{"max", baht(MAX_AMOUNT)}});
+    case ImportRefusal::StockTooLarge:
+        return t(QStringLiteral("import_stock_too_large"), {{"max", format_grouped(double(MAX_STOCK), 0)}});
+    case ImportRefusal::MinStockTooLarge:
+        return t(QStringLiteral("import_min_stock_too_large"), {{"max", format_grouped(double(MAX_STOCK), 0)}});
+    case ImportRefusal::ControlCharacter:
+        return t(QStringLiteral("import_control_character"));
     }
     return QString();
 }
 
+// What the preview carries from one record to the next.
+struct ProductImport::Reading {
+    std::optional<Layout> layout;
+    QHash<QString, int> first_row_of;   // barcode -> the row that has it first
+    int data_rows = 0;
+};
+
 ProductImport ProductImport::preview(Store& store, const QString& file)
 {
-    CsvReader::Encoding encoding = CsvReader::Encoding::Utf8;
-    std::vector<CsvReader::Record> records;
+    ProductImport import;
+    import._file_name = QFileInfo(file).fileName();
+    Reading reading;
     try {
-        records = CsvReader::read_file(file, &encoding);
+        store.read([&](SqlDatabase& db) {
+            import._encoding = CsvReader::read_records(
+                file, [&](const CsvReader::Record& record) { return import.take(db, record, reading); });
+        });
     } catch (const CsvError& e) {
-        throw ImportRefused(QString::fromUtf8(e.what()));
+        throw ImportRefused(file_refusal(e));
     }
-    return preview(store, records, encoding);
+    if (!reading.layout)
+        throw ImportRefused(t(QStringLiteral("imp_empty")));
+    return import;
 }
 
 ProductImport ProductImport::preview(Store& store, const std::vector<CsvReader::Record>& records,
                                      CsvReader::Encoding encoding)
 {
-    if (records.empty())
-        throw ImportRefused(QStringLiteral("The file is empty"));
-    const Layout layout = read_header(records.front().fields);
     ProductImport import;
     import._encoding = encoding;
-    import._ignored = layout.ignored;
-    QHash<QString, int> first_row_of;   // barcode -> the row that has it first
+    Reading reading;
     store.read([&](SqlDatabase& db) {
-        for (std::size_t i = 1; i < records.size(); ++i) {
-            const CsvReader::Record& record = records[i];
-            if (all_empty(record.fields))
-                continue;
-            ImportRow row;
-            row.row = record.number;
-            row.cells = record.fields;
-            row.refusal = read_row(record.fields, layout, row.product);
-            const QString& barcode = row.product.barcode;
-            if (row.refusal == ImportRefusal::None && !barcode.isEmpty()) {
-                if (const auto first = first_row_of.constFind(barcode); first != first_row_of.constEnd()) {
-                    row.refusal = ImportRefusal::DuplicateBarcode;
-                    row.first_row = first.value();
-                } else {
-                    first_row_of.insert(barcode, row.row);
-                    if (const auto current = Catalogue::product_holding_barcode(db, barcode)) {
-                        if (current->active == 0)
-                            row.refusal = ImportRefusal::DeletedProduct;
-                        else
-                            row.product_id = current->id;
-                    }
-                }
-            }
-            if (row.refusal != ImportRefusal::None)
-                row.fate = ImportFate::Refused;
-            else
-                row.fate = row.product_id != 0 ? ImportFate::Updated : ImportFate::Added;
-            import._rows.push_back(std::move(row));
-        }
+        for (const CsvReader::Record& record : records)
+            import.take(db, record, reading);
     });
+    if (!reading.layout)
+        throw ImportRefused(t(QStringLiteral("imp_empty")));
     return import;
+}
+
+bool ProductImport::take(SqlDatabase& db, const CsvReader::Record& record, Reading& reading)
+{
+    if (!reading.layout) {
+        reading.layout = read_header(record.fields);
+        _ignored = reading.layout->ignored;
+        return true;
+    }
+    if (all_empty(record.fields))
+        return true;
+    if (++reading.data_rows > MAX_ROWS)
+        throw ImportRefused(t(QStringLiteral("imp_too_many_rows"), {{"max", format_grouped(double(MAX_ROWS), 0)}}));
+    ImportRow row;
+    row.row = record.number;
+    row.refusal = read_row(record.fields, *reading.layout, row.product);
+    const QString& barcode = row.product.barcode;
+    if (row.refusal == ImportRefusal::None && !barcode.isEmpty()) {
+        if (const auto first = reading.first_row_of.constFind(barcode); first != reading.first_row_of.constEnd()) {
+            row.refusal = ImportRefusal::DuplicateBarcode;
+            row.first_row = first.value();
+        } else {
+            reading.first_row_of.insert(barcode, row.row);
+            if (const auto current = Catalogue::product_holding_barcode(db, barcode)) {
+                if (current->active == 0)
+                    row.refusal = ImportRefusal::DeletedProduct;
+                else
+                    row.product_id = current->id;
+            }
+        }
+    }
+    if (row.refusal != ImportRefusal::None) {
+        row.fate = ImportFate::Refused;
+        row.product = ImportedProduct();
+        row.cells = row_to_show(record.fields);
+    } else {
+        row.fate = row.product_id != 0 ? ImportFate::Updated : ImportFate::Added;
+    }
+    _rows.push_back(std::move(row));
+    return true;
 }
 
 int ProductImport::count(ImportFate fate) const
@@ -259,32 +379,63 @@ int ProductImport::commit(Store& store, const Actor& actor) const
 {
     return store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::ImportProducts});
-        int stored = 0;
+        // The import is one change, with one record: what it did to each product, from what to what.
+        QStringList record;
+        int added = 0;
+        int changed = 0;
+        int unchanged = 0;
         for (const ImportRow& row : _rows) {
             if (row.fate == ImportFate::Refused)
                 continue;
             const std::optional<ProductRow> current = row.product.barcode.isEmpty()
                 ? std::nullopt
-                : Catalogue::product_holding_barcode(db, row.product.barcode);
-            const ProductData data = merged(row.product, current);
-            if (current) {
-                Catalogue::write_product(db, current->id, ProductData{data.barcode, data.name, data.price, data.cost,
-                                                                      current->stock, data.min_stock, data.category,
-                                                                      data.image_path});
-                // A changed stock figure goes through the ledger like every other change.
-                if (data.stock != current->stock)
-                    Catalogue::record_stock_change(db, current->id, data.stock - current->stock,
-                                                   QStringLiteral("import"), QString());
-            } else {
-                Catalogue::insert_product(db, data);
+                : Catalogue::locked_product_holding(db, row.product.barcode);
+            if (!current) {
+                const ProductData data = new_product(row.product);
+                const std::int64_t id = Catalogue::insert_product(db, data, QStringLiteral("import"), _file_name);
+                record << QStringLiteral("added ") + Catalogue::added_words(id, data);
+                ++added;
+                continue;
             }
-            ++stored;
+            // Deleted since the preview: updating it would bring nothing back, adding would clash.
+            if (current->active == 0)
+                throw StoreError(StoreError::Kind::Refused,
+                                 QStringLiteral("The barcode %1 belongs to a product deleted since the preview")
+                                     .arg(row.product.barcode)
+                                     .toStdString());
+            const ProductEdit edit = changed_product(row.product, *current);
+            const ProductChanges change = Catalogue::changes(*current, edit);
+            if (change.any()) {
+                ProductEdit stored = edit;
+                // Amounts equal to the satang stay as stored, to the last digit.
+                if (format_2f(stored.price) == format_2f(current->price))
+                    stored.price = current->price;
+                if (!stored.cost || format_2f(*stored.cost) == format_2f(current->cost))
+                    stored.cost = current->cost;
+                Catalogue::write_product(db, current->id, stored);
+            }
+            // The file gives the stock on hand: the ledger takes the difference.
+            const std::int64_t stock_change = row.product.stock ? *row.product.stock - current->stock : 0;
+            if (stock_change != 0)
+                Catalogue::record_stock_change(db, current->id, stock_change, QStringLiteral("import"), _file_name);
+            QStringList words = change.words;
+            if (stock_change != 0)
+                words << QStringLiteral("stock %1 → %2").arg(current->stock).arg(*row.product.stock);
+            if (words.isEmpty()) {
+                ++unchanged;
+                continue;
+            }
+            record << QStringLiteral("changed #%1 %2: %3").arg(current->id).arg(current->name, words.join(QStringLiteral("; ")));
+            ++changed;
         }
-        AuditBook::record(db, who, QStringLiteral("products_imported"),
-                          QStringLiteral("%1 added, %2 updated")
-                              .arg(count(ImportFate::Added))
-                              .arg(count(ImportFate::Updated)));
-        return stored;
+        record.prepend(QStringLiteral("%1: %2 added, %3 changed, %4 unchanged, %5 rows refused")
+                           .arg(_file_name)
+                           .arg(added)
+                           .arg(changed)
+                           .arg(unchanged)
+                           .arg(count(ImportFate::Refused)));
+        AuditBook::record(db, who, QStringLiteral("products_imported"), record.join(QLatin1Char('\n')));
+        return added + changed + unchanged;
     });
 }
 

@@ -13,7 +13,15 @@
 //   min_stock  สต็อกขั้นต่ำ, ขั้นต่ำ             a whole number of at least 0
 //   category   หมวดหมู่
 // An empty optional cell leaves an updated product's value as it is, and gives a new
-// product the usual default.
+// product the usual default. Prices and costs are kept to the satang. A cell that an
+// export kept from being read as a formula (a quote before it) is read as it was typed.
+//
+// Bounds: a file of at most 16 MB (CsvReader) and MAX_ROWS rows; a name, barcode and
+// category of at most MAX_NAME_LENGTH, MAX_BARCODE_LENGTH, MAX_CATEGORY_LENGTH characters;
+// prices and costs up to MAX_AMOUNT; stock and minimum up to MAX_STOCK; no control
+// character (a NUL above all) in what is read. A row out of bounds is refused with its
+// reason; a file out of bounds is refused whole, as soon as that is known, and what the
+// preview keeps never grows with the file.
 
 #include "core/actor.h"
 #include "core/csv_reader.h"
@@ -28,10 +36,11 @@
 
 namespace kestrova {
 
+class SqlDatabase;
 class Store;
 
-// A file that cannot be imported at all: unreadable, not CSV, or without the columns
-// every row needs.
+// A file that cannot be imported at all: unreadable, not CSV, out of bounds, or without
+// the columns every row needs. The message is in the current language.
 class ImportRefused : public std::runtime_error {
 public:
     explicit ImportRefused(const QString& why)
@@ -53,6 +62,14 @@ enum class ImportRefusal {
     MinStockNotWhole,
     DuplicateBarcode,    // the barcode is on an earlier row of the file
     DeletedProduct,      // the barcode belongs to a deleted product
+    NameTooLong,
+    BarcodeTooLong,
+    CategoryTooLong,
+    PriceTooLarge,
+    CostTooLarge,
+    StockTooLarge,
+    MinStockTooLarge,
+    ControlCharacter,    // a NUL or another control character in a cell that is read
 };
 
 // The values a row gives; an absent optional is a cell that was empty or a column the
@@ -72,7 +89,7 @@ struct ImportRow {
     ImportFate fate = ImportFate::Refused;
     ImportRefusal refusal = ImportRefusal::None;
     int first_row = 0;               // DuplicateBarcode: the row that has the barcode first
-    QStringList cells;               // the row as read
+    QStringList cells;               // Refused: the start of the row as read, to find it by
     ImportedProduct product;         // accepted rows
     std::int64_t product_id = 0;     // Updated: the product it updates
 
@@ -82,9 +99,13 @@ struct ImportRow {
 
 class ProductImport {
 public:
+    // The most rows of products a file may have.
+    static constexpr int MAX_ROWS = 50000;
+
     // Reads `file` and decides each row's fate against the store as it is now. Stores
     // nothing. Throws ImportRefused.
     static ProductImport preview(Store& store, const QString& file);
+    // The same for records already read (the first naming the columns).
     static ProductImport preview(Store& store, const std::vector<CsvReader::Record>& records,
                                  CsvReader::Encoding encoding = CsvReader::Encoding::Utf8);
 
@@ -96,13 +117,20 @@ public:
 
     // Stores every accepted row in one unit of work and returns how many. Barcodes are
     // looked up again inside it, so a product another till added since the preview is
-    // updated, not added twice. Throws StoreError; nothing is then stored.
+    // updated, not added twice. A changed stock figure goes in as a ledger row ("import").
+    // The import's one audit row names what it did to each product, from what to what.
+    // Needs Permission::ImportProducts. Throws StoreError or PermissionRefused; nothing is
+    // then stored.
     int commit(Store& store, const Actor& actor) const;
 
 private:
+    struct Reading;
+    bool take(SqlDatabase& db, const CsvReader::Record& record, Reading& reading);
+
     std::vector<ImportRow> _rows;
     CsvReader::Encoding _encoding = CsvReader::Encoding::Utf8;
     QStringList _ignored;
+    QString _file_name;
 };
 
 } // namespace kestrova

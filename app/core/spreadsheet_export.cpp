@@ -1,12 +1,16 @@
 #include "core/spreadsheet_export.h"
 
+#include "core/authorize.h"
 #include "core/csv_writer.h"
 #include "core/money.h"
+#include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/store.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -19,25 +23,49 @@ DateRange whole_days(const QDate& from, const QDate& to)
     return {from.toString(QStringLiteral("yyyy-MM-dd 00:00:00")), to.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))};
 }
 
+QString days(const QDate& from, const QDate& to)
+{
+    return QStringLiteral("%1 to %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+}
+
+// Whether the one asking may take the shop's lists out, decided before anything is read.
+Authorized allowed(Store& store, const Actor& actor)
+{
+    return store.read([&](SqlDatabase& db) { return authorize(db, actor, {Permission::Export}); });
+}
+
+// Makes the file appear in the unit of work that records it: a list that left the shop is
+// on the record, and a file that could not be made leaves no record.
+void commit_recorded(Store& store, const Authorized& who, CsvWriter& csv, const QString& what, int rows)
+{
+    store.write([&](SqlDatabase& db) {
+        AuditBook::record(db, who, QStringLiteral("export"),
+                          QStringLiteral("%1: %2 rows → %3").arg(what).arg(rows).arg(QFileInfo(csv.file_name()).fileName()));
+        csv.commit();
+    });
+}
+
 } // namespace
 
-int SpreadsheetExport::products(Store& store, const QString& file)
+int SpreadsheetExport::products(Store& store, const QString& file, const Actor& actor)
 {
+    const Authorized who = allowed(store, actor);
     const std::vector<ProductRow> products = store.catalogue().get_all_products();
-    CsvWriter csv(file);
+    CsvWriter csv(file, {2, 3, 4, 5});
     csv.row({QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("cost"),
              QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category")});
     for (const ProductRow& p : products) {
         csv.row({p.barcode.value_or(QString()), p.name, format_2f(p.price), format_2f(p.cost), QString::number(p.stock),
                  p.min_stock ? QString::number(*p.min_stock) : QString(), p.category});
     }
-    csv.close();
+    commit_recorded(store, who, csv, QStringLiteral("products"), int(products.size()));
     return int(products.size());
 }
 
-int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, const QString& file)
+int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor)
 {
-    CsvWriter csv(file);
+    const Authorized who = allowed(store, actor);
+    CsvWriter csv(file, {0, 3, 4, 5, 6, 7, 8, 10, 13, 14, 15});
     csv.row({QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("payment_type"), QStringLiteral("subtotal"),
              QStringLiteral("discount"), QStringLiteral("tax"), QStringLiteral("total"), QStringLiteral("received"),
              QStringLiteral("change"), QStringLiteral("note"), QStringLiteral("line"), QStringLiteral("barcode"),
@@ -72,27 +100,31 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
         }
         return written;
     });
-    csv.close();
+    commit_recorded(store, who, csv, QStringLiteral("sales ") + days(from, to), rows);
     return rows;
 }
 
-int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to, const QString& file)
+int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to, const QString& file,
+                                const Actor& actor)
 {
+    const Authorized who = allowed(store, actor);
     std::vector<ExpenseRow> expenses = store.expenses().get_expenses(whole_days(from, to));
     std::reverse(expenses.begin(), expenses.end());   // oldest first, as a ledger reads
-    CsvWriter csv(file);
+    CsvWriter csv(file, {2});
     csv.row({QStringLiteral("date"), QStringLiteral("category"), QStringLiteral("amount"), QStringLiteral("note")});
     for (const ExpenseRow& e : expenses)
         csv.row({e.date, e.category, format_2f(e.amount), e.note.value_or(QString())});
-    csv.close();
+    commit_recorded(store, who, csv, QStringLiteral("expenses ") + days(from, to), int(expenses.size()));
     return int(expenses.size());
 }
 
-int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to, const QString& file)
+int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to, const QString& file,
+                               const Actor& actor)
 {
+    const Authorized who = allowed(store, actor);
     std::vector<RefundRow> refunds = store.refunds().get_refunds(whole_days(from, to));
     std::reverse(refunds.begin(), refunds.end());   // oldest first, as a ledger reads
-    CsvWriter csv(file);
+    CsvWriter csv(file, {0, 1, 5, 6, 7, 8, 11, 13, 14, 15});
     csv.row({QStringLiteral("refund_id"), QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("kind"),
              QStringLiteral("method"), QStringLiteral("subtotal"), QStringLiteral("discount"), QStringLiteral("tax"),
              QStringLiteral("total"), QStringLiteral("reason"), QStringLiteral("note"), QStringLiteral("line"),
@@ -111,7 +143,7 @@ int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to,
             ++written;
         }
     }
-    csv.close();
+    commit_recorded(store, who, csv, QStringLiteral("refunds ") + days(from, to), written);
     return written;
 }
 

@@ -11,6 +11,12 @@
 //   refunds    one row per refund line: refund_id,sale_id,date,kind (refund or void),
 //              method,subtotal,discount,tax,total,reason,note,line,product,quantity,
 //              unit_price,line_total (the money of the refund repeats on each of its lines)
+//
+// The lists leave the shop: each export needs Permission::Export and is recorded (what,
+// which dates, how many rows, which file) in the unit of work that makes the file appear.
+// No text cell of a list runs as a formula in a spreadsheet (see CsvWriter).
+
+#include "core/actor.h"
 
 #include <QDate>
 #include <QString>
@@ -22,11 +28,12 @@ class Store;
 class SpreadsheetExport {
 public:
     // Each writes `file` and returns the number of rows under the header. Throws
-    // StoreError (reading) or std::runtime_error (writing); no partial file is left.
-    static int products(Store& store, const QString& file);
-    static int sales(Store& store, const QDate& from, const QDate& to, const QString& file);
-    static int expenses(Store& store, const QDate& from, const QDate& to, const QString& file);
-    static int refunds(Store& store, const QDate& from, const QDate& to, const QString& file);
+    // PermissionRefused, StoreError (reading) or std::runtime_error (writing); no partial
+    // file is left.
+    static int products(Store& store, const QString& file, const Actor& actor);
+    static int sales(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
+    static int expenses(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
+    static int refunds(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
 };
 
 } // namespace kestrova

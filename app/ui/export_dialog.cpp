@@ -1,11 +1,12 @@
 #include "ui/export_dialog.h"
 
+#include "core/access.h"
 #include "core/shop_context.h"
 #include "core/spreadsheet_export.h"
 #include "core/translation.h"
 #include "ui/file_chooser.h"
 #include "ui/message_box.h"
-#include "ui/user_action.h"
+#include "ui/permission_gate.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -102,28 +103,29 @@ void ExportDialog::_export()
                                                t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
         return;
-    int rows = 0;
-    if (!run_action(this, QStringLiteral("Export"), QStringLiteral("export_failed"), [&] {
+    // The lists are the owner's: a cashier's export runs once an owner's PIN approves it.
+    act(this, _shop.access, {QStringLiteral("Export"), QStringLiteral("export_failed"), QString()},
+        [this, what, from, to, file](const Actor& actor) {
+            int rows = 0;
             switch (what) {
             case Products:
-                rows = SpreadsheetExport::products(_shop.store, file);
+                rows = SpreadsheetExport::products(_shop.store, file, actor);
                 break;
             case Sales:
-                rows = SpreadsheetExport::sales(_shop.store, from, to, file);
+                rows = SpreadsheetExport::sales(_shop.store, from, to, file, actor);
                 break;
             case Expenses:
-                rows = SpreadsheetExport::expenses(_shop.store, from, to, file);
+                rows = SpreadsheetExport::expenses(_shop.store, from, to, file, actor);
                 break;
             case Refunds:
-                rows = SpreadsheetExport::refunds(_shop.store, from, to, file);
+                rows = SpreadsheetExport::refunds(_shop.store, from, to, file, actor);
                 break;
             }
-        }))
-        return;
-    accept();
-    MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
-                            t(QStringLiteral("export_done"),
-                              {{"count", QString::number(rows)}, {"file", QDir::toNativeSeparators(file)}}));
+            accept();
+            MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
+                                    t(QStringLiteral("export_done"),
+                                      {{"count", QString::number(rows)}, {"file", QDir::toNativeSeparators(file)}}));
+        });
 }
 
 } // namespace kestrova

@@ -13,12 +13,12 @@
 #include "ui/permission_gate.h"
 #include "ui/product_dialog.h"
 #include "ui/row_buttons_delegate.h"
+#include "ui/stock_dialog.h"
 #include "ui/user_action.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -150,6 +150,10 @@ std::vector<ProductRow> InventoryScreen::_read_rows()
 void InventoryScreen::_show_rows(std::vector<ProductRow> products)
 {
     int low_count = 0;
+    // Costs are the owner's: for anyone else the column is not there, nor its figures.
+    const bool costs = _shows_costs();
+    model->set_show_costs(costs);
+    table->setColumnHidden(InventoryModel::Cost, !costs);
     model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
 
     row_buttons->set_buttons({RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
@@ -193,19 +197,25 @@ void InventoryScreen::_on_row_button(int row, int button)
     // Copies: the action refreshes the rows it came from.
     const std::int64_t id = model->row(row).product.id;
     const QString name = model->row(row).product.name;
+    const std::int64_t version = model->row(row).product.version;
     switch (button) {
     case EditButton:
         _edit_product(id);
         break;
     case StockButton:
-        _adjust_stock(id, name, 0);
+        _adjust_stock(id, name, 0, QString(), this);
         break;
     case DeleteButton:
-        _delete_product(id);
+        _delete_product(id, version);
         break;
     default:
         break;
     }
+}
+
+bool InventoryScreen::_shows_costs()
+{
+    return _shop.access.may(Permission::ViewCosts);
 }
 
 void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store)
@@ -215,42 +225,54 @@ void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store)
             dialog->deleteLater();
             return;
         }
-        _store_form(dialog, store, dialog->get_data(), _shop.access.actor());
+        _store_form(dialog, store, _shop.access.actor());
     });
     dialog->open();
 }
 
-void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data,
-                                  const Actor& actor)
+void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store, const Actor& actor)
 {
+    // Open again once this close is over, with everything still typed in.
+    const auto reopen = [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); };
     try {
-        store(data, actor);
+        store(actor);
     } catch (const PermissionRefused& refusal) {
         // The form waits behind the owner's prompt; cancelled, it opens again as it was.
-        const auto reopen = [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); };
         if (ask_owner_for(
                 refusal, this, _shop.access,
-                [this, dialog, store, data](const Actor& approved) { _store_form(dialog, store, data, approved); }, reopen))
+                [this, dialog, store](const Actor& approved) { _store_form(dialog, store, approved); }, reopen))
             return;
         report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), refusal);
         reopen();
         return;
+    } catch (const ProductChanged& changed) {
+        // Saving what this form read would undo the other change unseen.
+        _refresh_from_user();
+        if (changed.now.active == 0) {
+            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_deleted_elsewhere")));
+            dialog->deleteLater();
+            return;
+        }
+        MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_changed_elsewhere")));
+        dialog->reload(changed.now);
+        reopen();
+        return;
     } catch (const std::exception& e) {
         // The barcode may have been taken since the form checked it.
+        const std::optional<QString> barcode = dialog->get_data().barcode;
         std::optional<ProductRow> holder;
-        if (data.barcode) {
+        if (barcode) {
             try {
-                holder = _shop.store.catalogue().get_product_by_barcode_any(*data.barcode);
+                holder = _shop.store.catalogue().get_product_by_barcode_any(*barcode);
             } catch (const std::exception&) {
             }
         }
         if (holder && (!dialog->product() || holder->id != dialog->product()->id)) {
-            show_barcode_taken(this, *data.barcode, *holder);
+            show_barcode_taken(this, *barcode, *holder);
         } else {
             report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), e);
         }
-        // Open again once this close is over, with everything still typed in.
-        QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection);
+        reopen();
         return;
     }
     dialog->deleteLater();
@@ -260,8 +282,8 @@ void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store,
 void InventoryScreen::_add_product()
 {
     Catalogue& catalogue = _shop.store.catalogue();
-    _open_form(new ProductDialog(catalogue, std::nullopt, this),
-               [&catalogue](const ProductData& data, const Actor& actor) { catalogue.add_product(data, actor); });
+    auto* dialog = new ProductDialog(catalogue, std::nullopt, _shows_costs(), this);
+    _open_form(dialog, [&catalogue, dialog](const Actor& actor) { catalogue.add_product(dialog->get_data(), actor); });
 }
 
 void InventoryScreen::_edit_product(std::int64_t product_id)
@@ -272,47 +294,62 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
                     [&] { product = catalogue.get_product_by_id(product_id); })
         || !product)
         return;
-    _open_form(new ProductDialog(catalogue, product, this),
-               [&catalogue, product_id](const ProductData& data, const Actor& actor) {
-                   catalogue.update_product(product_id, data, actor);
-               });
+    auto* dialog = new ProductDialog(catalogue, product, _shows_costs(), this);
+    connect(dialog, &ProductDialog::adjust_stock_requested, this, [this, dialog, product_id] {
+        // The stock moves through the ledger at once; the form shows where it stands then.
+        _adjust_stock(product_id, dialog->product()->name, 0, QString(), dialog, [this, dialog, product_id] {
+            run_action(dialog, QStringLiteral("Inventory"), QStringLiteral("inv_read_failed"), [&] {
+                if (const auto now = _shop.store.catalogue().get_product_by_id(product_id))
+                    dialog->show_stock(now->stock);
+            });
+        });
+    });
+    _open_form(dialog, [&catalogue, dialog, product_id](const Actor& actor) {
+        catalogue.update_product(product_id, dialog->get_edit(), actor);
+    });
 }
 
-void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int start)
+void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int change,
+                                    const QString& reason, QWidget* parent, std::function<void()> done)
 {
-    auto* input = new QInputDialog(this);
-    input->setObjectName(QStringLiteral("stock_input"));
+    auto* input = new StockDialog(product_name, change, reason, parent);
     input->setAttribute(Qt::WA_DeleteOnClose);
-    input->setInputMode(QInputDialog::IntInput);
-    input->setWindowTitle(t(QStringLiteral("inv_adjust_stock_title")));
-    input->setLabelText(t(QStringLiteral("inv_adjust_stock_msg"), {{"name", product_name}}));
-    input->setIntRange(-9999, 9999);
-    input->setIntStep(1);
-    input->setIntValue(start);
-    connect(input, &QInputDialog::intValueSelected, this, [this, product_id, product_name](int change) {
-        if (change == 0)
-            return;
-        act(
-            this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
-            [this, product_id, change](const Actor& actor) {
-                _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("manual"),
-                                                     QStringLiteral("Manual adjustment"), actor);
-                _refresh_from_user();
-            },
-            {},
-            // Asked again with the amount given, to retry or cancel.
-            [this, product_id, product_name, change] { _adjust_stock(product_id, product_name, change); });
-    });
+    connect(input, &StockDialog::confirmed, this,
+            [this, product_id, product_name, parent, done](int change, const QString& reason) {
+                act(
+                    parent, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
+                    [this, product_id, change, reason, done](const Actor& actor) {
+                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason, actor);
+                        _refresh_from_user();
+                        if (done)
+                            done();
+                    },
+                    {},
+                    // Asked again with what was typed, to retry or cancel.
+                    [this, product_id, product_name, change, reason, parent, done] {
+                        _adjust_stock(product_id, product_name, change, reason, parent, done);
+                    });
+            });
     input->open();
 }
 
-void InventoryScreen::_delete_product(std::int64_t product_id)
+void InventoryScreen::_delete_product(std::int64_t product_id, std::int64_t version)
 {
     if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
         return;
     act(this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"), QString()},
-        [this, product_id](const Actor& actor) {
-            _shop.store.catalogue().delete_product(product_id, actor);
+        [this, product_id, version](const Actor& actor) {
+            try {
+                _shop.store.catalogue().delete_product(product_id, actor, version);
+            } catch (const ProductChanged& changed) {
+                // What was confirmed is no longer what is stored: the row shows it again as
+                // it is, to be deleted or not.
+                _refresh_from_user();
+                MessageBox::warning(this, t(QStringLiteral("prod_changed_title")),
+                                    t(changed.now.active == 0 ? QStringLiteral("prod_deleted_elsewhere")
+                                                              : QStringLiteral("prod_changed_elsewhere")));
+                return;
+            }
             _refresh_from_user();
         });
 }

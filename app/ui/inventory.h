@@ -1,6 +1,7 @@
 #pragma once
 // The inventory page: the active products with a search and a category filter, low-stock
-// rows marked, and per row an edit form, a manual stock change and a soft delete.
+// rows marked, and per row an edit form, a stock adjustment (through the ledger, with its
+// reason) and a soft delete. Costs show only to one who may see them.
 
 #include "core/actor.h"
 #include "core/store/records.h"
@@ -49,15 +50,21 @@ private:
     void _on_row_button(int row, int button);
     void _add_product();
     void _edit_product(std::int64_t product_id);
-    void _adjust_stock(std::int64_t product_id, const QString& product_name, int start);
-    void _delete_product(std::int64_t product_id);
+    // Asks for the change and its reason over `parent` (the page, or the product's form),
+    // starting from what was typed before; once stored, `done` runs.
+    void _adjust_stock(std::int64_t product_id, const QString& product_name, int change, const QString& reason,
+                       QWidget* parent, std::function<void()> done = {});
+    void _delete_product(std::int64_t product_id, std::int64_t version);
     void _show_low_stock();
-    // Opens the form; once it is accepted, `store` saves it as the one signed in. A save the
-    // store refuses for want of an owner is stored once an owner approves; a cancelled
-    // approval or a refused save opens the form again with everything in it.
-    using StoreForm = std::function<void(const ProductData&, const Actor& actor)>;
+    // Whether the one signed in may see costs (everyone while PINs are off).
+    bool _shows_costs();
+    // Opens the form; once it is accepted, `store` saves what it holds as the one signed in.
+    // A save the store refuses for want of an owner is stored once an owner approves; a
+    // cancelled approval or a refused save opens the form again with everything in it. A
+    // product changed meanwhile elsewhere is shown again as it is now.
+    using StoreForm = std::function<void(const Actor& actor)>;
     void _open_form(ProductDialog* dialog, StoreForm store);
-    void _store_form(ProductDialog* dialog, const StoreForm& store, const ProductData& data, const Actor& actor);
+    void _store_form(ProductDialog* dialog, const StoreForm& store, const Actor& actor);
 
     ShopContext& _shop;
     QLineEdit* search = nullptr;

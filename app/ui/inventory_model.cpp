@@ -44,7 +44,7 @@ QVariant InventoryModel::cell(const InventoryRow& row, int column, int role) con
     case Price:
         return baht(p.price);
     case Cost:
-        return baht(p.cost);
+        return _show_costs ? QVariant(baht(p.cost)) : QVariant();
     case Stock:
         return QString::number(p.stock);
     case MinStock:

@@ -21,9 +21,14 @@ public:
 
     // Rows for `products`, each marked low or not; the number of low ones goes to `low_count`.
     static std::vector<InventoryRow> rows_of(std::vector<ProductRow> products, int* low_count);
+    // Whether the cost column gives the costs (for one who may see them) or nothing.
+    void set_show_costs(bool show) { _show_costs = show; }
 
 protected:
     QVariant cell(const InventoryRow& row, int column, int role) const override;
+
+private:
+    bool _show_costs = true;
 };
 
 } // namespace kestrova

@@ -1,5 +1,6 @@
 #include "ui/product_dialog.h"
 
+#include "core/money.h"
 #include "core/store/catalogue.h"
 #include "core/translation.h"
 #include "ui/message_box.h"
@@ -8,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,12 +17,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrova {
 
 namespace {
 
-constexpr int STOCK_LIMIT = 999999;
+constexpr int FIELD_LIMIT = 999999;
 
 int clamped(std::int64_t value, const QSpinBox* box)
 {
@@ -44,10 +47,11 @@ void show_barcode_taken(QWidget* parent, const QString& barcode, const ProductRo
                         t(key, {{"barcode", barcode}, {"name", holder.name}}));
 }
 
-ProductDialog::ProductDialog(Catalogue& catalogue, std::optional<ProductRow> p, QWidget* parent)
+ProductDialog::ProductDialog(Catalogue& catalogue, std::optional<ProductRow> p, bool show_costs, QWidget* parent)
     : QDialog(parent)
     , _catalogue(catalogue)
     , _product(std::move(p))
+    , _show_costs(show_costs)
 {
     setObjectName(QStringLiteral("product_dialog"));
     setWindowTitle(_product ? t(QStringLiteral("inv_title_edit")) : t(QStringLiteral("inv_title_add")));
@@ -63,21 +67,37 @@ void ProductDialog::_build_ui()
     auto* form = new QFormLayout();
 
     _barcode = field<QLineEdit>("barcode", this);
+    _barcode->setMaxLength(MAX_BARCODE_LENGTH);
     // The owner scans a product's code straight into its field; the scanner's closing Enter
     // goes on to the name instead of saving a half-filled form.
     _barcode->setProperty("accepts_scans", true);
     _name = field<QLineEdit>("name", this);
+    _name->setMaxLength(MAX_NAME_LENGTH);
     _barcode->installEventFilter(this);
     _category = field<QLineEdit>("category", this);
+    _category->setMaxLength(MAX_CATEGORY_LENGTH);
+    // Any amount the store may hold shows as it is, so that an edit never moves it.
     _price = field<QDoubleSpinBox>("price", this);
-    _price->setRange(0, 999999);
+    _price->setRange(0, MAX_AMOUNT);
     _price->setDecimals(2);
     _cost = field<QDoubleSpinBox>("cost", this);
-    _cost->setRange(0, 999999);
+    _cost->setRange(0, MAX_AMOUNT);
     _cost->setDecimals(2);
-    // Negative stock is a real state (sold before it was counted in); an edit must keep it.
     _stock = field<QSpinBox>("stock", this);
-    _stock->setRange(-STOCK_LIMIT, STOCK_LIMIT);
+    if (_product) {
+        // The stock as it stands, every figure of it (negative stock is a real state: sold
+        // before it was counted in); it moves only through an adjustment.
+        _stock->setRange(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max());
+        _stock->setReadOnly(true);
+        _stock->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        _stock->setFocusPolicy(Qt::NoFocus);
+        _adjust_stock = field<QPushButton>("stock_adjust_btn", this);
+        _adjust_stock->setText(t(QStringLiteral("prod_adjust_stock_btn")));
+        _adjust_stock->setAutoDefault(false);
+        connect(_adjust_stock, &QPushButton::clicked, this, &ProductDialog::adjust_stock_requested);
+    } else {
+        _stock->setRange(0, FIELD_LIMIT);
+    }
     _min_stock = field<QSpinBox>("min_stock", this);
     _min_stock->setRange(0, 9999);
     _min_stock->setValue(5);
@@ -86,8 +106,18 @@ void ProductDialog::_build_ui()
     form->addRow(t(QStringLiteral("inv_col_name")) + QStringLiteral(" *:"), _name);
     form->addRow(t(QStringLiteral("inv_col_category")) + QStringLiteral(":"), _category);
     form->addRow(t(QStringLiteral("inv_col_price")) + QStringLiteral(" (฿):"), _price);
-    form->addRow(t(QStringLiteral("inv_col_cost")) + QStringLiteral(" (฿):"), _cost);
-    form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), _stock);
+    if (_show_costs)
+        form->addRow(t(QStringLiteral("inv_col_cost")) + QStringLiteral(" (฿):"), _cost);
+    else
+        _cost->hide();
+    if (_product) {
+        auto* stock_row = new QHBoxLayout();
+        stock_row->addWidget(_stock, 1);
+        stock_row->addWidget(_adjust_stock);
+        form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), stock_row);
+    } else {
+        form->addRow(t(QStringLiteral("prod_opening_stock")) + QStringLiteral(":"), _stock);
+    }
     form->addRow(t(QStringLiteral("inv_col_min_stock")) + QStringLiteral(":"), _min_stock);
     layout->addLayout(form);
 
@@ -120,9 +150,23 @@ void ProductDialog::_populate(const ProductRow& p)
     _name->setText(p.name);
     _category->setText(p.category);
     _price->setValue(p.price);
-    _cost->setValue(p.cost);
+    // Not even held where it is not shown.
+    _cost->setValue(_show_costs ? p.cost : 0.0);
     _stock->setValue(clamped(p.stock, _stock));
     _min_stock->setValue(clamped(p.min_stock.value_or(5), _min_stock));
+}
+
+void ProductDialog::reload(const ProductRow& now)
+{
+    _product = now;
+    _populate(now);
+}
+
+void ProductDialog::show_stock(std::int64_t stock)
+{
+    if (_product)
+        _product->stock = stock;
+    _stock->setValue(clamped(stock, _stock));
 }
 
 void ProductDialog::_validate()
@@ -158,11 +202,25 @@ ProductData ProductDialog::get_data() const
     const QString cat = _category->text().trimmed();
     data.category = cat.isEmpty() ? QStringLiteral("General") : cat;
     data.price = _price->value();
-    data.cost = _cost->value();
-    data.stock = _stock->value();
+    data.cost = _show_costs ? _cost->value() : 0.0;
+    data.stock = _product ? 0 : _stock->value();
     data.min_stock = _min_stock->value();
     data.image_path = _product ? _product->image_path : std::nullopt;
     return data;
+}
+
+ProductEdit ProductDialog::get_edit() const
+{
+    ProductEdit edit = _product ? ProductEdit::of(*_product) : ProductEdit();
+    const ProductData data = get_data();
+    edit.barcode = data.barcode;
+    edit.name = data.name;
+    edit.category = data.category;
+    edit.price = data.price;
+    // One who may not see the cost sends none: the stored cost stays as it is.
+    edit.cost = _show_costs ? std::optional<double>(_cost->value()) : std::nullopt;
+    edit.min_stock = data.min_stock;
+    return edit;
 }
 
 } // namespace kestrova

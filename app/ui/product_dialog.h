@@ -2,6 +2,10 @@
 // The form that adds a product or edits one. It keeps what the user typed until the
 // product can be stored whole: a missing name or a barcode that another product holds
 // leaves it open.
+//
+// It never writes a stock figure: a new product's opening stock goes in through the stock
+// ledger, and an edited product's stock is shown as it stands, with the way to adjust it.
+// The cost is shown and sent only to one who may see costs.
 
 #include "core/store/records.h"
 
@@ -12,6 +16,7 @@
 class QDialogButtonBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace kestrova {
@@ -22,11 +27,23 @@ class ProductDialog : public QDialog {
     Q_OBJECT
 public:
     // Edits a copy of `product`, or adds a new product when there is none.
-    ProductDialog(Catalogue& catalogue, std::optional<ProductRow> product = std::nullopt, QWidget* parent = nullptr);
+    ProductDialog(Catalogue& catalogue, std::optional<ProductRow> product = std::nullopt, bool show_costs = true,
+                  QWidget* parent = nullptr);
 
-    // The product as the form holds it now.
+    // A new product as the form holds it now.
     ProductData get_data() const;
+    // The change of the edited product as the form holds it now, from the version it read.
+    ProductEdit get_edit() const;
     const std::optional<ProductRow>& product() const { return _product; }
+
+    // Shows the edited product as it is stored now, dropping what was typed.
+    void reload(const ProductRow& now);
+    // Shows the edited product's stock after a change of it.
+    void show_stock(std::int64_t stock);
+
+signals:
+    // The edited product's stock is to be adjusted (through the ledger).
+    void adjust_stock_requested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,12 +56,14 @@ private:
 
     Catalogue& _catalogue;
     std::optional<ProductRow> _product;
+    bool _show_costs = true;
     QLineEdit* _barcode = nullptr;
     QLineEdit* _name = nullptr;
     QLineEdit* _category = nullptr;
     QDoubleSpinBox* _price = nullptr;
     QDoubleSpinBox* _cost = nullptr;
     QSpinBox* _stock = nullptr;
+    QPushButton* _adjust_stock = nullptr;
     QSpinBox* _min_stock = nullptr;
 };
 

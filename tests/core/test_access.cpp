@@ -344,8 +344,8 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor_data()
     QTest::addColumn<QString>("detail");
     QTest::newRow("refund") << QStringLiteral("refund") << QStringLiteral("#1 of sale #1: 20.00 (Broken)");
     QTest::newRow("void") << QStringLiteral("void") << QStringLiteral("#1 of sale #1: 40.00 (Wrong sale)");
-    QTest::newRow("price change") << QStringLiteral("price_change") << QStringLiteral("Tea: price 20.00 → 25.00, cost 12.00 → 12.00");
-    QTest::newRow("stock adjustment") << QStringLiteral("stock_adjustment") << QStringLiteral("Tea: -3 (damaged)");
+    QTest::newRow("price change") << QStringLiteral("price_change") << QStringLiteral("Tea: price 20.00 → 25.00");
+    QTest::newRow("stock adjustment") << QStringLiteral("stock_adjustment") << QStringLiteral("Tea: stock 8 → 5 (-3, damaged)");
     QTest::newRow("deletion") << QStringLiteral("delete_product") << QStringLiteral("#1 Tea");
     QTest::newRow("settings change") << QStringLiteral("settings_change")
                                      << QStringLiteral("promptpay_id: \"0812345678\" → \"0899999999\"");
@@ -377,9 +377,9 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
             NewRefund{sale, {{line, whole ? 2 : 1}}, PaymentType::Cash, whole ? QStringLiteral("Wrong sale") : QStringLiteral("Broken"), QString()},
             actor);
     } else if (action == QLatin1String("price_change")) {
-        ProductRow row = *shop.store().catalogue().get_product_by_id(tea);
-        ProductData data{row.barcode, row.name, 25, row.cost, row.stock, 5, row.category, row.image_path};
-        shop.store().catalogue().update_product(tea, data, actor);
+        ProductEdit edit = ProductEdit::of(*shop.store().catalogue().get_product_by_id(tea));
+        edit.price = 25;
+        shop.store().catalogue().update_product(tea, edit, actor);
     } else if (action == QLatin1String("stock_adjustment")) {
         shop.store().catalogue().adjust_stock(tea, -3, QStringLiteral("damaged"), QString(), actor);
     } else if (action == QLatin1String("delete_product")) {

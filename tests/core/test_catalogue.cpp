@@ -1,10 +1,15 @@
 // The product catalogue and the stock ledger.
 
+#include "core/money.h"
+#include "core/permission_refused.h"
 #include "core/store/catalogue.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
 #include <QtTest>
+
+#include <cmath>
+#include <functional>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -25,20 +30,6 @@ NewProduct product(const QString& name, const QString& barcode = QString(), std:
     return data;
 }
 
-ProductData edit_of(const ProductRow& row)
-{
-    ProductData data;
-    data.barcode = row.barcode;
-    data.name = row.name;
-    data.price = row.price;
-    data.cost = row.cost;
-    data.stock = row.stock;
-    data.min_stock = row.min_stock.value_or(5);
-    data.category = row.category;
-    data.image_path = row.image_path;
-    return data;
-}
-
 QStringList names(const std::vector<ProductRow>& rows)
 {
     QStringList list;
@@ -56,6 +47,20 @@ QStringList entries(const std::vector<StockLogRow>& rows)
     return list;
 }
 
+const QString OWNER_PIN = QStringLiteral("4821");
+const QString CASHIER_PIN = QStringLiteral("1357");
+
+// The record of the changes, oldest first: "action|user|approved by|till|detail" (the
+// rows of setting up the users left out), the till written as "till" when it is this one.
+QString changes_recorded(TestShop& shop)
+{
+    return shop
+        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
+                             " ORDER BY id"))
+        .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
+}
+
 } // namespace
 
 class TestCatalogue : public QObject {
@@ -66,7 +71,16 @@ private slots:
     void search_returns_the_first_50_by_name();
     void soft_deleted_product_leaves_every_listing();
     void barcodes_are_unique_across_deleted_products();
-    void edit_writes_every_field_and_no_ledger_row();
+    void edit_writes_the_products_own_fields_never_its_stock_data() { add_engine_column(); }
+    void edit_writes_the_products_own_fields_never_its_stock();
+    void opening_stock_goes_in_through_the_ledger_data();
+    void opening_stock_goes_in_through_the_ledger();
+    void an_edit_from_a_stale_read_is_refused_and_stock_moves_are_kept_data() { add_engine_column(); }
+    void an_edit_from_a_stale_read_is_refused_and_stock_moves_are_kept();
+    void who_may_change_the_catalogue_data();
+    void who_may_change_the_catalogue();
+    void out_of_bounds_is_refused_data();
+    void out_of_bounds_is_refused();
     void low_stock_most_urgent_first();
     void categories_of_active_products_in_byte_order();
     void stock_changes_write_the_ledger();
@@ -159,7 +173,7 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     shop.add(product(QStringLiteral("No code B")));   // any number of products may have no barcode
     catalogue.delete_product(cola, shop.access().actor());
 
-    ProductData clash = edit_of(*catalogue.get_product_by_id(tea));
+    ProductData clash;
     clash.name = QStringLiteral("Cola 2");
     clash.barcode = QStringLiteral("8850001");
     try {
@@ -170,8 +184,10 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     }
     QCOMPARE(shop.count(QStringLiteral("products")), 4);
     // Changing a barcode to one that is taken is refused as well, and changes nothing.
-    clash.name = QStringLiteral("Tea renamed");
-    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(tea, clash, shop.access().actor()));
+    ProductEdit edit = ProductEdit::of(*catalogue.get_product_by_id(tea));
+    edit.name = QStringLiteral("Tea renamed");
+    edit.barcode = QStringLiteral("8850001");
+    QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(tea, edit, shop.access().actor()));
     QCOMPARE(catalogue.get_product_by_id(tea)->name, QStringLiteral("Tea"));
     QCOMPARE(catalogue.get_product_by_id(tea)->barcode.value_or(QString()), QStringLiteral("8850002"));
     // The lookup is exact: the caller trims.
@@ -179,20 +195,22 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     QVERIFY(!catalogue.get_product_by_barcode(QStringLiteral("8850002 ")));
 }
 
-void TestCatalogue::edit_writes_every_field_and_no_ledger_row()
+void TestCatalogue::edit_writes_the_products_own_fields_never_its_stock()
 {
-    TestShop shop;
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
     Catalogue& catalogue = shop.store().catalogue();
     const std::int64_t id = shop.add(product(QStringLiteral("Soap"), QStringLiteral("1234"), 10));
     const ProductRow before = *catalogue.get_product_by_id(id);
-    ProductData edit;
+    ProductEdit edit = ProductEdit::of(before);
+    edit.barcode.reset();
     edit.name = QStringLiteral("สบู่");
     edit.price = 25.5;
     edit.cost = 12.25;
-    edit.stock = 12;
     edit.min_stock = 0;
     edit.category = QStringLiteral("Bath");
-    edit.image_path = QStringLiteral("soap.png");   // barcode left out: none
+    edit.image_path = QStringLiteral("soap.png");
     catalogue.update_product(id, edit, shop.access().actor());
     // No such row: refused, and nothing changes.
     QVERIFY_THROWS_EXCEPTION(StoreError, catalogue.update_product(999, edit, shop.access().actor()));
@@ -201,14 +219,313 @@ void TestCatalogue::edit_writes_every_field_and_no_ledger_row()
     QVERIFY(!after.barcode);
     QCOMPARE(after.price, 25.5);
     QCOMPARE(after.cost, 12.25);
-    QCOMPARE(after.stock, 12);
+    QCOMPARE(after.stock, std::int64_t(10));
     QCOMPARE(after.min_stock.value_or(-1), 0);
     QCOMPARE(after.category, QStringLiteral("Bath"));
     QCOMPARE(after.image_path.value_or(QString()), QStringLiteral("soap.png"));
     QCOMPARE(after.active, 1);
     QCOMPARE(after.created_at, before.created_at);
+    QCOMPARE(after.version, before.version + 1);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
     QCOMPARE(shop.count(QStringLiteral("products")), 1);
+    // One record, naming what changed from what to what.
+    QCOMPARE(changes_recorded(shop),
+             QStringLiteral("price_change|||till|Soap: price 10.00 → 25.50; cost 6.00 → 12.25; barcode \"1234\" → none;"
+                            " name \"Soap\" → \"สบู่\"; category \"General\" → \"Bath\"; min stock 5 → 0;"
+                            " image none → \"soap.png\""));
+
+    // An edit that changes nothing stores and records nothing; amounts equal to the satang
+    // are no change, and a cost left out stays as stored.
+    shop.exec(QStringLiteral("UPDATE products SET price = 25.499 WHERE id = %1").arg(id));
+    ProductEdit same = ProductEdit::of(*catalogue.get_product_by_id(id));
+    same.price = 25.50;
+    same.cost.reset();
+    catalogue.update_product(id, same, shop.access().actor());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT price, cost, version FROM products")),
+             QStringLiteral("25.499|12.25|%1").arg(after.version));
+    QCOMPARE(shop.count(QStringLiteral("audit_log")), 1);
+}
+
+void TestCatalogue::opening_stock_goes_in_through_the_ledger_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<int>("stock");
+    QTest::addColumn<QString>("ledger");   // change|reason|note
+    QTest::addColumn<QString>("recorded");
+    for (Engine engine : ENGINES) {
+        engine_row(engine, QStringLiteral("opening stock 12"))
+            << 12 << QStringLiteral("12|adjust|opening stock")
+            << QStringLiteral("product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\", opening stock 12");
+        engine_row(engine, QStringLiteral("none"))
+            << 0 << QString() << QStringLiteral("product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\"");
+    }
+}
+
+void TestCatalogue::opening_stock_goes_in_through_the_ledger()
+{
+    QFETCH(Engine, engine);
+    QFETCH(int, stock);
+    QFETCH(QString, ledger);
+    QFETCH(QString, recorded);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    ProductData tea;
+    tea.barcode = QStringLiteral("885");
+    tea.name = QStringLiteral("Tea");
+    tea.price = 20;
+    tea.cost = 12.5;
+    tea.stock = stock;
+    const std::int64_t id = shop.store().catalogue().add_product(tea, shop.access().actor());
+    QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, std::int64_t(stock));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT change, reason, note FROM stock_logs WHERE product_id = %1").arg(id)), ledger);
+    QCOMPARE(changes_recorded(shop), recorded);
+}
+
+void TestCatalogue::an_edit_from_a_stale_read_is_refused_and_stock_moves_are_kept()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    Catalogue& catalogue = shop.store().catalogue();
+    const std::int64_t tea = shop.add(product(QStringLiteral("Tea"), QStringLiteral("885"), 8));
+    // Two windows read the product (as two forms opening it would).
+    const ProductRow first_read = *catalogue.get_product_by_id(tea);
+    const ProductRow second_read = first_read;
+
+    // Meanwhile the till sells 2 and the stock is adjusted by 5: no edit of the product.
+    shop.sell({{tea, 2}});
+    catalogue.adjust_stock(tea, 5, QStringLiteral("adjust"), QStringLiteral("found"), shop.access().actor());
+
+    // The first editor renames it: the sale's and the adjustment's stock stay.
+    ProductEdit rename = ProductEdit::of(first_read);
+    rename.name = QStringLiteral("Green tea");
+    catalogue.update_product(tea, rename, shop.access().actor());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT name, stock FROM products")), QStringLiteral("Green tea|11"));
+
+    // The second editor's price change would write back the old name: refused, with the
+    // product as it is now.
+    ProductEdit reprice = ProductEdit::of(second_read);
+    reprice.price = 25;
+    try {
+        catalogue.update_product(tea, reprice, shop.access().actor());
+        QFAIL("an edit from a stale read was stored");
+    } catch (const ProductChanged& changed) {
+        QCOMPARE(changed.now.name, QStringLiteral("Green tea"));
+        QCOMPARE(changed.now.stock, std::int64_t(11));
+        QCOMPARE(changed.now.version, first_read.version + 1);
+    }
+    // A deletion confirmed on the stale row is refused the same way.
+    QVERIFY_THROWS_EXCEPTION(ProductChanged, catalogue.delete_product(tea, shop.access().actor(), second_read.version));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT name, price, stock, active FROM products")),
+             QStringLiteral("Green tea|10|11|1"));
+
+    // Read again, the change goes through; a deleted product takes no edit at all.
+    ProductEdit again = ProductEdit::of(*catalogue.get_product_by_id(tea));
+    again.price = 25;
+    catalogue.update_product(tea, again, shop.access().actor());
+    catalogue.delete_product(tea, shop.access().actor(), catalogue.get_product_by_id(tea)->version);
+    ProductEdit after_delete = ProductEdit::of(*catalogue.get_product_by_id(tea));
+    after_delete.name = QStringLiteral("Back");
+    QVERIFY_THROWS_EXCEPTION(ProductChanged, catalogue.update_product(tea, after_delete, shop.access().actor()));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT name, price, stock, active FROM products")),
+             QStringLiteral("Green tea|25|11|0"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT action FROM audit_log ORDER BY id")),
+             QStringLiteral("stock_adjustment,product_changed,price_change,delete_product"));
+}
+
+void TestCatalogue::who_may_change_the_catalogue_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("refused");    // the permissions asked of an owner, or empty when done
+    QTest::addColumn<QString>("recorded");   // the action's record once done: action|user|approved by|till
+    const QStringList operations = {"add", "add with stock", "rename", "reprice", "cost", "same cost unsent",
+                                    "set barcode", "clear barcode", "delete", "adjust stock"};
+    const QStringList needs = {"add_product", "add_product, adjust_stock", "", "edit_price_or_cost", "edit_price_or_cost", "",
+                               "change_barcode", "change_barcode", "delete_product", "adjust_stock"};
+    const QStringList actions = {"product_added", "product_added", "product_changed", "price_change", "price_change", "",
+                                 "barcode_change", "barcode_change", "delete_product", "stock_adjustment"};
+    for (Engine engine : ENGINES) {
+        for (int i = 0; i < operations.size(); ++i) {
+            const QString& op = operations[i];
+            const bool free = needs[i].isEmpty();
+            const QString done = actions[i].isEmpty() ? QString() : actions[i] + QStringLiteral("|%1|%2|till");
+            engine_row(engine, op + QStringLiteral(", PINs off")) << op << "PINs off" << "" << done.arg("", "");
+            engine_row(engine, op + QStringLiteral(", owner")) << op << "owner" << "" << done.arg("Malee", "");
+            engine_row(engine, op + QStringLiteral(", cashier")) << op << "cashier" << needs[i] << done.arg("Nok", "");
+            engine_row(engine, op + QStringLiteral(", cashier, approval for something else"))
+                << op << "cashier + other approval" << needs[i] << done.arg("Nok", "");
+            engine_row(engine, op + QStringLiteral(", cashier, approval used before"))
+                << op << "cashier + used approval" << needs[i] << done.arg("Nok", "");
+            engine_row(engine, op + QStringLiteral(", cashier, owner approves"))
+                << op << "cashier + approval" << "" << done.arg("Nok", free ? "" : "Malee");
+            engine_row(engine, op + QStringLiteral(", nobody signed in")) << op << "nobody" << "signed out" << "";
+        }
+    }
+}
+
+void TestCatalogue::who_may_change_the_catalogue()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, operation);
+    QFETCH(QString, who);
+    QFETCH(QString, refused);
+    QFETCH(QString, recorded);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    Catalogue& catalogue = shop.store().catalogue();
+    const std::int64_t tea = shop.add(product(QStringLiteral("Tea"), QStringLiteral("885"), 8));
+    Access& access = shop.access();
+    if (who != QLatin1String("PINs off")) {
+        access.create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
+        const std::int64_t cashier = access.add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, access.actor());
+        if (who != QLatin1String("owner"))
+            access.sign_out();
+        if (who.startsWith(QLatin1String("cashier")))
+            access.sign_in(cashier, CASHIER_PIN);
+    }
+    const QString before = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
+    const int records = shop.count(QStringLiteral("audit_log"));
+
+    const auto run = [&](const Actor& actor) {
+        ProductEdit edit = ProductEdit::of(*catalogue.get_product_by_id(tea));
+        ProductData added;
+        added.name = QStringLiteral("Coffee");
+        added.price = 99999;
+        if (operation == QLatin1String("add")) {
+            catalogue.add_product(added, actor);
+        } else if (operation == QLatin1String("add with stock")) {
+            added.stock = 50;
+            catalogue.add_product(added, actor);
+        } else if (operation == QLatin1String("delete")) {
+            catalogue.delete_product(tea, actor, edit.version);
+        } else if (operation == QLatin1String("adjust stock")) {
+            catalogue.adjust_stock(tea, -6, QStringLiteral("adjust"), QStringLiteral("Damaged"), actor);
+        } else {
+            if (operation == QLatin1String("rename"))
+                edit.name = QStringLiteral("Green tea");
+            else if (operation == QLatin1String("reprice"))
+                edit.price = 0.01;
+            else if (operation == QLatin1String("cost"))
+                edit.cost = 1;
+            else if (operation == QLatin1String("same cost unsent"))
+                edit.cost.reset();
+            else if (operation == QLatin1String("set barcode"))
+                edit.barcode = QStringLiteral("999");
+            else if (operation == QLatin1String("clear barcode"))
+                edit.barcode.reset();
+            catalogue.update_product(tea, edit, actor);
+        }
+    };
+    const auto approval = [&](const Permissions& permissions) { return access.approve(OWNER_PIN, permissions); };
+    const Permissions all_catalogue = {Permission::AddProduct, Permission::AdjustStock, Permission::EditPriceOrCost,
+                                       Permission::ChangeBarcode, Permission::DeleteProduct};
+    Actor actor = access.actor();
+    if (who == QLatin1String("cashier + other approval")) {
+        actor = access.actor(approval({Permission::Refund}));
+    } else if (who == QLatin1String("cashier + used approval")) {
+        const Approval once = approval(all_catalogue);
+        once.use();
+        actor = access.actor(once);
+    } else if (who == QLatin1String("cashier + approval")) {
+        actor = access.actor(approval(all_catalogue));
+    }
+    // The approvals themselves are recorded apart; only the action's own row counts here.
+    const int approvals = shop.count(QStringLiteral("audit_log")) - records;
+
+    QString asked;
+    try {
+        run(actor);
+    } catch (const PermissionRefused& e) {
+        asked = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("signed out") : permission_codes(e.permissions);
+    }
+    QCOMPARE(asked, refused);
+    const QString after = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
+    if (!refused.isEmpty()) {
+        QCOMPARE(after, before);
+        QCOMPARE(shop.count(QStringLiteral("audit_log")), records + approvals);
+        return;
+    }
+    QCOMPARE(after == before, recorded.isEmpty());
+    QCOMPARE(shop.count(QStringLiteral("audit_log")), records + approvals + (recorded.isEmpty() ? 0 : 1));
+    if (!recorded.isEmpty()) {
+        const QString last = shop.rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''),"
+                                                      " till FROM audit_log ORDER BY id DESC LIMIT 1"));
+        QCOMPARE(last, QString(recorded).replace(QStringLiteral("|till"), QLatin1Char('|') + shop.store().till_name()));
+    }
+    // An approval serves one action: the same actor cannot do it again.
+    if (who == QLatin1String("cashier + approval") && !recorded.endsWith(QLatin1String("||till")))
+        QVERIFY(actor.approval->used());
+}
+
+void TestCatalogue::out_of_bounds_is_refused_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("blank name") << "name" << "   ";
+    QTest::newRow("name of 201 characters") << "name" << QString(201, QChar(0x0e01));
+    QTest::newRow("barcode of 65 characters") << "barcode" << QString(65, QLatin1Char('8'));
+    QTest::newRow("empty barcode") << "barcode" << "";
+    QTest::newRow("category of 101 characters") << "category" << QString(101, QLatin1Char('c'));
+    QTest::newRow("price above the most") << "price" << "10000000.01";
+    QTest::newRow("price 1e300") << "price" << "1e300";
+    QTest::newRow("price not a number") << "price" << "nan";
+    QTest::newRow("negative price") << "price" << "-1";
+    QTest::newRow("cost infinite") << "cost" << "inf";
+    QTest::newRow("negative minimum") << "min_stock" << "-1";
+    QTest::newRow("opening stock above the most") << "stock" << "1000001";
+    QTest::newRow("negative opening stock") << "stock" << "-5";
+    QTest::newRow("stock change above the most") << "change" << "1000001";
+    QTest::newRow("stock change of 0") << "change" << "0";
+}
+
+void TestCatalogue::out_of_bounds_is_refused()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    TestShop shop;
+    Catalogue& catalogue = shop.store().catalogue();
+    const std::int64_t tea = shop.add(product(QStringLiteral("Tea"), QStringLiteral("885"), 8));
+    const QString before = shop.rows(QStringLiteral("SELECT * FROM products"));
+    const double number = value.toDouble();
+    ProductData added;
+    added.name = QStringLiteral("Coffee");
+    ProductEdit edit = ProductEdit::of(*catalogue.get_product_by_id(tea));
+    if (field == QLatin1String("name"))
+        added.name = edit.name = value;
+    else if (field == QLatin1String("barcode"))
+        added.barcode = edit.barcode = value;
+    else if (field == QLatin1String("category"))
+        added.category = edit.category = value;
+    else if (field == QLatin1String("price"))
+        added.price = edit.price = value == QLatin1String("nan") ? std::nan("") : number;
+    else if (field == QLatin1String("cost"))
+        added.cost = *(edit.cost = value == QLatin1String("inf") ? INFINITY : number);
+    else if (field == QLatin1String("min_stock"))
+        added.min_stock = edit.min_stock = std::int64_t(number);
+    else if (field == QLatin1String("stock"))
+        added.stock = std::int64_t(number);
+
+    const auto refused = [](const std::function<void()>& change) {
+        try {
+            change();
+        } catch (const StoreError& e) {
+            return e.kind() == StoreError::Kind::Refused;
+        }
+        return false;
+    };
+    if (field == QLatin1String("change")) {
+        QVERIFY(refused([&] { catalogue.adjust_stock(tea, std::int64_t(number), "adjust", "x", shop.access().actor()); }));
+        QVERIFY(refused([&] { catalogue.adjust_stock(tea, -std::int64_t(number), "adjust", "x", shop.access().actor()); }));
+    } else {
+        QVERIFY(refused([&] { catalogue.add_product(added, shop.access().actor()); }));
+        if (field != QLatin1String("stock"))
+            QVERIFY(refused([&] { catalogue.update_product(tea, edit, shop.access().actor()); }));
+    }
+    QCOMPARE(shop.rows(QStringLiteral("SELECT * FROM products")), before);
+    QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
+    QCOMPARE(shop.count(QStringLiteral("audit_log")), 0);
 }
 
 void TestCatalogue::low_stock_most_urgent_first()
@@ -242,10 +559,10 @@ void TestCatalogue::stock_changes_write_the_ledger()
     Catalogue& catalogue = shop.store().catalogue();
     const std::int64_t soap = shop.add(product(QStringLiteral("Soap"), QString(), 1));
     const std::int64_t rice = shop.add(product(QStringLiteral("Rice"), QString(), 20));
-    catalogue.adjust_stock(soap, -3, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
+    catalogue.adjust_stock(soap, -3, QStringLiteral("adjust"), QStringLiteral("Damaged"), shop.access().actor());
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, -2);   // no lower bound
-    catalogue.adjust_stock(soap, 10, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
-    catalogue.adjust_stock(soap, -4, QStringLiteral("manual"), QStringLiteral("Manual adjustment"), shop.access().actor());
+    catalogue.adjust_stock(soap, 10, QStringLiteral("adjust"), QStringLiteral("Found"), shop.access().actor());
+    catalogue.adjust_stock(soap, -4, QStringLiteral("adjust"), QStringLiteral("Damaged"), shop.access().actor());
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, 4);
     // Inside a unit of work of the caller, committed with it.
     shop.store().write([&](SqlDatabase& db) {
@@ -256,10 +573,14 @@ void TestCatalogue::stock_changes_write_the_ledger()
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, 5);
     const QStringList soap_entries = entries(catalogue.get_stock_logs(soap));
     QCOMPARE(soap_entries.size(), 4);
-    for (const QString& entry : {QStringLiteral("-3 manual Manual adjustment"), QStringLiteral("10 manual Manual adjustment"),
-                                 QStringLiteral("-4 manual Manual adjustment"), QStringLiteral("1 sale ")})
+    for (const QString& entry : {QStringLiteral("-3 adjust Damaged"), QStringLiteral("10 adjust Found"),
+                                 QStringLiteral("-4 adjust Damaged"), QStringLiteral("1 sale ")})
         QVERIFY2(soap_entries.contains(entry), qPrintable(soap_entries.join(QLatin1String(" | "))));
     QCOMPARE(entries(catalogue.get_stock_logs(rice)), QStringList({"-5 sale "}));
+    // Each adjustment by hand is on the record, from what to what and why.
+    QCOMPARE(changes_recorded(shop), QStringLiteral("stock_adjustment|||till|Soap: stock 1 → -2 (-3, adjust: Damaged),"
+                                                    "stock_adjustment|||till|Soap: stock -2 → 8 (+10, adjust: Found),"
+                                                    "stock_adjustment|||till|Soap: stock 8 → 4 (-4, adjust: Damaged)"));
 }
 
 void TestCatalogue::stock_change_and_ledger_row_are_one_unit_data()
@@ -281,11 +602,11 @@ void TestCatalogue::stock_change_and_ledger_row_are_one_unit()
                              " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END"));
     try {
         if (own_unit) {
-            catalogue.adjust_stock(soap, 5, QStringLiteral("manual"), QStringLiteral("refuse"), shop.access().actor());
+            catalogue.adjust_stock(soap, 5, QStringLiteral("adjust"), QStringLiteral("refuse"), shop.access().actor());
         } else {
             shop.store().write([&](SqlDatabase& db) {
                 Catalogue::record_stock_change(db, rice, -2, QStringLiteral("sale"), QString());
-                Catalogue::record_stock_change(db, soap, 5, QStringLiteral("manual"), QStringLiteral("refuse"));
+                Catalogue::record_stock_change(db, soap, 5, QStringLiteral("adjust"), QStringLiteral("refuse"));
             });
         }
         QFAIL("the ledger row was not refused");

@@ -2,6 +2,7 @@
 // import is confirmed, then all accepted rows in one unit of work. Real files, as
 // spreadsheet programs save them.
 
+#include "core/permission_refused.h"
 #include "core/product_import.h"
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
@@ -13,6 +14,8 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -68,6 +71,34 @@ QString catalogue(TestShop& shop)
                                       " || category || '|' || active AS line FROM products ORDER BY id)"));
 }
 
+// Peak resident memory of this process in kB since the last reset_peak() (Linux).
+qint64 peak_kb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+bool reset_peak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+QString audit(TestShop& shop)
+{
+    return shop
+        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
+                             " ORDER BY id"))
+        .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
+}
+
 // The shop every case starts from: one product to update, one deleted.
 void stock_shop(TestShop& shop)
 {
@@ -81,7 +112,7 @@ void stock_shop(TestShop& shop)
     water.category = QStringLiteral("Drinks");
     shop.add(water);
     const std::int64_t gone = shop.add(QStringLiteral("Old soap"), 15, 0, QStringLiteral("8850999"));
-    shop.store().catalogue().delete_product(gone, shop.access().actor());
+    shop.exec(QStringLiteral("UPDATE products SET active = 0 WHERE id = %1").arg(gone));
 }
 
 } // namespace
@@ -93,6 +124,9 @@ private slots:
     void rows_get_their_fates();
     void refused_files_data();
     void refused_files();
+    void a_huge_field_is_never_held();
+    void an_import_is_recorded_and_moves_stock_through_the_ledger_data();
+    void an_import_is_recorded_and_moves_stock_through_the_ledger();
     void nothing_is_stored_until_confirmed();
     void an_update_keeps_what_the_file_leaves_empty_and_logs_stock();
     void a_store_refusal_stores_no_row_at_all();
@@ -151,6 +185,37 @@ void TestProductImport::rows_get_their_fates_data()
                        "4 refused: The stock is not a whole number.", "5 added Whole as decimal",
                        "6 refused: The barcode belongs to a deleted product."}
         << "UTF-8" << before_water + "\n" + deleted + "\n-|Whole as decimal|10.0|0.0|4|5|General|1";
+    const QString long_name(MAX_NAME_LENGTH, QChar(0x0e01));
+    const QString long_category(MAX_CATEGORY_LENGTH, QLatin1Char('c'));
+    const QString long_barcode(MAX_BARCODE_LENGTH, QLatin1Char('8'));
+    QTest::newRow("bounds")
+        << (QStringLiteral("name,price,cost,stock,min_stock,category,barcode\n") + long_name + QStringLiteral("ก,1,,,,,\n")
+            + QStringLiteral("Long barcode,1,,,,,") + long_barcode + QStringLiteral("8\n")
+            + QStringLiteral("Long category,1,,,,") + long_category + QStringLiteral("c,\n")
+            + QStringLiteral("Huge price,1e300,,,,,\nPrice above,10000000.01,,,,,\nCost above,1,10000001,,,,\n"
+                             "Stock above,1,,1000001,,,\nMinimum above,1,,,1000001,,\n"))
+                   .toUtf8()
+               + QByteArray("Bad") + QByteArray(1, '\0') + QByteArray("name,1,,,,,\n\"Bell\a\",1,,,,,\n\"Escape\x1b@\",1,,,,,\n")
+               + (long_name + QStringLiteral(",10000000,10000000,1000000,1000000,") + long_category + QLatin1Char(',')
+                  + long_barcode + QStringLiteral("\nRounded,12.3456,1.006,,,,\n'=SUM(A1),1,,,,,\n'plain,2,,,,,\n"
+                                                 "\"''+1\",3,,,,,\n"))
+                     .toUtf8()
+        << QStringList{"2 refused: The name is longer than 200 characters.",
+                       "3 refused: The barcode is longer than 64 characters.",
+                       "4 refused: The category is longer than 100 characters.",
+                       "5 refused: The price is more than ฿10,000,000.00.",
+                       "6 refused: The price is more than ฿10,000,000.00.",
+                       "7 refused: The cost is more than ฿10,000,000.00.",
+                       "8 refused: The stock is more than 1,000,000.",
+                       "9 refused: The minimum stock is more than 1,000,000.",
+                       "10 refused: The row holds a control character (a NUL or the like), which no product may hold.",
+                       "11 refused: The row holds a control character (a NUL or the like), which no product may hold.",
+                       "12 refused: The row holds a control character (a NUL or the like), which no product may hold.",
+                       "13 added " + long_name, "14 added Rounded", "15 added =SUM(A1)", "16 added 'plain", "17 added '+1"}
+        << "UTF-8"
+        << before_water + "\n" + deleted + "\n" + long_barcode + "|" + long_name + "|10000000.0|10000000.0|1000000|1000000|"
+               + long_category + "|1\n-|Rounded|12.35|1.01|0|5|General|1\n-|=SUM(A1)|1.0|0.0|0|5|General|1"
+                 "\n-|'plain|2.0|0.0|0|5|General|1\n-|'+1|3.0|0.0|0|5|General|1";
 }
 
 void TestProductImport::rows_get_their_fates()
@@ -177,21 +242,143 @@ void TestProductImport::rows_get_their_fates()
 void TestProductImport::refused_files_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("no price column") << QByteArray("barcode,name,stock\n1,Rice,3\n");
-    QTest::newRow("no header naming the columns") << QByteArray("8850001,Rice,20\n8850002,Salt,10\n");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("a quote never closed") << QByteArray("name,price\n\"Rice,20\nSalt,10\n");
-    QTest::newRow("text after a closing quote") << QByteArray("name,price\n\"Rice\" 5kg,20\n");
+    QTest::addColumn<QString>("why");   // the start of what the owner is told
+    QByteArray too_many_rows("name,price\n");
+    for (int i = 0; i <= ProductImport::MAX_ROWS; ++i)
+        too_many_rows += "x,1\n";
+    // Exactly the most a file may have, in rows with a wide column that is not read.
+    QByteArray the_most("name,price,note\n");
+    while (the_most.size() < CsvReader::MAX_FILE_BYTES) {
+        const qsizetype note = std::min<qsizetype>(16000, CsvReader::MAX_FILE_BYTES - the_most.size() - 5);
+        the_most += "x,1," + QByteArray(note, 'n') + "\n";
+    }
+    QTest::newRow("no price column") << QByteArray("barcode,name,stock\n1,Rice,3\n")
+                                     << "The file has no \"price\" column; its first row must name the columns.";
+    QTest::newRow("no header naming the columns") << QByteArray("8850001,Rice,20\n8850002,Salt,10\n")
+                                                  << "The file has no \"name\" column";
+    QTest::newRow("empty file") << QByteArray() << "The file is empty.";
+    QTest::newRow("a quote never closed") << QByteArray("name,price\n\"Rice,20\nSalt,10\n")
+                                          << "The file is not a well-formed CSV file (row 2).";
+    QTest::newRow("text after a closing quote") << QByteArray("name,price\n\"Rice\" 5kg,20\n")
+                                                << "The file is not a well-formed CSV file (row 2).";
+    QTest::newRow("a field longer than the most")
+        << QByteArray("name,price\nTea,1\n\"") + QByteArray(CsvReader::MAX_FIELD_BYTES + 1, 'x') + QByteArray("\",2\n")
+        << "Row 3 has a cell longer than 16384 bytes, so the file is not read.";
+    QTest::newRow("a field of the most is read")
+        << QByteArray("name,price,note\nTea,1,") + QByteArray(CsvReader::MAX_FIELD_BYTES, 'x') + QByteArray("\n") << "";
+    QTest::newRow("more columns than the most")
+        << QByteArray("name,price\nTea,1") + QByteArray(CsvReader::MAX_FIELDS - 1, ',') + QByteArray("\n") << "Row 2 has more than 256 columns, so the file is not read.";
+    QTest::newRow("more rows than the most")
+        << too_many_rows << "The file has more than 50,000 rows. Split it into smaller files.";
+    QTest::newRow("larger than the most") << the_most + "x" << "The file is larger than 16 MB.";
+    QTest::newRow("just the most") << the_most << "";
 }
 
 void TestProductImport::refused_files()
 {
     QFETCH(QByteArray, file);
-    TestShop shop;
+    QFETCH(QString, why);
+    set_lang(QStringLiteral("en"));
+    TestShop shop(QStringLiteral("en"));
     stock_shop(shop);
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(ImportRefused, ProductImport::preview(shop.store(), write_file(dir, file)));
+    const QString before = catalogue(shop);
+    if (why.isEmpty()) {
+        QCOMPARE(ProductImport::preview(shop.store(), write_file(dir, file)).count(ImportFate::Refused), 0);
+        return;
+    }
+    try {
+        ProductImport::preview(shop.store(), write_file(dir, file));
+        QFAIL("the file was read");
+    } catch (const ImportRefused& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(why), e.what());
+    }
+    QCOMPARE(catalogue(shop), before);
     QVERIFY_THROWS_EXCEPTION(ImportRefused, ProductImport::preview(shop.store(), dir.filePath(QStringLiteral("missing.csv"))));
+    // A device never ends: it is no file to read.
+    QVERIFY_THROWS_EXCEPTION(ImportRefused, ProductImport::preview(shop.store(), QStringLiteral("/dev/zero")));
+}
+
+void TestProductImport::a_huge_field_is_never_held()
+{
+    set_lang(QStringLiteral("en"));
+    TestShop shop(QStringLiteral("en"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,price\nTea,1\n\"");
+        const QByteArray block(1024 * 1024, 'x');
+        for (int i = 0; i < 15; ++i)
+            file.write(block);
+        file.write("\",2\n");
+    }
+    if (!reset_peak())
+        QSKIP("this system does not let a process measure its peak memory again");
+    const qint64 before = peak_kb();
+    try {
+        ProductImport::preview(shop.store(), path);
+        QFAIL("a 15 MB field was read");
+    } catch (const ImportRefused& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QLatin1String("Row 3 has a cell longer than 16384 bytes")), e.what());
+    }
+    // Read in pieces and stopped at the field's limit: none of the 15 MB was kept.
+    const qint64 grown = peak_kb() - before;
+    QVERIFY2(grown < 4 * 1024, qPrintable(QStringLiteral("the peak memory grew by %1 kB").arg(grown)));
+}
+
+void TestProductImport::an_import_is_recorded_and_moves_stock_through_the_ledger_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("who");
+    for (Engine engine : ENGINES)
+        engine_row(engine, QStringLiteral("PINs off")) << QStringLiteral("PINs off");
+    engine_row(Engine::SQLite, QStringLiteral("a cashier, the owner approving")) << QStringLiteral("cashier");
+}
+
+void TestProductImport::an_import_is_recorded_and_moves_stock_through_the_ledger()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, who);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    stock_shop(shop);
+    shop.add(QStringLiteral("Salt"), 12, 5, QStringLiteral("8850003"));
+    Actor actor = shop.access().actor();
+    if (who == QLatin1String("cashier")) {
+        shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
+        const std::int64_t nok =
+            shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), shop.access().actor());
+        shop.access().sign_in(nok, QStringLiteral("1357"));
+        actor = shop.access().actor();
+    }
+    QTemporaryDir dir;
+    const ProductImport import = ProductImport::preview(
+        shop.store(), write_file(dir, "barcode,name,price,cost,stock\n8850001,Water,7.50,,25\n8850002,Rice,185,150,20\n"
+                                      "8850003,Salt,12,,5\n,Noodles,6,,\n"));
+    const QString before = shop.rows(QStringLiteral("SELECT * FROM products ORDER BY id"));
+    if (who == QLatin1String("cashier")) {
+        // Alone, the cashier stores nothing; the owner's approval for it lets it through.
+        QVERIFY_THROWS_EXCEPTION(PermissionRefused, import.commit(shop.store(), actor));
+        QCOMPARE(shop.rows(QStringLiteral("SELECT * FROM products ORDER BY id")), before);
+        QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
+        QCOMPARE(audit(shop), QString());
+        actor = shop.access().actor(shop.access().approve(QStringLiteral("4821"), {Permission::ImportProducts}));
+    }
+    QCOMPARE(import.commit(shop.store(), actor), 4);
+
+    QCOMPARE(shop.rows(QStringLiteral("SELECT p.name, l.change, l.reason, l.note FROM stock_logs l"
+                                      " JOIN products p ON p.id = l.product_id ORDER BY l.id")),
+             QStringLiteral("Water|-15|import|products.csv,Rice|20|import|products.csv"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT name, price, stock FROM products ORDER BY id")),
+             QStringLiteral("Water|7.5|25,Old soap|15|0,Salt|12|5,Rice|185|20,Noodles|6|0"));
+    const QString by = who == QLatin1String("cashier") ? QStringLiteral("Nok|Malee") : QStringLiteral("|");
+    // One record for the one import, naming what it did to each product.
+    QCOMPARE(audit(shop), "products_imported|" + by + "|till|products.csv: 2 added, 1 changed, 1 unchanged, 0 rows refused\n"
+                          "changed #1 น้ำดื่ม 600 มล.: price 7.00 → 7.50; name \"น้ำดื่ม 600 มล.\" → \"Water\"; stock 40 → 25\n"
+                          "added #4 Rice: price 185.00, cost 150.00, barcode \"8850002\", opening stock 20\n"
+                          "added #5 Noodles: price 6.00, cost 0.00");
 }
 
 void TestProductImport::nothing_is_stored_until_confirmed()
@@ -249,6 +436,7 @@ void TestProductImport::a_store_refusal_stores_no_row_at_all()
     QVERIFY_THROWS_EXCEPTION(StoreError, import.commit(shop.store(), shop.access().actor()));
     QCOMPARE(catalogue(shop), before);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
+    QCOMPARE(audit(shop), QString());
 }
 
 void TestProductImport::ten_thousand_rows()

@@ -293,15 +293,14 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
     sale.subtotal = sale.total = 37.5;
     shop.store().sales().save_transaction(sale, {{id, 3, 12.5, 37.5}}, shop.access().actor());
     shop.exec(QStringLiteral("UPDATE transactions SET date = '2024-05-01 10:00:00'"));
-    ProductData edit;
-    edit.name = QStringLiteral("Wafer");
-    edit.price = 12.5;
+    ProductEdit edit = ProductEdit::of(*shop.store().catalogue().get_product_by_id(id));
     edit.cost = 11;
     shop.store().catalogue().update_product(id, edit, shop.access().actor());
     shop.sale_at(QStringLiteral("2024-05-02 10:00:00"), {{id, 2}});
     // A line stored before costs were kept reads its product's cost today.
     shop.sale_at(QStringLiteral("2024-05-02 11:00:00"), {{id, 1}});
     shop.exec(QStringLiteral("UPDATE transaction_items SET unit_cost = NULL WHERE id = 3"));
+    edit = ProductEdit::of(*shop.store().catalogue().get_product_by_id(id));
     edit.cost = 12.5;
     shop.store().catalogue().update_product(id, edit, shop.access().actor());
     shop.store().catalogue().delete_product(id, shop.access().actor());   // lines of deleted products still count

@@ -343,8 +343,9 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     QCOMPARE(books.totals.cash, 240.75 + 185);
     QCOMPARE(books.totals.promptpay, 37.45);
     QCOMPARE(books.totals.expenses, 500.0);
-    store->catalogue().update_product(1, ProductData{QStringLiteral("111"), QStringLiteral("Tea"), 20, 13, 50, 5,
-                                                     QStringLiteral("General"), std::nullopt}, Access(*store).actor());
+    ProductEdit dearer = ProductEdit::of(*store->catalogue().get_product_by_id(1));
+    dearer.cost = 13;
+    store->catalogue().update_product(1, dearer, Access(*store).actor());
     QCOMPARE(BooksReport::read(*store, first, last).totals.cogs, cogs_before + 4);
     // An old sale's receipt: its VAT line follows today's setting, as it always did.
     const TransactionRow old_sale = *store->sales().get_transaction(1);

@@ -22,8 +22,10 @@
 #include "ui/refund_dialog.h"
 #include "ui/reports.h"
 #include "ui/sales_history_model.h"
+#include "ui/stock_dialog.h"
 #include "ui/transaction_detail_dialog.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QInputDialog>
@@ -196,14 +198,15 @@ void TestAccessGui::actions_by_role()
         nav("nav_inventory");
         page = find<QWidget>(&window, "inventory_screen");
         click_row_button(table(page, "table"), 0, InventoryModel::Actions, InventoryScreen::StockButton);
-        // The change is typed first; the store asks for the owner when it is confirmed.
-        auto* input = shown<QInputDialog>("stock_input");
+        // The change and its reason are typed first; the store asks for the owner when it is confirmed.
+        auto* input = shown<StockDialog>("stock_input");
         QVERIFY(input);
-        auto* change = input->findChild<QSpinBox*>();
+        auto* change = find<QSpinBox>(input, "stock_change");
         retype(change, "");
         type_as_person(change, "-3");
         QCOMPARE(change->value(), -3);
-        click(input->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        type_as_person(find<QComboBox>(input, "stock_reason")->lineEdit(), "Broken");
+        click(find<QPushButton>(input, "stock_ok"));
     } else if (action == QLatin1String("settings")) {
         nav("nav_settings");
     } else if (action == QLatin1String("expenses")) {

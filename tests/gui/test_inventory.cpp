@@ -8,17 +8,23 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/product_dialog.h"
+#include "ui/approval_dialog.h"
+#include "ui/inventory_model.h"
 #include "ui/row_buttons_delegate.h"
+#include "ui/stock_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QFile>
-#include <QInputDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
+
+#include <tuple>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -86,18 +92,43 @@ QColor pixel(const QWidget* page, int row, int column)
     return view->viewport()->grab().toImage().pixelColor(inside);
 }
 
-QSpinBox* amount_field(QInputDialog* dialog)
+QSpinBox* amount_field(QDialog* dialog)
 {
-    return dialog ? dialog->findChild<QSpinBox*>() : nullptr;
+    return find<QSpinBox>(dialog, "stock_change");
 }
 
-// Types `typed` as the stock change and presses OK, or Cancel.
-void answer_stock(QInputDialog* dialog, const QString& typed, bool confirm)
+// Types `typed` as the stock change, picks `reason` from the list (none when empty), and
+// presses OK, or Cancel.
+void answer_stock(QDialog* dialog, const QString& typed, const QString& reason, bool confirm)
 {
     QVERIFY2(dialog, "the stock dialog did not open");
     retype(amount_field(dialog), typed);
-    auto* buttons = dialog->findChild<QDialogButtonBox*>();
-    click(buttons->button(confirm ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel));
+    if (!reason.isEmpty())
+        choose(find<QComboBox>(dialog, "stock_reason"), reason);
+    click(find<QPushButton>(dialog, confirm ? "stock_ok" : "stock_cancel"));
+}
+
+const QString OWNER_PIN = QStringLiteral("4821");
+const QString CASHIER_PIN = QStringLiteral("1357");
+
+// Gives the PIN on the owner's prompt with the pad's buttons.
+void press_pin(QWidget* prompt, const QString& pin)
+{
+    QVERIFY2(prompt, "no owner's prompt came");
+    for (const QChar digit : pin)
+        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
+    click(find<QPushButton>(prompt, "pin_ok"));
+}
+
+// The record of the changes, oldest first: "action|user|approved by|till|detail" (setting
+// up the users and their approvals left out), this till written as "till".
+QString changes_recorded(TestShop& shop)
+{
+    return shop
+        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval',"
+                             " 'approval_refused') ORDER BY id"))
+        .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
 }
 
 } // namespace
@@ -128,6 +159,12 @@ private slots:
     void refused_changes_are_told_data();
     void refused_changes_are_told();
     void search_without_the_store_keeps_the_list();
+    void a_cashier_at_the_inventory_data();
+    void a_cashier_at_the_inventory();
+    void costs_are_the_owners_data();
+    void costs_are_the_owners();
+    void an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_refused_data() { add_engine_column(); }
+    void an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_refused();
 
 private:
     UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
@@ -413,18 +450,20 @@ void TestInventory::row_buttons_are_painted_in_full()
 void TestInventory::adjusting_stock_data()
 {
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("stock");
     QTest::addColumn<QString>("ledger");   // "change|reason|note" of the one new row, or empty
-    QTest::newRow("-5 on 3 leaves -2") << "-5" << true << -2 << "-5|manual|Manual adjustment";
-    QTest::newRow("+7 on 3 leaves 10") << "7" << true << 10 << "7|manual|Manual adjustment";
-    QTest::newRow("0 writes nothing") << "0" << true << 3 << "";
-    QTest::newRow("cancel writes nothing") << "-5" << false << 3 << "";
+    QTest::newRow("-5 on 3 leaves -2") << "-5" << "สินค้าเสียหาย" << true << -2 << "-5|adjust|สินค้าเสียหาย";
+    QTest::newRow("+7 on 3 leaves 10") << "7" << "พบสินค้าเพิ่ม" << true << 10 << "7|adjust|พบสินค้าเพิ่ม";
+    QTest::newRow("0 writes nothing") << "0" << "" << true << 3 << "";
+    QTest::newRow("cancel writes nothing") << "-5" << "สินค้าเสียหาย" << false << 3 << "";
 }
 
 void TestInventory::adjusting_stock()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, reason);
     QFETCH(bool, confirm);
     QFETCH(int, stock);
     QFETCH(QString, ledger);
@@ -437,12 +476,13 @@ void TestInventory::adjusting_stock()
     add(shop, "Zucchini", "Vegetable", 8, 1);
 
     click_row_button(table(&page), row_of(&page, "Sugar"), ACTIONS, InventoryScreen::StockButton);
-    auto* dialog = shown<QInputDialog>("stock_input");
+    auto* dialog = shown<StockDialog>("stock_input");
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ปรับปรุงสต็อก"));
-    QCOMPARE(dialog->labelText(), QStringLiteral("เพิ่ม/ลด สต็อกสินค้าสำหรับ:\nSugar\n(ใส่ค่าลบเพื่อลด)"));
+    QCOMPARE(find<QLabel>(dialog, "stock_text")->text(), QStringLiteral("เพิ่ม/ลด สต็อกสินค้าสำหรับ:\nSugar\n(ใส่ค่าลบเพื่อลด)"));
     QCOMPARE(amount_field(dialog)->value(), 0);
-    answer_stock(dialog, typed, confirm);
+    QCOMPARE(find<QComboBox>(dialog, "stock_reason")->currentText(), QString());
+    answer_stock(dialog, typed, reason, confirm);
 
     QCOMPARE(shop.scalar("SELECT stock FROM products WHERE name = 'Sugar'").toInt(), stock);
     QCOMPARE(shop.scalar("SELECT stock FROM products WHERE name = 'Apple'"), QStringLiteral("30"));
@@ -455,6 +495,7 @@ void TestInventory::adjusting_stock()
     QCOMPARE(cell(table(&page), row, STOCK), QString::number(stock));
     // -2 is at or below the minimum of 2, 10 is not.
     QCOMPARE(background(&page, row, STOCK) == LOW_BACKGROUND, stock <= 2);
+    QCOMPARE(shop.count("audit_log"), stored ? 1 : 0);
 }
 
 void TestInventory::delete_asks_first_data()
@@ -533,15 +574,23 @@ void TestInventory::refused_changes_are_told()
     const int before = MessageBox::last().count;
 
     if (adjusting) {
-        MessageBox::setNextAnswer(MessageBox::Ok);
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::StockButton);
-        answer_stock(shown<QInputDialog>("stock_input"), "-5", true);
-        // After the message the amount is asked again, filled in; this time the user cancels.
-        auto* again = shown<QInputDialog>("stock_input");
+        auto* first = shown<StockDialog>("stock_input");
+        // Without a reason the change is not taken: the dialog asks for one and stays.
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        answer_stock(first, "-5", QString(), true);
+        QCOMPARE(MessageBox::last().count, before + 1);
+        QCOMPARE(MessageBox::last().text, QStringLiteral("Choose or type why the stock changes."));
+        QVERIFY(first->isVisible());
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        answer_stock(first, "-5", "Expired", true);
+        // After the message the change is asked again, filled in; this time the user cancels.
+        auto* again = shown<StockDialog>("stock_input");
         QVERIFY(again);
         QCOMPARE(amount_field(again)->value(), -5);
-        answer_stock(again, "-5", false);
-        QCOMPARE(MessageBox::last().count, before + 1);
+        QCOMPARE(find<QComboBox>(again, "stock_reason")->currentText(), QStringLiteral("Expired"));
+        answer_stock(again, "-5", QString(), false);
+        QCOMPARE(MessageBox::last().count, before + 2);
     } else {
         MessageBox::setNextAnswer(MessageBox::Yes);
         press_on_next_box(QMessageBox::Ok);
@@ -581,6 +630,236 @@ void TestInventory::search_without_the_store_keeps_the_list()
     QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
     QTest::keyClick(search, Qt::Key_O);
     QCOMPARE(names(&page), QStringList{"Coke"});
+}
+
+void TestInventory::a_cashier_at_the_inventory_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("pins");
+    QTest::addColumn<QString>("products");   // name|barcode|stock, by id, afterwards
+    QTest::addColumn<QString>("ledger");     // change|reason|note of each new row
+    QTest::addColumn<QString>("recorded");   // the changes' records, "user|approver" as {by}
+    const QString before = QStringLiteral("Tea|8850001|8,Coffee|NULL|5");
+    const QList<std::tuple<const char*, QString, QString, QString>> actions = {
+        {"stock through the form", "Thai tea|8850001|8,Coffee|NULL|5", "",
+         "product_changed|{cashier}||till|Tea: name \"Tea\" → \"Thai tea\""},
+        {"adjust stock", "Tea|8850001|5,Coffee|NULL|5", "-3|adjust|Damaged",
+         "stock_adjustment|{by}|till|Tea: stock 8 → 5 (-3, adjust: Damaged)"},
+        {"adjust stock from the form", "Tea|8850001|6,Coffee|NULL|5", "-2|adjust|Expired",
+         "stock_adjustment|{by}|till|Tea: stock 8 → 6 (-2, adjust: Expired)"},
+        {"move a barcode", "Tea|NULL|8,Coffee|8850001|5", "",
+         "barcode_change|{by}|till|Tea: barcode \"8850001\" → none,"
+         "barcode_change|{by}|till|Coffee: barcode none → \"8850001\""},
+        {"add a product", before + ",Cocoa|8850002|50", "50|adjust|opening stock",
+         "product_added|{by}|till|#3 Cocoa: price 99999.00, cost 0.00, barcode \"8850002\", opening stock 50"},
+    };
+    for (const auto& [action, products, ledger, recorded] : actions) {
+        QTest::addRow("%s, PINs on", action) << QString::fromLatin1(action) << true << products << ledger
+                                             << QString(recorded).replace("{by}", "Nok|Malee").replace("{cashier}", "Nok");
+        QTest::addRow("%s, PINs off", action) << QString::fromLatin1(action) << false << products << ledger
+                                              << QString(recorded).replace("{by}", "|").replace("{cashier}", "");
+    }
+}
+
+void TestInventory::a_cashier_at_the_inventory()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, pins);
+    QFETCH(QString, products);
+    QFETCH(QString, ledger);
+    QFETCH(QString, recorded);
+    TestShop shop("en");
+    shop.add({.name = "Tea", .price = 20, .stock = 8, .barcode = "8850001", .category = "Drinks", .cost = 12});
+    shop.add({.name = "Coffee", .price = 30, .stock = 5, .barcode = "", .category = "Drinks", .cost = 18});
+    if (pins) {
+        shop.access().create_first_owner("Malee", OWNER_PIN);
+        const std::int64_t nok = shop.access().add_user("Nok", Role::Cashier, CASHIER_PIN, shop.access().actor());
+        shop.access().sign_in(nok, CASHIER_PIN);
+    }
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    // With PINs on, the owner's PIN is asked for each change a cashier may not make alone:
+    // a wrong PIN is refused on the prompt and changes nothing; the right one lets it through.
+    const auto owner_approves = [&] {
+        if (!pins) {
+            QTest::qWait(50);
+            QVERIFY2(!is_showing<ApprovalDialog>(), "an owner's PIN was asked for with PINs off");
+            return;
+        }
+        auto* prompt = shown<ApprovalDialog>("approval_dialog");
+        QVERIFY(prompt);
+        const QString stored = shop.rows("SELECT name, barcode, stock FROM products ORDER BY id");
+        press_pin(prompt, CASHIER_PIN);
+        QCOMPARE(find<QLabel>(prompt, "pin_message")->text(), QStringLiteral("Wrong PIN. Try again."));
+        QVERIFY(prompt->isVisible());
+        QCOMPARE(shop.rows("SELECT name, barcode, stock FROM products ORDER BY id"), stored);
+        press_pin(prompt, OWNER_PIN);
+        QTRY_VERIFY_WITH_TIMEOUT(!is_showing<ApprovalDialog>(), WAIT_MS);
+    };
+    const auto edit = [&](const QString& name) -> ProductDialog* {
+        click_row_button(table(&page), row_of(&page, name), ACTIONS, InventoryScreen::EditButton);
+        return shown<ProductDialog>();
+    };
+
+    if (action == QLatin1String("stock through the form")) {
+        ProductDialog* form = edit("Tea");
+        QVERIFY(form);
+        // The stock shows as it stands and takes no typing; the name is the cashier's to change.
+        auto* stock = find<QSpinBox>(form, "stock");
+        QVERIFY(stock->isReadOnly());
+        QCOMPARE(stock->value(), 8);
+        stock->setFocus();
+        QTest::keyClick(stock, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(stock, "2");
+        QTest::keyClick(stock, Qt::Key_Up);
+        QCOMPARE(stock->value(), 8);
+        retype(find<QLineEdit>(form, "name"), "Thai tea");
+        click(find<QPushButton>(form, "ok_btn"));
+        QTest::qWait(50);
+        QVERIFY(!is_showing<ApprovalDialog>());
+    } else if (action == QLatin1String("adjust stock")) {
+        click_row_button(table(&page), row_of(&page, "Tea"), ACTIONS, InventoryScreen::StockButton);
+        answer_stock(shown<StockDialog>("stock_input"), "-3", "Damaged", true);
+        owner_approves();
+    } else if (action == QLatin1String("adjust stock from the form")) {
+        ProductDialog* form = edit("Tea");
+        QVERIFY(form);
+        click(find<QPushButton>(form, "stock_adjust_btn"));
+        answer_stock(shown<StockDialog>("stock_input"), "-2", "Expired", true);
+        owner_approves();
+        // The form shows the stock as it now stands, and is closed without saving anything.
+        QTRY_COMPARE_WITH_TIMEOUT(find<QSpinBox>(form, "stock")->value(), 6, WAIT_MS);
+        click(find<QPushButton>(form, "cancel_btn"));
+    } else if (action == QLatin1String("move a barcode")) {
+        ProductDialog* tea = edit("Tea");
+        QVERIFY(tea);
+        retype(find<QLineEdit>(tea, "barcode"), "");
+        click(find<QPushButton>(tea, "ok_btn"));
+        owner_approves();
+        ProductDialog* coffee = edit("Coffee");
+        QVERIFY(coffee);
+        retype(find<QLineEdit>(coffee, "barcode"), "8850001");
+        click(find<QPushButton>(coffee, "ok_btn"));
+        owner_approves();
+    } else {
+        click(find<QPushButton>(&page, "add_btn"));
+        auto* form = shown<ProductDialog>();
+        QVERIFY(form);
+        retype(find<QLineEdit>(form, "barcode"), "8850002");
+        retype(find<QLineEdit>(form, "name"), "Cocoa");
+        retype(find<QDoubleSpinBox>(form, "price"), "99999");
+        retype(find<QSpinBox>(form, "stock"), "50");
+        click(find<QPushButton>(form, "ok_btn"));
+        owner_approves();
+    }
+
+    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, barcode, stock FROM products ORDER BY id"), products, WAIT_MS);
+    QCOMPARE(shop.rows("SELECT change, reason, note FROM stock_logs ORDER BY id"), ledger);
+    QCOMPARE(changes_recorded(shop), recorded);
+    QVERIFY(!is_showing<ProductDialog>());
+    QVERIFY(!is_showing<StockDialog>());
+    // The page shows what was stored.
+    QCOMPARE(names(&page).size(), products.count(',') + 1);
+}
+
+void TestInventory::costs_are_the_owners_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<bool>("sees_costs");
+    QTest::newRow("PINs off") << "PINs off" << true;
+    QTest::newRow("owner") << "owner" << true;
+    QTest::newRow("cashier") << "cashier" << false;
+}
+
+void TestInventory::costs_are_the_owners()
+{
+    QFETCH(QString, who);
+    QFETCH(bool, sees_costs);
+    TestShop shop("en");
+    shop.add({.name = "Tea", .price = 20, .stock = 8, .barcode = "8850001", .category = "Drinks", .cost = 12.35});
+    if (who != QLatin1String("PINs off")) {
+        shop.access().create_first_owner("Malee", OWNER_PIN);
+        const std::int64_t nok = shop.access().add_user("Nok", Role::Cashier, CASHIER_PIN, shop.access().actor());
+        if (who == QLatin1String("cashier"))
+            shop.access().sign_in(nok, CASHIER_PIN);
+    }
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    DataTableView* view = table(&page);
+    QCOMPARE(!view->isColumnHidden(InventoryModel::Cost), sees_costs);
+    QCOMPARE(cell(view, 0, InventoryModel::Cost), sees_costs ? QStringLiteral("฿12.35") : QString());
+    // The headers a person sees.
+    QStringList headers;
+    for (int c = 0; c < view->model()->columnCount(); ++c) {
+        if (!view->horizontalHeader()->isSectionHidden(c))
+            headers << view->model()->headerData(c, Qt::Horizontal).toString();
+    }
+    QCOMPARE(headers.contains(QStringLiteral("Cost")), sees_costs);
+    QCOMPARE(headers.size(), sees_costs ? 8 : 7);
+
+    click_row_button(view, 0, ACTIONS, InventoryScreen::EditButton);
+    auto* form = shown<ProductDialog>();
+    QVERIFY(form);
+    auto* cost = find<QDoubleSpinBox>(form, "cost");
+    QCOMPARE(cost->isVisible(), sees_costs);
+    QCOMPARE(cost->value(), sees_costs ? 12.35 : 0.0);
+    // A name changed by one who cannot see the cost leaves the cost as it is, and needs no owner.
+    retype(find<QLineEdit>(form, "name"), "Green tea");
+    click(find<QPushButton>(form, "ok_btn"));
+    QTest::qWait(50);
+    QVERIFY(!is_showing<ApprovalDialog>());
+    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, cost FROM products"), QStringLiteral("Green tea|12.35"), WAIT_MS);
+    QCOMPARE(changes_recorded(shop).section('|', 0, 0), QStringLiteral("product_changed"));
+}
+
+void TestInventory::an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_refused()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine, "en");
+    const std::int64_t tea =
+        shop.add({.name = "Tea", .price = 20, .stock = 8, .barcode = "8850001", .category = "Drinks", .cost = 12});
+    InventoryScreen page(shop.context());
+    show_page(&page);
+
+    // The form is open while the checkout sells 2.
+    click_row_button(table(&page), 0, ACTIONS, InventoryScreen::EditButton);
+    auto* form = shown<ProductDialog>();
+    QVERIFY(form);
+    shop.sell({{tea, 2}});
+    retype(find<QLineEdit>(form, "name"), "Green tea");
+    click(find<QPushButton>(form, "ok_btn"));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, price, stock FROM products"), QStringLiteral("Green tea|20|6"), WAIT_MS);
+    QCOMPARE(cell(table(&page), 0, STOCK), QStringLiteral("6"));
+
+    // A second form is open while another window changes the price.
+    click_row_button(table(&page), 0, ACTIONS, InventoryScreen::EditButton);
+    form = shown<ProductDialog>();
+    QVERIFY(form);
+    ProductEdit elsewhere = ProductEdit::of(*shop.store().catalogue().get_product_by_id(tea));
+    elsewhere.price = 22;
+    elsewhere.category = "Tea";
+    shop.store().catalogue().update_product(tea, elsewhere, shop.access().actor());
+    retype(find<QDoubleSpinBox>(form, "price"), "25");
+    const int boxes = MessageBox::last().count;
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(form, "ok_btn"));
+
+    // Refused, told, and shown again as it is stored now.
+    QTRY_COMPARE_WITH_TIMEOUT(MessageBox::last().count, boxes + 1, WAIT_MS);
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("This product was changed at another till or window; it is shown again as it is now."));
+    form = shown<ProductDialog>();
+    QVERIFY(form);
+    QCOMPARE(find<QDoubleSpinBox>(form, "price")->value(), 22.0);
+    QCOMPARE(find<QLineEdit>(form, "category")->text(), QStringLiteral("Tea"));
+    QCOMPARE(shop.rows("SELECT name, price, stock, category FROM products"), QStringLiteral("Green tea|22|6|Tea"));
+    // From what is stored now, the change goes through.
+    retype(find<QDoubleSpinBox>(form, "price"), "25");
+    click(find<QPushButton>(form, "ok_btn"));
+    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, price, stock, category FROM products"),
+                              QStringLiteral("Green tea|25|6|Tea"), WAIT_MS);
+    QVERIFY(!is_showing<ProductDialog>());
 }
 
 KESTROVA_TEST_MAIN(TestInventory)

@@ -218,7 +218,9 @@ void TestPOSScreen::result_row_adds_its_snapshot()
 
     // Repriced meanwhile: the row keeps the price of the moment of the search.
     const ProductRow cola = *shop.store().catalogue().get_product_by_barcode("8850001");
-    shop.store().catalogue().update_product(cola.id, ProductData{cola.barcode, "Cola", 99.0, 0.0, 10, 5, "General", {}}, shop.access().actor());
+    ProductEdit repriced = ProductEdit::of(cola);
+    repriced.price = 99.0;
+    shop.store().catalogue().update_product(cola.id, repriced, shop.access().actor());
 
     pick_result(&page, 1, how);
     QCOMPARE(cart_lines(&page), QStringList{"Cola x1"});
@@ -306,7 +308,9 @@ void TestPOSScreen::quick_button_checks_the_stock_as_stored()
     // Restocked and repriced on the inventory page: the button sells it at once, at the
     // name and price it shows, and the refusal goes from the page.
     shop.store().catalogue().adjust_stock(tea, 5, "restock", QString(), shop.access().actor());
-    shop.store().catalogue().update_product(tea, ProductData{{}, "Tea", 25.0, 0.0, 5, 5, "General", {}}, shop.access().actor());
+    ProductEdit repriced = ProductEdit::of(*shop.store().catalogue().get_product_by_id(tea));
+    repriced.price = 25.0;
+    shop.store().catalogue().update_product(tea, repriced, shop.access().actor());
     click(tea_button);
     QCOMPARE(cart_lines(&page), QStringList{"Tea x1"});
     QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿20.00"));

@@ -42,8 +42,8 @@ Typed held(const QWidget* form)
     return {find<QLineEdit>(form, "barcode")->text(),
             find<QLineEdit>(form, "name")->text(),
             find<QLineEdit>(form, "category")->text(),
-            QString::number(find<QDoubleSpinBox>(form, "price")->value()),
-            QString::number(find<QDoubleSpinBox>(form, "cost")->value()),
+            QString::number(find<QDoubleSpinBox>(form, "price")->value(), 'g', 12),
+            QString::number(find<QDoubleSpinBox>(form, "cost")->value(), 'g', 12),
             QString::number(find<QSpinBox>(form, "stock")->value()),
             QString::number(find<QSpinBox>(form, "min_stock")->value())};
 }
@@ -137,9 +137,10 @@ void TestProductDialog::added_product_is_stored_as_typed()
 
     QCOMPARE(shop.count("products"), 1);
     QCOMPARE(shop.scalar(EVERY_COLUMN), stored + QStringLiteral("|12.5|8.25|40|3|NULL|1"));
-    // The page shows the new product at once, and no ledger row is written for its opening stock.
+    // The page shows the new product at once; its opening stock came in through the ledger.
     QCOMPARE(column(find<DataTableView>(&page, "table"), 1), QStringList{stored.section('|', 1, 1)});
-    QCOMPARE(shop.count("stock_logs"), 0);
+    QCOMPARE(shop.scalar("SELECT group_concat(change || '|' || reason || '|' || note) FROM stock_logs"),
+             QStringLiteral("40|adjust|opening stock"));
 }
 
 void TestProductDialog::blank_barcodes_are_stored_as_null()
@@ -199,9 +200,11 @@ void TestProductDialog::form_shows_the_stored_product_data()
                                        << QStringList{"222", "Tea", "Drinks", "25", "10", "8", "0"};
     QTest::newRow("negative stock shows as stored") << "NULL, 'Tea', 1234.5, 10, -7, 3, NULL, NULL, 1"
                                                     << QStringList{"", "Tea", "", "1234.5", "10", "-7", "3"};
-    QTest::newRow("values beyond the fields show at their bounds")
-        << "'333', 'Tea', 5000000, 10, 2000000, 20000, 'X', NULL, 1"
-        << QStringList{"333", "Tea", "X", "999999", "10", "999999", "9999"};
+    QTest::newRow("every amount and stock the store may hold shows as stored")
+        << "'333', 'Tea', 9999999.99, 10, 2000000, 20, 'X', NULL, 1"
+        << QStringList{"333", "Tea", "X", "9999999.99", "10", "2000000", "20"};
+    QTest::newRow("a minimum beyond the field shows at its bound")
+        << "'333', 'Tea', 5, 10, 2, 20000, 'X', NULL, 1" << QStringList{"333", "Tea", "X", "5", "10", "2", "9999"};
 }
 
 void TestProductDialog::form_shows_the_stored_product()
@@ -282,6 +285,10 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     QVERIFY(form);
     const Typed typed{"  885 ", "Lemon Soda", "Fizzy", "14.5", "8", "6", "2"};
     fill(form, typed);
+    // An edited product's stock takes no typing: it stays as it stands.
+    Typed kept = typed;
+    if (editing)
+        kept.stock = "4";
     const int boxes = MessageBox::last().count;
     MessageBox::setNextAnswer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
@@ -290,7 +297,7 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     QCOMPARE(MessageBox::last().title, title);
     QCOMPARE(MessageBox::last().text, text);
     QVERIFY(form->isVisible());
-    QCOMPARE(as_list(held(form)), as_list(typed));
+    QCOMPARE(as_list(held(form)), as_list(kept));
     // Nothing was stored while the form waits for a free barcode.
     QCOMPARE(shop.scalar(products), before);
 
@@ -299,7 +306,7 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     click(find<QPushButton>(form, "ok_btn"));
     QCOMPARE(shop.scalar("SELECT id || '|' || name || '|' || category || '|' || price || '|' || stock"
                          " FROM products WHERE barcode = '886'"),
-             QStringLiteral("%1|Lemon Soda|Fizzy|14.5|6").arg(editing ? own : own + 1));
+             QStringLiteral("%1|Lemon Soda|Fizzy|14.5|%2").arg(editing ? own : own + 1).arg(kept.stock));
     QCOMPARE(shop.count("products"), editing ? 2 : 3);
 }
 

@@ -14,6 +14,7 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
+#include "ui/approval_dialog.h"
 #include "ui/data_table_view.h"
 #include "ui/export_dialog.h"
 #include "ui/file_chooser.h"
@@ -86,6 +87,7 @@ private slots:
     void file_that_is_no_product_list_is_refused_before_any_preview();
     void export_writes_a_spreadsheet_that_reads_back_data();
     void export_writes_a_spreadsheet_that_reads_back();
+    void a_cashiers_export_needs_the_owner();
     void folders_open_data();
     void folders_open();
 };
@@ -241,7 +243,8 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
                                                                 "8850003,Bad price,abc,1,\r\n"
                                                                 "8850002,Same barcode,10,1,\r\n"
                                                                 ",,5,1,\r\n")
-                                                     .toUtf8());
+                                                     .toUtf8()
+                        + QByteArray("8850004,Nul") + QByteArray(1, '\0') + QByteArray("name,5,1,\r\n"));
     SettingsScreen page(shop.context());
     show_page(&page);
     FileChooser::setNextPath(csv);
@@ -250,13 +253,16 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
     QVERIFY(dialog);
 
     auto* table = find<DataTableView>(dialog, "import_table");
-    QCOMPARE(column(table, ImportRowsModel::Row), QStringList({"2", "3", "4", "5", "6"}));
-    QCOMPARE(column(table, ImportRowsModel::Fate), QStringList({"Update", "Add", "Refused", "Refused", "Refused"}));
+    QCOMPARE(column(table, ImportRowsModel::Row), QStringList({"2", "3", "4", "5", "6", "7"}));
+    QCOMPARE(column(table, ImportRowsModel::Fate), QStringList({"Update", "Add", "Refused", "Refused", "Refused", "Refused"}));
     QCOMPARE(column(table, ImportRowsModel::Reason),
              QStringList({"", "", "The price is not a number.", "The barcode is already on row 3 of the file.",
-                          "The name is empty."}));
+                          "The name is empty.",
+                          "The row holds a control character (a NUL or the like), which no product may hold."}));
+    // A refused row shows its cells to find it by, the NUL as a mark and not as the end of the text.
+    QCOMPARE(cell(table, 5, ImportRowsModel::Name), QStringLiteral("8850004, Nul\uFFFDname, 5, 1, "));
     QCOMPARE(label(dialog, "import_summary"),
-             QStringLiteral("1 to add, 1 to update, 3 refused. Nothing is stored until you confirm.\n"
+             QStringLiteral("1 to add, 1 to update, 4 refused. Nothing is stored until you confirm.\n"
                             "Columns not read: colour"));
     QCOMPARE(find<QPushButton>(dialog, "import_confirm_btn")->text(), QStringLiteral("Store 2 products"));
     QCOMPARE(product_names(shop), QStringList({"Old water 5"}));   // the preview stores nothing
@@ -297,7 +303,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back_data()
     QTest::addColumn<QStringList>("found");   // one cell of each row under the header
     QTest::addColumn<int>("cell");
 
-    QTest::newRow("products") << "Products" << 0 << "barcode" << QStringList({"น้ำดื่ม"}) << 1;
+    QTest::newRow("products") << "Products" << 0 << "barcode" << QStringList({"'=HYPERLINK(\"x\")", "น้ำดื่ม"}) << 1;
     QTest::newRow("sales of today") << "Sales with their lines" << 0 << "sale_id" << QStringList({"น้ำดื่ม"}) << 12;
     QTest::newRow("sales from tomorrow: none") << "Sales with their lines" << 1 << "sale_id" << QStringList() << 12;
     QTest::newRow("expenses") << "Expenses" << 0 << "date" << QStringList({"ค่าเช่า"}) << 3;
@@ -313,6 +319,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     QFETCH(int, cell);
     TestShop shop("en");
     const std::int64_t water = shop.add("น้ำดื่ม", 7.0, 10, "8850001");
+    shop.add("=HYPERLINK(\"x\")", 1.0, 0);   // a name that a spreadsheet would run, but for its quote
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     shop.sale_at(today + " 09:00:00", {{water, 2}});
     shop.expense_at(today + " 10:00:00", 100.0, "Rent", "ค่าเช่า");
@@ -348,6 +355,41 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     for (int i = 0; i < found.size(); ++i)
         QCOMPARE(records[std::size_t(i) + 1].fields.value(cell), found[i]);
     QTRY_VERIFY_WITH_TIMEOUT(!is_showing<ExportDialog>(), WAIT_MS);
+}
+
+void TestShopData::a_cashiers_export_needs_the_owner()
+{
+    TestShop shop("en");
+    shop.add("Tea", 20.0);
+    shop.access().create_first_owner("Malee", "4821");
+    const std::int64_t nok = shop.access().add_user("Nok", Role::Cashier, "1357", shop.access().actor());
+    shop.access().sign_in(nok, "1357");
+    QTemporaryDir folder;
+    const QString out = folder.filePath("out.csv");
+    // The page opens with the owner's word; the export is asked for again, on its own.
+    ExportDialog dialog(shop.context());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const QString pin : {"cancel", "4821"}) {
+        FileChooser::setNextPath(out);
+        click(find<QPushButton>(&dialog, "export_save_btn"));
+        auto* prompt = shown<ApprovalDialog>("approval_dialog");
+        QVERIFY(prompt);
+        QCOMPARE(find<QLabel>(prompt, "approval_text")->text(), QStringLiteral("An owner's PIN is needed to export the shop's lists."));
+        if (pin == QLatin1String("cancel")) {
+            click(find<QPushButton>(prompt, "approval_cancel"));
+            QTRY_VERIFY_WITH_TIMEOUT(!is_showing<ApprovalDialog>(), WAIT_MS);
+            QVERIFY(!QFile::exists(out));
+            continue;
+        }
+        for (const QChar digit : pin)
+            click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click(find<QPushButton>(prompt, "pin_ok"));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), WAIT_MS);
+    QCOMPARE(shop.rows("SELECT user_name, approved_by_name, detail FROM audit_log WHERE action = 'export'"),
+             QStringLiteral("Nok|Malee|products: 1 rows → out.csv"));
 }
 
 void TestShopData::folders_open_data()

@@ -138,18 +138,14 @@ int TestShop::count(const QString& table)
 
 std::int64_t TestShop::add(const NewProduct& product)
 {
-    ProductData data;
-    data.name = product.name;
-    data.price = product.price;
-    data.stock = product.stock;
-    if (!product.barcode.isEmpty())
-        data.barcode = product.barcode;
-    data.category = product.category;
-    data.cost = product.cost;
-    data.min_stock = product.min_stock;
-    // A fixture, as stock on the shelf before the test: written the way every product is,
-    // without the screens' rules or a record.
-    return _store->write([&](SqlDatabase& db) { return Catalogue::insert_product(db, data); });
+    // A fixture, as stock on the shelf before the test: the product as it stands, without
+    // the rules, a ledger row or a record.
+    return _store->write([&](SqlDatabase& db) {
+        return *db.scalar_int(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock,"
+                                             " category) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+                              {product.barcode.isEmpty() ? SqlValue() : SqlValue(product.barcode), product.name,
+                               product.price, product.cost, product.stock, product.min_stock, product.category});
+    });
 }
 
 std::int64_t TestShop::add(const QString& name, double price, std::int64_t stock, const QString& barcode)

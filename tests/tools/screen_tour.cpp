@@ -30,6 +30,7 @@
 #include "ui/payment_dialog.h"
 #include "ui/product_dialog.h"
 #include "ui/refund_dialog.h"
+#include "ui/stock_dialog.h"
 #include "ui/sales_history_model.h"
 #include "ui/transaction_detail_dialog.h"
 #include "ui/full_tax_invoice_dialog.h"
@@ -257,6 +258,16 @@ void tour(MainWindow& window, const QString& lang)
     click(find<QPushButton>(&window, "add_btn"));
     shown<ProductDialog>();
     shot(lang + QStringLiteral("-08-product-dialog"));
+    close_dialog<ProductDialog>();
+    // An edited product: its stock as it stands, with the way to adjust it (and why).
+    click_row_button(find<DataTableView>(&window, "table"), 0, 7, 0);
+    if (auto* form = shown<ProductDialog>()) {
+        shot(lang + QStringLiteral("-08b-product-edit"));
+        click(find<QPushButton>(form, "stock_adjust_btn"));
+        shown<StockDialog>();
+        shot(lang + QStringLiteral("-08c-stock-dialog"));
+        close_dialog<StockDialog>();
+    }
     close_dialog<ProductDialog>();
 
     nav(window, "nav_reports");

@@ -12,7 +12,7 @@ namespace kestrova {
 namespace {
 
 const QString PRODUCT_COLUMNS =
-    QStringLiteral("id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at");
+    QStringLiteral("id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at, version");
 
 ProductRow read_product(const SqlCursor& q)
 {
@@ -29,13 +29,8 @@ ProductRow read_product(const SqlCursor& q)
     row.image_path = q.optional_text(8);
     row.active = q.is_null(9) ? 1 : int(q.int64(9));
     row.created_at = q.text(10);
+    row.version = q.int64(11);
     return row;
-}
-
-QString product_name(SqlDatabase& db, std::int64_t product_id)
-{
-    auto q = db.query(QStringLiteral("SELECT name FROM products WHERE id = ?"), {product_id});
-    return q->next() ? q->text(0) : QString();
 }
 
 std::vector<ProductRow> read_products(SqlDatabase& db, const QString& sql, const std::vector<SqlValue>& values = {})
@@ -53,13 +48,6 @@ std::optional<ProductRow> read_one_product(SqlDatabase& db, const QString& sql, 
     if (q->next())
         return read_product(*q);
     return std::nullopt;
-}
-
-std::vector<SqlValue> product_values(const ProductData& data)
-{
-    return {sql_optional(data.barcode), data.name,       data.price,
-            data.cost,                  data.stock,      data.min_stock,
-            data.category,              sql_optional(data.image_path)};
 }
 
 } // namespace
@@ -119,56 +107,61 @@ std::vector<ProductRow> Catalogue::search_products(const QString& query)
 
 std::int64_t Catalogue::add_product(const ProductData& data, const Actor& actor)
 {
+    check_product(data.barcode, data.name, data.price, data.cost, data.min_stock, data.category);
+    if (data.stock < 0 || data.stock > MAX_STOCK)
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("The opening stock must be from 0 to %1").arg(MAX_STOCK).toStdString());
     return _store.write([&](SqlDatabase& db) {
-        const Authorized who = authorize(db, actor, {Permission::AddProduct});
-        const std::int64_t id = insert_product(db, data);
-        AuditBook::record(db, who, QStringLiteral("product_added"),
-                          QStringLiteral("#%1 %2: price %3, cost %4, stock %5")
-                              .arg(id)
-                              .arg(data.name, format_2f(data.price), format_2f(data.cost))
-                              .arg(data.stock));
+        Permissions needs{Permission::AddProduct};
+        if (data.stock != 0)
+            needs.push_back(Permission::AdjustStock);
+        const Authorized who = authorize(db, actor, needs);
+        const std::int64_t id = insert_product(db, data, QStringLiteral("adjust"), QStringLiteral("opening stock"));
+        AuditBook::record(db, who, QStringLiteral("product_added"), added_words(id, data));
         return id;
     });
 }
 
-void Catalogue::update_product(std::int64_t product_id, const ProductData& data, const Actor& actor)
+void Catalogue::update_product(std::int64_t product_id, const ProductEdit& edit, const Actor& actor)
 {
+    check_product(edit.barcode, edit.name, edit.price, edit.cost, edit.min_stock, edit.category);
     _store.write([&](SqlDatabase& db) {
-        const std::optional<ProductRow> before = read_one_product(
-            db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"), {product_id});
+        const std::optional<ProductRow> before = locked_product(db, product_id);
         if (!before)
             throw StoreError(StoreError::Kind::Refused, "No such product");
-        Permissions needs;
-        QStringList changes;
-        if (before->price != data.price || before->cost != data.cost) {
-            needs.push_back(Permission::EditPriceOrCost);
-            changes << QStringLiteral("price %1 → %2, cost %3 → %4")
-                           .arg(format_2f(before->price), format_2f(data.price), format_2f(before->cost),
-                                format_2f(data.cost));
-        }
-        if (before->barcode != data.barcode) {
-            needs.push_back(Permission::ChangeBarcode);
-            changes << QStringLiteral("barcode %1 → %2")
-                           .arg(before->barcode.value_or(QStringLiteral("-")), data.barcode.value_or(QStringLiteral("-")));
-        }
-        if (before->stock != data.stock) {
-            needs.push_back(Permission::AdjustStock);
-            changes << QStringLiteral("stock %1 → %2").arg(before->stock).arg(data.stock);
-        }
-        const Authorized who = authorize(db, actor, needs);
-        write_product(db, product_id, data);
-        AuditBook::record(db, who, needs.empty() ? QStringLiteral("product_changed") : QStringLiteral("price_change"),
-                          QStringLiteral("%1: %2").arg(before->name, changes.isEmpty() ? data.name : changes.join(QStringLiteral("; "))));
+        // What the editor read is no longer what is stored: writing it would undo the
+        // other change unseen.
+        if (before->version != edit.version || before->active == 0)
+            throw ProductChanged(*before);
+        const ProductChanges change = changes(*before, edit);
+        const Authorized who = authorize(db, actor, change.needs);
+        if (!change.any())
+            return;
+        ProductEdit stored = edit;
+        // Amounts equal to the satang stay as stored, to the last digit.
+        if (format_2f(stored.price) == format_2f(before->price))
+            stored.price = before->price;
+        if (!stored.cost || format_2f(*stored.cost) == format_2f(before->cost))
+            stored.cost = before->cost;
+        write_product(db, product_id, stored);
+        AuditBook::record(db, who, change.action(),
+                          QStringLiteral("%1: %2").arg(before->name, change.words.join(QStringLiteral("; "))));
     });
 }
 
-void Catalogue::delete_product(std::int64_t product_id, const Actor& actor)
+void Catalogue::delete_product(std::int64_t product_id, const Actor& actor, std::optional<std::int64_t> version_read)
 {
     _store.write([&](SqlDatabase& db) {
+        const std::optional<ProductRow> before = locked_product(db, product_id);
+        if (!before)
+            throw StoreError(StoreError::Kind::Refused, "No such product");
+        if (version_read && *version_read != before->version)
+            throw ProductChanged(*before);
         const Authorized who = authorize(db, actor, {Permission::DeleteProduct});
-        db.execute(QStringLiteral("UPDATE products SET active = 0 WHERE id = ?"), {product_id});
-        AuditBook::record(db, who, QStringLiteral("delete_product"),
-                          QStringLiteral("#%1 %2").arg(product_id).arg(product_name(db, product_id)));
+        if (before->active == 0)
+            return;
+        db.execute(QStringLiteral("UPDATE products SET active = 0, version = version + 1 WHERE id = ?"), {product_id});
+        AuditBook::record(db, who, QStringLiteral("delete_product"), QStringLiteral("#%1 %2").arg(product_id).arg(before->name));
     });
 }
 
@@ -195,20 +188,37 @@ void Catalogue::record_stock_change(SqlDatabase& db, std::int64_t product_id, st
                {product_id, change, reason, note});
 }
 
-std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data)
+std::optional<ProductRow> Catalogue::locked_product(SqlDatabase& db, std::int64_t product_id)
 {
-    return *db.scalar_int(QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock,"
-                                         " category, image_path) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-                          product_values(data));
+    return read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?{for_update}"), {product_id});
 }
 
-void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const ProductData& data)
+std::optional<ProductRow> Catalogue::locked_product_holding(SqlDatabase& db, const QString& barcode)
 {
-    std::vector<SqlValue> values = product_values(data);
-    values.push_back(product_id);
-    db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = ?, stock = ?,"
-                              " min_stock = ?, category = ?, image_path = ? WHERE id = ?"),
-               values);
+    return read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?{for_update}"), {barcode});
+}
+
+std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data, const QString& stock_reason,
+                                       const QString& stock_note)
+{
+    const std::int64_t id = *db.scalar_int(
+        QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, image_path)"
+                       " VALUES (?, ?, ?, ?, 0, ?, ?, ?) RETURNING id"),
+        {sql_optional(data.barcode), data.name, data.price, data.cost, data.min_stock, data.category,
+         sql_optional(data.image_path)});
+    if (data.stock != 0)
+        record_stock_change(db, id, data.stock, stock_reason, stock_note);
+    return id;
+}
+
+void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const ProductEdit& edit)
+{
+    db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = COALESCE(?, cost),"
+                              " min_stock = ?, category = ?, image_path = ?, version = version + 1 WHERE id = ?"),
+               {sql_optional(edit.barcode), edit.name, edit.price, edit.cost ? SqlValue(*edit.cost) : SqlValue(),
+                edit.min_stock, edit.category, sql_optional(edit.image_path), product_id});
 }
 
 std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, const QString& barcode)
@@ -217,17 +227,98 @@ std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, co
                             {barcode});
 }
 
+ProductChanges Catalogue::changes(const ProductRow& before, const ProductEdit& edit)
+{
+    ProductChanges change;
+    const auto money = [](double amount) { return format_2f(amount); };
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? QLatin1Char('"') + *value + QLatin1Char('"') : QStringLiteral("none");
+    };
+    if (money(before.price) != money(edit.price)) {
+        change.price_or_cost = true;
+        change.words << QStringLiteral("price %1 → %2").arg(money(before.price), money(edit.price));
+    }
+    if (edit.cost && money(before.cost) != money(*edit.cost)) {
+        change.price_or_cost = true;
+        change.words << QStringLiteral("cost %1 → %2").arg(money(before.cost), money(*edit.cost));
+    }
+    if (change.price_or_cost)
+        change.needs.push_back(Permission::EditPriceOrCost);
+    if (before.barcode != edit.barcode) {
+        change.barcode = true;
+        change.needs.push_back(Permission::ChangeBarcode);
+        change.words << QStringLiteral("barcode %1 → %2").arg(text(before.barcode), text(edit.barcode));
+    }
+    if (before.name != edit.name)
+        change.words << QStringLiteral("name %1 → %2").arg(text(before.name), text(edit.name));
+    if (before.category != edit.category)
+        change.words << QStringLiteral("category %1 → %2").arg(text(before.category), text(edit.category));
+    if (before.min_stock != edit.min_stock)
+        change.words << QStringLiteral("min stock %1 → %2")
+                            .arg(before.min_stock ? QString::number(*before.min_stock) : QStringLiteral("none"))
+                            .arg(edit.min_stock);
+    if (before.image_path != edit.image_path)
+        change.words << QStringLiteral("image %1 → %2").arg(text(before.image_path), text(edit.image_path));
+    return change;
+}
+
+void Catalogue::check_product(const std::optional<QString>& barcode, const QString& name, double price,
+                              std::optional<double> cost, std::int64_t min_stock, const QString& category)
+{
+    const auto refuse = [](const QString& why) { throw StoreError(StoreError::Kind::Refused, why.toStdString()); };
+    if (name.trimmed().isEmpty())
+        refuse(QStringLiteral("A product needs a name"));
+    if (name.size() > MAX_NAME_LENGTH)
+        refuse(QStringLiteral("A product's name may have at most %1 characters").arg(MAX_NAME_LENGTH));
+    if (barcode && (barcode->isEmpty() || barcode->size() > MAX_BARCODE_LENGTH))
+        refuse(QStringLiteral("A barcode has from 1 to %1 characters").arg(MAX_BARCODE_LENGTH));
+    if (category.size() > MAX_CATEGORY_LENGTH)
+        refuse(QStringLiteral("A category may have at most %1 characters").arg(MAX_CATEGORY_LENGTH));
+    if (!amount_in_range(price) || (cost && !amount_in_range(*cost)))
+        refuse(QStringLiteral("A price or cost must be from 0 to %1").arg(format_money(MAX_AMOUNT)));
+    if (min_stock < 0 || min_stock > MAX_STOCK)
+        refuse(QStringLiteral("The minimum stock must be from 0 to %1").arg(MAX_STOCK));
+}
+
+QString Catalogue::added_words(std::int64_t id, const ProductData& data)
+{
+    QString words = QStringLiteral("#%1 %2: price %3, cost %4").arg(id).arg(data.name, format_2f(data.price), format_2f(data.cost));
+    if (data.barcode)
+        words += QStringLiteral(", barcode \"%1\"").arg(*data.barcode);
+    if (data.stock != 0)
+        words += QStringLiteral(", opening stock %1").arg(data.stock);
+    return words;
+}
+
+QString ProductChanges::action() const
+{
+    if (price_or_cost)
+        return QStringLiteral("price_change");
+    if (barcode)
+        return QStringLiteral("barcode_change");
+    return QStringLiteral("product_changed");
+}
+
 void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const QString& reason, const QString& note,
                              const Actor& actor)
 {
+    if (change == 0 || change > MAX_STOCK || change < -MAX_STOCK)
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("A stock change is from 1 to %1 units either way").arg(MAX_STOCK).toStdString());
     _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::AdjustStock});
+        const std::optional<ProductRow> before = locked_product(db, product_id);
+        if (!before)
+            throw StoreError(StoreError::Kind::Refused, "No such product");
         record_stock_change(db, product_id, change, reason, note);
         AuditBook::record(db, who, QStringLiteral("stock_adjustment"),
-                          QStringLiteral("%1: %2%3 (%4)")
-                              .arg(product_name(db, product_id), change > 0 ? QStringLiteral("+") : QString())
+                          QStringLiteral("%1: stock %2 → %3 (%4%5, %6%7)")
+                              .arg(before->name)
+                              .arg(before->stock)
+                              .arg(before->stock + change)
+                              .arg(change > 0 ? QStringLiteral("+") : QString())
                               .arg(change)
-                              .arg(reason));
+                              .arg(reason, note.isEmpty() ? QString() : QStringLiteral(": ") + note));
     });
 }
 

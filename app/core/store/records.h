@@ -26,9 +26,13 @@ struct ProductRow {
     std::optional<QString> image_path;
     int active = 1;
     QString created_at;
+    // Counts the writes of the product's own fields (not of its stock): an editor that read
+    // one version may change the product only while it is still that version.
+    std::int64_t version = 0;
 };
 
-// What add_product and update_product write.
+// What add_product stores: a new product, with the stock it starts with (which goes in
+// through the stock ledger).
 struct ProductData {
     std::optional<QString> barcode;
     QString name;
@@ -38,6 +42,27 @@ struct ProductData {
     std::int64_t min_stock = 5;
     QString category = QStringLiteral("General");
     std::optional<QString> image_path;
+};
+
+// What update_product changes: the product's own fields, never its stock, which moves only
+// through the ledger. `version` is the product's version as the editor read it: the change
+// is refused when another till or window changed the product since.
+struct ProductEdit {
+    std::int64_t version = 0;
+    std::optional<QString> barcode;
+    QString name;
+    double price = 0.0;
+    std::optional<double> cost;   // none: as stored (one who may not see costs sends none)
+    std::int64_t min_stock = 5;
+    QString category = QStringLiteral("General");
+    std::optional<QString> image_path;
+
+    // The product as read, to change from.
+    static ProductEdit of(const ProductRow& row)
+    {
+        return {row.version, row.barcode,  row.name,       row.price, row.cost, row.min_stock.value_or(5),
+                row.category, row.image_path};
+    }
 };
 
 // One row of `stock_logs`; `name` is filled only by the all-products listing.

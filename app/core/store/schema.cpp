@@ -370,6 +370,14 @@ void record_audit_tills(SqlDatabase& db)
     db.execute(QStringLiteral("ALTER TABLE audit_log ADD COLUMN till TEXT"));
 }
 
+// Version 13: a product counts the writes of its own fields, so that an edit made from
+// what was read before another till's change is refused instead of undoing it. Stock
+// moves are no such write: they go through the ledger.
+void version_products(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral("ALTER TABLE products ADD COLUMN version {integer} NOT NULL DEFAULT 0")));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -385,6 +393,7 @@ const std::vector<Migration>& migrations()
         {10, key_sales},
         {11, cover_sale_ids},
         {12, record_audit_tills},
+        {13, version_products},
     };
     return all;
 }
