@@ -20,11 +20,12 @@ namespace {
 constexpr qint64 CHUNK_BYTES = 64 * 1024;
 const QByteArray BOM("\xEF\xBB\xBF");
 
-// libcsv grows its buffer for the field being read with this: past the limit it gets no
-// more memory, so that a huge field stops the reading instead of being held.
+// libcsv grows its buffer for the field being read with this: a little past the limit (it
+// asks for room before it knows the field has ended) it gets no more memory, so that a
+// huge field stops the reading instead of being held.
 void* capped_realloc(void* block, std::size_t size)
 {
-    if (size > std::size_t(CsvReader::MAX_FIELD_BYTES))
+    if (size > std::size_t(CsvReader::MAX_FIELD_BYTES) + 1024)
         return nullptr;
     return std::realloc(block, size);
 }
@@ -37,6 +38,7 @@ struct Collector {
     int number = 0;   // of the record being read, less one
     bool stopped = false;
     bool too_many_fields = false;
+    bool field_too_long = false;
     std::exception_ptr sink_failure;
 };
 
@@ -45,6 +47,11 @@ void on_field(void* data, std::size_t size, void* collector)
     auto* c = static_cast<Collector*>(collector);
     if (c->stopped)
         return;
+    if (size > std::size_t(CsvReader::MAX_FIELD_BYTES)) {
+        c->field_too_long = true;
+        c->stopped = true;
+        return;
+    }
     if (c->fields.size() >= CsvReader::MAX_FIELDS) {
         c->too_many_fields = true;
         c->stopped = true;
@@ -109,12 +116,16 @@ CsvReader::Encoding find_encoding(QIODevice& in)
         if (first)
             bom = piece.startsWith(BOM);
         first = false;
-        utf8(piece);
+        // Decoded to be checked (the decoder is lazy), then dropped.
+        const QString checked = utf8(piece);
+        Q_UNUSED(checked);
         return !utf8.hasError();
     });
     // A character left unfinished at the end is no UTF-8 either: what follows shows it.
-    if (!utf8.hasError())
-        utf8(QByteArrayView("\n", 1));
+    if (!utf8.hasError()) {
+        const QString checked = utf8(QByteArrayView("\n", 1));
+        Q_UNUSED(checked);
+    }
     if (utf8.hasError())
         return CsvReader::Encoding::ThaiWindows;
     return bom ? CsvReader::Encoding::Utf8WithBom : CsvReader::Encoding::Utf8;
@@ -143,7 +154,7 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
         if (collector.too_many_fields)
             throw CsvError(CsvError::Why::TooManyFields, row,
                            QStringLiteral("Row %1 has more than %2 columns").arg(row).arg(CsvReader::MAX_FIELDS));
-        if (csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
+        if (collector.field_too_long || csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
             throw CsvError(CsvError::Why::FieldTooLong, row,
                            QStringLiteral("Row %1 has a field longer than %2 bytes").arg(row).arg(CsvReader::MAX_FIELD_BYTES));
         throw CsvError(CsvError::Why::BadQuoting, row,
@@ -164,7 +175,7 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
             csv_parse(&parser, text.constData(), std::size_t(text.size()), on_field, on_record_end, &collector);
         if (collector.sink_failure)
             std::rethrow_exception(collector.sink_failure);
-        if (collector.too_many_fields || used != std::size_t(text.size()))
+        if (collector.too_many_fields || collector.field_too_long || used != std::size_t(text.size()))
             refuse_parse();
         return !collector.stopped;
     });
@@ -172,7 +183,7 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
         refuse_parse();
     if (collector.sink_failure)
         std::rethrow_exception(collector.sink_failure);
-    if (collector.too_many_fields)
+    if (collector.too_many_fields || collector.field_too_long)
         refuse_parse();
     return encoding;
 }

@@ -340,12 +340,11 @@ void TestCatalogue::who_may_change_the_catalogue_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("refused");    // the permissions asked of an owner, or empty when done
     QTest::addColumn<QString>("recorded");   // the action's record once done: action|user|approved by|till
-    const QStringList operations = {"add", "add with stock", "rename", "reprice", "cost", "same cost unsent",
-                                    "set barcode", "clear barcode", "delete", "adjust stock"};
-    const QStringList needs = {"add_product", "add_product, adjust_stock", "", "edit_price_or_cost", "edit_price_or_cost", "",
-                               "change_barcode", "change_barcode", "delete_product", "adjust_stock"};
-    const QStringList actions = {"product_added", "product_added", "product_changed", "price_change", "price_change", "",
-                                 "barcode_change", "barcode_change", "delete_product", "stock_adjustment"};
+    // What the store-wide table of operations leaves out: an opening stock, a cost, a cost
+    // not sent by one who cannot see it, a barcode taken away.
+    const QStringList operations = {"add with stock", "cost", "same cost unsent", "clear barcode"};
+    const QStringList needs = {"add_product, adjust_stock", "edit_price_or_cost", "", "change_barcode"};
+    const QStringList actions = {"product_added", "price_change", "", "barcode_change"};
     for (Engine engine : ENGINES) {
         for (int i = 0; i < operations.size(); ++i) {
             const QString& op = operations[i];
@@ -354,13 +353,8 @@ void TestCatalogue::who_may_change_the_catalogue_data()
             engine_row(engine, op + QStringLiteral(", PINs off")) << op << "PINs off" << "" << done.arg("", "");
             engine_row(engine, op + QStringLiteral(", owner")) << op << "owner" << "" << done.arg("Malee", "");
             engine_row(engine, op + QStringLiteral(", cashier")) << op << "cashier" << needs[i] << done.arg("Nok", "");
-            engine_row(engine, op + QStringLiteral(", cashier, approval for something else"))
-                << op << "cashier + other approval" << needs[i] << done.arg("Nok", "");
-            engine_row(engine, op + QStringLiteral(", cashier, approval used before"))
-                << op << "cashier + used approval" << needs[i] << done.arg("Nok", "");
             engine_row(engine, op + QStringLiteral(", cashier, owner approves"))
                 << op << "cashier + approval" << "" << done.arg("Nok", free ? "" : "Malee");
-            engine_row(engine, op + QStringLiteral(", nobody signed in")) << op << "nobody" << "signed out" << "";
         }
     }
 }
@@ -389,48 +383,27 @@ void TestCatalogue::who_may_change_the_catalogue()
     const int records = shop.count(QStringLiteral("audit_log"));
 
     const auto run = [&](const Actor& actor) {
-        ProductEdit edit = ProductEdit::of(*catalogue.get_product_by_id(tea));
-        ProductData added;
-        added.name = QStringLiteral("Coffee");
-        added.price = 99999;
-        if (operation == QLatin1String("add")) {
-            catalogue.add_product(added, actor);
-        } else if (operation == QLatin1String("add with stock")) {
+        if (operation == QLatin1String("add with stock")) {
+            ProductData added;
+            added.name = QStringLiteral("Coffee");
+            added.price = 99999;
             added.stock = 50;
             catalogue.add_product(added, actor);
-        } else if (operation == QLatin1String("delete")) {
-            catalogue.delete_product(tea, actor, edit.version);
-        } else if (operation == QLatin1String("adjust stock")) {
-            catalogue.adjust_stock(tea, -6, QStringLiteral("adjust"), QStringLiteral("Damaged"), actor);
-        } else {
-            if (operation == QLatin1String("rename"))
-                edit.name = QStringLiteral("Green tea");
-            else if (operation == QLatin1String("reprice"))
-                edit.price = 0.01;
-            else if (operation == QLatin1String("cost"))
-                edit.cost = 1;
-            else if (operation == QLatin1String("same cost unsent"))
-                edit.cost.reset();
-            else if (operation == QLatin1String("set barcode"))
-                edit.barcode = QStringLiteral("999");
-            else if (operation == QLatin1String("clear barcode"))
-                edit.barcode.reset();
-            catalogue.update_product(tea, edit, actor);
+            return;
         }
+        ProductEdit edit = ProductEdit::of(*catalogue.get_product_by_id(tea));
+        if (operation == QLatin1String("cost"))
+            edit.cost = 1;
+        else if (operation == QLatin1String("same cost unsent"))
+            edit.cost.reset();
+        else if (operation == QLatin1String("clear barcode"))
+            edit.barcode.reset();
+        catalogue.update_product(tea, edit, actor);
     };
-    const auto approval = [&](const Permissions& permissions) { return access.approve(OWNER_PIN, permissions); };
-    const Permissions all_catalogue = {Permission::AddProduct, Permission::AdjustStock, Permission::EditPriceOrCost,
-                                       Permission::ChangeBarcode, Permission::DeleteProduct};
     Actor actor = access.actor();
-    if (who == QLatin1String("cashier + other approval")) {
-        actor = access.actor(approval({Permission::Refund}));
-    } else if (who == QLatin1String("cashier + used approval")) {
-        const Approval once = approval(all_catalogue);
-        once.use();
-        actor = access.actor(once);
-    } else if (who == QLatin1String("cashier + approval")) {
-        actor = access.actor(approval(all_catalogue));
-    }
+    if (who == QLatin1String("cashier + approval"))
+        actor = access.actor(access.approve(OWNER_PIN, {Permission::AddProduct, Permission::AdjustStock,
+                                                        Permission::EditPriceOrCost, Permission::ChangeBarcode}));
     // The approvals themselves are recorded apart; only the action's own row counts here.
     const int approvals = shop.count(QStringLiteral("audit_log")) - records;
 
@@ -454,8 +427,8 @@ void TestCatalogue::who_may_change_the_catalogue()
                                                       " till FROM audit_log ORDER BY id DESC LIMIT 1"));
         QCOMPARE(last, QString(recorded).replace(QStringLiteral("|till"), QLatin1Char('|') + shop.store().till_name()));
     }
-    // An approval serves one action: the same actor cannot do it again.
-    if (who == QLatin1String("cashier + approval") && !recorded.endsWith(QLatin1String("||till")))
+    // The approval is used up by the one action it let through.
+    if (recorded.contains(QLatin1String("|Malee|till")))
         QVERIFY(actor.approval->used());
 }
 

