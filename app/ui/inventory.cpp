@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kestrova {
 
 namespace {
@@ -88,6 +90,7 @@ void InventoryScreen::_build_ui()
 
     cat_filter = new QComboBox(this);
     cat_filter->setObjectName(QStringLiteral("cat_filter"));
+    cat_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
     connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _search_from_user(); });
     toolbar->addWidget(cat_filter);
@@ -106,7 +109,14 @@ void InventoryScreen::_build_ui()
     model = new InventoryModel(table);
     model->set_headers(header_texts());
     table->setModel(model);
-    table->horizontalHeader()->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
+    // The figures keep narrow columns, so that the name has room on a small screen too.
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96},
+                                          {InventoryModel::Price, 80},    {InventoryModel::Cost, 80},
+                                          {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
+    for (const auto& [column, width] : widths)
+        header->resizeSection(column, width);
     row_buttons = new RowButtonsDelegate(table);
     table->set_row_buttons(InventoryModel::Actions, row_buttons);
     connect(row_buttons, &RowButtonsDelegate::clicked, this, &InventoryScreen::_on_row_button);

@@ -91,6 +91,8 @@ void ProductDialog::_build_ui()
         _stock->setReadOnly(true);
         _stock->setButtonSymbols(QAbstractSpinBox::NoButtons);
         _stock->setFocusPolicy(Qt::NoFocus);
+        // Looks like what it is: a figure to read, not a field to type in.
+        _stock->setStyleSheet(QStringLiteral("QSpinBox { background: palette(window); }"));
         _adjust_stock = field<QPushButton>("stock_adjust_btn", this);
         _adjust_stock->setText(t(QStringLiteral("prod_adjust_stock_btn")));
         _adjust_stock->setAutoDefault(false);

@@ -180,24 +180,30 @@ void TestHostileInput::product_form_keeps_what_was_typed()
     paste(find<QLineEdit>(form, "category"), text);
     retype(find<QDoubleSpinBox>(form, "price"), "12.5");
     retype(find<QSpinBox>(form, "stock"), "40");
+    // Each field holds as much as a product may have, and what it holds is stored whole
+    // (blanks at its ends taken off, as always).
+    QCOMPARE(find<QLineEdit>(form, "name")->text(), text.left(MAX_NAME_LENGTH));
+    const QString name = text.left(MAX_NAME_LENGTH).trimmed();
+    const QString barcode = text.left(MAX_BARCODE_LENGTH).trimmed();
+    const QString category = text.left(MAX_CATEGORY_LENGTH).trimmed();
     click(find<QPushButton>(form, "ok_btn"));
     QCOMPARE(MessageBox::last().count, boxes);
 
     const std::vector<ProductRow> products = shop.store().catalogue().get_all_products();
     QCOMPARE(products.size(), std::size_t(1));
-    QCOMPARE(products[0].name, text);
-    QCOMPARE(products[0].category, text);
-    QCOMPARE(products[0].barcode.value_or(QString()), text);
+    QCOMPARE(products[0].name, name);
+    QCOMPARE(products[0].category, category);
+    QCOMPARE(products[0].barcode.value_or(QString()), barcode);
     QCOMPARE(products[0].price, 12.5);
-    QCOMPARE(column(find<DataTableView>(&inventory, "table"), 1), QStringList{text});
+    QCOMPARE(column(find<DataTableView>(&inventory, "table"), 1), QStringList{name});
 
-    // The same text finds it on the sales page, scans it into the cart and sells it.
+    // The barcode finds it on the sales page, scans it into the cart and sells it.
     SalesPage sales(shop);
-    paste(sales.search(), text);
-    if (text.size() >= 2) {   // a search starts from two characters
+    paste(sales.search(), barcode);
+    if (barcode.size() >= 2) {   // a search starts from two characters
         auto* results = find<DataTableView>(&sales.page, "search_results");
         QVERIFY(!results->isHidden());
-        QCOMPARE(cell(results, 0, 0), text);
+        QCOMPARE(cell(results, 0, 0), name);
     }
     QTest::keyClick(sales.search(), Qt::Key_Return);
     QCOMPARE(sales.cart_lines(), 1);

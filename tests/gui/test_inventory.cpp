@@ -320,6 +320,11 @@ void TestInventory::row_shows_the_product()
     QCOMPARE(headers, (QStringList{"บาร์โค้ด", "ชื่อสินค้า", "หมวดหมู่", "ราคาขาย", "ทุนสินค้า", "สต็อก", "ขั้นต่ำ", "ดำเนินการ"}));
     QCOMPARE(rice, (QStringList{"", "Rice 5kg", "Food", "฿1,234.50", "฿1,000.00", "12", "3", ""}));
     QCOMPARE(salt, (QStringList{"8850001", "Salt", "Food", "฿8.00", "฿1.00", "4", "", ""}));
+    // As wide as the page is in the smallest main window, the names still have room to be read.
+    page.resize(820, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY2(table(&page)->columnWidth(NAME) >= 140, qPrintable(QString::number(table(&page)->columnWidth(NAME))));
 }
 
 void TestInventory::low_stock_rows_are_painted_data()

@@ -26,6 +26,7 @@
 #include "ui/refund_dialog.h"
 #include "ui/reports.h"
 #include "ui/sales_history_model.h"
+#include "ui/stock_dialog.h"
 #include "ui/transaction_detail_dialog.h"
 
 #include <QComboBox>
@@ -395,22 +396,24 @@ Action stock_change()
     a.prepare = [](Scene& s) {
         s.go("nav_inventory");
         click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions, InventoryScreen::StockButton);
-        auto* input = shown<QInputDialog>(QStringLiteral("stock_input"));
+        auto* input = shown<StockDialog>(QStringLiteral("stock_input"));
         QVERIFY(input);
-        retype(input->findChild<QSpinBox*>(), QStringLiteral("5"));
+        retype(find<QSpinBox>(input, "stock_change"), QStringLiteral("5"));
+        choose(find<QComboBox>(input, "stock_reason"), QStringLiteral("Found more on the shelf"));
     };
-    a.act = [](Scene&) { click(ok_of(shown<QInputDialog>(QStringLiteral("stock_input")))); };
+    a.act = [](Scene&) { click(ok_of(shown<StockDialog>(QStringLiteral("stock_input")))); };
     a.kept = [](Scene& s) {
-        // Asked again, with the amount given.
-        auto* input = shown<QInputDialog>(QStringLiteral("stock_input"));
+        // Asked again, with the amount and the reason given.
+        auto* input = shown<StockDialog>(QStringLiteral("stock_input"));
         QVERIFY2(input, "the stock amount was not asked again");
-        QCOMPARE(input->findChild<QSpinBox*>()->text(), QStringLiteral("5"));
+        QCOMPARE(find<QSpinBox>(input, "stock_change")->text(), QStringLiteral("5"));
+        QCOMPARE(find<QComboBox>(input, "stock_reason")->currentText(), QStringLiteral("Found more on the shelf"));
         QCOMPARE(s.stock(s.cola), std::int64_t(10));
     };
     a.done_once = [](Scene& s) {
-        QTRY_VERIFY_WITH_TIMEOUT(!is_showing<QInputDialog>(), WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!is_showing<StockDialog>(), WAIT_MS);
         QCOMPARE(s.stock(s.cola), std::int64_t(15));
-        QCOMPARE(s.stored("SELECT COUNT(*) || ' ' || SUM(change) FROM stock_logs WHERE reason = 'manual'"),
+        QCOMPARE(s.stored("SELECT COUNT(*) || ' ' || SUM(change) FROM stock_logs WHERE reason = 'adjust'"),
                  QStringLiteral("1 5"));
         QCOMPARE(cell(s.inventory(), s.inventory_row("Cola"), InventoryModel::Stock), QStringLiteral("15"));
     };
