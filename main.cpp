@@ -18,12 +18,22 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <iostream>
 #include <memory>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <termios.h>
+#include <unistd.h>
+#endif
 
 using namespace kestrova;
 
@@ -81,6 +91,60 @@ Running start()
     return running;
 }
 
+// One line typed at the terminal, not shown while it is typed when the input is a terminal.
+QString read_secret(const char* prompt)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+#ifdef _WIN32
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    const bool console = GetConsoleMode(input, &mode);
+    if (console)
+        SetConsoleMode(input, mode & ~DWORD(ENABLE_ECHO_INPUT));
+#else
+    termios mode{};
+    const bool console = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &mode) == 0;
+    if (console) {
+        termios quiet = mode;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+#endif
+    std::string line;
+    std::getline(std::cin, line);
+#ifdef _WIN32
+    if (console)
+        SetConsoleMode(input, mode);
+#else
+    if (console)
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+#endif
+    std::fputs("\n", stderr);
+    return QString::fromStdString(line).trimmed();
+}
+
+// Who moves the shop from the command line. With PINs on it is the owner whose PIN is
+// typed at the terminal (never given on the command line, where any user of the computer
+// can read it); with PINs off, the till.
+Actor command_line_actor(const QString& store_file, const QString& till)
+{
+    Actor actor;
+    actor.till = till;
+    if (!QFileInfo::exists(store_file))
+        return actor;
+    auto store = Store::open_sqlite(store_file);
+    store->set_till_name(till);
+    Access access(*store);
+    if (!access.enabled())
+        return actor;
+    const QString pin = read_secret("Owner PIN: ");
+    const Approval approval = access.approve(pin, StoreMove::needs());
+    actor.user_id = approval.owner_id();
+    actor.user_name = approval.owner_name();
+    return actor;
+}
+
 // `kestrova --move-to-postgres host=... port=... dbname=... user=... sslmode=...`: copies
 // this till's SQLite store into that empty database and, once it adds up, points the till
 // at it. The password comes from PostgreSQL's password file, never from the command line.
@@ -110,7 +174,8 @@ int move_to_postgres(const QStringList& words)
         const PostgresConfig target = config.postgres();
         std::printf("Moving %s to %s\n", qPrintable(QDir::toNativeSeparators(location.store_file())),
                     qPrintable(target.describe()));
-        for (const MovedTable& table : StoreMove::to_postgres(location.store_file(), target))
+        const Actor actor = command_line_actor(location.store_file(), config.effective_till_name());
+        for (const MovedTable& table : StoreMove::to_postgres(location.store_file(), target, actor))
             std::printf("  %-18s %8lld rows  %14.2f money\n", qPrintable(table.name), static_cast<long long>(table.rows),
                         table.money);
         config.engine = TillConfig::Engine::PostgreSQL;

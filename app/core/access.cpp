@@ -86,10 +86,19 @@ std::int64_t Access::add_user(const QString& name, Role role, const QString& pin
     return _store.users().add_user(name, role, PinHash::hash(pin), actor);
 }
 
-void Access::change_pin(std::int64_t user_id, const QString& pin, const Actor& actor)
+void Access::change_pin(std::int64_t user_id, const QString& pin, const Actor& actor,
+                        const std::optional<QString>& current_pin)
 {
     check_pin_format(pin);
-    _store.users().set_pin_hash(user_id, PinHash::hash(pin), actor);
+    std::optional<QString> checked_hash;
+    if (current_pin && actor.user_id && *actor.user_id == user_id) {
+        const std::optional<UserRow> user = _store.users().get_user(user_id);
+        if (!user || !user->active)
+            throw AccessRefused(AccessRefused::Why::WrongPin, QStringLiteral("No such user"));
+        check_own_pin(*user, *current_pin, QStringLiteral("pin_change_refused"));
+        checked_hash = user->pin_hash;
+    }
+    _store.users().set_pin_hash(user_id, PinHash::hash(pin), actor, checked_hash);
     if (_current && _current->id == user_id)
         _current = _store.users().get_user(user_id);
 }
@@ -123,25 +132,31 @@ QDateTime Access::lock_end(std::int64_t failed_count) const
     return minutes.count() > 0 ? _clock().addSecs(std::int64_t(minutes.count()) * 60) : QDateTime();
 }
 
+void Access::check_own_pin(const UserRow& user, const QString& pin, const QString& failed_action)
+{
+    const Authorized who = recorded_as(user);
+    if (const auto until = locked_until(user)) {
+        _store.users().record_failed_pins({}, who, failed_action, QStringLiteral("locked"));
+        throw AccessRefused(AccessRefused::Why::Locked, QStringLiteral("%1 is locked").arg(user.name), *until);
+    }
+    if (!PinHash::verify(user.pin_hash, pin)) {
+        const std::int64_t failures = failures_after_wrong(user);
+        const QDateTime until = lock_end(failures);
+        _store.users().record_failed_pins(
+            {{user.id, failures, until.isValid() ? std::optional<QString>(stored_time(until)) : std::nullopt}}, who,
+            failed_action, QStringLiteral("wrong PIN (%1 in a row)").arg(failures));
+        throw AccessRefused(until.isValid() ? AccessRefused::Why::Locked : AccessRefused::Why::WrongPin,
+                            QStringLiteral("Wrong PIN"), until);
+    }
+}
+
 void Access::sign_in(std::int64_t user_id, const QString& pin)
 {
     const std::optional<UserRow> user = _store.users().get_user(user_id);
     if (!user || !user->active)
         throw AccessRefused(AccessRefused::Why::WrongPin, QStringLiteral("No such user"));
+    check_own_pin(*user, pin, QStringLiteral("sign_in_failed"));
     const Authorized who = recorded_as(user);
-    if (const auto until = locked_until(*user)) {
-        _store.users().record_failed_pins({}, who, QStringLiteral("sign_in_failed"), QStringLiteral("locked"));
-        throw AccessRefused(AccessRefused::Why::Locked, QStringLiteral("%1 is locked").arg(user->name), *until);
-    }
-    if (!PinHash::verify(user->pin_hash, pin)) {
-        const std::int64_t failures = failures_after_wrong(*user);
-        const QDateTime until = lock_end(failures);
-        _store.users().record_failed_pins(
-            {{user->id, failures, until.isValid() ? std::optional<QString>(stored_time(until)) : std::nullopt}}, who,
-            QStringLiteral("sign_in_failed"), QStringLiteral("wrong PIN (%1 in a row)").arg(failures));
-        throw AccessRefused(until.isValid() ? AccessRefused::Why::Locked : AccessRefused::Why::WrongPin,
-                            QStringLiteral("Wrong PIN"), until);
-    }
     _store.users().record_good_pin(user->id, who, QStringLiteral("sign_in"), QString());
     _current = _store.users().get_user(user->id);
 }
@@ -192,22 +207,17 @@ Approval Access::approve(const QString& owner_pin, const Permissions& permission
 QString Access::recover_owner(const QString& code, const QString& new_pin)
 {
     check_pin_format(new_pin);
-    const auto open = _store.users().open_recovery_code();
-    std::optional<UserRow> owner;
-    for (UserRow& user : _store.users().get_users()) {
-        if (user.role == Role::Owner) {
-            owner = std::move(user);
-            break;
-        }
-    }
-    if (!owner)
-        throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("The shop has no owner"));
-    if (!open || !PinHash::verify(open->second, PinHash::normalised_code(code))) {
+    const std::optional<RecoveryCode> open = _store.users().open_recovery_code();
+    if (!open || !PinHash::verify(open->code_hash, PinHash::normalised_code(code))) {
         _store.audit().add(recorded_as(std::nullopt), QStringLiteral("recovery_failed"), QString());
         throw AccessRefused(AccessRefused::Why::WrongCode, QStringLiteral("Wrong recovery code"));
     }
+    // The code is its owner's: it never sets the PIN of another owner.
+    const std::optional<UserRow> owner = open->owner_id ? _store.users().get_user(*open->owner_id) : std::nullopt;
+    if (!owner || !owner->active || owner->role != Role::Owner)
+        throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("The owner this code was made for is no owner now"));
     const QString next = PinHash::new_recovery_code();
-    _store.users().recover_owner(open->first, owner->id, PinHash::hash(new_pin), PinHash::hash(next), recorded_as(owner));
+    _store.users().recover_owner(open->id, owner->id, PinHash::hash(new_pin), PinHash::hash(next), recorded_as(owner));
     _current = _store.users().get_user(owner->id);
     return next;
 }

@@ -46,8 +46,14 @@ public:
 
     // The first owner, signed in at once. Returns the recovery code, to be shown once.
     QString create_first_owner(const QString& name, const QString& pin);
+    // Adding a user, owner or cashier, needs the owner (ManageUsers).
     std::int64_t add_user(const QString& name, Role role, const QString& pin, const Actor& actor);
-    void change_pin(std::int64_t user_id, const QString& pin, const Actor& actor);
+    // A new PIN for `user_id`. A user changing their own PIN gives their `current_pin`: it
+    // is checked here, and a wrong one counts as a wrong PIN of theirs, lock-out and record
+    // included (AccessRefused). Without it, or for anyone else's PIN, the change needs the
+    // owner: an owner signed in, or an owner's approval given for it, whom the record names.
+    void change_pin(std::int64_t user_id, const QString& pin, const Actor& actor,
+                    const std::optional<QString>& current_pin = std::nullopt);
 
     // Signs the user in, or throws AccessRefused (WrongPin, Locked) after recording the failure.
     void sign_in(std::int64_t user_id, const QString& pin);
@@ -58,8 +64,9 @@ public:
     // recorded, and throws AccessRefused.
     Approval approve(const QString& owner_pin, const Permissions& permissions);
 
-    // A forgotten owner PIN: the recovery code (works once) sets `new_pin` for the first
-    // owner and signs them in. Returns the next recovery code, to be shown once.
+    // A forgotten owner PIN: the recovery code (works once) sets `new_pin` for the owner it
+    // was made for and signs them in. Returns the next recovery code, made for that owner,
+    // to be shown once.
     QString recover_owner(const QString& code, const QString& new_pin);
 
     // How long the `failed_count`-th wrong PIN in a row locks a user (0 below 5).
@@ -69,6 +76,9 @@ public:
 
 private:
     static void check_pin_format(const QString& pin);
+    // Checks `pin` against the user's own; a wrong one, or any while the user is locked, is
+    // stored with its count and lock and recorded as `failed_action`, and throws.
+    void check_own_pin(const UserRow& user, const QString& pin, const QString& failed_action);
     std::int64_t failures_after_wrong(const UserRow& user) const;
     QDateTime lock_end(std::int64_t failed_count) const;
     Authorized recorded_as(const std::optional<UserRow>& user) const;

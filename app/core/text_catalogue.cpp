@@ -614,6 +614,13 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"audit_barcode_change", "Barcode change", "เปลี่ยนบาร์โค้ด", Fallback::English},
         {"audit_products_imported", "Products imported", "นำเข้าสินค้า", Fallback::English},
         {"audit_export", "Export", "ส่งออกข้อมูล", Fallback::English},
+        // People, PINs and the till's own settings.
+        {"users_current_pin", "Your current PIN", "PIN ปัจจุบันของคุณ", Fallback::English},
+        {"users_current_pin_needed", "Enter your current PIN to change your own PIN.", "กรุณาใส่ PIN ปัจจุบันของคุณเพื่อเปลี่ยน PIN ของตนเอง", Fallback::English},
+        {"perm_move_store", "move this shop's data to the server", "ย้ายข้อมูลร้านไปที่เซิร์ฟเวอร์", Fallback::English},
+        {"audit_pin_change_refused", "PIN change refused", "เปลี่ยน PIN ไม่สำเร็จ", Fallback::English},
+        {"audit_till_settings_change", "Till settings change", "เปลี่ยนการตั้งค่าเครื่องขาย", Fallback::English},
+        {"audit_store_moved", "Shop moved to the server", "ย้ายข้อมูลร้านไปที่เซิร์ฟเวอร์", Fallback::English},
     };
     return rows;
 }

@@ -1,7 +1,13 @@
 #include "core/till_config.h"
 
+#include "core/authorize.h"
+#include "core/store/audit_book.h"
+#include "core/store/store.h"
+
 #include <QDir>
+#include <QFile>
 #include <QSettings>
+#include <QStringList>
 #include <QSysInfo>
 
 #include <stdexcept>
@@ -53,6 +59,62 @@ void TillConfig::write(const QString& data_folder) const
     file.sync();
     if (file.status() != QSettings::NoError)
         throw std::runtime_error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
+}
+
+QString TillConfig::changes_from(const TillConfig& before) const
+{
+    const auto engine_code = [](Engine engine) {
+        return engine == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
+    };
+    const std::pair<const char*, std::pair<QString, QString>> fields[] = {
+        {"till name", {before.till_name, till_name}},
+        {"store", {engine_code(before.engine), engine_code(engine)}},
+        {"host", {before.host, host}},
+        {"port", {QString::number(before.port), QString::number(port)}},
+        {"database", {before.database, database}},
+        {"user", {before.user, user}},
+        {"sslmode", {before.sslmode, sslmode}},
+    };
+    QStringList changes;
+    for (const auto& [name, values] : fields) {
+        if (values.first != values.second)
+            changes << QStringLiteral("%1: \"%2\" → \"%3\"").arg(QString::fromLatin1(name), values.first, values.second);
+    }
+    return changes.join(QStringLiteral("; "));
+}
+
+void TillConfig::save(const QString& data_folder, Store& store, const Actor& actor) const
+{
+    const QString changes = changes_from(read(data_folder));
+    if (changes.isEmpty())
+        return;
+    QFile file(file_in(data_folder));
+    const bool existed = file.exists();
+    QByteArray before;
+    if (existed) {
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
+        before = file.readAll();
+        file.close();
+    }
+    bool written = false;
+    try {
+        store.write([&](SqlDatabase& db) {
+            const Authorized who = authorize(db, actor, {Permission::Settings});
+            AuditBook::record(db, who, QStringLiteral("till_settings_change"), changes);
+            write(data_folder);
+            written = true;
+        });
+    } catch (...) {
+        // The unit of work was not stored: neither is its change.
+        if (written) {
+            if (!existed)
+                QFile::remove(file.fileName());
+            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(before);
+        }
+        throw;
+    }
 }
 
 QString TillConfig::effective_till_name() const

@@ -10,6 +10,9 @@
 
 namespace kestrova {
 
+struct Actor;
+class Store;
+
 struct TillConfig {
     enum class Engine { SQLite, PostgreSQL };
 
@@ -28,6 +31,14 @@ struct TillConfig {
     static TillConfig read(const QString& data_folder);
     // Writes the file whole; throws std::runtime_error when it cannot be written.
     void write(const QString& data_folder) const;
+    // The change of a person at the till: where its store is decides what every sale of
+    // the till reaches, so it is the owner's (Settings). Written when it differs from the
+    // file, with an audit row of what changed (the file holds no password) in `store`, the
+    // store this till uses now, in the same unit of work: a file that cannot be written
+    // leaves no row, and a row that cannot be stored puts the file back as it was.
+    void save(const QString& data_folder, Store& store, const Actor& actor) const;
+    // What differs from `before`, as the record says it ("host: \"a\" → \"b\"; ...").
+    QString changes_from(const TillConfig& before) const;
 
     // The name recorded on this till's sales: the one set, or the computer's host name.
     QString effective_till_name() const;

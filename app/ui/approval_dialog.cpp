@@ -99,6 +99,8 @@ ApprovalDialog::ApprovalDialog(Access& access, Permissions permissions, const QS
     , _permissions(std::move(permissions))
 {
     setObjectName(QStringLiteral("approval_dialog"));
+    // An owner's PIN is typed here, quickly by a practised hand: never taken for a scan.
+    setProperty("pin_entry", true);
     setWindowTitle(t(QStringLiteral("approval_title")));
     setModal(true);
     auto* layout = new QVBoxLayout(this);

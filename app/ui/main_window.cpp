@@ -18,6 +18,7 @@
 #include "ui/user_action.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,13 +282,74 @@ void MainWindow::_show_page(int index)
 void MainWindow::lock()
 {
     _idle->stop();
+    if (const std::optional<UserRow>& leaving = _shop.access.current())
+        _last_user = leaving->id;
     _shop.access.sign_out();
     if (!_shop.access.enabled()) {
         _show_locked(false);
         return;
     }
+    _locked = true;
+    _close_everything_open();
     _show_locked(true);
     _lock_screen->reload();
+}
+
+bool MainWindow::_closed_by_lock(QWidget* window) const
+{
+    for (QWidget* w = window; w; w = w->parentWidget()) {
+        if (w == _lock_screen)
+            return false;
+        if (w == this)
+            return true;
+        if (qobject_cast<QMainWindow*>(w))
+            return false;
+    }
+    return true;
+}
+
+void MainWindow::_close_everything_open()
+{
+    // The topmost first: a dialog opened from another is closed before the one below it.
+    for (int left = 100; left > 0; --left) {
+        QWidget* open = nullptr;
+        const auto consider = [&](QWidget* window) {
+            if (!open && window && window->isVisible() && _closed_by_lock(window))
+                open = window;
+        };
+        consider(QApplication::activePopupWidget());
+        consider(QApplication::activeModalWidget());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QDialog*>(window))
+                consider(window);
+        }
+        if (!open)
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(open))
+            dialog->reject();
+        else
+            open->close();
+        // A window that will not close is at least out of reach.
+        if (open->isVisible())
+            open->hide();
+    }
+}
+
+void MainWindow::_forget_pages()
+{
+    for (QWidget*& page : _pages) {
+        if (!page)
+            continue;
+        // At once, not later: its scan gate and language listener must not outlive it by
+        // a moment. Signing in runs no code of any page.
+        stack->removeWidget(page);
+        delete page;
+        page = nullptr;
+    }
+    pos_screen = nullptr;
+    inventory_screen = nullptr;
+    reports_screen = nullptr;
+    settings_screen = nullptr;
 }
 
 void MainWindow::_show_locked(bool locked)
@@ -299,7 +361,13 @@ void MainWindow::_show_locked(bool locked)
 
 void MainWindow::_on_signed_in()
 {
+    _locked = false;
     _show_locked(false);
+    // What the last one left on the pages (a cart, a search, a form half filled in) is
+    // theirs: someone else starts with the pages new.
+    const std::optional<UserRow>& user = _shop.access.current();
+    if (_last_user && (!user || user->id != *_last_user))
+        _forget_pages();
     // The next person starts at the counter, never on a page the last one opened.
     _show_page(0);
     if (reports_screen)
@@ -338,6 +406,18 @@ void MainWindow::_show_user()
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    // Behind the lock nothing opens: a dialog that shows now (the ending of one the lock
+    // closed may bring up a box) is closed as it shows.
+    if (_locked && event->type() == QEvent::Show) {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && window->isWindow() && (qobject_cast<QDialog*>(window) || window->windowType() == Qt::Popup)
+            && _closed_by_lock(window)) {
+            if (auto* dialog = qobject_cast<QDialog*>(window))
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+            else
+                QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+        }
+    }
     // Any key or touch at the till counts as someone there.
     if (_idle->isActive()) {
         switch (event->type()) {

@@ -27,14 +27,21 @@ struct ShopContext;
 // The one top-level window: a dark sidebar of four navigation buttons beside the page stack.
 // With PINs on it starts at the PIN pad, shows who is signed in under the buttons with a
 // "Switch user" button, and locks itself after the idle minutes the owner set.
+//
+// The lock leaves nothing behind it to be confirmed by whoever comes next: every dialog and
+// popup open is closed as its Cancel would close it, and one that opens while the till is
+// locked (a box that a closed dialog's ending brings up) is closed as it shows; only the
+// lock screen's own stay. The one who locked finds the pages as they left them (the cart
+// stays); anyone else starts with the pages new.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
-    // Signs the user out and shows the PIN pad (PINs on only).
+    // Signs the user out, closes every dialog and popup, and shows the PIN pad (PINs on only).
     void lock();
+    bool locked() const { return _locked; }
     // How long an idle "minute" is; tests shorten it instead of waiting.
     void set_minute_length(int milliseconds) { _minute_ms = milliseconds; }
 
@@ -50,6 +57,12 @@ private:
     void _show_locked(bool locked);
     // The page of sidebar button `index`, built the first time it is asked for.
     QWidget* _page(int index, bool* built_now);
+    // Drops every page built, with whatever was typed on it; each is built again when shown.
+    void _forget_pages();
+    void _close_everything_open();
+    // A window of this till that the lock closes: not the lock screen's own, nor another
+    // main window's.
+    bool _closed_by_lock(QWidget* window) const;
 
     ShopContext& _shop;
     std::vector<QPushButton*> nav_buttons;
@@ -66,6 +79,8 @@ private:
     QPushButton* _switch_btn = nullptr;
     QTimer* _idle = nullptr;
     int _minute_ms = 60 * 1000;
+    bool _locked = false;
+    std::optional<std::int64_t> _last_user;   // who was signed in when the till last locked
 };
 
 // The application's look, set once on the application object: the global style sheet

@@ -35,6 +35,7 @@ PinPad::PinPad(QWidget* parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("pin_pad"));
+    setProperty("pin_entry", true);
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);
@@ -108,7 +109,7 @@ void PinPad::retranslate_ui()
 void PinPad::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();
-    const bool burst = _key_in_burst();
+    const bool burst = _key_in_burst(text);
     if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') {
         _add_digit(text[0]);
     } else if (event->key() == Qt::Key_Backspace) {
@@ -116,7 +117,7 @@ void PinPad::keyPressEvent(QKeyEvent* event)
     } else if (event->key() == Qt::Key_Escape && !pin().isEmpty()) {
         clear();
     } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (burst && _burst_keys > BarcodeScannerInput::MIN_LENGTH) {
+        if (burst && _burst_is_a_scan()) {
             clear();
             set_message(t(QStringLiteral("pin_scan_ignored")));
         } else {
@@ -129,12 +130,24 @@ void PinPad::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-bool PinPad::_key_in_burst()
+bool PinPad::_key_in_burst(const QString& text)
 {
     const bool burst = _last_key.isValid() && _last_key.elapsed() < BarcodeScannerInput::TIMEOUT_MS;
-    _burst_keys = burst ? _burst_keys + 1 : 1;
     _last_key.start();
+    if (!burst) {
+        _burst_characters = 0;
+        _burst_not_digits = false;
+    }
+    if (text.size() == 1 && text[0].isPrint()) {
+        ++_burst_characters;
+        _burst_not_digits = _burst_not_digits || text[0] < u'0' || text[0] > u'9';
+    }
     return burst;
+}
+
+bool PinPad::_burst_is_a_scan() const
+{
+    return _burst_characters > MAX_DIGITS || _burst_not_digits;
 }
 
 void PinPad::_add_digit(QChar digit)

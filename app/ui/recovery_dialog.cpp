@@ -33,6 +33,8 @@ RecoveryDialog::RecoveryDialog(Access& access, QWidget* parent)
     , _access(access)
 {
     setObjectName(QStringLiteral("recovery_dialog"));
+    // The recovery code opens the owner's PIN: typed here, never taken for a scan.
+    setProperty("pin_entry", true);
     setWindowTitle(t(QStringLiteral("recovery_title")));
     auto* form = new QFormLayout(this);
     _code = new QLineEdit(this);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 namespace kestrova {
@@ -33,6 +34,21 @@ bool wants_scans(const QWidget* widget)
     return widget && widget->property("accepts_scans").toBool();
 }
 
+// Where a PIN is typed: the widget, or one it is in up to its window, is marked so, or
+// it is a field that hides what is typed.
+bool takes_a_secret(const QWidget* widget)
+{
+    if (auto* field = qobject_cast<const QLineEdit*>(widget); field && field->echoMode() != QLineEdit::Normal)
+        return true;
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (w->property("pin_entry").toBool())
+            return true;
+        if (w->isWindow())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 ScanGate::ScanGate(QWidget* page, QWidget* search_field)
@@ -52,7 +68,7 @@ ScanGate::~ScanGate()
 
 ScanGate::Region ScanGate::region_of(QWidget* receiver) const
 {
-    if (!receiver || !_page)
+    if (!receiver || !_page || takes_a_secret(receiver))
         return Region::None;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (receiver->window() != modal || wants_scans(receiver))

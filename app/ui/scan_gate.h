@@ -10,6 +10,11 @@
 // a scan is typed and its Enter finds the code), and any modal dialog while one is open.
 // A field that wants scans typed into it (a product's barcode) says so with the dynamic
 // property "accepts_scans" set to true.
+//
+// A PIN or a recovery code is typed, never scanned, however fast the fingers: keys bound
+// for a field that shows dots, or for a widget marked with the dynamic property
+// "pin_entry" (a PIN pad, a whole owner prompt) or anything inside it, pass as they are
+// typed. They are never held, never taken for a code, and so never reach the sales page.
 
 #include "core/barcode.h"
 

@@ -1,11 +1,13 @@
 #include "ui/till_settings_section.h"
 
+#include "core/access.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
 #include "core/till_config.h"
 #include "core/translation.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/user_action.h"
 
 #include <QComboBox>
@@ -131,35 +133,48 @@ void TillSettingsSection::_show_engine()
 
 void TillSettingsSection::_save()
 {
-    if (run_action(this, QStringLiteral("Till"), QStringLiteral("set_till_save_failed"),
-                   [&] { _config().write(_shop.data_folder); }))
-        MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("set_till_saved")));
+    const TillConfig config = _config();
+    act(this, _shop.access, {QStringLiteral("Till"), QStringLiteral("set_till_save_failed"), QString()},
+        [this, config](const Actor& actor) {
+            config.save(_shop.data_folder, _shop.store, actor);
+            MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("set_till_saved")));
+        });
 }
 
 void TillSettingsSection::_move()
 {
-    TillConfig config = _config();
+    // The till goes where the shop went; its name and the rest stay as saved.
+    TillConfig config = TillConfig::read(_shop.data_folder);
+    const TillConfig typed = _config();
+    config.engine = TillConfig::Engine::PostgreSQL;
+    config.host = typed.host;
+    config.port = typed.port;
+    config.database = typed.database;
+    config.user = typed.user;
+    config.sslmode = typed.sslmode;
     const PostgresConfig target = config.postgres();
     if (MessageBox::question(this, t(QStringLiteral("set_move")),
                              t(QStringLiteral("set_move_question"), {{"server", target.describe()}}))
         != MessageBox::Yes)
         return;
-    run_action(this, QStringLiteral("Move"), QStringLiteral("set_move_failed"), [&] {
-        std::int64_t sales = 0;
-        std::int64_t products = 0;
-        for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target)) {
-            if (table.name == QLatin1String("transactions"))
-                sales = table.rows;
-            else if (table.name == QLatin1String("products"))
-                products = table.rows;
-        }
-        config.engine = TillConfig::Engine::PostgreSQL;
-        config.write(_shop.data_folder);
-        MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                t(QStringLiteral("set_move_done"), {{"server", target.describe()},
-                                                                    {"sales", QString::number(sales)},
-                                                                    {"products", QString::number(products)}}));
-    });
+    const ActionNames names{QStringLiteral("Move"), QStringLiteral("set_move_failed"), t(QStringLiteral("perm_move_store"))};
+    act(this, _shop.access, names,
+        [this, config, target](const Actor& actor) {
+            std::int64_t sales = 0;
+            std::int64_t products = 0;
+            for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target, actor)) {
+                if (table.name == QLatin1String("transactions"))
+                    sales = table.rows;
+                else if (table.name == QLatin1String("products"))
+                    products = table.rows;
+            }
+            // Recorded with the move, whose approval it was.
+            config.write(_shop.data_folder);
+            MessageBox::information(this, t(QStringLiteral("msg_success")),
+                                    t(QStringLiteral("set_move_done"), {{"server", target.describe()},
+                                                                        {"sales", QString::number(sales)},
+                                                                        {"products", QString::number(products)}}));
+        });
 }
 
 } // namespace kestrova

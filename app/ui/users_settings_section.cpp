@@ -111,10 +111,12 @@ void UsersSettingsSection::_build_ui()
 
     _pin_user = new QComboBox(_managed);
     _pin_user->setObjectName(QStringLiteral("users_pin_user"));
+    _current_pin = pin_field("users_current_pin", _managed);
     _changed_pin = pin_field("users_changed_pin", _managed);
     _changed_pin_again = pin_field("users_changed_pin_again", _managed);
     _change_btn = button("users_change_pin", _managed);
     add(managed, "users_user", _pin_user);
+    add(managed, "users_current_pin", _current_pin);
     add(managed, "users_new_pin", _changed_pin);
     add(managed, "users_pin_again", _changed_pin_again);
     managed->addRow(QString(), _change_btn);
@@ -136,6 +138,7 @@ void UsersSettingsSection::_build_ui()
     connect(_create_btn, &QPushButton::clicked, this, &UsersSettingsSection::_create_owner);
     connect(_add_btn, &QPushButton::clicked, this, &UsersSettingsSection::_add_user);
     connect(_change_btn, &QPushButton::clicked, this, &UsersSettingsSection::_change_pin);
+    connect(_pin_user, &QComboBox::currentIndexChanged, this, &UsersSettingsSection::_show_current_pin);
     connect(_save_limits_btn, &QPushButton::clicked, this, &UsersSettingsSection::_save_limits);
     retranslate_ui();
 }
@@ -164,6 +167,20 @@ void UsersSettingsSection::_show_state()
         }
     }, false);
     _users_list->setText(lines.join(QLatin1Char('\n')));
+    _show_current_pin();
+}
+
+bool UsersSettingsSection::_changing_own_pin() const
+{
+    const std::optional<UserRow>& me = _shop.access.current();
+    return me && _pin_user->currentIndex() >= 0 && _pin_user->currentData().toLongLong() == me->id;
+}
+
+void UsersSettingsSection::_show_current_pin()
+{
+    auto* form = static_cast<QFormLayout*>(_managed->layout());
+    form->setRowVisible(_current_pin, _changing_own_pin());
+    _current_pin->clear();
 }
 
 void UsersSettingsSection::retranslate_ui()
@@ -249,11 +266,25 @@ void UsersSettingsSection::_change_pin()
 {
     if (_pin_user->currentIndex() < 0 || !_pins_ok(_changed_pin, _changed_pin_again))
         return;
+    const bool own = _changing_own_pin();
+    if (own && _current_pin->text().isEmpty()) {
+        MessageBox::warning(this, t(QStringLiteral("users_box")), t(QStringLiteral("users_current_pin_needed")));
+        return;
+    }
     const QString name = _pin_user->currentText();
     const std::int64_t user_id = _pin_user->currentData().toLongLong();
     act(this, _shop.access, {QStringLiteral("Users"), QStringLiteral("users_failed"), QString()},
-        [this, name, user_id](const Actor& actor) {
-            _shop.access.change_pin(user_id, _changed_pin->text(), actor);
+        [this, name, user_id, own](const Actor& actor) {
+            try {
+                _shop.access.change_pin(user_id, _changed_pin->text(), actor,
+                                        own ? std::optional<QString>(_current_pin->text()) : std::nullopt);
+            } catch (const AccessRefused& refused) {
+                // The current PIN was wrong: said as the PIN pad says it, and typed again.
+                _current_pin->clear();
+                MessageBox::warning(this, t(QStringLiteral("users_box")), refused_pin_text(refused));
+                return;
+            }
+            _current_pin->clear();
             _changed_pin->clear();
             _changed_pin_again->clear();
             MessageBox::information(this, t(QStringLiteral("users_box")),

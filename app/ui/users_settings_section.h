@@ -2,6 +2,9 @@
 // The settings page's users and PINs. Off by default: the section offers to set the first
 // owner PIN (the recovery code is then shown once). Once on: the users, adding one, a new
 // PIN for one, the discount a cashier gives alone and the idle minutes before the till locks.
+// Each button is one change the store decides on by itself: opening the page approved none
+// of them. A user's own new PIN is given with their current PIN; anyone else's needs the
+// owner.
 
 #include "core/store/records.h"
 
@@ -28,7 +31,6 @@ public:
     explicit UsersSettingsSection(ShopContext& shop, QWidget* parent = nullptr);
 
     void load(const ShopSettings& settings);
-    // The owner who approved the page for a cashier; recorded with what is saved here.
     void retranslate_ui();
 
 signals:
@@ -41,6 +43,9 @@ private:
     void _create_owner();
     void _add_user();
     void _change_pin();
+    // The current PIN is asked for when the user chosen is the one signed in.
+    void _show_current_pin();
+    bool _changing_own_pin() const;
     void _save_limits();
     // Both PIN fields the same and a PIN by the rules; else says why and returns false.
     bool _pins_ok(QLineEdit* pin, QLineEdit* again);
@@ -60,6 +65,7 @@ private:
     QLineEdit* _new_pin_again = nullptr;
     QPushButton* _add_btn = nullptr;
     QComboBox* _pin_user = nullptr;
+    QLineEdit* _current_pin = nullptr;
     QLineEdit* _changed_pin = nullptr;
     QLineEdit* _changed_pin_again = nullptr;
     QPushButton* _change_btn = nullptr;

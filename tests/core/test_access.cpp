@@ -3,8 +3,10 @@
 // record of sensitive actions that nobody can change.
 
 #include "core/access.h"
+#include "core/permission_refused.h"
 #include "core/pin_hash.h"
 #include "core/store/audit_book.h"
+#include "core/store/postgres_database.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
 #include "core/store/schema.h"
@@ -40,7 +42,8 @@ struct ShopWithUsers {
     std::int64_t cashier = 0;
     QString recovery_code;
 
-    ShopWithUsers()
+    explicit ShopWithUsers(Engine engine = Engine::SQLite)
+        : shop(engine)
     {
         shop.access().set_clock([this] { return clock.now; });
         recovery_code = shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
@@ -72,7 +75,36 @@ struct ShopWithUsers {
         return shop.scalar(QStringLiteral("SELECT action || '|' || COALESCE(user_name, '') || '|'"
                                           " || COALESCE(approved_by_name, '') FROM audit_log ORDER BY id DESC LIMIT 1"));
     }
+
+    // The audit rows after row `after`, oldest first: "action|user|approved by|detail", joined by ','.
+    QString audit_after(std::int64_t after)
+    {
+        return shop.rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''),"
+                                        " COALESCE(detail, '') FROM audit_log WHERE id > %1 ORDER BY id")
+                             .arg(after));
+    }
+    std::int64_t last_audit_id() { return shop.scalar(QStringLiteral("SELECT MAX(id) FROM audit_log")).toLongLong(); }
+
+    bool has_pin(std::int64_t user, const QString& pin)
+    {
+        return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(user)), pin);
+    }
 };
+
+// What a store operation came to: "done", or why it was refused.
+QString outcome_of(const std::function<void()>& action)
+{
+    try {
+        action();
+        return QStringLiteral("done");
+    } catch (const PermissionRefused& e) {
+        return e.why == PermissionRefused::Why::NotSignedIn
+            ? QStringLiteral("not signed in")
+            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
+    } catch (const AccessRefused& e) {
+        return e.why == AccessRefused::Why::Locked ? QStringLiteral("locked") : QStringLiteral("wrong pin");
+    }
+}
 
 QString refusal(const std::function<void()>& action)
 {
@@ -109,11 +141,23 @@ private slots:
     void lock_out_grows_with_each_wrong_pin();
     void locked_user_is_refused_even_the_right_pin_and_a_good_pin_forgets_the_count();
     void recovery_code_works_once_and_the_next_one_is_given();
+    void recovery_code_resets_the_owner_it_was_made_for_data() { add_engine_column(); }
+    void recovery_code_resets_the_owner_it_was_made_for();
+    void recovery_codes_of_an_older_store_name_the_first_owner_data() { add_engine_column(); }
+    void recovery_codes_of_an_older_store_name_the_first_owner();
 
     // Who may do what.
     void permissions_by_role_data();
     void permissions_by_role();
     void owner_approval_is_recorded_and_a_wrong_pin_counts_against_the_owner();
+    void pin_is_changed_with_the_current_pin_or_the_owner_data();
+    void pin_is_changed_with_the_current_pin_or_the_owner();
+    void adding_a_user_needs_the_owner_data();
+    void adding_a_user_needs_the_owner();
+    void an_approval_serves_one_action_data() { add_engine_column(); }
+    void an_approval_serves_one_action();
+    void language_is_anyones_and_on_the_record_data() { add_engine_column(); }
+    void language_is_anyones_and_on_the_record();
 
     // The record of sensitive actions.
     void each_sensitive_action_is_recorded_with_its_actor_data();
@@ -336,6 +380,255 @@ void TestAccess::owner_approval_is_recorded_and_a_wrong_pin_counts_against_the_o
              QStringLiteral("0"));
     // The cashier is still the one signed in: an approval is no sign-out.
     QCOMPARE(access.current()->name, QStringLiteral("Nok"));
+}
+
+void TestAccess::recovery_code_resets_the_owner_it_was_made_for()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    Access& access = shop.access();
+    // The first owner is shown the code; a second owner, first by name, is added later.
+    const QString code = access.create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
+    const std::int64_t somchai = access.current()->id;
+    const std::int64_t anong = access.add_user(QStringLiteral("Anong"), Role::Owner, QStringLiteral("1111"), access.actor());
+    access.sign_out();
+    const auto pin_of = [&](std::int64_t user, const QString& pin) {
+        return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(user)), pin);
+    };
+
+    const QString next = access.recover_owner(code, QStringLiteral("2468"));
+    QCOMPARE(access.current()->id, somchai);
+    QVERIFY(pin_of(somchai, QStringLiteral("2468")));
+    QVERIFY(pin_of(anong, QStringLiteral("1111")));
+    // The next code is the same owner's, and resets that owner again.
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT owner_id FROM recovery_codes WHERE used_at IS NULL")), QString::number(somchai));
+    access.sign_out();
+    access.recover_owner(next, QStringLiteral("3579"));
+    QCOMPARE(access.current()->id, somchai);
+    QVERIFY(pin_of(somchai, QStringLiteral("3579")));
+    QVERIFY(pin_of(anong, QStringLiteral("1111")));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT action, user_name FROM audit_log WHERE action = 'owner_pin_recovered' ORDER BY id")),
+             QStringLiteral("owner_pin_recovered|Somchai,owner_pin_recovered|Somchai"));
+}
+
+void TestAccess::recovery_codes_of_an_older_store_name_the_first_owner()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pos.db"));
+    std::unique_ptr<TestDatabase> server;
+    const QString code = PinHash::new_recovery_code();
+    {
+        std::unique_ptr<SqlDatabase> db;
+        if (engine == Engine::SQLite) {
+            db = SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
+        } else {
+            server = std::make_unique<TestDatabase>();
+            db = PostgresDatabase::open(server->config());
+        }
+        // Version 12: the code names nobody. Somchai set PINs up; Anong came later and is
+        // first by name.
+        migrate(*db, 12);
+        db->execute(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Somchai', 'owner', ?),"
+                                   " ('Anong', 'owner', ?)"),
+                    {PinHash::hash(OWNER_PIN), PinHash::hash(QStringLiteral("1111"))});
+        db->execute(QStringLiteral("INSERT INTO recovery_codes (code_hash) VALUES (?)"), {PinHash::hash(code)});
+        db->execute(QStringLiteral("INSERT INTO audit_log (user_id, user_name, action, detail)"
+                                   " VALUES (1, 'Somchai', 'owner_created', 'Somchai'), (1, 'Somchai', 'user_added', 'Anong (owner)')"));
+    }
+    auto store = engine == Engine::SQLite ? Store::open_sqlite(file) : Store::open_postgres(server->config());
+    Access access(*store);
+    access.recover_owner(code, QStringLiteral("2468"));
+    QCOMPARE(access.current()->name, QStringLiteral("Somchai"));
+    const auto hash_of = [&](const QString& name) {
+        return store->read([&](SqlDatabase& db) {
+            auto q = db.query(QStringLiteral("SELECT pin_hash FROM users WHERE name = ?"), {name});
+            q->next();
+            return q->text(0);
+        });
+    };
+    QVERIFY(PinHash::verify(hash_of(QStringLiteral("Somchai")), QStringLiteral("2468")));
+    QVERIFY(PinHash::verify(hash_of(QStringLiteral("Anong")), QStringLiteral("1111")));
+}
+
+void TestAccess::pin_is_changed_with_the_current_pin_or_the_owner_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("actor");      // who is signed in: owner, cashier, nobody
+    QTest::addColumn<QString>("target");     // whose PIN: owner, cashier
+    QTest::addColumn<QString>("current");    // the current PIN given: "", "right", "wrong", "the owner's"
+    QTest::addColumn<QString>("approval");   // the owner's approval: "", "settings", "users", "used users"
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("recorded");
+    for (Engine engine : ENGINES) {
+        engine_row(engine, "cashier, own PIN, current PIN right")
+            << "cashier" << "cashier" << "right" << "" << "done" << "pin_changed|Nok||Nok";
+        engine_row(engine, "cashier, own PIN, current PIN wrong")
+            << "cashier" << "cashier" << "wrong" << "" << "wrong pin" << "pin_change_refused|Nok||wrong PIN (1 in a row)";
+        engine_row(engine, "cashier, own PIN, no current PIN")
+            << "cashier" << "cashier" << "" << "" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, own PIN, no current PIN, owner approves")
+            << "cashier" << "cashier" << "" << "users" << "done" << "pin_changed|Nok|Malee|Nok";
+        engine_row(engine, "cashier, owner's PIN, alone")
+            << "cashier" << "owner" << "" << "" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, owner's PIN, with the approval that opened the settings")
+            << "cashier" << "owner" << "" << "settings" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, owner's PIN, with an approval used before")
+            << "cashier" << "owner" << "" << "used users" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, owner's PIN, giving the owner's current PIN")
+            << "cashier" << "owner" << "the owner's" << "" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, owner's PIN, owner approves")
+            << "cashier" << "owner" << "" << "users" << "done" << "pin_changed|Nok|Malee|Malee";
+        engine_row(engine, "owner, cashier's PIN")
+            << "owner" << "cashier" << "" << "" << "done" << "pin_changed|Malee||Nok";
+        engine_row(engine, "nobody signed in, current PIN right")
+            << "nobody" << "cashier" << "right" << "" << "not signed in" << "";
+    }
+}
+
+void TestAccess::pin_is_changed_with_the_current_pin_or_the_owner()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, actor);
+    QFETCH(QString, target);
+    QFETCH(QString, current);
+    QFETCH(QString, approval);
+    QFETCH(QString, outcome);
+    QFETCH(QString, recorded);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    ShopWithUsers users(engine);
+    Access& access = users.shop.access();
+    if (actor != QLatin1String("nobody"))
+        access.sign_in(actor == QLatin1String("owner") ? users.owner : users.cashier,
+                       actor == QLatin1String("owner") ? OWNER_PIN : CASHIER_PIN);
+    std::optional<Approval> given;
+    if (approval == QLatin1String("settings"))
+        given = access.approve(OWNER_PIN, {Permission::Settings});
+    else if (!approval.isEmpty())
+        given = access.approve(OWNER_PIN, {Permission::ManageUsers});
+    if (approval == QLatin1String("used users"))
+        access.add_user(QStringLiteral("Pim"), Role::Cashier, QStringLiteral("2222"), access.actor(*given));
+    const std::int64_t target_id = target == QLatin1String("owner") ? users.owner : users.cashier;
+    const QString old_pin = target == QLatin1String("owner") ? OWNER_PIN : CASHIER_PIN;
+    std::optional<QString> current_pin;
+    if (current == QLatin1String("right"))
+        current_pin = old_pin;
+    else if (current == QLatin1String("wrong"))
+        current_pin = QStringLiteral("9999");
+    else if (current == QLatin1String("the owner's"))
+        current_pin = OWNER_PIN;
+    const std::int64_t before = users.last_audit_id();
+
+    QCOMPARE(outcome_of([&] { access.change_pin(target_id, QStringLiteral("0000"), access.actor(given), current_pin); }),
+             outcome);
+    QCOMPARE(users.has_pin(target_id, QStringLiteral("0000")), outcome == QLatin1String("done"));
+    QCOMPARE(users.has_pin(target_id, old_pin), outcome != QLatin1String("done"));
+    QCOMPARE(users.audit_after(before), recorded);
+    // A wrong current PIN counts towards the user's lock-out as at the PIN pad.
+    QCOMPARE(users.shop.scalar(QStringLiteral("SELECT failed_count FROM users WHERE id = %1").arg(target_id)),
+             current == QLatin1String("wrong") ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TestAccess::adding_a_user_needs_the_owner_data()
+{
+    QTest::addColumn<Engine>("engine");
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<QString>("approval");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("recorded");
+    for (Engine engine : ENGINES) {
+        engine_row(engine, "owner adds an owner") << "owner" << "" << int(Role::Owner) << "done"
+                                                  << "user_added|Malee||Anong (owner)";
+        engine_row(engine, "cashier adds an owner alone") << "cashier" << "" << int(Role::Owner)
+                                                          << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier adds an owner with the approval that opened the settings")
+            << "cashier" << "settings" << int(Role::Owner) << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier adds an owner, owner approves") << "cashier" << "users" << int(Role::Owner) << "done"
+                                                                    << "user_added|Nok|Malee|Anong (owner)";
+        engine_row(engine, "cashier adds a cashier alone") << "cashier" << "" << int(Role::Cashier)
+                                                           << "needs owner: manage_users" << "";
+        engine_row(engine, "nobody signed in adds an owner") << "nobody" << "" << int(Role::Owner) << "not signed in" << "";
+    }
+}
+
+void TestAccess::adding_a_user_needs_the_owner()
+{
+    QFETCH(Engine, engine);
+    QFETCH(QString, actor);
+    QFETCH(QString, approval);
+    QFETCH(int, role);
+    QFETCH(QString, outcome);
+    QFETCH(QString, recorded);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    ShopWithUsers users(engine);
+    Access& access = users.shop.access();
+    if (actor != QLatin1String("nobody"))
+        access.sign_in(actor == QLatin1String("owner") ? users.owner : users.cashier,
+                       actor == QLatin1String("owner") ? OWNER_PIN : CASHIER_PIN);
+    std::optional<Approval> given;
+    if (!approval.isEmpty())
+        given = access.approve(OWNER_PIN, {approval == QLatin1String("users") ? Permission::ManageUsers : Permission::Settings});
+    const std::int64_t before = users.last_audit_id();
+    QCOMPARE(outcome_of([&] { access.add_user(QStringLiteral("Anong"), Role(role), QStringLiteral("2468"), access.actor(given)); }),
+             outcome);
+    QCOMPARE(users.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE name = 'Anong'")),
+             outcome == QLatin1String("done") ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(users.audit_after(before), recorded);
+}
+
+void TestAccess::an_approval_serves_one_action()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    ShopWithUsers users(engine);
+    Access& access = users.shop.access();
+    access.sign_in(users.cashier, CASHIER_PIN);
+    const Approval approval = access.approve(OWNER_PIN, {Permission::Settings, Permission::ManageUsers});
+    const Actor actor = access.actor(approval);
+    const Actor copy = actor;
+    const std::int64_t before = users.last_audit_id();
+    const auto save = [&](const Actor& who, const QString& id) {
+        return outcome_of([&] { users.shop.store().settings().save({{QStringLiteral("promptpay_id"), id}}, who); });
+    };
+    QCOMPARE(save(actor, QStringLiteral("0811111111")), QStringLiteral("done"));
+    // The same approval again, in the actor, in a copy made before it was used, or given
+    // anew to another kind of change: each is refused.
+    QCOMPARE(save(actor, QStringLiteral("0822222222")), QStringLiteral("needs owner: settings"));
+    QCOMPARE(save(copy, QStringLiteral("0822222222")), QStringLiteral("needs owner: settings"));
+    QCOMPARE(outcome_of([&] { access.change_pin(users.owner, QStringLiteral("0000"), access.actor(approval)); }),
+             QStringLiteral("needs owner: manage_users"));
+    QCOMPARE(users.shop.store().settings().load().promptpay_id, QStringLiteral("0811111111"));
+    QCOMPARE(users.audit_after(before),
+             QStringLiteral("settings_change|Nok|Malee|promptpay_id: \"\" → \"0811111111\""));
+}
+
+void TestAccess::language_is_anyones_and_on_the_record()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    ShopWithUsers users(engine);
+    Access& access = users.shop.access();
+    SettingsStore& settings = users.shop.store().settings();
+    const std::int64_t before = users.last_audit_id();
+    // At a locked till nobody may change even that.
+    QCOMPARE(outcome_of([&] { settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor()); }),
+             QStringLiteral("not signed in"));
+    access.sign_in(users.cashier, CASHIER_PIN);
+    const std::int64_t signed_in = users.last_audit_id();
+    QCOMPARE(outcome_of([&] { settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor()); }),
+             QStringLiteral("done"));
+    // The language carries no other setting past the owner.
+    QCOMPARE(outcome_of([&] {
+                 settings.save({{QStringLiteral("language"), QStringLiteral("th")}, {QStringLiteral("store_name"), QStringLiteral("Mine")}},
+                               access.actor());
+             }),
+             QStringLiteral("needs owner: settings"));
+    QCOMPARE(settings.load().language, QStringLiteral("en"));
+    QCOMPARE(users.audit_after(before).section(QLatin1Char(','), 0, 0), QStringLiteral("sign_in|Nok||"));
+    QCOMPARE(users.audit_after(signed_in), QStringLiteral("settings_change|Nok||language: \"th\" → \"en\""));
 }
 
 void TestAccess::each_sensitive_action_is_recorded_with_its_actor_data()

@@ -4,6 +4,7 @@
 
 #include "core/access.h"
 #include "core/books.h"
+#include "core/permission_refused.h"
 #include "core/full_tax_invoices.h"
 #include "core/shop_settings.h"
 #include "core/store/user_book.h"
@@ -90,7 +91,23 @@ QStringList names_of(const std::vector<ProductRow>& rows)
 
 const QString OWNER_PIN = QStringLiteral("4821");
 
-void stock_a_shop(TestShop& shop)
+// Every audit row, oldest first, read alike on both engines.
+QString audit_text(Store& store)
+{
+    return store.read([](SqlDatabase& db) {
+        auto q = db.query(QStringLiteral("SELECT id || '|' || COALESCE(user_name, '') || '|' || action || '|'"
+                                         " || COALESCE(detail, '') || '|' || COALESCE(approved_by_name, '') || '|'"
+                                         " || COALESCE(till, '') FROM audit_log ORDER BY id"));
+        QStringList rows;
+        while (q->next())
+            rows << q->text(0);
+        return rows.join(QLatin1Char('\n'));
+    });
+}
+
+// Stocks the shop as it is when it grows to a second till, PINs on; returns its owner as
+// the one who moves it.
+Actor stock_a_shop(TestShop& shop)
 {
     shop.set(QStringLiteral("store_name"), QStringLiteral("ร้านสมชาย"));
     const std::int64_t tea = shop.add(NewProduct{QStringLiteral("Tea"), 20.0, 50, QStringLiteral("885001"),
@@ -126,7 +143,9 @@ void stock_a_shop(TestShop& shop)
         .issue(invoiced, Buyer{QStringLiteral("Buyer"), QStringLiteral("2 Road"), QString(), QString()},
                shop.store().settings().load(), shop.access().actor());
     shop.access().create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
+    const Actor owner = shop.access().actor();
     shop.access().sign_out();
+    return owner;
 }
 
 } // namespace
@@ -139,19 +158,22 @@ private slots:
     void database_that_holds_anything_is_refused();
     void failed_copy_leaves_the_database_empty();
     void program_moves_its_shop_and_switches_the_till();
+    void moving_is_the_owners_and_recorded_in_both_stores_data();
+    void moving_is_the_owners_and_recorded_in_both_stores();
+    void program_asks_for_the_owners_pin_at_the_terminal();
 };
 
 void TestStoreMove::every_row_moves_with_its_id_and_money()
 {
     KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
     TestShop shop;
-    stock_a_shop(shop);
+    const Actor owner = stock_a_shop(shop);
     const QStringList before = every_row(shop.store());
     const BooksReport books_before = BooksReport::read(shop.store(), QDate(2024, 1, 1), QDate::currentDate());
     shop.close();
 
     TestDatabase server;
-    const std::vector<MovedTable> moved = StoreMove::to_postgres(shop.db_file(), server.config());
+    const std::vector<MovedTable> moved = StoreMove::to_postgres(shop.db_file(), server.config(), owner);
     QCOMPARE(int(moved.size()), TABLES.size());
     for (const MovedTable& table : moved) {
         QVERIFY2(TABLES.contains(table.name), qPrintable(table.name));
@@ -163,8 +185,13 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
 
     auto store = Store::open_postgres(server.config());
     const QStringList after = every_row(*store);
-    for (int i = 0; i < TABLES.size(); ++i)
-        QCOMPARE(after.at(i), before.at(i));
+    for (int i = 0; i < TABLES.size(); ++i) {
+        // The server's record has the move at its end.
+        if (TABLES.at(i) == QLatin1String("audit_log"))
+            QCOMPARE(after.at(i).section(QLatin1Char('\n'), 0, -2), before.at(i));
+        else
+            QCOMPARE(after.at(i), before.at(i));
+    }
     const BooksReport books_after = BooksReport::read(*store, QDate(2024, 1, 1), QDate::currentDate());
     QCOMPARE(books_after.totals.revenue, books_before.totals.revenue);
     QCOMPARE(books_after.totals.cogs, books_before.totals.cogs);
@@ -207,12 +234,12 @@ void TestStoreMove::database_that_holds_anything_is_refused()
     QFETCH(QString, held);
     KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
     TestShop shop;
-    stock_a_shop(shop);
+    const Actor owner = stock_a_shop(shop);
     shop.close();
     TestDatabase server;
     auto other = PostgresDatabase::open(server.config());
     if (held == QLatin1String("shop"))
-        StoreMove::to_postgres(shop.db_file(), server.config());
+        StoreMove::to_postgres(shop.db_file(), server.config(), owner);
     else
         other->execute(held, {});
     const auto tables_now = [&] {
@@ -224,7 +251,7 @@ void TestStoreMove::database_that_holds_anything_is_refused()
         ? *other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions"))
         : 0;
     try {
-        StoreMove::to_postgres(shop.db_file(), server.config());
+        StoreMove::to_postgres(shop.db_file(), server.config(), owner);
         QFAIL("a shop was moved into a database that was not empty");
     } catch (const StoreError& e) {
         QCOMPARE(e.kind(), StoreError::Kind::Refused);
@@ -240,13 +267,13 @@ void TestStoreMove::failed_copy_leaves_the_database_empty()
 {
     KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
     TestShop shop;
-    stock_a_shop(shop);
+    const Actor owner = stock_a_shop(shop);
     // A text the server cannot hold, in the last table but one to be copied.
     shop.exec(QStringLiteral("UPDATE refunds SET note = 'a' || char(0) || 'b'"));
     shop.close();
     TestDatabase server;
     try {
-        StoreMove::to_postgres(shop.db_file(), server.config());
+        StoreMove::to_postgres(shop.db_file(), server.config(), owner);
         QFAIL("a text with a NUL reached the server");
     } catch (const StoreError& e) {
         QCOMPARE(e.kind(), StoreError::Kind::Refused);
@@ -259,7 +286,7 @@ void TestStoreMove::failed_copy_leaves_the_database_empty()
     shop.restart();
     shop.exec(QStringLiteral("UPDATE refunds SET note = 'ab'"));
     shop.close();
-    StoreMove::to_postgres(shop.db_file(), server.config());
+    StoreMove::to_postgres(shop.db_file(), server.config(), owner);
     QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE note = 'ab'")), std::int64_t(1));
 }
 
@@ -309,6 +336,122 @@ void TestStoreMove::program_moves_its_shop_and_switches_the_till()
     QVERIFY(again.waitForFinished(60000));
     QCOMPARE(again.exitCode(), 1);
     QVERIFY(QString::fromLocal8Bit(again.readAllStandardError()).contains(QLatin1String("not empty")));
+}
+
+void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QString>("recorded");   // user|approved by
+    QTest::newRow("PINs off") << "PINs off" << "done" << "|";
+    QTest::newRow("owner") << "owner" << "done" << "Somchai|";
+    QTest::newRow("cashier alone") << "cashier" << "needs owner: backups, settings" << "";
+    QTest::newRow("cashier, owner approves the settings only") << "cashier + settings" << "needs owner: backups, settings" << "";
+    QTest::newRow("cashier, owner approves the move") << "cashier + move" << "done" << "Nok|Somchai";
+    QTest::newRow("nobody signed in") << "nobody" << "not signed in" << "";
+}
+
+void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, outcome);
+    QFETCH(QString, recorded);
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    TestShop shop;
+    shop.add(QStringLiteral("Tea"), 20.0);
+    Access& access = shop.access();
+    std::optional<Approval> approval;
+    if (who != QLatin1String("PINs off")) {
+        access.create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
+        const std::int64_t cashier = access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
+        if (who.startsWith(QLatin1String("cashier")))
+            access.sign_in(cashier, QStringLiteral("1357"));
+        else if (who == QLatin1String("nobody"))
+            access.sign_out();
+        if (who == QLatin1String("cashier + settings"))
+            approval = access.approve(OWNER_PIN, {Permission::Settings});
+        else if (who == QLatin1String("cashier + move"))
+            approval = access.approve(OWNER_PIN, StoreMove::needs());
+    }
+    const Actor actor = access.actor(approval);
+    const QString record = QStringLiteral("SELECT COALESCE(user_name, '') || '|' || COALESCE(approved_by_name, '') || '|'"
+                                          " || till || '|' || detail FROM audit_log WHERE action = 'store_moved'");
+    TestDatabase server;
+    const QString detail = QStringLiteral("to %1 (user %2, sslmode %3)")
+                               .arg(server.config().describe(), server.config().user, server.config().sslmode);
+
+    QString done;
+    try {
+        StoreMove::to_postgres(shop.db_file(), server.config(), actor);
+        done = QStringLiteral("done");
+    } catch (const PermissionRefused& e) {
+        done = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("not signed in")
+                                                            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
+    }
+    QCOMPARE(done, outcome);
+    auto other = PostgresDatabase::open(server.config());
+    if (outcome != QLatin1String("done")) {
+        // Nothing reached the server, and nothing is recorded here.
+        QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                                   " WHERE table_schema = current_schema()")),
+                 std::int64_t(0));
+        QCOMPARE(shop.rows(record), QString());
+        return;
+    }
+    // Recorded once in each store, alike, the record of the server whole.
+    const QString expected = recorded + QLatin1Char('|') + shop.store().till_name() + QLatin1Char('|') + detail;
+    QCOMPARE(shop.rows(record), expected);
+    auto moved = Store::open_postgres(server.config());
+    QCOMPARE(audit_text(*moved), audit_text(shop.store()));
+}
+
+void TestStoreMove::program_asks_for_the_owners_pin_at_the_terminal()
+{
+    KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("kestrova"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationDirPath() + QStringLiteral("/../kestrova"), program));
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("data")));
+    {
+        auto store = Store::open_sqlite(folder.filePath(QStringLiteral("data/pos.db")));
+        Access access(*store);
+        access.create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
+    }
+    TestDatabase server;
+    const PostgresConfig admin = TestServer::admin_config();
+    const QStringList arguments = {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
+                                   QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
+                                   QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")};
+    // The PIN typed at the terminal (here, given on its input); never shown back.
+    const auto run = [&](const QByteArray& typed, QString* output) {
+        QProcess move;
+        move.start(program, arguments);
+        move.write(typed);
+        move.closeWriteChannel();
+        if (!move.waitForFinished(60000))
+            return -1;
+        *output = QString::fromLocal8Bit(move.readAllStandardOutput() + move.readAllStandardError());
+        return move.exitCode();
+    };
+    QString output;
+    QCOMPARE(run("0000\n", &output), 1);
+    QVERIFY2(output.contains(QLatin1String("not moved")), qPrintable(output));
+    QVERIFY(!output.contains(QLatin1String("0000")));
+    auto other = PostgresDatabase::open(server.config());
+    QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                               " WHERE table_schema = current_schema()")),
+             std::int64_t(0));
+    QCOMPARE(TillConfig::read(folder.filePath(QStringLiteral("data"))).engine, TillConfig::Engine::SQLite);
+
+    QCOMPARE(run(OWNER_PIN.toLatin1() + "\n", &output), 0);
+    QVERIFY(!output.contains(OWNER_PIN));
+    QCOMPARE(TillConfig::read(folder.filePath(QStringLiteral("data"))).engine, TillConfig::Engine::PostgreSQL);
+    auto moved = Store::open_postgres(server.config());
+    QCOMPARE(moved->read([](SqlDatabase& db) {
+                 auto q = db.query(QStringLiteral("SELECT user_name FROM audit_log WHERE action = 'store_moved'"));
+                 return q->next() ? q->text(0) : QStringLiteral("<none>");
+             }),
+             QStringLiteral("Somchai"));
 }
 
 KESTROVA_TEST_MAIN(TestStoreMove)

@@ -3,12 +3,16 @@
 // store (the action done or not, and its record).
 
 #include "core/access.h"
+#include "core/log_file.h"
 #include "core/money.h"
+#include "core/pin_hash.h"
 #include "core/store/settings_store.h"
 #include "core/store/user_book.h"
+#include "core/till_config.h"
 #include "core/translation.h"
 #include "support/gui.h"
 #include "support/test_main.h"
+#include "support/test_server.h"
 #include "support/test_shop.h"
 #include "ui/approval_dialog.h"
 #include "ui/data_table_view.h"
@@ -16,6 +20,7 @@
 #include "ui/inventory_model.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/payment_dialog.h"
 #include "ui/pin_pad.h"
 #include "ui/product_dialog.h"
 #include "ui/recovery_dialog.h"
@@ -28,6 +33,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +41,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,7 +54,8 @@ namespace {
 
 const QString OWNER_PIN = QStringLiteral("4821");
 const QString CASHIER_PIN = QStringLiteral("1357");
-const QString TEA_CODE = QStringLiteral("8850001");
+// An EAN-13, as most goods carry: longer than any PIN.
+const QString TEA_CODE = QStringLiteral("8850001000017");
 
 // A shop with PINs on, one sale of 2 Tea (20.00 each, cost 12) made before, the owner
 // Malee and the cashier Nok, and the window at its PIN pad.
@@ -90,7 +98,67 @@ struct Till {
     QString page() const { return window->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
 
     QString audit() { return shop.scalar(QStringLiteral("SELECT group_concat(action || ':' || COALESCE(user_name, '') || ':' || COALESCE(approved_by_name, ''), ',') FROM (SELECT * FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in') ORDER BY id)")); }
+
+    // The audit rows after row `after`, oldest first, as "action:user:approved by".
+    QString audit_after(std::int64_t after)
+    {
+        return shop.scalar(QStringLiteral("SELECT group_concat(action || ':' || COALESCE(user_name, '') || ':'"
+                                          " || COALESCE(approved_by_name, ''), ',') FROM (SELECT * FROM audit_log"
+                                          " WHERE id > %1 AND action NOT IN ('sign_in', 'approval') ORDER BY id)")
+                               .arg(after));
+    }
+    std::int64_t last_audit_id() { return shop.scalar(QStringLiteral("SELECT MAX(id) FROM audit_log")).toLongLong(); }
+
+    bool has_pin(const QString& name, const QString& pin)
+    {
+        return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE name = '%1'").arg(name)), pin);
+    }
+
+    // The cashier, signed in, on the settings page that the owner's PIN opened for them.
+    void cashier_on_the_settings_page()
+    {
+        sign_in(QStringLiteral("Nok"), CASHIER_PIN);
+        QTRY_VERIFY(!lock_screen()->isVisible());
+        click(find<QPushButton>(window.get(), "nav_settings"));
+        auto* prompt = shown<ApprovalDialog>();
+        QVERIFY(prompt);
+        for (const QChar digit : OWNER_PIN)
+            click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
+        click(find<QPushButton>(prompt, "pin_ok"));
+        QTRY_COMPARE(page(), QStringLiteral("settings_screen"));
+        // The keyboard back to the window once the prompt has gone, as the desktop gives it
+        // (the offscreen screen of the tests has nothing that does).
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
 };
+
+// Every text a person can read on any window now: labels, fields that show what they
+// hold, buttons, titles.
+QStringList texts_on_screen()
+{
+    QStringList texts;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        texts << window->windowTitle();
+        for (QWidget* widget : window->findChildren<QWidget*>()) {
+            if (!widget->isVisible())
+                continue;
+            if (auto* label = qobject_cast<QLabel*>(widget))
+                texts << label->text();
+            else if (auto* field = qobject_cast<QLineEdit*>(widget); field && field->echoMode() == QLineEdit::Normal)
+                texts << field->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+                texts << button->text();
+        }
+    }
+    return texts;
+}
+
+QString log_text()
+{
+    QFile file(LogFile::path());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // Gives the PIN on the owner prompt with the pad's buttons.
 void press_pin(ApprovalDialog* dialog, const QString& pin)
@@ -122,12 +190,27 @@ private slots:
     void first_owner_is_set_on_the_settings_page_and_the_code_shown_once();
     void audit_tab_is_the_owners();
 
+    // PINs are typed, never scanned.
+    void pin_typed_at_any_pace_is_a_pin_data();
+    void pin_typed_at_any_pace_is_a_pin();
+
+    // Opening the settings approves nothing on them.
+    void settings_page_approval_approves_no_change_data();
+    void settings_page_approval_approves_no_change();
+    void each_save_is_approved_on_its_own();
+    void own_pin_is_changed_with_the_current_pin();
+
+    // The lock leaves nothing open behind it.
+    void lock_closes_what_is_open_data();
+    void lock_closes_what_is_open();
+
 private:
     UnexpectedBoxes _stray_boxes;
 };
 
 void TestAccessGui::cleanup()
 {
+    LogFile::open(QString());
     MessageBox::setNextAnswer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
@@ -534,6 +617,9 @@ void TestAccessGui::audit_tab_is_the_owners()
     till.sign_in(QStringLiteral("Malee"), OWNER_PIN);
     QTRY_VERIFY(!till.lock_screen()->isVisible());
     click(find<QPushButton>(&window, "nav_reports"));
+    // Another user: the page is built anew for them.
+    tabs = find<QTabWidget>(&window, "tabs");
+    QVERIFY(tabs);
     QVERIFY(tabs->isTabVisible(audit_index));
     QCOMPARE(tabs->tabText(audit_index), QStringLiteral("Audit log"));
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(audit_index).center());
@@ -544,6 +630,382 @@ void TestAccessGui::audit_tab_is_the_owners()
     QCOMPARE(cell(audit, 0, 1), QStringLiteral("Malee"));
     QVERIFY(column(audit, 2).contains(QStringLiteral("Owner PIN set")));
     QCOMPARE(audit->editTriggers(), QAbstractItemView::NoEditTriggers);
+}
+
+void TestAccessGui::pin_typed_at_any_pace_is_a_pin_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<int>("gap_ms");
+    for (const char* where : {"owner's prompt over the sales page", "owner's prompt over the users section", "lock screen",
+                              "users section"}) {
+        QTest::addRow("%s, at scanner speed", where) << QString::fromLatin1(where) << 5;
+        QTest::addRow("%s, at a person's pace", where) << QString::fromLatin1(where) << 150;
+    }
+}
+
+void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
+{
+    QFETCH(QString, where);
+    QFETCH(int, gap_ms);
+    QTemporaryDir logs;
+    LogFile::open(logs.path());
+    Till till;
+    MainWindow& window = *till.window;
+    QStringList typed;
+    // Keys into whatever has the focus, `gap_ms` apart, as the row's hand types.
+    const auto keys = [&](const QString& pin) {
+        typed << pin;
+        if (!QApplication::focusWidget())
+            return;   // the row's checks then fail
+        for (const QChar digit : pin) {
+            QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
+            QTest::qWait(gap_ms);
+        }
+    };
+    const auto enter = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); };
+    const auto nothing_shows_a_pin = [&] {
+        for (const QString& text : texts_on_screen() + QStringList{MessageBox::last().text}) {
+            for (const QString& pin : typed)
+                QVERIFY2(!text.contains(pin), qPrintable(QStringLiteral("shown: ") + text));
+        }
+    };
+
+    if (where == QLatin1String("owner's prompt over the sales page")) {
+        till.sign_in(QStringLiteral("Nok"), CASHIER_PIN);
+        QTRY_VERIFY(!till.lock_screen()->isVisible());
+        click(find<QPushButton>(&window, "nav_settings"));
+        auto* prompt = shown<ApprovalDialog>();
+        QVERIFY(prompt);
+        QTRY_VERIFY(prompt->isActiveWindow());
+        keys(OWNER_PIN);
+        enter();
+        QTest::qWait(50);
+        nothing_shows_a_pin();
+        QTRY_COMPARE(till.page(), QStringLiteral("settings_screen"));
+    } else if (where == QLatin1String("owner's prompt over the users section")) {
+        till.cashier_on_the_settings_page();
+        QCOMPARE(find<QComboBox>(&window, "users_pin_user")->currentText(), QStringLiteral("Malee"));
+        retype(find<QLineEdit>(&window, "users_changed_pin"), "2468");
+        retype(find<QLineEdit>(&window, "users_changed_pin_again"), "2468");
+        click(find<QPushButton>(&window, "users_change_pin"));
+        auto* prompt = shown<ApprovalDialog>();
+        QVERIFY(prompt);
+        QTRY_VERIFY(prompt->isActiveWindow());
+        keys(OWNER_PIN);
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        enter();
+        QTest::qWait(50);
+        nothing_shows_a_pin();
+        QTRY_VERIFY(!is_showing<ApprovalDialog>());
+        QVERIFY(till.has_pin(QStringLiteral("Malee"), QStringLiteral("2468")));
+    } else if (where == QLatin1String("lock screen")) {
+        QTRY_VERIFY(window.isActiveWindow());
+        auto* users = find<QListWidget>(&window, "pin_users");
+        const QListWidgetItem* nok = users->findItems(QStringLiteral("Nok"), Qt::MatchStartsWith).value(0);
+        QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(nok).center());
+        keys(CASHIER_PIN);
+        enter();
+        nothing_shows_a_pin();
+        QTRY_VERIFY(!till.lock_screen()->isVisible());
+        QCOMPARE(till.shop.access().current()->name, QStringLiteral("Nok"));
+    } else {
+        till.cashier_on_the_settings_page();
+        auto* user = find<QComboBox>(&window, "users_pin_user");
+        user->setFocus();
+        QTest::keyClick(user, Qt::Key_Down);
+        QCOMPARE(user->currentText(), QStringLiteral("Nok"));
+        for (const auto& [field, pin] : {std::pair{"users_current_pin", CASHIER_PIN}, std::pair{"users_changed_pin", QStringLiteral("2468")},
+                                         std::pair{"users_changed_pin_again", QStringLiteral("2468")}}) {
+            click(find<QLineEdit>(&window, QString::fromLatin1(field)));
+            keys(pin);
+        }
+        nothing_shows_a_pin();
+        MessageBox::setNextAnswer(MessageBox::Ok);
+        click(find<QPushButton>(&window, "users_change_pin"));
+        QVERIFY(!is_showing<ApprovalDialog>());
+        QVERIFY(till.has_pin(QStringLiteral("Nok"), QStringLiteral("2468")));
+    }
+    // Nothing of it reached the sales page, a box or the log.
+    QTest::qWait(150);
+    QCOMPARE(find<QLineEdit>(&window, "search_input")->text(), QString());
+    nothing_shows_a_pin();
+    const QString log = log_text();
+    LogFile::open(QString());
+    for (const QString& pin : typed)
+        QVERIFY2(!log.contains(pin), qPrintable(log));
+}
+
+void TestAccessGui::settings_page_approval_approves_no_change_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("owner_approves");
+    QTest::addColumn<QString>("recorded");
+    const std::pair<const char*, const char*> changes[] = {
+        {"owner's PIN set to 0000", "pin_changed"},      {"an owner added", "user_added"},
+        {"PromptPay ID", "settings_change"},             {"till's server", "till_settings_change"},
+        {"shop moved to the server", "store_moved"},
+    };
+    for (const auto& [change, recorded] : changes) {
+        QTest::addRow("%s, owner's prompt cancelled", change) << QString::fromLatin1(change) << false << QString();
+        QTest::addRow("%s, owner approves", change)
+            << QString::fromLatin1(change) << true << QString::fromLatin1(recorded) + QStringLiteral(":Nok:Malee");
+    }
+    QTest::newRow("language, anyone's") << "language" << false << "settings_change:Nok:";
+}
+
+void TestAccessGui::settings_page_approval_approves_no_change()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, owner_approves);
+    QFETCH(QString, recorded);
+    if (change == QLatin1String("shop moved to the server"))
+        KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
+    Till till;
+    MainWindow& window = *till.window;
+    till.cashier_on_the_settings_page();
+    const std::int64_t before = till.last_audit_id();
+    std::unique_ptr<TestDatabase> server;
+    const auto choose = [&](const char* name, int steps) {
+        auto* list = find<QComboBox>(&window, QString::fromLatin1(name));
+        list->setFocus();
+        for (int i = 0; i < std::abs(steps); ++i)
+            QTest::keyClick(list, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    };
+
+    // The change, made as a cashier makes it.
+    if (change == QLatin1String("owner's PIN set to 0000")) {
+        QCOMPARE(find<QComboBox>(&window, "users_pin_user")->currentText(), QStringLiteral("Malee"));
+        retype(find<QLineEdit>(&window, "users_changed_pin"), "0000");
+        retype(find<QLineEdit>(&window, "users_changed_pin_again"), "0000");
+        click(find<QPushButton>(&window, "users_change_pin"));
+    } else if (change == QLatin1String("an owner added")) {
+        retype(find<QLineEdit>(&window, "users_new_name"), "Anong");
+        choose("users_new_role", 1);
+        QCOMPARE(find<QComboBox>(&window, "users_new_role")->currentText(), QStringLiteral("Owner"));
+        retype(find<QLineEdit>(&window, "users_new_pin"), "2468");
+        retype(find<QLineEdit>(&window, "users_new_pin_again"), "2468");
+        click(find<QPushButton>(&window, "users_add"));
+    } else if (change == QLatin1String("PromptPay ID")) {
+        retype(find<QLineEdit>(&window, "promptpay_id"), "0899999999");
+        click(find<QPushButton>(&window, "save_btn"));
+    } else if (change == QLatin1String("till's server")) {
+        choose("store_engine", 1);
+        retype(find<QLineEdit>(&window, "server_host"), "192.168.1.10");
+        click(find<QPushButton>(&window, "till_save_btn"));
+    } else if (change == QLatin1String("shop moved to the server")) {
+        server = std::make_unique<TestDatabase>();
+        const PostgresConfig admin = TestServer::admin_config();
+        choose("store_engine", 1);
+        retype(find<QLineEdit>(&window, "server_host"), admin.host);
+        retype(find<QSpinBox>(&window, "server_port"), QString::number(admin.port));
+        retype(find<QLineEdit>(&window, "server_database"), server->name());
+        retype(find<QLineEdit>(&window, "server_user"), admin.user);
+        find<QComboBox>(&window, "server_tls")->setFocus();
+        QTest::keyClicks(find<QComboBox>(&window, "server_tls"), QStringLiteral("disable"));
+        MessageBox::setNextAnswer(MessageBox::Yes);
+        click(find<QPushButton>(&window, "move_btn"));
+    } else {
+        choose("language", -1);
+        QCOMPARE(get_lang(), QStringLiteral("th"));
+    }
+
+    // The owner is asked again, for this change alone; the language asks nobody.
+    if (change == QLatin1String("language")) {
+        QTest::qWait(50);
+        QVERIFY(!is_showing<ApprovalDialog>());
+    } else {
+        auto* prompt = shown<ApprovalDialog>();
+        QVERIFY(prompt);
+        if (owner_approves) {
+            MessageBox::setNextAnswer(MessageBox::Ok);
+            press_pin(prompt, OWNER_PIN);
+        } else {
+            click(find<QPushButton>(prompt, "approval_cancel"));
+        }
+        QTRY_VERIFY(!is_showing<ApprovalDialog>());
+    }
+
+    QCOMPARE(till.audit_after(before), recorded);
+    if (change == QLatin1String("owner's PIN set to 0000")) {
+        QCOMPARE(till.has_pin(QStringLiteral("Malee"), QStringLiteral("0000")), owner_approves);
+        QCOMPARE(till.has_pin(QStringLiteral("Malee"), OWNER_PIN), !owner_approves);
+    } else if (change == QLatin1String("an owner added")) {
+        QCOMPARE(till.shop.scalar("SELECT COUNT(*) FROM users WHERE name = 'Anong' AND role = 'owner'"),
+                 owner_approves ? QStringLiteral("1") : QStringLiteral("0"));
+    } else if (change == QLatin1String("PromptPay ID")) {
+        QCOMPARE(till.shop.store().settings().load().promptpay_id, owner_approves ? QStringLiteral("0899999999") : QString());
+    } else if (change == QLatin1String("till's server") || change == QLatin1String("shop moved to the server")) {
+        QCOMPARE(TillConfig::read(till.shop.context().data_folder).engine,
+                 owner_approves ? TillConfig::Engine::PostgreSQL : TillConfig::Engine::SQLite);
+        if (server) {
+            auto moved = PostgresDatabase::open(server->config());
+            QCOMPARE(*moved->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                                       " WHERE table_schema = current_schema()"))
+                         > 0,
+                     owner_approves);
+        }
+    } else {
+        QCOMPARE(till.shop.store().settings().load().language, QStringLiteral("th"));
+    }
+}
+
+void TestAccessGui::each_save_is_approved_on_its_own()
+{
+    Till till;
+    MainWindow& window = *till.window;
+    till.cashier_on_the_settings_page();
+    const std::int64_t before = till.last_audit_id();
+    retype(find<QLineEdit>(&window, "store_name"), "Shop A");
+    click(find<QPushButton>(&window, "save_btn"));
+    auto* prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    press_pin(prompt, OWNER_PIN);
+    QTRY_VERIFY(!is_showing<ApprovalDialog>());
+    QCOMPARE(till.shop.store().settings().load().store_name, QStringLiteral("Shop A"));
+
+    // The approval was for that save: the next one asks again.
+    retype(find<QLineEdit>(&window, "store_name"), "Shop B");
+    click(find<QPushButton>(&window, "save_btn"));
+    prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    click(find<QPushButton>(prompt, "approval_cancel"));
+    QTRY_VERIFY(!is_showing<ApprovalDialog>());
+    QCOMPARE(till.shop.store().settings().load().store_name, QStringLiteral("Shop A"));
+    QCOMPARE(till.audit_after(before), QStringLiteral("settings_change:Nok:Malee"));
+    QCOMPARE(till.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'approval' AND id > %1").arg(before)),
+             QStringLiteral("1"));
+}
+
+void TestAccessGui::own_pin_is_changed_with_the_current_pin()
+{
+    Till till;
+    MainWindow& window = *till.window;
+    till.cashier_on_the_settings_page();
+    auto* user = find<QComboBox>(&window, "users_pin_user");
+    auto* current = find<QLineEdit>(&window, "users_current_pin");
+    // Asked for one's own PIN only.
+    QCOMPARE(user->currentText(), QStringLiteral("Malee"));
+    QVERIFY(!current->isVisible());
+    user->setFocus();
+    QTest::keyClick(user, Qt::Key_Down);
+    QCOMPARE(user->currentText(), QStringLiteral("Nok"));
+    QVERIFY(current->isVisible());
+    QCOMPARE(current->echoMode(), QLineEdit::Password);
+    const std::int64_t before = till.last_audit_id();
+    retype(find<QLineEdit>(&window, "users_changed_pin"), "2468");
+    retype(find<QLineEdit>(&window, "users_changed_pin_again"), "2468");
+
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&window, "users_change_pin"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Enter your current PIN to change your own PIN."));
+    retype(current, "9999");
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&window, "users_change_pin"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("Wrong PIN. Try again."));
+    QCOMPARE(current->text(), QString());
+    QCOMPARE(till.shop.scalar("SELECT failed_count FROM users WHERE name = 'Nok'"), QStringLiteral("1"));
+    QVERIFY(till.has_pin(QStringLiteral("Nok"), CASHIER_PIN));
+
+    retype(current, CASHIER_PIN);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&window, "users_change_pin"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("The PIN of Nok is changed."));
+    QVERIFY(!is_showing<ApprovalDialog>());
+    QVERIFY(till.has_pin(QStringLiteral("Nok"), QStringLiteral("2468")));
+    QCOMPARE(till.audit_after(before), QStringLiteral("pin_change_refused:Nok:,pin_changed:Nok:"));
+}
+
+void TestAccessGui::lock_closes_what_is_open_data()
+{
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("who");    // who opened it
+    QTest::addColumn<QString>("next");   // who signs in after the lock
+    QTest::newRow("refund dialog") << "refund dialog" << "Malee" << "Nok";
+    QTest::newRow("refund's question box") << "refund question" << "Malee" << "Nok";
+    QTest::newRow("payment dialog, someone else next") << "payment dialog" << "Malee" << "Nok";
+    QTest::newRow("payment dialog, the same user next") << "payment dialog" << "Malee" << "Malee";
+    QTest::newRow("product form") << "product form" << "Malee" << "Nok";
+    QTest::newRow("discount input") << "discount input" << "Malee" << "Nok";
+    QTest::newRow("owner's prompt") << "owner's prompt" << "Nok" << "Malee";
+    QTest::newRow("a list's popup") << "popup" << "Malee" << "Nok";
+}
+
+void TestAccessGui::lock_closes_what_is_open()
+{
+    QFETCH(QString, open);
+    QFETCH(QString, who);
+    QFETCH(QString, next);
+    Till till;
+    MainWindow& window = *till.window;
+    const auto pin_of = [](const QString& name) { return name == QLatin1String("Malee") ? OWNER_PIN : CASHIER_PIN; };
+    // Left alone for one "minute" (400 ms here), the till locks.
+    till.shop.set(QStringLiteral("idle_lock_minutes"), QStringLiteral("1"));
+    window.set_minute_length(400);
+    till.sign_in(who, pin_of(who));
+    QTRY_VERIFY(!till.lock_screen()->isVisible());
+    const int sales_before = till.shop.count(QStringLiteral("transactions"));
+    const auto nav = [&](const char* name) { click(find<QPushButton>(&window, QString::fromLatin1(name))); };
+
+    // Opened and left open.
+    if (open.startsWith(QLatin1String("refund"))) {
+        nav("nav_reports");
+        click_row_button(table(find<QWidget>(&window, "reports_screen"), "sales_table"), 0, SalesHistoryModel::Actions);
+        click(find<QPushButton>(shown<TransactionDetailDialog>(), "refund_btn"));
+        auto* dialog = shown<RefundDialog>();
+        QVERIFY(dialog);
+        click(find<QPushButton>(dialog, "all_btn"));
+        click(find<QLineEdit>(dialog, "refund_reason"));
+        type_as_person(find<QLineEdit>(dialog, "refund_reason"), "Wrong sale");
+        // The box asking to confirm waits for Yes or No; the lock comes first.
+        if (open == QLatin1String("refund question"))
+            click(find<QPushButton>(dialog, "refund_btn"));
+    } else if (open == QLatin1String("payment dialog") || open == QLatin1String("discount input")) {
+        scan(nullptr, TEA_CODE);
+        QTRY_COMPARE(find<DataTableView>(&window, "cart_table")->model()->rowCount(), 1);
+        if (open == QLatin1String("payment dialog")) {
+            click(find<QPushButton>(&window, "btn_cash"));
+            QVERIFY(shown<PaymentDialog>());
+        } else {
+            click(find<QPushButton>(&window, "disc_btn"));
+            auto* input = shown<QInputDialog>("discount_input");
+            QVERIFY(input);
+            retype(input->findChild<QDoubleSpinBox*>(), "10");
+        }
+    } else if (open == QLatin1String("product form")) {
+        nav("nav_inventory");
+        click_row_button(table(find<QWidget>(&window, "inventory_screen"), "table"), 0, InventoryModel::Actions,
+                         InventoryScreen::EditButton);
+        auto* form = shown<ProductDialog>();
+        QVERIFY(form);
+        retype(find<QDoubleSpinBox>(form, "price"), "25");
+    } else if (open == QLatin1String("owner's prompt")) {
+        nav("nav_settings");
+        auto* prompt = shown<ApprovalDialog>();
+        QVERIFY(prompt);
+        click(find<QPushButton>(prompt, "pin_digit_4"));
+    } else {
+        nav("nav_settings");
+        click(find<QComboBox>(&window, "language"));
+        QTRY_VERIFY(QApplication::activePopupWidget());
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(till.lock_screen()->isVisible(), WAIT_MS);
+
+    // Nothing is left open behind the lock, and nothing was confirmed.
+    QVERIFY(!QApplication::activePopupWidget());
+    QVERIFY(!is_showing<QDialog>());
+    till.sign_in(next, pin_of(next));
+    QTRY_VERIFY(!till.lock_screen()->isVisible());
+    QTest::qWait(50);
+    QVERIFY(!is_showing<QDialog>());
+    QCOMPARE(till.page(), QStringLiteral("pos_screen"));
+    QCOMPARE(till.shop.count(QStringLiteral("refunds")), 0);
+    QCOMPARE(till.shop.count(QStringLiteral("transactions")), sales_before);
+    QCOMPARE(till.shop.scalar(QStringLiteral("SELECT price FROM products WHERE id = %1").arg(till.tea)), QStringLiteral("20.0"));
+    QCOMPARE(find<QLabel>(&window, "lbl_discount")->text(), baht_spaced(0));
+    // What the one who locked left on the sales page waits for them alone.
+    const bool rung_up = open == QLatin1String("payment dialog") || open == QLatin1String("discount input");
+    QCOMPARE(find<DataTableView>(&window, "cart_table")->model()->rowCount(), rung_up && next == who ? 1 : 0);
 }
 
 KESTROVA_TEST_MAIN(TestAccessGui)

@@ -378,6 +378,20 @@ void version_products(SqlDatabase& db)
     db.execute(db.dialect().sql(QStringLiteral("ALTER TABLE products ADD COLUMN version {integer} NOT NULL DEFAULT 0")));
 }
 
+// Version 14: a recovery code resets the PIN of the owner it was made for, named with it.
+// A code made before was shown to the first owner when PINs were set up, and each later
+// one to whoever used the code before it: the first owner too, as long as only the code's
+// holder used it.
+void name_recovery_owners(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral("ALTER TABLE recovery_codes ADD COLUMN owner_id {integer} REFERENCES users(id)")));
+    db.execute(QStringLiteral(
+        "UPDATE recovery_codes SET owner_id = COALESCE("
+        " (SELECT a.user_id FROM audit_log a JOIN users u ON u.id = a.user_id"
+        "  WHERE a.action = 'owner_created' AND u.role = 'owner' ORDER BY a.id LIMIT 1),"
+        " (SELECT MIN(id) FROM users WHERE role = 'owner'))"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -394,6 +408,7 @@ const std::vector<Migration>& migrations()
         {11, cover_sale_ids},
         {12, record_audit_tills},
         {13, version_products},
+        {14, name_recovery_owners},
     };
     return all;
 }

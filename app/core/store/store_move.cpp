@@ -1,5 +1,7 @@
 #include "core/store/store_move.h"
 
+#include "core/authorize.h"
+#include "core/store/audit_book.h"
 #include "core/store/schema.h"
 #include "core/store/sqlite_database.h"
 
@@ -144,14 +146,23 @@ MovedTable copy_table(SqlDatabase& source, SqlDatabase& target, const QString& t
 
 } // namespace
 
-std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const PostgresConfig& target_config)
+Permissions StoreMove::needs()
+{
+    return {Permission::Backups, Permission::Settings};
+}
+
+std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const PostgresConfig& target_config,
+                                               const Actor& actor)
 {
     auto source = SqliteDatabase::open(sqlite_file, SqliteDatabase::Mode::MustExist);
     migrate(*source);
-    auto target = PostgresDatabase::open(target_config);
 
-    // The file is read as it stands at one moment, while a till may still be selling.
+    // The file is read as it stands at one moment: its write lock is held until the move
+    // is recorded in it, so a sale that another copy of the program stores meanwhile waits
+    // for the end, rather than being stored where the server never sees it.
     UnitOfWork reading(*source);
+    const Authorized who = authorize(*source, actor, needs());
+    auto target = PostgresDatabase::open(target_config);
     UnitOfWork writing(*target);
     const std::int64_t tables = target->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
                                                                   " WHERE table_schema = current_schema()"))
@@ -173,7 +184,12 @@ std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const
     std::vector<MovedTable> moved;
     for (const char* table : TABLES)
         moved.push_back(copy_table(*source, *target, QString::fromLatin1(table)));
+    const QString detail = QStringLiteral("to %1 (user %2, sslmode %3)")
+                               .arg(target_config.describe(), target_config.user, target_config.sslmode);
+    AuditBook::record(*target, who, QStringLiteral("store_moved"), detail);
     writing.commit();
+    AuditBook::record(*source, who, QStringLiteral("store_moved"), detail);
+    reading.commit();
     // The server plans its queries from statistics of each table, which a bulk copy leaves
     // empty until its own clean-up comes round: the first reports are then planned blind.
     target->execute(QStringLiteral("ANALYZE"), {});

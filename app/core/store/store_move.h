@@ -5,6 +5,7 @@
 // compared with the file's before it is committed. A database that holds anything is
 // refused, so a shop's server store is never mixed with another.
 
+#include "core/actor.h"
 #include "core/store/postgres_database.h"
 
 #include <QString>
@@ -22,9 +23,16 @@ struct MovedTable {
 class StoreMove {
 public:
     // Copies the store file `sqlite_file` (first brought up to this program's version)
-    // into the empty database `target`. Throws StoreError: Refused for a target that is
-    // not empty, Other when the copy does not add up (nothing is then committed).
-    static std::vector<MovedTable> to_postgres(const QString& sqlite_file, const PostgresConfig& target);
+    // into the empty database `target`, done by `actor`. It is the owner's: it takes the
+    // whole shop, PIN hashes and buyers' tax IDs included, off this computer as a backup
+    // does (Backups), and the till is pointed at it next (Settings). The move is recorded
+    // in the copy, in the unit of work that stores it, and in the file. Throws
+    // PermissionRefused, or StoreError: Refused for a target that is not empty, Other when
+    // the copy does not add up (nothing is then committed).
+    static std::vector<MovedTable> to_postgres(const QString& sqlite_file, const PostgresConfig& target,
+                                               const Actor& actor);
+    // What the move asks of its actor.
+    static Permissions needs();
 };
 
 } // namespace kestrova

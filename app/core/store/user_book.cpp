@@ -32,9 +32,9 @@ std::int64_t insert_user(SqlDatabase& db, const QString& name, Role role, const 
                           {name.trimmed(), role_code(role), pin_hash});
 }
 
-void insert_recovery_code(SqlDatabase& db, const QString& code_hash)
+void insert_recovery_code(SqlDatabase& db, const QString& code_hash, std::int64_t owner_id)
 {
-    db.execute(QStringLiteral("INSERT INTO recovery_codes (code_hash) VALUES (?)"), {code_hash});
+    db.execute(QStringLiteral("INSERT INTO recovery_codes (code_hash, owner_id) VALUES (?, ?)"), {code_hash, owner_id});
 }
 
 } // namespace
@@ -78,7 +78,7 @@ std::int64_t UserBook::create_first_owner(const QString& name, const QString& pi
         if (db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner' AND active = 1")).value_or(0) > 0)
             throw StoreError(StoreError::Kind::Refused, "The shop has an owner already");
         const std::int64_t id = insert_user(db, name, Role::Owner, pin_hash);
-        insert_recovery_code(db, code_hash);
+        insert_recovery_code(db, code_hash, id);
         AuditBook::record(db, Authorized{id, name.trimmed(), {}, {}, till}, QStringLiteral("owner_created"),
                           name.trimmed());
         return id;
@@ -96,19 +96,26 @@ std::int64_t UserBook::add_user(const QString& name, Role role, const QString& p
     });
 }
 
-void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor)
+void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor,
+                            const std::optional<QString>& checked_hash)
 {
     _store.write([&](SqlDatabase& db) {
-        const bool own = actor.user_id && *actor.user_id == user_id;
+        // Being signed in as the user is not enough to set their PIN: a till left signed in
+        // would give the PIN away to whoever comes by.
+        const bool own = checked_hash && actor.user_id && *actor.user_id == user_id;
         const Authorized who = authorize(db, actor, own ? Permissions{} : Permissions{Permission::ManageUsers});
-        const std::int64_t changed = db.execute(
-            QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?"),
-            {pin_hash, user_id});
-        if (changed != 1)
+        auto q = db.query(QStringLiteral("SELECT name FROM users WHERE id = ? AND active = 1"), {user_id});
+        if (!q->next())
             throw StoreError(StoreError::Kind::Refused, "No such user");
-        auto q = db.query(QStringLiteral("SELECT name FROM users WHERE id = ?"), {user_id});
-        q->next();
-        AuditBook::record(db, who, QStringLiteral("pin_changed"), q->text(0));
+        const QString name = q->text(0);
+        const QString update =
+            QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?");
+        const std::int64_t changed = own
+            ? db.execute(update + QStringLiteral(" AND pin_hash = ?"), {pin_hash, user_id, *checked_hash})
+            : db.execute(update, {pin_hash, user_id});
+        if (changed != 1)
+            throw StoreError(StoreError::Kind::Refused, "The PIN was changed meanwhile; nothing was stored");
+        AuditBook::record(db, who, QStringLiteral("pin_changed"), name);
     });
 }
 
@@ -134,14 +141,17 @@ void UserBook::record_failed_pins(const std::vector<FailedPin>& failures, const 
     });
 }
 
-std::optional<std::pair<std::int64_t, QString>> UserBook::open_recovery_code()
+std::optional<RecoveryCode> UserBook::open_recovery_code()
 {
-    return _store.read([&](SqlDatabase& db) -> std::optional<std::pair<std::int64_t, QString>> {
-        auto q = db.query(
-            QStringLiteral("SELECT id, code_hash FROM recovery_codes WHERE used_at IS NULL ORDER BY id DESC LIMIT 1"));
+    return _store.read([&](SqlDatabase& db) -> std::optional<RecoveryCode> {
+        auto q = db.query(QStringLiteral(
+            "SELECT id, code_hash, owner_id FROM recovery_codes WHERE used_at IS NULL ORDER BY id DESC LIMIT 1"));
         if (!q->next())
             return std::nullopt;
-        return std::make_pair(q->int64(0), q->text(1));
+        RecoveryCode code{q->int64(0), q->text(1), std::nullopt};
+        if (!q->is_null(2))
+            code.owner_id = q->int64(2);
+        return code;
     });
 }
 
@@ -154,9 +164,13 @@ void UserBook::recover_owner(std::int64_t code_id, std::int64_t owner_id, const 
             {code_id});
         if (used != 1)
             throw StoreError(StoreError::Kind::Refused, "The recovery code has been used already");
-        db.execute(QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?"),
-                   {pin_hash, owner_id});
-        insert_recovery_code(db, new_code_hash);
+        const std::int64_t reset = db.execute(
+            QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL"
+                           " WHERE id = ? AND role = 'owner' AND active = 1"),
+            {pin_hash, owner_id});
+        if (reset != 1)
+            throw StoreError(StoreError::Kind::Refused, "The owner this recovery code was made for is no owner now");
+        insert_recovery_code(db, new_code_hash, owner_id);
         AuditBook::record(db, who, QStringLiteral("owner_pin_recovered"), who.user_name);
     });
 }

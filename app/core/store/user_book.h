@@ -21,6 +21,13 @@ struct FailedPin {
     std::optional<QString> locked_until;
 };
 
+// The owner's one-time recovery code, as stored: only its hash.
+struct RecoveryCode {
+    std::int64_t id = 0;
+    QString code_hash;
+    std::optional<std::int64_t> owner_id;   // none only for a code no owner could be found for
+};
+
 class UserBook {
 public:
     explicit UserBook(Store& store)
@@ -39,8 +46,13 @@ public:
                                     const QString& till);
     // Adding a user needs the owner.
     std::int64_t add_user(const QString& name, Role role, const QString& pin_hash, const Actor& actor);
-    // A user's own PIN, or another's with the owner.
-    void set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor);
+    // A new PIN for `user_id`, which needs the owner (ManageUsers: an owner signed in, or
+    // an owner's approval given for this change, whom the record names). `checked_hash`:
+    // the hash the user's own current PIN was just checked against (see Access): the change
+    // is then that user's own, needs nobody else, and is stored only while that hash is
+    // still the one stored.
+    void set_pin_hash(std::int64_t user_id, const QString& pin_hash, const Actor& actor,
+                      const std::optional<QString>& checked_hash = std::nullopt);
 
     // A good PIN: the failures are forgotten; `action` is recorded.
     void record_good_pin(std::int64_t user_id, const Authorized& who, const QString& action, const QString& detail);
@@ -48,10 +60,10 @@ public:
     void record_failed_pins(const std::vector<FailedPin>& failures, const Authorized& who, const QString& action,
                             const QString& detail);
 
-    // The recovery code not used yet: its row id and hash.
-    std::optional<std::pair<std::int64_t, QString>> open_recovery_code();
-    // Uses the code `code_id` (refused when it was used meanwhile), gives the owner the new
-    // PIN and the shop the new code's hash, all in one unit.
+    // The recovery code not used yet: its row, its hash and the owner it was made for.
+    std::optional<RecoveryCode> open_recovery_code();
+    // Uses the code `code_id` (refused when it was used meanwhile), gives its owner
+    // `owner_id` the new PIN and a new code's hash, made for that owner, all in one unit.
     void recover_owner(std::int64_t code_id, std::int64_t owner_id, const QString& pin_hash,
                        const QString& new_code_hash, const Authorized& who);
 
