@@ -78,7 +78,8 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
 
 int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to, const QString& file)
 {
-    std::vector<ExpenseRow> expenses = store.expenses().get_expenses(whole_days(from, to));
+    std::vector<ExpenseRow> expenses =
+        store.read([&](SqlDatabase& db) { return ExpenseBook::read_expenses(db, whole_days(from, to)); });
     std::reverse(expenses.begin(), expenses.end());   // oldest first, as a ledger reads
     CsvWriter csv(file);
     csv.row({QStringLiteral("date"), QStringLiteral("category"), QStringLiteral("amount"), QStringLiteral("note")});

@@ -224,7 +224,7 @@ void TestHostileInput::expense_note_keeps_what_was_typed()
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
 
-    const std::vector<ExpenseRow> expenses = shop.store().expenses().get_expenses();
+    const std::vector<ExpenseRow> expenses = shop.store().expenses().get_expenses({}, shop.access().actor());
     QCOMPARE(expenses.size(), std::size_t(1));
     QCOMPARE(expenses[0].note.value_or(QString()), text);
     QCOMPARE(expenses[0].amount, 55.25);
