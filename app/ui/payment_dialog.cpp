@@ -227,8 +227,9 @@ void PaymentDialog::_update_change()
         _change_lbl->setText(prefix + baht_spaced(0.0));
         return;
     }
-    if (!amount_in_range(*received)) {
-        _change_lbl->setText(too_large_text());
+    if (*received > MAX_AMOUNT) {
+        // No change is handed back from an amount no sale takes.
+        _change_lbl->setText(prefix + baht_spaced(0.0));
         _change_lbl->setStyleSheet(change_style(RED));
         return;
     }
@@ -239,7 +240,7 @@ void PaymentDialog::_update_change()
 void PaymentDialog::_confirm_cash()
 {
     const double received = read_received(_recv_input->text()).value_or(0.0);
-    if (!amount_in_range(received)) {
+    if (received > MAX_AMOUNT) {
         MessageBox::warning(this, t(QStringLiteral("pay_title")), too_large_text());
         return;
     }
