@@ -492,8 +492,10 @@ void POSScreen::_show_discount_state()
         }, false);
     }
     if (needs_owner) {
+        // An amount is never broken between the sign and its figures.
+        const auto whole = [](double amount) { return baht_spaced(amount).replace(QLatin1Char(' '), QChar(0x00A0)); };
         discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
-                                 {{"discount", baht_spaced(_cart.discount())}, {"limit", baht_spaced(limit)}}));
+                                 {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
     }
     discount_note->setVisible(needs_owner);
 }

@@ -195,7 +195,8 @@ void TestCounterControlsGui::discount_approved_for_one_cart_is_asked_again_at_pa
     QTRY_COMPARE(cart_lines(page), QStringList{"Water x1"});
     QCOMPARE(totals(page), (QStringList{baht_spaced(20), baht_spaced(20), baht_spaced(0)}));
     QVERIFY(note->isVisible());
-    QCOMPARE(note->text(), QStringLiteral("The discount of ฿ 20.00 is above your limit of ฿ 10.00: the owner approves it at payment."));
+    QCOMPARE(note->text(), QStringLiteral("The discount of ฿\u00A020.00 is above your limit of ฿\u00A010.00:"
+                                          " the owner approves it at payment."));
 
     till.press("btn_cash");
     auto* payment = shown<PaymentDialog>("payment_dialog");
