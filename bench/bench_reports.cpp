@@ -4,6 +4,7 @@
 
 #include "bench.h"
 
+#include "core/access.h"
 #include "core/books.h"
 #include "core/store/invoice_book.h"
 #include "core/store/expense_book.h"
@@ -78,7 +79,7 @@ void run_reports(const Context& c)
     measure(QStringLiteral("  of which the first page of the listing, 7 days"), n,
             [&] { store.sales().get_transactions_page(week, std::nullopt, BooksReport::SALES_PAGE); });
     measure(QStringLiteral("  of which get_refunds, 7 days"), n, [&] { store.refunds().get_refunds(week); });
-    measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week); });
+    measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week, Access(store).actor()); });
 
     release_free_memory();
     const double before = resident_mb();

@@ -41,7 +41,7 @@ void run_store(const Context& c)
                 label == QLatin1String("7 days") ? n : std::max(3, n / 5), [&] {
                     store.sales().get_transactions(range);
                     store.sales().get_cogs(range);
-                    store.expenses().get_expenses(range);
+                    store.expenses().get_expenses(range, Access(store).actor());
                 });
     }
     measure(QStringLiteral("get_transaction_items"), n,

@@ -84,7 +84,8 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
     report.sales = store.sales().get_transactions_page(range, std::nullopt, SALES_PAGE);
     report.refunds = store.refunds().get_refunds(range);
     report.totals.lines_at_today_cost = store.sales().count_lines_at_today_cost(range);
-    report.expenses = store.expenses().get_expenses(range);
+    // The expense book itself is the owner's (ExpenseBook::get_expenses): the books carry its sum.
+    report.totals.expenses = store.expenses().total(range);
 
     report.step = from.daysTo(to) + 1 > LONGEST_BY_DAY ? BooksStep::Month : BooksStep::Day;
     Buckets buckets(from, to, report.step);
@@ -120,8 +121,6 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
             point->gross -= refund.before_vat() - refund.cost;
         }
     }
-    for (const ExpenseRow& expense : report.expenses)
-        totals.expenses += expense.amount;
     report.points = buckets.take();
     return report;
 }

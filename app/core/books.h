@@ -66,7 +66,6 @@ struct BooksReport {
     std::vector<BooksPoint> points;     // every day (or month) of the range, oldest first
     std::vector<TransactionRow> sales;  // the newest SALES_PAGE of them, newest first
     std::vector<RefundRow> refunds;     // newest first
-    std::vector<ExpenseRow> expenses;   // newest first
 
     // Reads all of it before returning; throws StoreError when the store fails.
     static BooksReport read(Store& store, const QDate& from, const QDate& to);

@@ -15,10 +15,12 @@ Cart::AddResult Cart::add(const ProductRow& product)
             if (line.quantity >= MAX_QUANTITY)
                 return AddResult::AtLimit;
             ++line.quantity;
+            lines_changed();
             return AddResult::Increased;
         }
     }
     _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1});
+    lines_changed();
     return AddResult::Added;
 }
 
@@ -26,20 +28,23 @@ bool Cart::set_quantity(int index, std::int64_t quantity)
 {
     if (index < 0 || index >= size() || quantity < 1 || quantity > MAX_QUANTITY)
         return false;
-    _lines[std::size_t(index)].quantity = quantity;
-    keep_discount_within_subtotal();
+    if (_lines[std::size_t(index)].quantity != quantity) {
+        _lines[std::size_t(index)].quantity = quantity;
+        lines_changed();
+    }
     return true;
 }
 
-void Cart::set_discount(double baht)
+void Cart::set_discount(double baht, std::optional<Approval> approval)
 {
-    _discount = baht;
-    keep_discount_within_subtotal();
+    _discount = std::min(baht, subtotal());
+    _discount_approval = std::move(approval);
 }
 
-void Cart::keep_discount_within_subtotal()
+void Cart::lines_changed()
 {
     _discount = std::min(_discount, subtotal());
+    _discount_approval.reset();
 }
 
 bool Cart::remove(int index)
@@ -47,7 +52,7 @@ bool Cart::remove(int index)
     if (index < 0 || index >= size())
         return false;
     _lines.erase(_lines.begin() + index);
-    keep_discount_within_subtotal();
+    lines_changed();
     return true;
 }
 
@@ -55,6 +60,7 @@ void Cart::clear()
 {
     _lines.clear();
     _discount = 0.0;
+    _discount_approval.reset();
     _sale_key = new_sale_key();
 }
 

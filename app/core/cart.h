@@ -3,6 +3,7 @@
 // discount in baht. Name and price are captured when a line is made; later changes in
 // the catalogue do not reach a sale already being rung up.
 
+#include "core/actor.h"
 #include "core/store/records.h"
 
 #include <cstdint>
@@ -52,18 +53,24 @@ public:
     double subtotal() const;
     double discount() const { return _discount; }
     // The discount never exceeds the subtotal: lines removed or made fewer later take it
-    // down with them.
-    void set_discount(double baht);
+    // down with them. `approval` is the owner's, for this discount on these lines.
+    void set_discount(double baht, std::optional<Approval> approval = std::nullopt);
+    // The owner's approval of the discount as it stands on the lines as they stand: a line
+    // added, changed or removed, or another discount, drops it, so that what the owner
+    // approved for one cart never lets through the discount of another.
+    const std::optional<Approval>& discount_approval() const { return _discount_approval; }
     // Subtotal less discount, never below 0.
     double payable() const;
 
 private:
     std::vector<CartLine> _lines;
     double _discount = 0.0;
+    std::optional<Approval> _discount_approval;
     QString _sale_key = new_sale_key();
 
     static QString new_sale_key();
-    void keep_discount_within_subtotal();
+    // After every change of the lines.
+    void lines_changed();
 };
 
 } // namespace kestrova

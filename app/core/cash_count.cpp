@@ -12,6 +12,10 @@ void CashCount::set_quantity(std::size_t denomination, std::int64_t quantity)
 {
     if (quantity < 0)
         throw std::invalid_argument("A count of notes or coins cannot be below 0");
+    // More of one denomination than MAX_AMOUNT is worth is no drawer, and the total of such
+    // counts could not be added up in satang.
+    if (quantity > std::int64_t(MAX_AMOUNT) * 100 / DENOMINATIONS.at(denomination).satang)
+        throw std::invalid_argument("A count of notes or coins worth more than the most any amount may be");
     _quantities.at(denomination) = quantity;
 }
 
@@ -47,7 +51,8 @@ std::optional<CashCount> CashCount::from_text(const QString& text)
         const QStringList pair = parts[qsizetype(i)].split(QLatin1Char(':'));
         bool ok = false;
         const qint64 quantity = pair.size() == 2 ? pair[1].toLongLong(&ok) : 0;
-        if (!ok || quantity < 0 || pair[0] != denomination_text(DENOMINATIONS[i]))
+        if (!ok || quantity < 0 || quantity > std::int64_t(MAX_AMOUNT) * 100 / DENOMINATIONS[i].satang
+            || pair[0] != denomination_text(DENOMINATIONS[i]))
             return std::nullopt;
         count._quantities[i] = quantity;
     }

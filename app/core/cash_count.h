@@ -27,7 +27,7 @@ inline constexpr std::array<Denomination, 11> DENOMINATIONS = {{
 class CashCount {
 public:
     std::int64_t quantity(std::size_t denomination) const { return _quantities.at(denomination); }
-    // Throws std::invalid_argument for a count below 0.
+    // Throws std::invalid_argument for a count below 0, or one worth more than MAX_AMOUNT.
     void set_quantity(std::size_t denomination, std::int64_t quantity);
 
     std::int64_t total_satang() const;

@@ -45,8 +45,12 @@ QString numpad_apply(const QString& field_text, const QString& key)
     if (digits.size() < 3)
         digits.insert(0, 3 - digits.size(), U'0');
     const std::size_t whole = digits.size() - 2;
-    return QString::fromStdU32String(digits.substr(0, whole)) + QLatin1Char('.')
+    const QString text = QString::fromStdU32String(digits.substr(0, whole)) + QLatin1Char('.')
         + QString::fromStdU32String(digits.substr(whole));
+    const std::optional<double> amount = parse_plain_amount(text);
+    if (amount && !amount_in_range(*amount))
+        return field_text;
+    return text;
 }
 
 std::optional<double> read_received(const QString& field_text)

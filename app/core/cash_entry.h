@@ -13,8 +13,11 @@ namespace kestrova {
 // 20, 50, 100, 500 and 1000.
 std::vector<double> suggest_amounts(double total);
 
-// The received field's new text after one keypad key ("0"-"9", "00", "⌫").
+// The received field's new text after one keypad key ("0"-"9", "00", "⌫"). A key that would
+// take the amount above MAX_AMOUNT leaves the text as it was.
 QString numpad_apply(const QString& field_text, const QString& key);
+// The most characters the received field takes: MAX_AMOUNT with its satang and a few blanks.
+constexpr int RECEIVED_MAX_LENGTH = 16;
 
 // The received field's value: an empty text is 0, a plain decimal is its value, and
 // anything else is no number.

@@ -1,11 +1,15 @@
 #include "core/checkout.h"
 
 #include "core/cart.h"
+#include "core/cash_entry.h"
+#include "core/money.h"
 #include "core/console.h"
 #include "core/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
+
+#include <cmath>
 
 namespace kestrova {
 
@@ -16,9 +20,30 @@ Checkout::Checkout(Store& store, QDir receipts_base)
 {
 }
 
+void Checkout::check_amounts(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
+                             const ShopSettings& settings)
+{
+    // What the customer was asked to pay is what this cart, as it stands, comes to.
+    const SaleAmounts now = SaleAmounts::of(cart, settings);
+    const auto same = [](double a, double b) { return round_to(a, 2) == round_to(b, 2); };
+    if (!same(now.subtotal, amounts.subtotal) || !same(now.discount, amounts.discount) || !same(now.tax, amounts.tax)
+        || !same(now.total, amounts.total))
+        throw SaleRefused(SaleRefused::Why::CartChanged,
+                          QStringLiteral("The cart changed after its total of %1 was worked out").arg(format_2f(amounts.total)));
+    if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total))
+        throw SaleRefused(SaleRefused::Why::TooLarge, QStringLiteral("A sale of %1 is more than the most one sale may be (%2)")
+                                                          .arg(format_2f(amounts.subtotal), format_2f(MAX_AMOUNT)));
+    if (payment == PaymentType::Cash && (!amount_in_range(received) || !covers_total(received, amounts.total)))
+        throw SaleRefused(SaleRefused::Why::BadReceived,
+                          QStringLiteral("Cash received of %1 is not an amount from the total %2 to %3")
+                              .arg(std::isfinite(received) ? format_2f(received) : QStringLiteral("(no number)"),
+                                   format_2f(amounts.total), format_2f(MAX_AMOUNT)));
+}
+
 CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                                  const ShopSettings& settings, const Actor& actor)
 {
+    check_amounts(cart, amounts, payment, received, settings);
     NewTransaction tx;
     tx.subtotal = amounts.subtotal;
     tx.discount = amounts.discount;
@@ -41,7 +66,9 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
         receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
     }
 
-    const StoredSale stored = _store.sales().save_transaction(tx, items, actor);
+    Actor seller = actor;
+    seller.approval = cart.discount_approval();
+    const StoredSale stored = _store.sales().save_transaction(tx, items, seller);
     if (stored.already_stored)
         return stored_sale(stored, settings);
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 namespace kestrova {
@@ -22,6 +23,24 @@ class Cart;
 class Store;
 struct ShopSettings;
 struct StoredSale;
+
+// A sale the checkout will not store, with why for the cashier.
+class SaleRefused : public std::runtime_error {
+public:
+    enum class Why {
+        CartChanged,     // the amounts were worked out for another state of the cart
+        TooLarge,        // the total is above MAX_AMOUNT
+        BadReceived,     // cash received that is no amount, short of the total or above MAX_AMOUNT
+    };
+
+    SaleRefused(Why why, const QString& message)
+        : std::runtime_error(message.toStdString())
+        , why(why)
+    {
+    }
+
+    Why why;
+};
 
 // A sale that is in the store.
 struct CompletedSale {
@@ -56,11 +75,17 @@ public:
     // the sale could not be stored; nothing of it is then in the store, unless the
     // connection was lost while it committed. Paying the same cart again is then safe: the
     // sale is stored under the cart's key once, and a retry finds it (stored_before).
-    // `actor` sells: the one signed in, with the owner's approval of the cart's discount.
+    // `actor` sells: the one signed in. The owner's approval the sale carries is the cart's
+    // own (see Cart::discount_approval), never one the actor brings along: a discount above
+    // the limit on a cart changed since it was approved is refused (PermissionRefused),
+    // to be approved again. Throws SaleRefused, storing nothing, when `amounts` are not the
+    // cart's or `received` is no amount the sale can take.
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                            const ShopSettings& settings, const Actor& actor);
 
 private:
+    static void check_amounts(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
+                              const ShopSettings& settings);
     // The sale `stored` as the store holds it, for a cart whose sale an earlier try stored.
     CompletedSale stored_sale(const StoredSale& stored, const ShopSettings& settings);
     // Builds the sale's receipt and writes its file; a failure is noted in the sale, as it

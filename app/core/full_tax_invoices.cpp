@@ -1,8 +1,10 @@
 #include "core/full_tax_invoices.h"
 
+#include "core/authorize.h"
 #include "core/console.h"
 #include "core/receipt.h"
 #include "core/shop_settings.h"
+#include "core/store/audit_book.h"
 #include "core/store/invoice_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
@@ -15,12 +17,20 @@ FullTaxInvoices::FullTaxInvoices(Store& store, QDir receipts_base)
 {
 }
 
-std::optional<IssuedInvoice> FullTaxInvoices::copy_of(std::int64_t sale_id, const ShopSettings& settings)
+std::optional<IssuedInvoice> FullTaxInvoices::copy_of(std::int64_t sale_id, const ShopSettings& settings,
+                                                     const Actor& actor)
 {
+    // An invoice never changes once issued: read apart from the record, it is the same one.
     const std::optional<FullTaxInvoiceRow> invoice = _store.invoices().full_invoice_of(sale_id);
     if (!invoice)
         return std::nullopt;
-    return document(*invoice, settings, true);
+    return _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::ReprintTaxInvoice});
+        IssuedInvoice copy = document(db, *invoice, settings, true);
+        AuditBook::record(db, who, QStringLiteral("reprint_tax_invoice"),
+                          QStringLiteral("full %1, sale #%2").arg(full_invoice_number(invoice->invoice_no)).arg(sale_id));
+        return copy;
+    });
 }
 
 void FullTaxInvoices::check_shop(const ShopSettings& settings)
@@ -33,12 +43,13 @@ void FullTaxInvoices::check_shop(const ShopSettings& settings)
     }
 }
 
-IssuedInvoice FullTaxInvoices::document(const FullTaxInvoiceRow& invoice, const ShopSettings& settings, bool copy)
+IssuedInvoice FullTaxInvoices::document(SqlDatabase& db, const FullTaxInvoiceRow& invoice, const ShopSettings& settings,
+                                        bool copy)
 {
     IssuedInvoice issued;
     issued.invoice = invoice;
-    const std::optional<TransactionRow> sale = _store.sales().get_transaction(invoice.sale_id);
-    const std::vector<TransactionItemRow> items = _store.sales().get_transaction_items(invoice.sale_id);
+    const std::optional<TransactionRow> sale = SalesBook::read_transaction(db, invoice.sale_id, false);
+    const std::vector<TransactionItemRow> items = SalesBook::read_items(db, invoice.sale_id);
     issued.lines = full_tax_invoice_lines(settings, invoice, sale.value_or(TransactionRow{}), items, copy);
     issued.text = receipt_text(issued.lines);
     return issued;
@@ -52,7 +63,7 @@ IssuedInvoice FullTaxInvoices::issue(std::int64_t sale_id, const Buyer& buyer, c
     // The invoice is in the store from here on: what follows cannot undo it. The original's
     // file is written once; copies are only printed.
     try {
-        IssuedInvoice issued = document(invoice, settings, false);
+        IssuedInvoice issued = _store.read([&](SqlDatabase& db) { return document(db, invoice, settings, false); });
         issued.path = save_full_tax_invoice_to_file(issued.text, invoice.invoice_no, _receipts_base);
         return issued;
     } catch (const std::exception& e) {

@@ -16,6 +16,7 @@
 
 namespace kestrova {
 
+class SqlDatabase;
 class Store;
 struct ShopSettings;
 
@@ -39,10 +40,14 @@ public:
     IssuedInvoice issue(std::int64_t sale_id, const Buyer& buyer, const ShopSettings& settings,
                         const Actor& actor);
     // The sale's invoice again, marked as a copy, to print (no file); none when it has none.
-    std::optional<IssuedInvoice> copy_of(std::int64_t sale_id, const ShopSettings& settings);
+    // A copy needs the owner (Permission::ReprintTaxInvoice) and is on the record, written
+    // before the copy is handed back. Throws PermissionRefused.
+    std::optional<IssuedInvoice> copy_of(std::int64_t sale_id, const ShopSettings& settings, const Actor& actor);
 
 private:
-    IssuedInvoice document(const FullTaxInvoiceRow& invoice, const ShopSettings& settings, bool copy);
+    // The invoice's lines and text, its sale read inside the unit `db` is in.
+    static IssuedInvoice document(SqlDatabase& db, const FullTaxInvoiceRow& invoice, const ShopSettings& settings,
+                                  bool copy);
 
     Store& _store;
     QDir _receipts_base;

@@ -256,10 +256,13 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);
-    if (sale.invoice_no) {
+    if (sale.invoice_no)
         add_tax_invoice_header(lines, settings, *sale.invoice_no);
+    // Right under the title, where a copy offered as the original is seen at once.
+    if (sale.copy)
+        lines.push_back(copy_mark());
+    if (sale.invoice_no)
         lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    }
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Receipt #") + tx_id, receipt_time(now)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Payment:"), sale.payment_type.toUpper()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
@@ -285,13 +288,15 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
 }
 
 std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, const TransactionRow& sale,
-                                              const std::vector<TransactionItemRow>& items)
+                                              const std::vector<TransactionItemRow>& items, bool copy)
 {
     std::vector<ReceiptItem> receipt_items;
     receipt_items.reserve(items.size());
     for (const TransactionItemRow& item : items)
         receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
-    return receipt_lines(settings, ReceiptSale::from(sale), receipt_items, stored_time(sale.date));
+    ReceiptSale receipt = ReceiptSale::from(sale);
+    receipt.copy = copy;
+    return receipt_lines(settings, receipt, receipt_items, stored_time(sale.date));
 }
 
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
@@ -378,7 +383,7 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
     lines.push_back(ReceiptLine::centred(QStringLiteral("ใบกำกับภาษี"), true));
     lines.push_back(ReceiptLine::centred(QStringLiteral("TAX INVOICE")));
-    lines.push_back(ReceiptLine::centred(copy ? QStringLiteral("สำเนา / COPY") : QStringLiteral("ต้นฉบับ / ORIGINAL")));
+    lines.push_back(copy ? copy_mark() : ReceiptLine::centred(QStringLiteral("ต้นฉบับ / ORIGINAL")));
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
     lines.push_back(ReceiptLine::text(QStringLiteral("Seller: ") + settings.store_name));
     add_text(lines, settings.store_address);

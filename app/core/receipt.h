@@ -40,6 +40,8 @@ struct ReceiptSale {
     std::optional<QString> tax_rate;
     // With a number, the receipt is an abbreviated tax invoice and carries its particulars.
     std::optional<std::int64_t> invoice_no;
+    // Printed again: the receipt says so (see copy_mark).
+    bool copy = false;
 
     static ReceiptSale from(const NewTransaction& tx, const StoredSale& stored);
     static ReceiptSale from(const TransactionRow& tx);
@@ -82,9 +84,9 @@ QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale
                            const std::vector<ReceiptItem>& items, const QDateTime& when);
 // The receipt of a stored sale as the customer got it: the sale's own date and time, lines,
 // amounts and VAT rate. The shop's name, address, phone and footer are today's settings,
-// as they are not stored with a sale.
+// as they are not stored with a sale. `copy` marks it as printed again.
 std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, const TransactionRow& sale,
-                                              const std::vector<TransactionItemRow>& items);
+                                              const std::vector<TransactionItemRow>& items, bool copy = false);
 // The lines of a refund's receipt, in the sale receipt's layout, stamped `when`.
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
                                               const std::vector<ReceiptItem>& items, const QDateTime& when);

@@ -37,4 +37,11 @@ struct ReceiptLine {
     bool operator==(const ReceiptLine&) const = default;
 };
 
+// The mark every document printed again carries near its head, in Thai and English
+// whatever the screens' language, as the original's particulars are.
+inline ReceiptLine copy_mark()
+{
+    return ReceiptLine::centred(QStringLiteral("สำเนา / COPY"), true);
+}
+
 } // namespace kestrova

@@ -23,6 +23,41 @@ QString signed_money(double amount)
     return format_money(rounded == 0 ? 0.0 : rounded);
 }
 
+namespace {
+
+void add_heading(std::vector<ReceiptLine>& lines, const ShopSettings& settings, const ShiftRow& shift,
+                 const QDateTime& printed_at)
+{
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(settings.store_name, true));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(t(QStringLiteral("shift_x_title")), true));
+    lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_till")), shift.till));
+    if (!shift.user_name.isEmpty())
+        lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_cashier")), shift.user_name));
+    lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_opened")), shift.opened_at));
+    lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_printed_at")),
+                                            printed_at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+}
+
+} // namespace
+
+std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report, const QDateTime& printed_at)
+{
+    if (!report.blind)
+        return shift_report_lines(settings, report.shift, report.movements, printed_at);
+    const ShiftFigures& f = report.shift.figures;
+    std::vector<ReceiptLine> lines;
+    add_heading(lines, settings, report.shift, printed_at);
+    lines.push_back(ReceiptLine::left_right(t(QStringLiteral("x_blind_sales")), QString::number(f.sales_count)));
+    lines.push_back(ReceiptLine::left_right(t(QStringLiteral("x_blind_refunds")), QString::number(f.refunds_count)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::text(t(QStringLiteral("x_blind_note"))));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    return lines;
+}
+
 std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const ShiftRow& shift,
                                             const std::vector<CashMovementRow>& movements, const QDateTime& printed_at,
                                             bool reprint)
@@ -37,7 +72,7 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
     else
         lines.push_back(ReceiptLine::centred(t(QStringLiteral("shift_x_title")), true));
     if (reprint)
-        lines.push_back(ReceiptLine::centred(t(QStringLiteral("shift_reprint"))));
+        lines.push_back(copy_mark());
     lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_till")), shift.till));
     if (!shift.user_name.isEmpty())
         lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_cashier")), shift.user_name));

@@ -17,8 +17,12 @@ struct ShopSettings;
 // A difference as shown: "+0.25", "-0.25", "0.00".
 QString signed_money(double amount);
 
+// `reprint` marks a Z report printed again as a copy.
 std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const ShiftRow& shift,
                                             const std::vector<CashMovementRow>& movements, const QDateTime& printed_at,
                                             bool reprint = false);
+// The X report as whoever asked may see it: a blind one names the shift and counts its
+// sales and refunds, and says the money figures are the owner's.
+std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report, const QDateTime& printed_at);
 
 } // namespace kestrova

@@ -43,6 +43,9 @@ const std::vector<SettingKey>& setting_keys()
         // PIN, and the idle minutes after which the till locks (0: never).
         {"discount_limit", "0"},
         {"idle_lock_minutes", "5"},
+        // The most cash (baht) a cashier takes out of the drawer at once without an owner's
+        // PIN: 0, every cash-out, until the owner sets a limit that suits the shop.
+        {"cash_out_limit", "0"},
     };
     return keys;
 }
@@ -122,6 +125,7 @@ ShopSettings ShopSettings::from(const SettingsMap& stored)
     const std::optional<double> limit = parse_decimal(read(stored, "discount_limit"));
     s.discount_limit = limit && *limit >= 0 ? *limit : 0.0;
     s.idle_lock_minutes = read_int(stored, "idle_lock_minutes", 0, 24 * 60);
+    s.cash_out_limit = read_limit(read(stored, "cash_out_limit"));
     return s;
 }
 
@@ -225,6 +229,7 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
         {QStringLiteral("drawer_pin"), QString::number(printer.drawer_pin)},
         {QStringLiteral("discount_limit"), shortest_decimal(discount_limit)},
         {QStringLiteral("idle_lock_minutes"), QString::number(idle_lock_minutes)},
+        {QStringLiteral("cash_out_limit"), shortest_decimal(cash_out_limit)},
     };
     SettingsMap chosen;
     for (const QString& key : keys) {
@@ -256,6 +261,13 @@ QStringList printer_setting_keys()
 QStringList access_setting_keys()
 {
     return {QStringLiteral("discount_limit"), QStringLiteral("idle_lock_minutes")};
+}
+
+double read_limit(const QString& stored)
+{
+    // A limit nobody can read, or one beyond any amount, lets nothing through alone.
+    const std::optional<double> limit = parse_decimal(stored);
+    return limit && amount_in_range(*limit) ? *limit : 0.0;
 }
 
 UnreadableVatRate::UnreadableVatRate(const QString& stored_text)

@@ -46,6 +46,7 @@ struct ShopSettings {
     QString pos_registration;     // the number the Revenue Department gave this machine
     double discount_limit = 0.0;  // baht a cashier may give off a sale without an owner's PIN
     int idle_lock_minutes = 5;    // the till locks after this long untouched (0: never)
+    double cash_out_limit = 0.0;  // baht a cashier may take out of the drawer at once without an owner's PIN
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -83,6 +84,9 @@ QStringList printer_setting_keys();
 
 // The keys of who may do what, saved together on the settings page's users section.
 QStringList access_setting_keys();
+
+// An owner's limit in baht as stored: 0 when it is no amount from 0 to MAX_AMOUNT.
+double read_limit(const QString& stored);
 
 // The message of a VAT rate that cannot be read, for the person who must correct it.
 class UnreadableVatRate : public std::runtime_error {

@@ -108,7 +108,8 @@ int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to
                                 const Actor& actor)
 {
     const Authorized who = allowed(store, actor);
-    std::vector<ExpenseRow> expenses = store.expenses().get_expenses(whole_days(from, to));
+    std::vector<ExpenseRow> expenses =
+        store.read([&](SqlDatabase& db) { return ExpenseBook::read_expenses(db, whole_days(from, to)); });
     std::reverse(expenses.begin(), expenses.end());   // oldest first, as a ledger reads
     CsvWriter csv(file, {2});
     csv.row({QStringLiteral("date"), QStringLiteral("category"), QStringLiteral("amount"), QStringLiteral("note")});

@@ -1,5 +1,6 @@
 #include "ui/cash_dialog.h"
 
+#include "core/cash_entry.h"
 #include "core/money.h"
 #include "core/translation.h"
 #include "ui/click_only_button.h"
@@ -61,6 +62,7 @@ CashDialog::CashDialog(Purpose purpose, const QString& note, QWidget* parent)
     _amount->setFont(sized_font(_amount->font(), 16));
     _amount->setAlignment(Qt::AlignRight);
     _amount->setMinimumHeight(40);
+    _amount->setMaxLength(RECEIVED_MAX_LENGTH);
     layout->addWidget(_amount);
 
     _reason = new QLineEdit(this);
@@ -98,9 +100,12 @@ void CashDialog::_confirm()
 {
     const std::optional<double> amount = parse_plain_amount(_amount->text());
     const bool is_float = _purpose == Purpose::OpeningFloat;
-    const bool good = amount && round_to(*amount, 2) == *amount && *amount < 1e9 && (is_float ? *amount >= 0 : *amount > 0);
+    const bool too_large = amount && *amount > MAX_AMOUNT;
+    const bool good = amount && !too_large && round_to(*amount, 2) == *amount && (is_float ? *amount >= 0 : *amount > 0);
     QString error;
-    if (!good)
+    if (too_large)
+        error = t(QStringLiteral("cash_amount_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}});
+    else if (!good)
         error = t(is_float ? QStringLiteral("float_invalid") : QStringLiteral("cash_amount_invalid"));
     else if (_purpose == Purpose::CashOut && _reason->text().trimmed().isEmpty())
         error = t(QStringLiteral("cash_reason_required"));

@@ -15,6 +15,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrova {
 
 namespace {
@@ -72,7 +74,9 @@ QWidget* CloseShiftDialog::_build_count_page()
         // A plain field of digits: a scanner's burst into it is caught like anywhere else.
         auto* field = new QLineEdit(page);
         field->setObjectName(field_name(d));
-        field->setValidator(new QIntValidator(0, 99999, field));
+        // No more of one denomination than MAX_AMOUNT is worth (CashCount refuses more).
+        const int most = int(std::min<std::int64_t>(99999, std::int64_t(MAX_AMOUNT) * 100 / d.satang));
+        field->setValidator(new QIntValidator(0, most, field));
         field->setPlaceholderText(QStringLiteral("0"));
         field->setMinimumWidth(90);
         field->setAlignment(Qt::AlignRight);
@@ -86,10 +90,25 @@ QWidget* CloseShiftDialog::_build_count_page()
     layout->addLayout(grid);
     _counted_total = result_label(QStringLiteral("counted_total"), page, 14);
     layout->addWidget(_counted_total);
+    _count_error = new QLabel(page);
+    _count_error->setObjectName(QStringLiteral("count_error"));
+    _count_error->setWordWrap(true);
+    _count_error->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
+    _count_error->hide();
+    layout->addWidget(_count_error);
     auto* confirm = click_only_button(QStringLiteral("confirm_count_btn"), t(QStringLiteral("btn_confirm_count")), page);
     confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: #c0392b; color: white; border-radius: 6px; font-weight: bold; }"));
-    connect(confirm, &QPushButton::clicked, this, [this] { emit count_confirmed(count()); });
+    connect(confirm, &QPushButton::clicked, this, [this] {
+        const CashCount counted = count();
+        if (!amount_in_range(counted.total())) {
+            _count_error->setText(t(QStringLiteral("close_count_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+            _count_error->show();
+            return;
+        }
+        _count_error->hide();
+        emit count_confirmed(counted);
+    });
     auto* cancel = click_only_button(QStringLiteral("count_cancel_btn"), t(QStringLiteral("btn_cancel")), page);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout();

@@ -42,6 +42,7 @@ private:
     QStackedWidget* _pages = nullptr;
     std::array<QLineEdit*, DENOMINATIONS.size()> _fields{};
     QLabel* _counted_total = nullptr;
+    QLabel* _count_error = nullptr;
     QLabel* _result_title = nullptr;
     QLabel* _result_expected = nullptr;
     QLabel* _result_counted = nullptr;

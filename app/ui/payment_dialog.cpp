@@ -36,6 +36,11 @@ QString change_style(const char* colour)
     return QStringLiteral("color: %1;").arg(QLatin1String(colour));
 }
 
+QString too_large_text()
+{
+    return t(QStringLiteral("pay_received_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}});
+}
+
 } // namespace
 
 PaymentDialog::PaymentDialog(PaymentType payment, double total, const ShopSettings& settings, QWidget* parent)
@@ -107,6 +112,7 @@ void PaymentDialog::_build_cash_ui()
     _recv_input->setFont(sized_font(_recv_input->font(), 18));
     _recv_input->setMinimumHeight(48);
     _recv_input->setAlignment(Qt::AlignRight);
+    _recv_input->setMaxLength(RECEIVED_MAX_LENGTH);
     connect(_recv_input, &QLineEdit::textChanged, this, [this] { _update_change(); });
     layout->addWidget(_recv_input);
 
@@ -221,6 +227,12 @@ void PaymentDialog::_update_change()
         _change_lbl->setText(prefix + baht_spaced(0.0));
         return;
     }
+    if (*received > MAX_AMOUNT) {
+        // No change is handed back from an amount no sale takes.
+        _change_lbl->setText(prefix + baht_spaced(0.0));
+        _change_lbl->setStyleSheet(change_style(RED));
+        return;
+    }
     _change_lbl->setText(prefix + baht_spaced(std::max(0.0, *received - _total)));
     _change_lbl->setStyleSheet(change_style(covers_total(*received, _total) ? GREEN : RED));
 }
@@ -228,6 +240,10 @@ void PaymentDialog::_update_change()
 void PaymentDialog::_confirm_cash()
 {
     const double received = read_received(_recv_input->text()).value_or(0.0);
+    if (received > MAX_AMOUNT) {
+        MessageBox::warning(this, t(QStringLiteral("pay_title")), too_large_text());
+        return;
+    }
     if (!covers_total(received, _total)) {
         MessageBox::warning(this, t(QStringLiteral("pay_insufficient_title")), t(QStringLiteral("pay_insufficient")));
         return;

@@ -5,12 +5,14 @@
 #include "core/console.h"
 #include "core/backups.h"
 #include "core/money.h"
+#include "core/permission_refused.h"
 #include "core/printing/receipt_printer.h"
 #include "core/sale_amounts.h"
 #include "core/shop_settings.h"
 #include "core/shop_context.h"
 #include "core/store/catalogue.h"
 #include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/cart_model.h"
@@ -235,6 +237,12 @@ QVBoxLayout* POSScreen::_build_cart_column()
     rule->setFrameShape(QFrame::HLine);
     totals_layout->addWidget(rule);
     std::tie(lbl_total, _row_total_lbl) = _total_row(totals_layout, QStringLiteral("lbl_total"), true);
+    discount_note = new QLabel(totals);
+    discount_note->setObjectName(QStringLiteral("discount_note"));
+    discount_note->setWordWrap(true);
+    discount_note->setStyleSheet(QStringLiteral("QLabel { color: #873600; font-weight: bold; }"));
+    discount_note->hide();
+    totals_layout->addWidget(discount_note);
     right->addWidget(totals);
 
     disc_btn = new QPushButton(this);
@@ -469,6 +477,27 @@ void POSScreen::_update_totals()
     lbl_subtotal->setText(baht_spaced(_cart.subtotal()));
     lbl_discount->setText(baht_spaced(_cart.discount()));
     lbl_total->setText(baht_spaced(_cart.payable()));
+    _show_discount_state();
+}
+
+void POSScreen::_show_discount_state()
+{
+    bool needs_owner = false;
+    double limit = 0.0;
+    // Read only with a discount, which most sales have none of: a scan costs no settings read.
+    if (_cart.discount() > 0 && !_cart.discount_approval() && !_shop.access.may(Permission::DiscountAboveLimit)) {
+        run_action(this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"), [&] {
+            limit = _shop.store.settings().load().discount_limit;
+            needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
+        }, false);
+    }
+    if (needs_owner) {
+        // An amount is never broken between the sign and its figures.
+        const auto whole = [](double amount) { return baht_spaced(amount).replace(QLatin1Char(' '), QChar(0x00A0)); };
+        discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
+                                 {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
+    }
+    discount_note->setVisible(needs_owner);
 }
 
 void POSScreen::_set_discount()
@@ -478,14 +507,17 @@ void POSScreen::_set_discount()
     input->setAttribute(Qt::WA_DeleteOnClose);
     input->setInputMode(QInputDialog::DoubleInput);
     input->setWindowTitle(t(QStringLiteral("pos_discount")));
-    input->setLabelText(t(QStringLiteral("pos_discount")) + QStringLiteral(" (THB):"));
-    input->setDoubleRange(0.0, _cart.subtotal());
+    // Never more than the sale, nor than any amount may be: the box says how much at most.
+    const double most = std::min(_cart.subtotal(), MAX_AMOUNT);
+    input->setLabelText(t(QStringLiteral("pos_discount")) + QStringLiteral(" (THB):\n")
+                        + t(QStringLiteral("pos_discount_at_most"), {{"max", baht_spaced(most)}}));
+    input->setDoubleRange(0.0, most);
     input->setDoubleDecimals(2);
     input->setDoubleValue(_cart.discount());
     connect(input, &QInputDialog::doubleValueSelected, this, [this](double value) {
+        // The approval is the cart's, for this discount on these lines (see Cart::discount_approval).
         const auto give = [this, value](std::optional<Approval> approval) {
-            _cart.set_discount(value);
-            _discount_approval = std::move(approval);
+            _cart.set_discount(value, std::move(approval));
             _update_totals();
         };
         if (_shop.access.may(Permission::DiscountAboveLimit)) {
@@ -613,9 +645,14 @@ void POSScreen::_checkout(PaymentType payment)
             return;
         }
         const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
+        if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
+            MessageBox::warning(this, t(QStringLiteral("pos_cart")),
+                                t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+            return;
+        }
         if (payment == PaymentType::PromptPay && format_2f(amounts.total) == QLatin1String("0.00")) {
             // Nothing to pay: a code without an amount would let the customer pay any sum.
-            _complete_sale(payment, amounts, 0.0, settings);
+            _complete_sale(payment, amounts, 0.0, settings, nullptr);
             return;
         }
         auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
@@ -623,19 +660,49 @@ void POSScreen::_checkout(PaymentType payment)
         connect(dialog, &PaymentDialog::payment_confirmed, this,
                 [this, dialog, payment, amounts, settings](double received) {
                     // Closed only once the sale is stored: a failure keeps the amount typed.
-                    if (_complete_sale(payment, amounts, received, settings))
-                        dialog->accept();
+                    _complete_sale(payment, amounts, received, settings, dialog);
                 });
         dialog->open();
     });
 }
 
-bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
-                               const ShopSettings& settings)
+void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                             const ShopSettings& settings, QDialog* payment_dialog)
+{
+    const QPointer<QDialog> dialog = payment_dialog;
+    const bool had_dialog = payment_dialog != nullptr;
+    const QString what = t(QStringLiteral("perm_discount_of"), {{"discount", baht_spaced(_cart.discount())},
+                                                                 {"subtotal", baht_spaced(_cart.subtotal())},
+                                                                 {"limit", baht_spaced(settings.discount_limit)}});
+    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access, {Permission::DiscountAboveLimit},
+              what, [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+                  // Approved for the discount as it stands on the lines as they stand.
+                  _cart.set_discount(_cart.discount(), approval);
+                  _update_totals();
+                  if (!had_dialog || dialog)
+                      _complete_sale(payment, amounts, received, settings, dialog);
+              });
+}
+
+void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
+                               const ShopSettings& settings, QDialog* payment_dialog)
 {
     CompletedSale sale;
     try {
-        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor(_discount_approval));
+        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor());
+    } catch (const PermissionRefused& refusal) {
+        const bool discount = refusal.why == PermissionRefused::Why::NeedsOwner
+            && refusal.permissions == Permissions{Permission::DiscountAboveLimit};
+        if (discount) {
+            // The cart changed after the owner approved its discount, or nobody approved it:
+            // the owner sees the discount as it stands now, before the money is taken.
+            _approve_discount_at_payment(payment, amounts, received, settings, payment_dialog);
+            return;
+        }
+        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
+        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
+                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
+        return;
     } catch (const std::exception& e) {
         // The cart, the discount and what was typed stay: the same sale can be taken again,
         // and is stored once under the cart's key even when the lost commit had stored it.
@@ -649,7 +716,7 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
                                            : QStringLiteral("pos_sale_not_saved_title")),
                              t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
                                {{"error", explain_failure(e)}}));
-        return false;
+        return;
     }
     QString extra;
     if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
@@ -659,12 +726,12 @@ bool POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
     if (sale.receipt_error)
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
-    _discount_approval.reset();
     _refresh_cart();
+    if (payment_dialog)
+        payment_dialog->accept();
     _show_sale_banner(sale, extra);
     _load_quick_products();
     _print_after_sale(sale, settings);
-    return true;
 }
 
 void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extra)
@@ -698,10 +765,15 @@ void POSScreen::_print_after_sale(const CompletedSale& sale, const ShopSettings&
 
 void POSScreen::_open_drawer()
 {
-    run_action(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), [&] {
-        _shop.printer.set_settings(_shop.store.settings().load().printer);
-        _print_jobs[_shop.printer.open_drawer()] = 0;
-    });
+    // Opened without a sale: the owner's to allow, and on the record before the drawer moves.
+    // A till without a printer has no drawer to open: the printer says so, and nothing is recorded.
+    act(this, _shop.access, {QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), QString()},
+        [this](const Actor& actor) {
+            _shop.printer.set_settings(_shop.store.settings().load().printer);
+            if (_shop.printer.is_set_up())
+                _shop.store.shifts().open_drawer(actor);
+            _print_jobs[_shop.printer.open_drawer()] = 0;
+        });
 }
 
 void POSScreen::_on_printed(const PrintResult& result)

@@ -17,6 +17,7 @@
 #include <map>
 #include <utility>
 
+class QDialog;
 class QGridLayout;
 class QKeyEvent;
 class QLabel;
@@ -98,14 +99,22 @@ private:
     void _on_printed(const PrintResult& result);
     void _show_backup_warning();
 
+    // A discount above the cashier's limit that the owner has not approved for the cart as
+    // it stands: said under the totals, for the owner to approve at payment.
+    void _show_discount_state();
+
     void _checkout(PaymentType payment);
-    // Stores the sale; false (the cashier told why, nothing changed) when it cannot be.
-    bool _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings);
+    // Stores the sale, then closes `payment_dialog` (when there is one). When it cannot be
+    // stored, the cashier is told why and nothing changes; a discount the owner must
+    // approve again is asked for on the spot, and the sale is stored once approved.
+    void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings,
+                        QDialog* payment_dialog);
+    // The owner's prompt for the cart's discount at payment; the sale goes on once approved.
+    void _approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                      const ShopSettings& settings, QDialog* payment_dialog);
 
     ShopContext& _shop;
     Cart _cart;
-    // The owner's approval of the cart's discount, for its one sale.
-    std::optional<Approval> _discount_approval;
     ScanGate* _gate = nullptr;
     QStringList _waiting_scans;
     std::optional<CompletedSale> _last_sale;
@@ -130,6 +139,7 @@ private:
     QLabel* lbl_subtotal = nullptr;
     QLabel* lbl_discount = nullptr;
     QLabel* lbl_total = nullptr;
+    QLabel* discount_note = nullptr;
     QLabel* _row_subtotal_lbl = nullptr;
     QLabel* _row_discount_lbl = nullptr;
     QLabel* _row_total_lbl = nullptr;

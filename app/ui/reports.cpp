@@ -9,6 +9,7 @@
 #include "core/permission_refused.h"
 #include "core/printing/receipt_printer.h"
 #include "core/receipt.h"
+#include "core/reprints.h"
 #include "core/shop_settings.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
@@ -432,8 +433,9 @@ void ReportsScreen::_build_expenses_tab()
     exp_amount = new QDoubleSpinBox(box);
     exp_amount->setObjectName(QStringLiteral("exp_amount"));
     exp_amount->setMinimumHeight(28);
-    exp_amount->setRange(0, 9999999);
+    exp_amount->setRange(0, MAX_AMOUNT);
     exp_amount->setDecimals(2);
+    exp_amount->setToolTip(t(QStringLiteral("exp_amount_at_most"), {{"max", baht_spaced(MAX_AMOUNT)}}));
     exp_amount->setPrefix(QStringLiteral("฿ "));
     form->addRow(t(QStringLiteral("rep_form_amount")), exp_amount);
 
@@ -455,7 +457,32 @@ void ReportsScreen::_build_expenses_tab()
     form->addRow(save_button);
     layout->addWidget(box);
 
-    auto* listing_layout = new QVBoxLayout();
+    // The book itself is the owner's: a cashier sees it only once an owner gives a PIN for it.
+    auto* book_layout = new QVBoxLayout();
+    expenses_locked = new QWidget(tab);
+    expenses_locked->setObjectName(QStringLiteral("expenses_locked"));
+    auto* locked_layout = new QVBoxLayout(expenses_locked);
+    auto* locked_text = new QLabel(t(QStringLiteral("exp_book_owners")), expenses_locked);
+    locked_text->setObjectName(QStringLiteral("expenses_locked_text"));
+    locked_text->setWordWrap(true);
+    locked_layout->addWidget(locked_text);
+    show_expenses = new QPushButton(t(QStringLiteral("exp_show_book")), expenses_locked);
+    show_expenses->setObjectName(QStringLiteral("show_expenses"));
+    show_expenses->setMinimumHeight(32);
+    connect(show_expenses, &QPushButton::clicked, this, [this] {
+        ask_owner(this, _shop.access, {Permission::Expenses}, QString(), [this](const Approval& approval) {
+            run_action(this, QStringLiteral("Expenses"), QStringLiteral("rep_reload_failed"),
+                       [&] { _show_expense_book(_shop.access.actor(approval)); });
+        });
+    });
+    locked_layout->addWidget(show_expenses, 0, Qt::AlignLeft);
+    locked_layout->addStretch();
+    book_layout->addWidget(expenses_locked, 1);
+
+    expenses_listing = new QWidget(tab);
+    expenses_listing->setObjectName(QStringLiteral("expenses_listing"));
+    auto* listing_layout = new QVBoxLayout(expenses_listing);
+    listing_layout->setContentsMargins(0, 0, 0, 0);
     listing_layout->setSpacing(8);
     listing_layout->addWidget(bold_label(t(QStringLiteral("rep_recorded_expenses")), 11, tab));
     expenses_table = new DataTableView(tab);
@@ -478,7 +505,8 @@ void ReportsScreen::_build_expenses_tab()
             _delete_expense(id, _shop.access.actor());
     });
     listing_layout->addWidget(expenses_table, 1);
-    layout->addLayout(listing_layout, 1);
+    book_layout->addWidget(expenses_listing, 1);
+    layout->addLayout(book_layout, 1);
 
     tabs->addTab(tab, tab_title("rep_tab_expenses"));
 }
@@ -580,6 +608,21 @@ void ReportsScreen::_show_figures_allowed()
     tabs->setTabVisible(tabs->indexOf(audit_tab), user && user->role == Role::Owner);
 }
 
+DateRange ReportsScreen::report_range() const
+{
+    return whole_days(date_from->date(), date_to->date());
+}
+
+void ReportsScreen::_show_expense_book(const Actor& actor, std::optional<std::vector<ExpenseRow>> rows)
+{
+    // Read here with `actor` unless the refresh read them already: the store says who may.
+    if (!rows && (actor.approval || _shop.access.may(Permission::Expenses)))
+        rows = _shop.store.expenses().get_expenses(report_range(), actor);
+    expenses_model->set_rows(rows ? std::move(*rows) : std::vector<ExpenseRow>{});
+    expenses_listing->setVisible(rows.has_value());
+    expenses_locked->setVisible(!rows);
+}
+
 void ReportsScreen::forget_approval()
 {
     _profit_approved = false;
@@ -593,6 +636,9 @@ void ReportsScreen::refresh()
     // Everything is read before anything is shown: a failed read leaves the page as it was.
     BooksReport report = BooksReport::read(_shop.store, date_from->date(), date_to->date());
     const BooksTotals& totals = report.totals;
+    std::optional<std::vector<ExpenseRow>> expense_rows;
+    if (_shop.access.may(Permission::Expenses))
+        expense_rows = _shop.store.expenses().get_expenses(report_range(), _shop.access.actor());
 
     card_revenue->set_value(baht_spaced(totals.revenue));
     card_vat->set_value(baht_spaced(totals.vat));
@@ -619,7 +665,7 @@ void ReportsScreen::refresh()
         }, false);
         return page;
     });
-    expenses_model->set_rows(std::move(report.expenses));
+    _show_expense_book(_shop.access.actor(), expense_rows);
 
     if (tabs->isTabVisible(tabs->indexOf(audit_tab)))
         audit_model->set_rows(_shop.store.audit().get_entries());
@@ -672,7 +718,7 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
         auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), shown, items, refunds,
                                                    invoice ? std::optional(invoice->invoice_no) : std::nullopt, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &TransactionDetailDialog::print_requested, this, [this, tx] { _reprint(tx); });
+        connect(dialog, &TransactionDetailDialog::print_requested, this, [this, tx, dialog] { _reprint(tx, dialog); });
         connect(dialog, &TransactionDetailDialog::full_invoice_requested, this,
                 [this, dialog](std::int64_t sale_id) { _full_invoice(sale_id, dialog); });
         connect(dialog, &TransactionDetailDialog::refund_requested, this,
@@ -681,15 +727,18 @@ void ReportsScreen::_view_sales_details(const TransactionRow& tx)
     });
 }
 
-void ReportsScreen::_reprint(const TransactionRow& tx)
+void ReportsScreen::_reprint(const TransactionRow& tx, QWidget* over)
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_print_failed"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        // The receipt as the customer got it: the sale's own time and VAT, as the detail shows.
-        const std::vector<TransactionItemRow> items = _shop.store.sales().get_transaction_items(tx.id);
-        _shop.printer.set_settings(settings.printer);
-        _print_jobs.insert(_shop.printer.print_receipt(stored_receipt_lines(settings, tx, items)));
-    });
+    const std::int64_t sale_id = tx.id;
+    // The receipt as the customer got it (the sale's own time and VAT, as the detail shows),
+    // marked as a copy and on the record; an abbreviated tax invoice's copy asks the owner.
+    act(over, _shop.access, {QStringLiteral("Reports"), QStringLiteral("rep_print_failed"), QString()},
+        [this, sale_id](const Actor& actor) {
+            const ShopSettings settings = _shop.store.settings().load();
+            const std::vector<ReceiptLine> lines = Reprints(_shop.store).receipt(sale_id, settings, actor);
+            _shop.printer.set_settings(settings.printer);
+            _print_jobs.insert(_shop.printer.print_receipt(lines));
+        });
 }
 
 void ReportsScreen::_on_printed(const PrintResult& result)
@@ -713,11 +762,17 @@ void ReportsScreen::_full_invoice(std::int64_t sale_id, TransactionDetailDialog*
 {
     run_action(detail, QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
-        FullTaxInvoices invoices(_shop.store, _shop.checkout.receipts_base());
-        // A sale has one invoice: asked again, it is printed again as a copy.
-        if (const std::optional<IssuedInvoice> copy = invoices.copy_of(sale_id, settings)) {
-            _shop.printer.set_settings(settings.printer);
-            _print_jobs.insert(_shop.printer.print_receipt(copy->lines));
+        // A sale has one invoice: asked again, it is printed again as a copy, which the owner
+        // allows and which is on the record.
+        if (_shop.store.invoices().full_invoice_of(sale_id)) {
+            act(detail, _shop.access, {QStringLiteral("Tax invoice"), QStringLiteral("fti_failed"), QString()},
+                [this, sale_id, settings](const Actor& actor) {
+                    FullTaxInvoices copies(_shop.store, _shop.checkout.receipts_base());
+                    if (const std::optional<IssuedInvoice> copy = copies.copy_of(sale_id, settings, actor)) {
+                        _shop.printer.set_settings(settings.printer);
+                        _print_jobs.insert(_shop.printer.print_receipt(copy->lines));
+                    }
+                });
             return;
         }
         try {
@@ -847,6 +902,8 @@ void ReportsScreen::retranslate_ui()
     tabs->setTabText(tabs->indexOf(z_tab), tab_title("rep_tab_z"));
     z_tab->retranslate_ui();
     show_profit->setText(t(QStringLiteral("rep_show_profit")));
+    show_expenses->setText(t(QStringLiteral("exp_show_book")));
+    expenses_locked->findChild<QLabel*>(QStringLiteral("expenses_locked_text"))->setText(t(QStringLiteral("exp_book_owners")));
     for (ReportCard* card : {card_revenue, card_vat, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count,
                              card_money_in})
         card->relabel();

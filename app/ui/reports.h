@@ -112,11 +112,18 @@ private:
     // the status line.
     void _refresh_from_user(bool box = false);
     void _refresh_best_products();
+    // The range of the dates shown, both days whole.
+    DateRange report_range() const;
+    // The expense book's list for `actor`, or, for whom the store will not show it, the
+    // word that it is the owner's with the button that asks for an owner's PIN. `rows`, when
+    // given, were read for the signed-in user already.
+    void _show_expense_book(const Actor& actor, std::optional<std::vector<ExpenseRow>> rows = std::nullopt);
     void _save_new_expense(const Actor& actor);
     void _delete_expense(std::int64_t expense_id, const Actor& actor);
     void _view_sales_details(const TransactionRow& tx);
-    // The sale's receipt on the printer again; a failure is told when the printer gives up.
-    void _reprint(const TransactionRow& tx);
+    // The sale's receipt on the printer again, as a copy; the owner's prompt and the failures
+    // over `over`. A printer's failure is told when it gives up.
+    void _reprint(const TransactionRow& tx, QWidget* over);
     void _on_printed(const PrintResult& result);
     void _open_refund(std::int64_t sale_id, TransactionDetailDialog* detail);
     void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
@@ -163,6 +170,9 @@ private:
     QComboBox* exp_category = nullptr;
     QDoubleSpinBox* exp_amount = nullptr;
     QLineEdit* exp_note = nullptr;
+    QWidget* expenses_listing = nullptr;
+    QWidget* expenses_locked = nullptr;
+    QPushButton* show_expenses = nullptr;
     DataTableView* expenses_table = nullptr;
     ExpensesModel* expenses_model = nullptr;
     RowButtonsDelegate* expense_buttons = nullptr;

@@ -12,6 +12,7 @@
 #include "ui/message_box.h"
 #include "ui/permission_gate.h"
 #include "ui/printer_settings_section.h"
+#include "ui/shift_settings_section.h"
 #include "ui/tax_invoice_settings_section.h"
 #include "ui/till_settings_section.h"
 #include "ui/user_action.h"
@@ -158,6 +159,8 @@ void SettingsScreen::_build_ui()
     users_section = new UsersSettingsSection(_shop, content);
     connect(users_section, &UsersSettingsSection::users_changed, this, &SettingsScreen::users_changed);
     column->addWidget(users_section);
+    shift_section = new ShiftSettingsSection(_shop, content);
+    column->addWidget(shift_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -199,6 +202,7 @@ void SettingsScreen::retranslate_ui()
     data_section->retranslate_ui();
     till_section->retranslate_ui();
     users_section->retranslate_ui();
+    shift_section->retranslate_ui();
     _show_rate_warning();
 }
 
@@ -246,6 +250,7 @@ void SettingsScreen::_load()
     printer_section->load(settings.printer);
     data_section->load(settings);
     users_section->load(settings);
+    shift_section->load(settings);
 
     const QSignalBlocker blocker(language);
     const int index = language->findData(get_lang());

@@ -25,6 +25,7 @@ namespace kestrova {
 class DataSettingsSection;
 class TillSettingsSection;
 class PrinterSettingsSection;
+class ShiftSettingsSection;
 class TaxInvoiceSettingsSection;
 class UsersSettingsSection;
 struct ShopContext;
@@ -77,6 +78,7 @@ private:
     DataSettingsSection* data_section = nullptr;
     TillSettingsSection* till_section = nullptr;
     UsersSettingsSection* users_section = nullptr;
+    ShiftSettingsSection* shift_section = nullptr;
     QPushButton* save_btn = nullptr;
 };
 

@@ -79,7 +79,7 @@ ShiftBar::ShiftBar(ShopContext& shop, QWidget* parent)
     connect(_open, &QPushButton::clicked, this, [this] { _open_shift(); });
     connect(_cash_in, &QPushButton::clicked, this, [this] { _move_cash(CashDirection::In); });
     connect(_cash_out, &QPushButton::clicked, this, [this] { _move_cash(CashDirection::Out); });
-    connect(_x_report, &QPushButton::clicked, this, &ShiftBar::_show_x_report);
+    connect(_x_report, &QPushButton::clicked, this, [this] { _show_x_report(_shop.access.actor()); });
     connect(_close, &QPushButton::clicked, this, &ShiftBar::_close_shift);
     connect(&_shop.printer, &ReceiptPrinter::finished, this, &ShiftBar::_on_printed);
     retranslate_ui();
@@ -170,8 +170,16 @@ void ShiftBar::_open_shift(const QString& note, std::function<void()> then)
 
 void ShiftBar::_move_cash(CashDirection direction)
 {
+    QString note;
+    if (direction == CashDirection::Out && !_shop.access.may(Permission::CashOutAboveLimit)) {
+        // Said before the amount is typed; the store decides, with the limit it holds then.
+        run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
+            note = t(QStringLiteral("cash_out_limit_note"),
+                     {{"limit", baht_spaced(_shop.store.settings().load().cash_out_limit)}});
+        }, false);
+    }
     auto* dialog = new CashDialog(direction == CashDirection::In ? CashDialog::Purpose::CashIn : CashDialog::Purpose::CashOut,
-                                  QString(), window());
+                                  note, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CashDialog::confirmed, this, [this, dialog, direction](double amount, const QString& reason) {
         _store(
@@ -189,21 +197,30 @@ void ShiftBar::_move_cash(CashDirection direction)
     dialog->open();
 }
 
-void ShiftBar::_show_x_report()
+void ShiftBar::_show_x_report(const Actor& actor)
 {
     run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
-        ShiftBook& shifts = _shop.store.shifts();
-        const std::optional<ShiftRow> open = shifts.open_shift();
-        if (!open) {
+        // The store decides what of the shift this person may see: a cashier's X report is blind.
+        const std::optional<XReport> report = _shop.store.shifts().x_report(actor);
+        if (!report) {
             refresh();
             MessageBox::information(this, t(QStringLiteral("btn_x_report")), t(QStringLiteral("shift_not_open")));
             return;
         }
-        const std::vector<ReceiptLine> lines = shift_report_lines(_shop.store.settings().load(), *open,
-                                                                  shifts.movements(open->id), QDateTime::currentDateTime());
+        const std::vector<ReceiptLine> lines =
+            x_report_lines(_shop.store.settings().load(), *report, QDateTime::currentDateTime());
         auto* dialog = new ShiftReportDialog(t(QStringLiteral("btn_x_report")), lines, window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &ShiftReportDialog::print_requested, this, [this, lines] { _print(lines); });
+        if (report->blind) {
+            // The whole report once an owner gives a PIN for it, for this one look.
+            dialog->add_button(QStringLiteral("x_owner_btn"), t(QStringLiteral("x_owner_button")), [this, dialog] {
+                ask_owner(dialog, _shop.access, {Permission::ExpectedCash}, QString(), [this, dialog](const Approval& approval) {
+                    dialog->accept();
+                    _show_x_report(_shop.access.actor(approval));
+                });
+            });
+        }
         dialog->open();
     });
 }

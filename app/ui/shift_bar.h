@@ -39,7 +39,8 @@ public:
 private:
     void _open_shift(const QString& note = QString(), std::function<void()> then = {});
     void _move_cash(CashDirection direction);
-    void _show_x_report();
+    // The X report as `actor` may see it (see ShiftBook::x_report).
+    void _show_x_report(const Actor& actor);
     void _close_shift();
     // Runs a store write of the shift for `dialog`; a refusal or failure is told there and
     // the dialog keeps what was typed. True when it was stored.

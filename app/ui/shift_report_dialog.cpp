@@ -32,11 +32,20 @@ ShiftReportDialog::ShiftReportDialog(const QString& title, const std::vector<Rec
     close->setObjectName(QStringLiteral("report_close_btn"));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto* buttons = new QHBoxLayout();
+    auto* buttons = _buttons = new QHBoxLayout();
     buttons->addStretch();
     buttons->addWidget(print);
     buttons->addWidget(close);
     layout->addLayout(buttons);
+}
+
+void ShiftReportDialog::add_button(const QString& object_name, const QString& text, std::function<void()> clicked)
+{
+    auto* button = new QPushButton(text, this);
+    button->setObjectName(object_name);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, std::move(clicked));
+    _buttons->insertWidget(1, button);
 }
 
 } // namespace kestrova

@@ -5,7 +5,10 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <vector>
+
+class QHBoxLayout;
 
 namespace kestrova {
 
@@ -14,8 +17,14 @@ class ShiftReportDialog : public QDialog {
 public:
     ShiftReportDialog(const QString& title, const std::vector<ReceiptLine>& lines, QWidget* parent = nullptr);
 
+    // One more button, before the print button, that runs `clicked`.
+    void add_button(const QString& object_name, const QString& text, std::function<void()> clicked);
+
 signals:
     void print_requested();
+
+private:
+    QHBoxLayout* _buttons = nullptr;
 };
 
 } // namespace kestrova

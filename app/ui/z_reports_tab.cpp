@@ -1,6 +1,7 @@
 #include "ui/z_reports_tab.h"
 
 #include "core/printing/receipt_printer.h"
+#include "core/reprints.h"
 #include "core/shift_report.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
@@ -8,6 +9,7 @@
 #include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/data_table_view.h"
+#include "ui/permission_gate.h"
 #include "ui/row_buttons_delegate.h"
 #include "ui/shift_report_dialog.h"
 #include "ui/user_action.h"
@@ -92,14 +94,16 @@ void ZReportsTab::_show(const ShiftRow& z)
 
 void ZReportsTab::_reprint(const ShiftRow& z)
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("shift_print_failed"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        // The figures as frozen at close, marked as printed again.
-        const std::vector<ReceiptLine> lines = shift_report_lines(settings, z, _shop.store.shifts().movements(z.id),
-                                                                  QDateTime::currentDateTime(), true);
-        _shop.printer.set_settings(settings.printer);
-        _print_jobs.insert(_shop.printer.print_receipt(lines));
-    });
+    const std::int64_t z_number = z.z_number.value_or(0);
+    act(this, _shop.access, {QStringLiteral("Reports"), QStringLiteral("shift_print_failed"), QString()},
+        [this, z_number](const Actor& actor) {
+            const ShopSettings settings = _shop.store.settings().load();
+            // The figures as frozen at close, marked as a copy, and the copy on the record.
+            const std::vector<ReceiptLine> lines =
+                Reprints(_shop.store).z_report(z_number, settings, actor, QDateTime::currentDateTime());
+            _shop.printer.set_settings(settings.printer);
+            _print_jobs.insert(_shop.printer.print_receipt(lines));
+        });
 }
 
 void ZReportsTab::_on_printed(const PrintResult& result)

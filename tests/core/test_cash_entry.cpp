@@ -75,6 +75,11 @@ void TestCashEntry::keypad_sequences_data()
     QTest::newRow("every point goes") << "1.2.3" << QStringList{"4"} << QStringList{"12.34"};
     QTest::newRow("whatever was typed stays") << "abc" << QStringList{"1"} << QStringList{"ab.c1"};
     QTest::newRow("Thai digits cut whole") << "๑๒๓" << QStringList{"⌫"} << QStringList{"0.๑๒"};
+    // No key takes the amount above the most any amount may be: change of 1e+23 is never typed.
+    QTest::newRow("up to the most, not a key beyond")
+        << "1000000.00" << QStringList{"0", "00", "5", "⌫"} << QStringList{"10000000.00", "10000000.00", "10000000.00", "1000000.00"};
+    QTest::newRow("a long run of keys stops below the most")
+        << "9999999.99" << QStringList{"9", "00"} << QStringList{"9999999.99", "9999999.99"};
 }
 
 void TestCashEntry::keypad_sequences()

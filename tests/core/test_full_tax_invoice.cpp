@@ -146,7 +146,7 @@ void TestFullTaxInvoice::invoice_carries_every_particular()
     QCOMPARE(lines.mid(head.size(), goods.size()), goods);
 
     // Asked again, the same invoice comes back as a copy to print; the original's file stays.
-    const std::optional<IssuedInvoice> copy = invoices_of(shop).copy_of(sale, shop.store().settings().load());
+    const std::optional<IssuedInvoice> copy = invoices_of(shop).copy_of(sale, shop.store().settings().load(), shop.access().actor());
     QVERIFY(copy);
     QCOMPARE(copy->invoice.invoice_no, std::int64_t(1));
     QVERIFY(copy->text.contains(QStringLiteral("สำเนา / COPY")));

@@ -39,18 +39,17 @@ void TestFuzzRegressions::payload_refuses_an_amount_that_is_no_number()
 
 void TestFuzzRegressions::keypad_past_the_largest_amount_reads_as_no_number()
 {
-    // The keypad has no limit of its own: enough "9"s give a text beyond any double. It must
-    // read as no number (the dialog then counts nothing received), never as infinity.
+    // The keypad stops below the most any amount may be, however many "9"s are pressed.
     QString field = QStringLiteral("0.00");
-    for (int i = 0; i < 312; ++i)   // 310 nines before the point: past 1.8e308
+    for (int i = 0; i < 312; ++i)
         field = numpad_apply(field, QStringLiteral("9"));
-    QCOMPARE(field.right(3), QStringLiteral(".99"));
-    QCOMPARE(read_received(field), std::optional<double>());
-    // One key back and it reads again, as the largest amounts do.
-    for (int i = 0; i < 3; ++i)
-        field = numpad_apply(field, QStringLiteral("⌫"));
-    const std::optional<double> value = read_received(field);
-    QVERIFY(value && std::isfinite(*value) && *value > 1e305);
+    QCOMPARE(read_received(field), std::optional<double>(9999999.99));
+    // A text beyond any double, as a paste or a file might hold it, reads as no number (the
+    // dialog then counts nothing received), never as infinity.
+    const QString beyond = QString(310, QLatin1Char('9')) + QStringLiteral(".99");
+    QCOMPARE(read_received(beyond), std::optional<double>());
+    const std::optional<double> value = read_received(beyond.left(305));
+    QVERIFY(value && std::isfinite(*value) && *value > 1e303);
 }
 
 KESTROVA_TEST_MAIN(TestFuzzRegressions)

@@ -184,7 +184,7 @@ void TestSalesBook::ranges_include_both_ends()
     QStringList sales, expenses;
     for (const TransactionRow& row : shop.store().sales().get_transactions({from, to}))
         sales << row.date;
-    for (const ExpenseRow& row : shop.store().expenses().get_expenses({from, to}))
+    for (const ExpenseRow& row : shop.store().expenses().get_expenses({from, to}, shop.access().actor()))
         expenses << row.date;
     QCOMPARE(sales, expected);
     QCOMPARE(expenses, expected);
@@ -366,7 +366,7 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
     book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"), shop.access().actor());
     book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"), QString(), shop.access().actor());
     book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"), shop.access().actor());
-    auto rows = book.get_expenses();
+    auto rows = book.get_expenses({}, shop.access().actor());
     QCOMPARE(int(rows.size()), 3);
     // Without a date it takes the local date and time of the store's clock: the newest.
     QVERIFY(rows[0].date.startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
@@ -378,7 +378,8 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
     QCOMPARE(rows[2].category, QStringLiteral("Salary"));
 
     book.delete_expense(rows[1].id, shop.access().actor());
-    rows = book.get_expenses({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")});
+    rows = book.get_expenses({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")},
+                            shop.access().actor());
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows[0].category, QStringLiteral("Salary"));
     QCOMPARE(shop.count(QStringLiteral("expenses")), 2);

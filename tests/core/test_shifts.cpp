@@ -385,7 +385,7 @@ void TestShifts::z_report_prints_the_count_and_difference()
 
     const ShiftRow z = shop.store().shifts().close(count_of({0, 0, 4, 1, 2, 0, 0, 1, 1, 1, 1}), shop.access().actor());
     const QString text = receipt_text(shift_report_lines(settings, z, shop.store().shifts().movements(z.id), at, true));
-    for (const QString& expected : {QStringLiteral("Z REPORT #1 *\n"), QStringLiteral("REPRINT *\n"),
+    for (const QString& expected : {QStringLiteral("Z REPORT #1 *\n"), QStringLiteral("สำเนา / COPY *\n"),
                                     QStringLiteral("Counted cash +493\\.75\\n"), QStringLiteral("Difference +-0\\.25\\n"),
                                     QStringLiteral("0\\.25 x 1 +0\\.25\\n"), QStringLiteral("100 x 4 +400\\.00\\n")})
         QVERIFY2(text.contains(QRegularExpression(expected)), qPrintable(expected + QStringLiteral(" in\n") + text));

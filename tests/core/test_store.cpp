@@ -437,7 +437,7 @@ void TestStore::texts_come_back_whole()
     shop.store().settings().set_setting(QStringLiteral("store_name"), odd);
     QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_name")), odd);
     shop.store().expenses().add_expense(QStringLiteral("Others"), 1.0, odd, QString(), shop.access().actor());
-    QCOMPARE(shop.store().expenses().get_expenses().front().note.value_or(QString()), odd);
+    QCOMPARE(shop.store().expenses().get_expenses({}, shop.access().actor()).front().note.value_or(QString()), odd);
 
     // A NUL inside a text: the file keeps it; the server's texts cannot hold one, and the
     // text is refused whole rather than cut short at it.

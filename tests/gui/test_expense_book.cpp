@@ -412,7 +412,7 @@ void TestExpenseBook::form_follows_build_language()
     QCOMPARE(offered, (QStringList{UTILITIES, RENT, SALARY, INVENTORY, MARKETING, OTHERS}));
     QCOMPARE(stored, (QStringList{"Utilities", "Rent", "Salary", "Inventory", "Marketing", "Others"}));
     QCOMPARE(amount->prefix(), QStringLiteral("฿ "));
-    QCOMPARE(amount->maximum(), 9999999.0);
+    QCOMPARE(amount->maximum(), 10'000'000.0);
     const QString save_text = find<QPushButton>(page, "exp_save_button")->text();
 
     // After a switch only the tab title and the rows' buttons follow.

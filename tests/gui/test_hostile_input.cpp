@@ -5,6 +5,8 @@
 // folder the program cannot write. Each is handled or refused with a clear message;
 // none crashes, damages the store or leaves half a sale.
 
+#include "core/cash_entry.h"
+#include "core/money.h"
 #include "core/promptpay.h"
 #include "core/receipt.h"
 #include "core/store/catalogue.h"
@@ -230,7 +232,7 @@ void TestHostileInput::expense_note_keeps_what_was_typed()
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
 
-    const std::vector<ExpenseRow> expenses = shop.store().expenses().get_expenses();
+    const std::vector<ExpenseRow> expenses = shop.store().expenses().get_expenses({}, shop.access().actor());
     QCOMPARE(expenses.size(), std::size_t(1));
     QCOMPARE(expenses[0].note.value_or(QString()), text);
     QCOMPARE(expenses[0].amount, 55.25);
@@ -288,8 +290,9 @@ void TestHostileInput::received_field_reads_only_plain_amounts_data()
     QTest::newRow("Thai digits") << QStringLiteral("๑๐๐") << false << "0.00" << 0.0;
     QTest::newRow("Arabic digits") << QStringLiteral("١٠٠") << false << "0.00" << 0.0;
     QTest::newRow("thousands comma") << "1,000.00" << false << "0.00" << 0.0;
-    QTest::newRow("twenty-one digits") << "100000000000000000000" << true << "100,000,000,000,000,000,000.00"
-                                       << 1e20;
+    // Pasted, the field keeps what fits of it, an amount above any a sale takes: it is refused,
+    // and no change of 1e+20 reaches the books.
+    QTest::newRow("twenty-one digits") << "100000000000000000000" << false << "0.00" << 0.0;
 }
 
 void TestHostileInput::received_field_reads_only_plain_amounts()
@@ -323,10 +326,15 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
         QCOMPARE(stock_of(shop, tea), 4);
         QCOMPARE(sales.cart_lines(), 0);
     } else {
+        // The field takes no more than an amount needs; what it kept is left as it is.
+        const QString kept = typed.left(RECEIVED_MAX_LENGTH);
+        const std::optional<double> read = read_received(kept);
+        const bool too_large = read && *read > MAX_AMOUNT;
         QCOMPARE(MessageBox::last().count, boxes + 1);
-        QCOMPARE(MessageBox::last().title, QStringLiteral("Insufficient"));
-        QCOMPARE(MessageBox::last().text, QStringLiteral("Cash received is less than total."));
-        QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), typed);   // the field is left as typed
+        QCOMPARE(MessageBox::last().title, too_large ? QStringLiteral("Checkout & Payment") : QStringLiteral("Insufficient"));
+        QCOMPARE(MessageBox::last().text, too_large ? QStringLiteral("Cash received can be at most ฿ 10,000,000.00.")
+                                                    : QStringLiteral("Cash received is less than total."));
+        QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), kept);
         click(find<QPushButton>(dialog, "cancel_btn"));
         QCOMPARE(stored.size(), std::size_t(0));
         QCOMPARE(stock_of(shop, tea), 5);

@@ -612,7 +612,7 @@ void TestPOSScreen::discount_never_exceeds_the_subtotal()
     input = shown<QInputDialog>("discount_input");
     QVERIFY(input);
     QCOMPARE(input->windowTitle(), QStringLiteral("ส่วนลด"));
-    QCOMPARE(input->labelText(), QStringLiteral("ส่วนลด (THB):"));
+    QCOMPARE(input->labelText(), QStringLiteral("ส่วนลด (THB):\nได้ไม่เกิน ฿ 80.00"));
     QCOMPARE(input->doubleMaximum(), 80.0);
     QCOMPARE(input->doubleDecimals(), 2);
     field = input->findChild<QDoubleSpinBox*>();

@@ -5,6 +5,7 @@
 // shown again after a restart, and tried with a test print. The printer is a real TCP
 // server on 127.0.0.1 that records what it is sent.
 
+#include "core/printing/receipt_image.h"
 #include "core/printing/receipt_printer.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -262,14 +263,39 @@ void TestPrinting::reprint_sends_the_receipt_of_the_sale()
     auto* detail = shown<TransactionDetailDialog>("transaction_detail_dialog");
     QVERIFY(detail);
     click(find<QPushButton>(detail, "print_btn"));
-    // Again, and without opening the drawer: the same picture, dot for dot.
+    // Again, and without opening the drawer: the same picture, dot for dot, with one band
+    // more, where the copy says it is one.
     expect_kinds(printer, QStringLiteral("Initialize Raster Feed Cut StatusRequest"));
     const QImage again = raster_image(parse_escpos(printer.received()));
-    if (again != first) {
-        first.save(QDir::temp().filePath("first.png"));
-        again.save(QDir::temp().filePath("again.png"));
+    QCOMPARE(again.width(), first.width());
+    const int band = again.height() - first.height();
+    QVERIFY2(band > 0, qPrintable(QString::number(band)));
+    const auto row = [](const QImage& image, int y) {
+        return QByteArray(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() / 8);
+    };
+    int split = 0;
+    while (split < first.height() && row(first, split) == row(again, split))
+        ++split;
+    for (int y = split; y < first.height(); ++y)
+        QVERIFY2(row(again, y + band) == row(first, y), qPrintable(QStringLiteral("row %1 of the original").arg(y)));
+    // The band holds the mark, drawn as the receipt draws that line.
+    const QImage mark = ReceiptImage::render({copy_mark()}, first.width());
+    int top = mark.height();
+    int bottom = -1;
+    for (int y = 0; y < mark.height(); ++y) {
+        if (row(mark, y) != QByteArray(mark.width() / 8, '\0')) {
+            top = std::min(top, y);
+            bottom = y;
+        }
     }
-    QCOMPARE(again, first);
+    QVERIFY(bottom >= top);
+    bool found = false;
+    for (int y = std::max(0, split - mark.height()); !found && y + (bottom - top) < split + band; ++y) {
+        found = true;
+        for (int r = top; found && r <= bottom; ++r)
+            found = row(again, y + r - top) == row(mark, r);
+    }
+    QVERIFY2(found, "no copy mark in the reprint");
     detail->accept();
 }
 

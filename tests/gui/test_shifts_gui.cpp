@@ -277,7 +277,7 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QCOMPARE(cell(table, 0, ZReportsModel::Difference), difference);
     s.printer.clear();
     click_row_button(table, 0, ZReportsModel::Actions, 1);
-    QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("REPRINT")), WAIT_MS + 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("COPY")), WAIT_MS + 3000);
     QVERIFY(s.printed().contains(QStringLiteral("Z REPORT #1")));
 }
 

@@ -15,6 +15,7 @@
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_shop.h"
+#include "ui/cart_model.h"
 #include "ui/data_table_view.h"
 #include "ui/export_dialog.h"
 #include "ui/file_chooser.h"
@@ -414,6 +415,70 @@ void access_tour(MainWindow& window, const QString& lang)
     nav(window, "nav_settings");
 }
 
+// Money at the counter as the cashier meets it: the owner's cash-out limit on the settings
+// page, a discount the owner approved asked again once the cart changed, the blind X report,
+// the cash-out that needs the owner, the expense book kept for the owner, and cash received
+// beyond any sale. Ends with the owner signed in on the settings page, as it began.
+void counter_tour(MainWindow& window, const QString& lang)
+{
+    auto* settings = find<QWidget>(&window, "settings_screen");
+    settings->findChild<QScrollArea*>()->ensureWidgetVisible(find<QWidget>(settings, "shift_settings_box"), 0, 0);
+    shot(lang + QStringLiteral("-24-settings-cash-out-limit"));
+
+    auto* lock = find<QWidget>(&window, "lock_screen");
+    click(find<QPushButton>(&window, "switch_user"));
+    find<QListWidget>(lock, "pin_users")->setCurrentRow(1);
+    press(lock, QStringLiteral("1357"));
+    nav(window, "nav_sales");
+    auto* page = find<QWidget>(&window, "pos_screen");
+    click(quick_button(page, QStringLiteral("ข้าวหอมมะลิ 5 กก.")));
+    click(quick_button(page, QStringLiteral("Coca-Cola 325ml")));
+    click(find<QPushButton>(page, "disc_btn"));
+    if (auto* input = shown<QInputDialog>()) {
+        input->setDoubleValue(150);
+        input->accept();
+        if (auto* prompt = shown<ApprovalDialog>())
+            press(prompt, QStringLiteral("4821"));
+    }
+    click_row_button(find<DataTableView>(page, "cart_table"), 0, CartModel::Remove);
+    shot(lang + QStringLiteral("-25-discount-approve-again"));
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    click(find<QPushButton>(page, "btn_clear"));
+
+    click(find<QPushButton>(&window, "btn_x_report"));
+    shown<ShiftReportDialog>();
+    shot(lang + QStringLiteral("-26-x-report-blind"));
+    close_dialog<ShiftReportDialog>();
+    click(find<QPushButton>(&window, "btn_cash_out"));
+    shown<CashDialog>();
+    shot(lang + QStringLiteral("-27-cash-out-limit"));
+    close_dialog<CashDialog>();
+
+    click(quick_button(page, QStringLiteral("Coca-Cola 325ml")));
+    click(find<QPushButton>(page, "btn_cash"));
+    if (auto* payment = shown<PaymentDialog>()) {
+        find<QLineEdit>(payment, "recv_input")->setText(QStringLiteral("99999999"));
+        shot(lang + QStringLiteral("-28-received-too-large"));
+        shot_of_box(lang + QStringLiteral("-28b-received-too-large-box"));
+        click(find<QPushButton>(payment, "confirm_btn"));
+        payment->reject();
+        settle(100);
+    }
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    click(find<QPushButton>(page, "btn_clear"));
+
+    nav(window, "nav_reports");
+    auto* tabs = find<QTabWidget>(&window, "tabs");
+    tabs->setCurrentIndex(1);
+    shot(lang + QStringLiteral("-29-expenses-cashier"));
+    tabs->setCurrentIndex(0);
+
+    click(find<QPushButton>(&window, "switch_user"));
+    find<QListWidget>(lock, "pin_users")->setCurrentRow(0);
+    press(lock, QStringLiteral("4821"));
+    nav(window, "nav_settings");
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -447,12 +512,14 @@ int main(int argc, char* argv[])
 
     tour(window, QStringLiteral("th"));
     access_tour(window, QStringLiteral("th"));
+    counter_tour(window, QStringLiteral("th"));
     // A live switch, then the same screens again.
     auto* language = find<QComboBox>(&window, "language");
     language->setCurrentIndex(language->findData(QStringLiteral("en")));
     shot(QStringLiteral("en-00-settings-after-switch"));
     tour(window, QStringLiteral("en"));
     access_tour(window, QStringLiteral("en"));
+    counter_tour(window, QStringLiteral("en"));
 
     QFile fit(QDir(folder).filePath(QStringLiteral("fit.txt")));
     if (fit.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -21,6 +21,10 @@ QString described(const QString& date, const QString& category, double amount, c
 std::int64_t ExpenseBook::add_expense(const QString& category, double amount, const QString& note, const QString& date,
                                       const Actor& actor)
 {
+    if (!amount_in_range(amount) || amount <= 0)
+        throw StoreError(StoreError::Kind::Refused, QStringLiteral("An expense of %1 is not an amount of more than 0 and at most %2")
+                                                        .arg(format_2f(amount), format_2f(MAX_AMOUNT))
+                                                        .toStdString());
     return _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::Expenses});
         auto q = date.isEmpty()
@@ -37,24 +41,39 @@ std::int64_t ExpenseBook::add_expense(const QString& category, double amount, co
     });
 }
 
-std::vector<ExpenseRow> ExpenseBook::get_expenses(const DateRange& range)
+std::vector<ExpenseRow> ExpenseBook::read_expenses(SqlDatabase& db, const DateRange& range)
+{
+    const DateBounds bounds = date_bounds(QStringLiteral("date"), range);
+    auto q = db.query(QStringLiteral("SELECT id, date, category, amount, note FROM expenses") + bounds.clause
+                          + QStringLiteral(" ORDER BY date DESC"),
+                      bounds.values);
+    std::vector<ExpenseRow> rows;
+    while (q->next()) {
+        ExpenseRow row;
+        row.id = q->int64(0);
+        row.date = q->text(1);
+        row.category = q->text(2);
+        row.amount = q->real(3);
+        row.note = q->optional_text(4);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<ExpenseRow> ExpenseBook::get_expenses(const DateRange& range, const Actor& actor)
+{
+    return _store.read([&](SqlDatabase& db) {
+        authorize(db, actor, {Permission::Expenses});
+        return read_expenses(db, range);
+    });
+}
+
+double ExpenseBook::total(const DateRange& range)
 {
     return _store.read([&](SqlDatabase& db) {
         const DateBounds bounds = date_bounds(QStringLiteral("date"), range);
-        auto q = db.query(QStringLiteral("SELECT id, date, category, amount, note FROM expenses") + bounds.clause
-                              + QStringLiteral(" ORDER BY date DESC"),
-                          bounds.values);
-        std::vector<ExpenseRow> rows;
-        while (q->next()) {
-            ExpenseRow row;
-            row.id = q->int64(0);
-            row.date = q->text(1);
-            row.category = q->text(2);
-            row.amount = q->real(3);
-            row.note = q->optional_text(4);
-            rows.push_back(std::move(row));
-        }
-        return rows;
+        auto q = db.query(QStringLiteral("SELECT SUM(amount) FROM expenses") + bounds.clause, bounds.values);
+        return q->next() && !q->is_null(0) ? q->real(0) : 0.0;
     });
 }
 

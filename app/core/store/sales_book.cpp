@@ -85,6 +85,30 @@ double stored_discount_limit(SqlDatabase& db)
     return limit && *limit >= 0 ? *limit : 0.0;
 }
 
+// Every figure of a sale is a number of baht the shop can hold: a total of 1e+23, or change
+// given that is no number, never reaches the books.
+void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
+{
+    const std::pair<const char*, double> figures[] = {{"subtotal", tx.subtotal}, {"discount", tx.discount},
+                                                      {"VAT", tx.tax},           {"total", tx.total},
+                                                      {"received", tx.received}, {"change", tx.change_given}};
+    for (const auto& [name, amount] : figures) {
+        if (!amount_in_range(amount))
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("The sale's %1 of %2 is not an amount from 0 to %3")
+                                 .arg(QLatin1String(name), format_2f(amount), format_2f(MAX_AMOUNT))
+                                 .toStdString());
+    }
+    for (const NewTransactionItem& item : items) {
+        if (item.quantity < 1 || !amount_in_range(item.unit_price) || !amount_in_range(item.subtotal))
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("A line of %1 x %2 is no line of a sale")
+                                 .arg(item.quantity)
+                                 .arg(format_2f(item.unit_price))
+                                 .toStdString());
+    }
+}
+
 } // namespace
 
 QString SalesBook::line_cost_sql(const QString& items)
@@ -98,6 +122,7 @@ QString SalesBook::line_cost_sql(const QString& items)
 StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
                                       const Actor& actor)
 {
+    check_amounts(tx, items);
     if (!(tx.discount >= 0) || round_to(tx.discount, 2) > round_to(tx.subtotal, 2))
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("A discount of %1 on a sale of %2 is more than the sale")

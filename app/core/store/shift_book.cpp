@@ -2,6 +2,8 @@
 
 #include "core/authorize.h"
 #include "core/money.h"
+#include "core/permission_refused.h"
+#include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 
@@ -41,10 +43,39 @@ QString code(CashDirection direction)
     return direction == CashDirection::In ? QStringLiteral("in") : QStringLiteral("out");
 }
 
-// A float or a movement: a number of baht exact to the satang.
+// A float or a movement: a number of baht the shop can hold, exact to the satang.
 bool is_money(double amount)
 {
-    return std::isfinite(amount) && amount < 1e12 && round_to(amount, 2) == amount;
+    return amount_in_range(amount) && round_to(amount, 2) == amount;
+}
+
+double stored_cash_out_limit(SqlDatabase& db)
+{
+    auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = 'cash_out_limit'"));
+    return read_limit(q->next() ? q->text(0) : default_setting(QStringLiteral("cash_out_limit")));
+}
+
+// A row of id, shift_id, at, direction, amount, reason, user_name.
+CashMovementRow read_movement(const SqlCursor& q)
+{
+    CashMovementRow row;
+    row.id = q.int64(0);
+    row.shift_id = q.int64(1);
+    row.at = q.text(2);
+    row.direction = q.text(3) == QLatin1String("in") ? CashDirection::In : CashDirection::Out;
+    row.amount = money(q, 4);
+    row.reason = q.text(5);
+    row.user_name = text_or_empty(q, 6);
+    return row;
+}
+
+// What a blind X report keeps of the figures: how many sales and refunds, no money.
+ShiftFigures counts_only(const ShiftFigures& figures)
+{
+    ShiftFigures counts;
+    counts.sales_count = figures.sales_count;
+    counts.refunds_count = figures.refunds_count;
+    return counts;
 }
 
 } // namespace
@@ -185,8 +216,9 @@ std::optional<ShiftRow> ShiftBook::open_shift()
 
 ShiftRow ShiftBook::open(double opening_float, const Actor& actor)
 {
-    if (!is_money(opening_float) || opening_float < 0)
-        throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("The opening float must be 0 or more baht"));
+    if (!is_money(opening_float))
+        throw ShiftRefused(ShiftRefused::Why::BadAmount,
+                           QStringLiteral("The opening float must be from 0 to %1 baht").arg(format_2f(MAX_AMOUNT)));
     return _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor);
         if (open_shift_id(db, _store.till_name()))
@@ -205,11 +237,17 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
                                      const Actor& actor)
 {
     if (!is_money(amount) || amount <= 0)
-        throw ShiftRefused(ShiftRefused::Why::BadAmount, QStringLiteral("Cash moved must be more than 0 baht"));
+        throw ShiftRefused(ShiftRefused::Why::BadAmount,
+                           QStringLiteral("Cash moved must be more than 0 and at most %1 baht").arg(format_2f(MAX_AMOUNT)));
     if (direction == CashDirection::Out && reason.trimmed().isEmpty())
         throw ShiftRefused(ShiftRefused::Why::NoReason, QStringLiteral("Cash taken out needs a reason"));
     return _store.write([&](SqlDatabase& db) {
-        const Authorized who = authorize(db, actor);
+        // The limit as the store holds it now, in this unit: one the owner lowered a moment
+        // ago holds for the next cash-out.
+        const double limit = stored_cash_out_limit(db);
+        const bool above_limit = direction == CashDirection::Out && round_to(amount, 2) > round_to(limit, 2);
+        const Authorized who =
+            authorize(db, actor, above_limit ? Permissions{Permission::CashOutAboveLimit} : Permissions{});
         const std::optional<std::int64_t> shift = open_shift_id(db, _store.till_name());
         if (!shift)
             throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
@@ -227,36 +265,71 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
         row.amount = amount;
         row.reason = reason.trimmed();
         row.user_name = who.user_name;
+        QString detail = QStringLiteral("shift #%1: %2 (%3)").arg(*shift).arg(format_2f(amount), row.reason);
+        if (above_limit)
+            detail += QStringLiteral(", above the limit of %1").arg(format_2f(limit));
         AuditBook::record(db, who, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"),
-                          QStringLiteral("shift #%1: %2 (%3)").arg(*shift).arg(format_2f(amount), row.reason));
+                          detail);
         return row;
     });
 }
 
+std::optional<XReport> ShiftBook::x_report(const Actor& actor)
+{
+    return _store.read([&](SqlDatabase& db) -> std::optional<XReport> {
+        XReport report;
+        try {
+            authorize(db, actor, {Permission::ExpectedCash});
+        } catch (const PermissionRefused& refusal) {
+            if (refusal.why != PermissionRefused::Why::NeedsOwner)
+                throw;
+            report.blind = true;
+        }
+        std::vector<ShiftRow> rows =
+            read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
+        if (rows.empty())
+            return std::nullopt;
+        report.shift = std::move(rows.front());
+        if (report.blind) {
+            report.shift.figures = counts_only(report.shift.figures);
+            return report;
+        }
+        report.movements = read_movements(db, report.shift.id);
+        return report;
+    });
+}
+
+void ShiftBook::open_drawer(const Actor& actor)
+{
+    _store.write([&](SqlDatabase& db) {
+        const Authorized who = authorize(db, actor, {Permission::OpenDrawer});
+        const std::optional<std::int64_t> shift = open_shift_id(db, _store.till_name());
+        AuditBook::record(db, who, QStringLiteral("open_drawer"),
+                          shift ? QStringLiteral("no sale, shift #%1").arg(*shift) : QStringLiteral("no sale"));
+    });
+}
+
+std::vector<CashMovementRow> ShiftBook::read_movements(SqlDatabase& db, std::int64_t shift_id)
+{
+    auto q = db.query(QStringLiteral("SELECT id, shift_id, at, direction, amount, reason, user_name"
+                                     " FROM cash_movements WHERE shift_id = ? ORDER BY id"),
+                      {shift_id});
+    std::vector<CashMovementRow> rows;
+    while (q->next())
+        rows.push_back(read_movement(*q));
+    return rows;
+}
+
 std::vector<CashMovementRow> ShiftBook::movements(std::int64_t shift_id)
 {
-    return _store.read([&](SqlDatabase& db) {
-        auto q = db.query(QStringLiteral("SELECT id, shift_id, at, direction, amount, reason, user_name"
-                                         " FROM cash_movements WHERE shift_id = ? ORDER BY id"),
-                          {shift_id});
-        std::vector<CashMovementRow> rows;
-        while (q->next()) {
-            CashMovementRow row;
-            row.id = q->int64(0);
-            row.shift_id = q->int64(1);
-            row.at = q->text(2);
-            row.direction = q->text(3) == QLatin1String("in") ? CashDirection::In : CashDirection::Out;
-            row.amount = money(*q, 4);
-            row.reason = q->text(5);
-            row.user_name = text_or_empty(*q, 6);
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    });
+    return _store.read([&](SqlDatabase& db) { return read_movements(db, shift_id); });
 }
 
 ShiftRow ShiftBook::close(const CashCount& count, const Actor& actor)
 {
+    if (!amount_in_range(count.total()))
+        throw ShiftRefused(ShiftRefused::Why::BadAmount,
+                           QStringLiteral("A drawer count of %1 is more than %2 baht").arg(format_2f(count.total()), format_2f(MAX_AMOUNT)));
     return _store.write([&](SqlDatabase& db) {
         // The shift's row locked for this unit: a sale of this till being stored is waited
         // for, and one stored after finds no open shift.
@@ -305,14 +378,17 @@ std::vector<ShiftRow> ShiftBook::z_reports()
     });
 }
 
+std::optional<ShiftRow> ShiftBook::read_z_report(SqlDatabase& db, std::int64_t z_number)
+{
+    std::vector<ShiftRow> rows = read_shifts(db, QStringLiteral("WHERE z_number = ?"), {z_number});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
 std::optional<ShiftRow> ShiftBook::z_report(std::int64_t z_number)
 {
-    return _store.read([&](SqlDatabase& db) -> std::optional<ShiftRow> {
-        std::vector<ShiftRow> rows = read_shifts(db, QStringLiteral("WHERE z_number = ?"), {z_number});
-        if (rows.empty())
-            return std::nullopt;
-        return rows.front();
-    });
+    return _store.read([&](SqlDatabase& db) { return read_z_report(db, z_number); });
 }
 
 } // namespace kestrova

@@ -75,13 +75,22 @@ struct CashMovementRow {
     QString user_name;
 };
 
+// The X report as it may be shown to whoever asked: blind (for a cashier without the owner's
+// approval) it carries the shift's counts but none of its money, neither the expected cash
+// nor the figures it is worked out from, so that the count at close stays blind.
+struct XReport {
+    ShiftRow shift;                           // every money figure 0 when blind
+    std::vector<CashMovementRow> movements;   // none when blind
+    bool blind = false;
+};
+
 // A shift operation the store will not do, with why for the person.
 class ShiftRefused : public StoreError {
 public:
     enum class Why {
         AlreadyOpen,     // the till has an open shift
         NoOpenShift,
-        BadAmount,       // a float below 0, a movement of 0 or less, or no amount of money
+        BadAmount,       // a float below 0, a movement of 0 or less, or no amount from 0 to MAX_AMOUNT
         NoReason,        // cash taken out needs a reason
     };
 
@@ -103,22 +112,40 @@ public:
 
     // Whether this till has ever opened a shift: from then on its sales ask for an open one.
     bool till_uses_shifts();
-    // The shift open on this till, with its figures as they stand: the X report.
+    // The shift open on this till, with its figures as they stand, for the store's own use;
+    // a person is shown them through x_report.
     std::optional<ShiftRow> open_shift();
+    // The X report of the shift open on this till for `actor`: whole for whoever may see the
+    // expected cash (Permission::ExpectedCash, an owner's approval used up), else blind.
+    // None when no shift is open. Throws PermissionRefused (NotSignedIn) for nobody at a
+    // till with PINs on.
+    std::optional<XReport> x_report(const Actor& actor);
     // Opens a shift on this till with the float in the drawer (recorded in the audit log
     // with an actor). Throws ShiftRefused when one is open already or the float is wrong.
     ShiftRow open(double opening_float, const Actor& actor);
-    // Cash put in or taken out of the drawer of the open shift. Throws ShiftRefused.
+    // Cash put in or taken out of the drawer of the open shift. Cash taken out above the
+    // owner's limit (the setting cash_out_limit, read in the movement's unit) needs the owner
+    // (Permission::CashOutAboveLimit). Throws ShiftRefused, PermissionRefused.
     CashMovementRow move_cash(CashDirection direction, double amount, const QString& reason,
                               const Actor& actor);
     std::vector<CashMovementRow> movements(std::int64_t shift_id);
+    // The drawer opened with no sale, no refund and no cash movement: it needs the owner
+    // (Permission::OpenDrawer) and is on the record, with the shift open on this till.
+    // The screen pulses the drawer only once this returned.
+    void open_drawer(const Actor& actor);
     // Closes the open shift with the drawer's count as one unit: its figures are frozen and
     // it takes the next Z number. `actor` carries the approving owner when there was one.
+    // A count of more than MAX_AMOUNT is refused (ShiftRefused BadAmount).
     ShiftRow close(const CashCount& count, const Actor& actor);
 
     // The Z reports of every till, newest first.
     std::vector<ShiftRow> z_reports();
     std::optional<ShiftRow> z_report(std::int64_t z_number);
+
+    // The closed shift of Z report `z_number` and its cash movements, read inside a unit of
+    // work that is already open.
+    static std::optional<ShiftRow> read_z_report(SqlDatabase& db, std::int64_t z_number);
+    static std::vector<CashMovementRow> read_movements(SqlDatabase& db, std::int64_t shift_id);
 
     // The id of the shift open on `till` inside a unit of work that is already open, its
     // row locked until the unit ends so that it cannot close under a sale being stored.
