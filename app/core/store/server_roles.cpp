@@ -92,8 +92,9 @@ void grant_within(SqlDatabase& db, const QString& till_role)
     // The ids' sequences: taken by new rows, and lifted at start-up when they fell behind
     // their tables (a server restored from a dump).
     QStringList sequences;
-    auto s = db.query(QStringLiteral("SELECT quote_ident(sequence_name) FROM information_schema.sequences"
-                                     " WHERE sequence_schema = current_schema()"));
+    // From the catalogue: the information schema does not list the sequences of identity columns.
+    auto s = db.query(QStringLiteral("SELECT quote_ident(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                     " WHERE c.relkind = 'S' AND n.nspname = current_schema() ORDER BY c.relname"));
     while (s->next())
         sequences << s->text(0);
     for (const QString& sequence : sequences) {
