@@ -155,13 +155,15 @@ QString save_document(const QString& text, const QString& file_name, const QDir&
 {
     const QString folder = QStringLiteral("receipts");
     QDir here = base;
-    if (!QFileInfo(here.filePath(folder)).isDir()) {
-        if (!here.mkdir(folder))
-            throw std::runtime_error(QStringLiteral("Cannot create the folder %1")
-                                         .arg(QDir::toNativeSeparators(here.absoluteFilePath(folder)))
-                                         .toStdString());
-        make_private_folder(here.absoluteFilePath(folder));
+    if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
+        throw std::runtime_error(QStringLiteral("Cannot create the folder %1")
+                                     .arg(QDir::toNativeSeparators(here.absoluteFilePath(folder)))
+                                     .toStdString());
     }
+    // The receipts name buyers and their tax IDs: their folder is the owner's alone, also
+    // when an older program made it open to others (the files in it are then out of reach).
+    if (!is_private(here.absoluteFilePath(folder)))
+        make_private_folder(here.absoluteFilePath(folder));
 
     // Text mode: the platform's line endings (CR LF on Windows). UTF-8 without a byte-order mark.
     const QByteArray bytes = text.toUtf8();

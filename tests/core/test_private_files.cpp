@@ -77,6 +77,7 @@ void TestPrivateFiles::shop_files_are_the_owners_alone()
     // What an older program, or a copy, left open to others.
     shop.close();
     set_mode(data, 0755);
+    set_mode(shop.receipts_dir(), 0755);
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (QFileInfo::exists(shop.db_file() + suffix))
             set_mode(shop.db_file() + suffix, 0644);
