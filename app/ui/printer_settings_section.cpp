@@ -59,6 +59,7 @@ void PrinterSettingsSection::_build_ui()
     printer_address = field<QLineEdit>("printer_address", this);
     printer_address_fault = field<QLabel>("printer_address_fault", this);
     printer_address_fault->setWordWrap(true);
+    printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
     printer_address_fault->hide();
     printer_baud = field<QComboBox>("printer_baud", this);
