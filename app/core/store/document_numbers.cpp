@@ -4,6 +4,7 @@
 #include "core/store/sql_database.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
 
@@ -68,12 +69,25 @@ QStringList server_identity_tables(SqlDatabase& db)
     return tables;
 }
 
+// The highest id the server's sequence of `table` has given, or is set to give next less
+// one (a sequence set to start at n has, in effect, given n - 1).
+std::int64_t server_sequence_mark(SqlDatabase& db, const QString& table)
+{
+    auto name = db.query(QStringLiteral("SELECT pg_get_serial_sequence(?, 'id')"), {table});
+    if (!name->next() || name->is_null(0))
+        return 0;
+    auto q = db.query(QStringLiteral("SELECT last_value, is_called FROM %1").arg(name->text(0)));
+    if (!q->next())
+        return 0;
+    return q->text(1) == QLatin1String("t") ? q->int64(0) : q->int64(0) - 1;
+}
+
 // The server's sequence of `table` set to at least `mark`; the next id is above it.
 void lift_server_sequence(SqlDatabase& db, const QString& table, std::int64_t mark)
 {
-    db.query(QStringLiteral("SELECT setval(s, ?) FROM (SELECT pg_get_serial_sequence(?, 'id')::regclass AS s) seq"
-                            " WHERE COALESCE(pg_sequence_last_value(s), 0) < ?"),
-             {mark, table, mark});
+    if (server_sequence_mark(db, table) >= mark)
+        return;
+    db.query(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, 'id')::regclass, ?)"), {table, mark});
 }
 
 } // namespace
@@ -109,10 +123,8 @@ NumberMarks read_number_marks(SqlDatabase& db)
     NumberMarks marks;
     if (on_server(db)) {
         for (const QString& table : server_identity_tables(db)) {
-            marks.sequences[table] = std::max(
-                db.scalar_int(QStringLiteral("SELECT pg_sequence_last_value(pg_get_serial_sequence(?, 'id')::regclass)"), {table})
-                    .value_or(0),
-                db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).value_or(0));
+            marks.sequences[table] = std::max(server_sequence_mark(db, table),
+                                              db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).value_or(0));
         }
     } else if (has_table(db, QStringLiteral("sqlite_sequence"))) {
         // AUTOINCREMENT's own record of the highest id each table ever gave.
@@ -182,8 +194,13 @@ QString marks_file(const QString& store_folder)
 void write_marks_file(const QString& store_folder, const NumberMarks& marks)
 {
     // Never lowered: what the file held stays the floor.
-    NumberMarks kept = read_marks_file(store_folder);
+    const NumberMarks noted = read_marks_file(store_folder);
+    NumberMarks kept = noted;
     kept.raise_to(marks);
+    // Written only when a mark rose: opening and closing a store that gave no number
+    // touches nothing on the disk.
+    if (kept == noted && QFileInfo::exists(marks_file(store_folder)))
+        return;
     {
         QSettings file(marks_file(store_folder), QSettings::IniFormat);
         file.clear();
