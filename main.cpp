@@ -4,10 +4,12 @@
 #include "core/console.h"
 #include "core/data_location.h"
 #include "core/log_file.h"
+#include "core/private_files.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
+#include "core/store/server_roles.h"
 #include "core/store/store_move.h"
 #include "core/till_config.h"
 #include "core/translation.h"
@@ -145,13 +147,18 @@ Actor command_line_actor(const QString& store_file, const QString& till)
     return actor;
 }
 
-// `kestrova --move-to-postgres host=... port=... dbname=... user=... sslmode=...`: copies
-// this till's SQLite store into that empty database and, once it adds up, points the till
-// at it. The password comes from PostgreSQL's password file, never from the command line.
-int move_to_postgres(const QStringList& words)
+// The words of a server command, "host=... port=... dbname=... user=... sslmode=...
+// till_user=...", over this till's configuration. False, with the reason printed, when
+// one cannot be used.
+bool read_server_words(const QStringList& words, TillConfig& config, QString& till_user)
 {
     const DataLocation location = DataLocation::for_this_program();
-    TillConfig config = TillConfig::read(location.data_folder());
+    try {
+        config = TillConfig::read(location.data_folder());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return false;
+    }
     for (const QString& word : words) {
         const QString key = word.section(QLatin1Char('='), 0, 0);
         const QString value = word.section(QLatin1Char('='), 1);
@@ -165,11 +172,32 @@ int move_to_postgres(const QStringList& words)
             config.user = value;
         else if (key == QLatin1String("sslmode"))
             config.sslmode = value;
+        else if (key == QLatin1String("till_user"))
+            till_user = value;
         else {
-            std::fprintf(stderr, "Unknown setting %s (host, port, dbname, user, sslmode)\n", qPrintable(key));
-            return 2;
+            std::fprintf(stderr, "Unknown setting %s (host, port, dbname, user, sslmode, till_user)\n", qPrintable(key));
+            return false;
         }
     }
+    if (const std::optional<QString> fault = PostgresConfig::sslmode_fault(config.sslmode)) {
+        std::fprintf(stderr, "%s\n", qPrintable(*fault));
+        return false;
+    }
+    return true;
+}
+
+// `kestrova --move-to-postgres host=... port=... dbname=... user=... sslmode=... till_user=...`:
+// copies this till's SQLite store into that empty database as `user`, the role that is to
+// own the tables, grants `till_user` what the tills need, and, once it adds up, points the
+// till at it as `till_user` (as `user` when none is named). The passwords come from
+// PostgreSQL's password file, never from the command line.
+int move_to_postgres(const QStringList& words)
+{
+    const DataLocation location = DataLocation::for_this_program();
+    TillConfig config;
+    QString till_user;
+    if (!read_server_words(words, config, till_user))
+        return 2;
     try {
         const PostgresConfig target = config.postgres();
         std::printf("Moving %s to %s\n", qPrintable(QDir::toNativeSeparators(location.store_file())),
@@ -178,6 +206,12 @@ int move_to_postgres(const QStringList& words)
         for (const MovedTable& table : StoreMove::to_postgres(location.store_file(), target, actor))
             std::printf("  %-18s %8lld rows  %14.2f money\n", qPrintable(table.name), static_cast<long long>(table.rows),
                         table.money);
+        if (!till_user.isEmpty()) {
+            grant_till_role(*PostgresDatabase::open(target), till_user);
+            std::printf("The role %s may sell, refund and keep the books; the tables are %s's\n", qPrintable(till_user),
+                        qPrintable(config.user));
+            config.user = till_user;
+        }
         config.engine = TillConfig::Engine::PostgreSQL;
         config.write(location.data_folder());
         std::printf("Done: this till now uses %s (%s)\n", qPrintable(target.describe()),
@@ -189,16 +223,43 @@ int move_to_postgres(const QStringList& words)
     }
 }
 
+// `kestrova --update-server host=... dbname=... user=<the tables' owner> [till_user=...]`:
+// brings the shop's tables on the server up to this program's version as the role that
+// owns them, granting the tills' roles what new tables need (and `till_user` all of it);
+// the tills, which connect as a role that may not change tables, then start as before.
+int update_server(const QStringList& words)
+{
+    TillConfig config;
+    QString till_user;
+    if (!read_server_words(words, config, till_user))
+        return 2;
+    try {
+        const PostgresConfig server = config.postgres();
+        Store::open_postgres(server);
+        if (!till_user.isEmpty())
+            grant_till_role(*PostgresDatabase::open(server), till_user);
+        std::printf("The store at %s is up to date\n", qPrintable(server.describe()));
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "The store was not updated: %s\n", e.what());
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // The store, its log, backups and receipts hold PIN hashes and buyers' tax IDs: what this
+    // program makes is its user's alone (each is also set so where it is made).
+    restrict_new_files();
     // A command of the shop's own, run without a window (a server room has no screen).
-    if (argc >= 2 && std::strcmp(argv[1], "--move-to-postgres") == 0) {
+    if (argc >= 2 && (std::strcmp(argv[1], "--move-to-postgres") == 0 || std::strcmp(argv[1], "--update-server") == 0)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
         QCoreApplication::setOrganizationName(QStringLiteral("Varnholt"));
-        return move_to_postgres(QCoreApplication::arguments().mid(2));
+        const QStringList words = QCoreApplication::arguments().mid(2);
+        return std::strcmp(argv[1], "--move-to-postgres") == 0 ? move_to_postgres(words) : update_server(words);
     }
     // Fractional display scale factors are used as they are.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);

@@ -90,7 +90,8 @@ void run_backup(const Context& c)
                                 {QStringLiteral("backup_keep"), QString::number(repeats + 1)}},
                                Access(*store).actor());
         Backups backups(*store);
-        measure(QStringLiteral("back up the whole store (online backup)"), repeats, [&] { backups.back_up_now(); });
+        const Actor owner = Access(*store).actor();
+        measure(QStringLiteral("back up the whole store (online backup)"), repeats, [&] { backups.back_up_now(owner); });
         print_figure(QStringLiteral("  backup file"),
                      QStringLiteral("%1 MB").arg(double(QFileInfo(backups.list().front().path).size()) / 1e6, 0, 'f', 1));
         store->settings().save({{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}},

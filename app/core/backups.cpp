@@ -1,9 +1,15 @@
 #include "core/backups.h"
 
+#include "core/authorize.h"
 #include "core/console.h"
+#include "core/private_files.h"
 #include "core/restore_refused.h"
 #include "core/shop_settings.h"
+#include "core/store/audit_book.h"
+#include "core/store/document_numbers.h"
+#include "core/store/schema.h"
 #include "core/store/settings_store.h"
+#include "core/store/sqlite_database.h"
 #include "core/store/store.h"
 
 #include <QDir>
@@ -79,6 +85,27 @@ void stage(const QString& file, const QString& staged)
     QFile(staged).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
+void record_last_backup(SqlDatabase& db, const QDateTime& at)
+{
+    db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES ('last_backup_at', ?)"
+                              " ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
+               {at.toString(STORED_TIME)});
+}
+
+// Who the restored store's record names: the names always, an id only where the restored
+// store holds that same user (its ids may belong to other people, or to nobody).
+Authorized as_known_in(SqlDatabase& restored, Authorized who)
+{
+    const auto same_user = [&restored](const std::optional<std::int64_t>& id, const QString& name) {
+        return id && restored.scalar_int(QStringLiteral("SELECT 1 FROM users WHERE id = ? AND name = ?"), {*id, name});
+    };
+    if (!same_user(who.user_id, who.user_name))
+        who.user_id.reset();
+    if (!same_user(who.approved_by_id, who.approved_by_name))
+        who.approved_by_id.reset();
+    return who;
+}
+
 } // namespace
 
 Backups::Backups(Store& store)
@@ -118,13 +145,31 @@ void Backups::require_file_store() const
                          "A store on a server is backed up and restored on the server, not by this program");
 }
 
-BackupFile Backups::back_up_now()
+void Backups::refuse_early(const Actor& actor, const Permissions& needs)
+{
+    if (actor.approval)
+        return;
+    _store.read([&](SqlDatabase& db) { authorize(db, actor, needs); });
+}
+
+BackupFile Backups::back_up_now(const Actor& actor)
+{
+    return write_backup(actor);
+}
+
+BackupFile Backups::write_backup(const std::optional<Actor>& actor)
 {
     require_file_store();
+    if (actor)
+        refuse_early(*actor, {Permission::Backups});
     const QString target_folder = folder();
-    if (!QDir().mkpath(target_folder))
+    const bool default_place = QDir::cleanPath(target_folder) == QDir::cleanPath(default_folder());
+    if (!make_private_path(target_folder))
         throw StoreError(StoreError::Kind::Unavailable,
                          QStringLiteral("The backup folder %1 cannot be made").arg(native(target_folder)).toStdString());
+    // The folder beside the store is the program's own; a folder the shop chose keeps its rights.
+    if (default_place)
+        make_private_folder(target_folder);
     // To the second, as the name and the recorded time keep it.
     QDateTime now = _clock();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
@@ -139,21 +184,45 @@ BackupFile Backups::back_up_now()
         QFile::remove(part);
         throw;
     }
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        throw StoreError(StoreError::Kind::Unavailable,
-                         QStringLiteral("The backup %1 cannot be written").arg(native(path)).toStdString());
-    }
-    try {
-        _store.settings().set_setting(QStringLiteral("last_backup_at"), now.toString(STORED_TIME));
-    } catch (const StoreError& e) {
-        // The backup is whole and in the folder, which counts as well; a store too busy
-        // to note the time (another till selling) does not undo it.
-        console_line(QStringLiteral("[Backup] The time of the backup was not recorded: %1").arg(QString::fromUtf8(e.what())));
+    make_private_file(part);
+    if (actor) {
+        // Asked for by a person: the backup, its time and its record are kept together.
+        try {
+            _store.write([&](SqlDatabase& db) {
+                const Authorized who = authorize(db, *actor, {Permission::Backups});
+                if (!QFile::rename(part, path))
+                    throw StoreError(StoreError::Kind::Unavailable,
+                                     QStringLiteral("The backup %1 cannot be written").arg(native(path)).toStdString());
+                record_last_backup(db, now);
+                AuditBook::record(db, who, QStringLiteral("backup"), native(path));
+            });
+        } catch (...) {
+            QFile::remove(part);
+            QFile::remove(path);
+            throw;
+        }
+    } else {
+        if (!QFile::rename(part, path)) {
+            QFile::remove(part);
+            throw StoreError(StoreError::Kind::Unavailable,
+                             QStringLiteral("The backup %1 cannot be written").arg(native(path)).toStdString());
+        }
+        try {
+            _store.settings().set_setting(QStringLiteral("last_backup_at"), now.toString(STORED_TIME));
+        } catch (const StoreError& e) {
+            // The backup is whole and in the folder, which counts as well; a store too busy
+            // to note the time (another till selling) does not undo it.
+            console_line(QStringLiteral("[Backup] The time of the backup was not recorded: %1").arg(QString::fromUtf8(e.what())));
+        }
     }
     keep_newest(_store.settings().load().backup_keep());
     console_line(QStringLiteral("[Backup] Wrote %1").arg(native(path)));
     return {path, now};
+}
+
+void Backups::choose_folder(const QString& folder, const Actor& actor)
+{
+    _store.settings().save({{QStringLiteral("backup_folder"), folder.isEmpty() ? QString() : QDir::cleanPath(folder)}}, actor);
 }
 
 std::vector<BackupFile> Backups::list()
@@ -226,7 +295,7 @@ std::optional<BackupFile> Backups::back_up_if_due()
 {
     if (!due())
         return std::nullopt;
-    return back_up_now();
+    return write_backup(std::nullopt);
 }
 
 void Backups::check(const QString& file)
@@ -239,9 +308,10 @@ void Backups::check(const QString& file)
     check_open_store(staged, native(file));
 }
 
-QString Backups::restore(const QString& file)
+QString Backups::restore(const QString& file, const Actor& actor)
 {
     require_file_store();
+    refuse_early(actor, {Permission::Backups});
     const QString here = store_folder();
     const QString staged = QDir(here).filePath(QStringLiteral("restoring.db"));
     struct Cleanup {
@@ -255,13 +325,48 @@ QString Backups::restore(const QString& file)
     stage(file, staged);
     check_open_store(staged, native(file));
 
+    // Decided on the current store, which the owner's PIN belongs to; its numbers are read
+    // in the same unit, and those kept beside it count too.
+    NumberMarks marks = read_marks_file(here);
+    bool pins_were_on = false;
+    const Authorized who = _store.write([&](SqlDatabase& db) {
+        const Authorized authorized = authorize(db, actor, {Permission::Backups});
+        marks.raise_to(read_number_marks(db));
+        pins_were_on = pins_on(db);
+        return authorized;
+    });
     const std::optional<QDateTime> last = last_good_backup();
     const QString safety = free_name(here, QStringLiteral("pos-before-restore-") + _clock().toString(STAMP));
+
+    // The staged copy is made what the store will be, then copied in whole: its numbers go
+    // on from the current store's, and its record says who restored what. The online copy
+    // replaces the store in one write, so these come with it or not at all.
+    {
+        auto restored = SqliteDatabase::open(staged, SqliteDatabase::Mode::MustExist);
+        migrate(*restored);
+        {
+            UnitOfWork unit(*restored);
+            if (pins_were_on && !pins_on(*restored))
+                throw RestoreRefused(QStringLiteral("%1 was made before PINs were switched on: restoring it would switch"
+                                                    " them off. Choose a backup made since.")
+                                         .arg(native(file))
+                                         .toStdString());
+            lift_numbers(*restored, marks);
+            heal_numbers(*restored);
+            // The restored store remembers its own, older, last backup; the backups are still there.
+            if (last)
+                record_last_backup(*restored, *last);
+            AuditBook::record(*restored, as_known_in(*restored, who), QStringLiteral("restore"),
+                              QStringLiteral("%1; the store before it is kept as %2").arg(native(file), native(safety)));
+            unit.commit();
+        }
+        restored->handle().exec("PRAGMA journal_mode = DELETE");
+    }
+
     _store.backup_to(safety);
+    make_private_file(safety);
+    write_marks_file(here, marks);
     _store.restore_from(staged);
-    // The restored store remembers its own, older, last backup; the backups are still there.
-    if (last)
-        _store.settings().set_setting(QStringLiteral("last_backup_at"), last->toString(STORED_TIME));
     console_line(QStringLiteral("[Backup] Restored %1; the store before it is kept as %2").arg(native(file), native(safety)));
     return safety;
 }

@@ -4,10 +4,16 @@
 // written to a chosen folder (a USB stick, a synced folder) under names that carry the
 // date and time, the newest N kept. One is made automatically at the first start of a
 // day; "back up now" makes one at any time. Restoring checks the chosen file first,
-// keeps a safety copy of the current store, then replaces the store whole.
+// keeps a safety copy of the current store, then replaces the store whole. Making a
+// backup on request and restoring one are the owner's (Permission::Backups), each with
+// its audit row; a restore's row is written into the restored store, as part of it.
+// A restore never sets the shop's numbers back: the restored store goes on after the
+// highest sale, refund, invoice and Z numbers the replaced store ever gave.
 //
 // Settings: backup_folder (empty: "backups" beside the store), backup_keep (default 14),
 // last_backup_at (the time of the last good backup, "yyyy-MM-dd HH:mm:ss").
+
+#include "core/actor.h"
 
 #include <QDateTime>
 #include <QString>
@@ -38,12 +44,17 @@ public:
     QString folder();
     QString default_folder() const;
 
-    // Writes a backup now, then deletes the oldest beyond the number kept and records the
-    // time as the last good backup. Throws StoreError when it cannot be written (the
-    // folder is missing or read-only, the disk is full); no half-written file is left.
-    BackupFile back_up_now();
-    // A backup when none has been made yet today; nothing otherwise.
+    // Writes a backup now for `actor`, then deletes the oldest beyond the number kept and
+    // records the time as the last good backup, with its audit row. Throws PermissionRefused
+    // (before anything is copied when the actor brings no approval), StoreError when it
+    // cannot be written (the folder is missing or read-only, the disk is full); no
+    // half-written file is left, and no file is left without its record.
+    BackupFile back_up_now(const Actor& actor);
+    // The day's backup, made by the program itself when none has been made yet today;
+    // nothing otherwise.
     std::optional<BackupFile> back_up_if_due();
+    // Stores `folder` as where backups are written (empty: the default), for `actor`.
+    void choose_folder(const QString& folder, const Actor& actor);
     bool due();
     // The later of the recorded time and the newest backup in the folder; nothing when
     // there has never been one.
@@ -57,14 +68,21 @@ public:
     // Throws RestoreRefused unless `file` is a sound store of this program: it passes
     // PRAGMA integrity_check and holds the shop's tables. `file` itself is not changed.
     static void check(const QString& file);
-    // Replaces the store by the backup `file`: checks it, keeps a safety copy of the
-    // current store beside it (made with the online backup), then replaces the store
-    // whole and reopens it. Returns the safety copy's path. When the file is refused
-    // (RestoreRefused) or anything fails, the current store is as it was.
-    QString restore(const QString& file);
+    // Replaces the store by the backup `file` for `actor`: checks it, keeps a safety copy
+    // of the current store beside it (made with the online backup), then replaces the
+    // store whole and reopens it. The restored store carries, as part of the replacement,
+    // its audit row and the replaced store's highest numbers. A backup without an owner is
+    // refused while the current store has PINs on: restoring it would switch them off.
+    // Returns the safety copy's path. When the file is refused (RestoreRefused, or
+    // PermissionRefused) or anything fails, the current store is as it was.
+    QString restore(const QString& file, const Actor& actor);
 
 private:
     void require_file_store() const;
+    // Refuses at once an actor that brings no approval and would be refused, so that a
+    // long copy is not made for nothing; an approval is used by the operation itself.
+    void refuse_early(const Actor& actor, const Permissions& needs);
+    BackupFile write_backup(const std::optional<Actor>& actor);
     QString store_folder() const;
     QString free_name(const QString& folder, const QString& stem) const;
     void keep_newest(int kept);

@@ -108,7 +108,10 @@ void Checkout::write_receipt(CompletedSale& sale, const std::function<std::vecto
     try {
         sale.receipt_lines = lines();
         sale.receipt_text = receipt_text(sale.receipt_lines);
-        sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base);
+        QString taken;
+        sale.receipt_path = save_receipt_to_file(sale.receipt_text, sale.id, _receipts_base, &taken);
+        if (!taken.isEmpty())
+            sale.receipt_name_taken = taken;
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Checkout"), QStringLiteral("Receipt of sale #%1 not written").arg(sale.id), e);
         sale.receipt_error = QString::fromUtf8(e.what());

@@ -53,6 +53,7 @@ struct CompletedSale {
     QString receipt_text;
     QString receipt_path;                 // relative, as written
     std::optional<QString> receipt_error; // why the receipt file was not written
+    std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
     // An earlier try of this cart had stored the sale (its confirmation was lost on the
     // way): this is that sale, with its own receipt; nothing was stored a second time.
     bool stored_before = false;

@@ -1,5 +1,7 @@
 #include "core/data_location.h"
 
+#include "core/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -56,6 +58,8 @@ void DataLocation::prepare() const
         throw std::runtime_error(QStringLiteral("Cannot create the data folder %1")
                                      .arg(QDir::toNativeSeparators(data_folder()))
                                      .toStdString());
+    // Its parents are the system's and the person's; the data folder itself is the owner's alone.
+    make_private_folder(data_folder());
 }
 
 } // namespace kestrova

@@ -28,8 +28,9 @@ public:
     QString receipts_base() const { return _receipts_base; }
     bool beside_program() const { return _beside_program; }
 
-    // Makes the per-user data folder with its parents; the folder beside the program is
-    // made by the store itself, and only that folder. Throws std::runtime_error.
+    // Makes the per-user data folder with its parents, the folder itself the owner's alone
+    // on Unix; the folder beside the program is made by the store itself, and only that
+    // folder. Throws std::runtime_error.
     void prepare() const;
 
     // True when a file can be made in `folder` (made for the test, then removed):

@@ -64,7 +64,10 @@ IssuedInvoice FullTaxInvoices::issue(std::int64_t sale_id, const Buyer& buyer, c
     // file is written once; copies are only printed.
     try {
         IssuedInvoice issued = _store.read([&](SqlDatabase& db) { return document(db, invoice, settings, false); });
-        issued.path = save_full_tax_invoice_to_file(issued.text, invoice.invoice_no, _receipts_base);
+        QString taken;
+        issued.path = save_full_tax_invoice_to_file(issued.text, invoice.invoice_no, _receipts_base, &taken);
+        if (!taken.isEmpty())
+            issued.file_name_taken = taken;
         return issued;
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Tax invoice"),

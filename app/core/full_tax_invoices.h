@@ -26,6 +26,7 @@ struct IssuedInvoice {
     QString text;
     QString path;                        // relative, as written
     std::optional<QString> file_error;   // why the file was not written
+    std::optional<QString> file_name_taken;   // its own name was taken: written as path
 };
 
 class FullTaxInvoices {

@@ -1,5 +1,7 @@
 #include "core/log_file.h"
 
+#include "core/private_files.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -58,8 +60,14 @@ void LogFile::append(const QString& line)
     QFile file(numbered(0));
     // Each line is opened, written and closed: a file moved or removed meanwhile
     // (a backup, a person tidying up) never leaves the program writing into nothing.
-    if (file.open(QIODevice::WriteOnly | QIODevice::Append))
+    // The log names products, tills and failures: it is made the owner's alone, and one
+    // found open to others is closed to them.
+    const bool fresh = !QFileInfo::exists(numbered(0));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (!fresh && !is_private(numbered(0)))
+            make_private_file(numbered(0));
         file.write(bytes);
+    }
 }
 
 } // namespace kestrova

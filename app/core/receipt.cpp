@@ -1,12 +1,13 @@
 #include "core/receipt.h"
 
 #include "core/money.h"
+#include "core/private_files.h"
 #include "core/sale_amounts.h"
 #include "core/shop_settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <stdexcept>
@@ -141,32 +142,60 @@ void add_footer(std::vector<ReceiptLine>& lines, const ShopSettings& settings)
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
 }
 
-QString save_document(const QString& text, const QString& file_name, const QDir& base)
+// "receipt_12.txt", then "receipt_12-2.txt", "receipt_12-3.txt", ...
+QString numbered_name(const QString& file_name, int n)
+{
+    if (n == 1)
+        return file_name;
+    const QFileInfo name(file_name);
+    return QStringLiteral("%1-%2.%3").arg(name.completeBaseName()).arg(n).arg(name.suffix());
+}
+
+QString save_document(const QString& text, const QString& file_name, const QDir& base, QString* name_taken)
 {
     const QString folder = QStringLiteral("receipts");
-    const QString relative = folder + QLatin1Char('/') + file_name;
     QDir here = base;
     if (!QFileInfo(here.filePath(folder)).isDir() && !here.mkdir(folder)) {
         throw std::runtime_error(QStringLiteral("Cannot create the folder %1")
                                      .arg(QDir::toNativeSeparators(here.absoluteFilePath(folder)))
                                      .toStdString());
     }
+    // The receipts name buyers and their tax IDs: their folder is the owner's alone, also
+    // when an older program made it open to others (the files in it are then out of reach).
+    if (!is_private(here.absoluteFilePath(folder)))
+        make_private_folder(here.absoluteFilePath(folder));
 
-    const QString path = here.absoluteFilePath(relative);
-    QSaveFile file(path);
     // Text mode: the platform's line endings (CR LF on Windows). UTF-8 without a byte-order mark.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        throw std::runtime_error(QStringLiteral("Cannot write the receipt %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
-    }
     const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        throw std::runtime_error(QStringLiteral("Cannot write the receipt %1: %2")
-                                     .arg(QDir::toNativeSeparators(path), file.errorString())
-                                     .toStdString());
+    // A document once written is never written over: each file is made new, and a name that
+    // is taken (a number given again after a store was put back) goes to a name of its own.
+    for (int n = 1;; ++n) {
+        const QString relative = folder + QLatin1Char('/') + numbered_name(file_name, n);
+        const QString path = here.absoluteFilePath(relative);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner)) {
+            const QFileInfo taken(path);
+            // A file of that name is a document already: the next name is tried. Anything
+            // else in the way is a failure that names it.
+            if (taken.isFile() && n < 10000)
+                continue;
+            throw std::runtime_error(QStringLiteral("Cannot write the receipt %1: %2")
+                                         .arg(QDir::toNativeSeparators(path), file.errorString())
+                                         .toStdString());
+        }
+        if (file.write(bytes) != bytes.size() || !file.flush()) {
+            const QString why = file.errorString();
+            file.close();
+            file.remove();   // made just now by this call: no half document is left
+            throw std::runtime_error(QStringLiteral("Cannot write the receipt %1: %2")
+                                         .arg(QDir::toNativeSeparators(path), why)
+                                         .toStdString());
+        }
+        file.close();
+        if (name_taken && n > 1)
+            *name_taken = QDir::toNativeSeparators(folder + QLatin1Char('/') + file_name);
+        return QDir::toNativeSeparators(relative);
     }
-    return QDir::toNativeSeparators(relative);
 }
 
 } // namespace
@@ -427,19 +456,19 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     return lines;
 }
 
-QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base)
+QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base, QString* name_taken)
 {
-    return save_document(text, QStringLiteral("tax_invoice_%1.txt").arg(full_invoice_number(invoice_no)), base);
+    return save_document(text, QStringLiteral("tax_invoice_%1.txt").arg(full_invoice_number(invoice_no)), base, name_taken);
 }
 
-QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base)
+QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base, QString* name_taken)
 {
-    return save_document(text, QStringLiteral("receipt_%1.txt").arg(tx_id), base);
+    return save_document(text, QStringLiteral("receipt_%1.txt").arg(tx_id), base, name_taken);
 }
 
-QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base)
+QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base, QString* name_taken)
 {
-    return save_document(text, QStringLiteral("refund_%1.txt").arg(refund_id), base);
+    return save_document(text, QStringLiteral("refund_%1.txt").arg(refund_id), base, name_taken);
 }
 
 } // namespace kestrova

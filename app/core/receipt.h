@@ -99,11 +99,16 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
                                                 const TransactionRow& sale, const std::vector<TransactionItemRow>& items,
                                                 bool copy);
 // Writes receipts/tax_invoice_F{number}.txt under `base`, as save_receipt_to_file does.
-QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base);
+QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base,
+                                      QString* name_taken = nullptr);
 // Writes receipts/receipt_{tx_id}.txt under `base` (the working directory for the shop),
-// whole or not at all, and returns that relative path. Throws std::runtime_error when it cannot.
-QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base);
+// whole or not at all, and returns that relative path. The file is always a new one: a
+// document is never written over. When the name is taken, it is written as
+// receipt_{tx_id}-2.txt (-3, ...) and `name_taken`, when given, is set to the name that was
+// taken, for the person to be told. Throws std::runtime_error when it cannot be written.
+QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base, QString* name_taken = nullptr);
 // The same for a refund: receipts/refund_{refund_id}.txt.
-QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base);
+QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base,
+                                    QString* name_taken = nullptr);
 
 } // namespace kestrova

@@ -29,7 +29,10 @@ CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& se
         done.receipt_lines = refund_receipt_lines(settings, ReceiptRefund::from(done.refund, sale.value_or(TransactionRow{})),
                                                   items, stored_time(done.refund.date));
         done.receipt_text = receipt_text(done.receipt_lines);
-        done.receipt_path = save_refund_receipt_to_file(done.receipt_text, done.refund.id, _receipts_base);
+        QString taken;
+        done.receipt_path = save_refund_receipt_to_file(done.receipt_text, done.refund.id, _receipts_base, &taken);
+        if (!taken.isEmpty())
+            done.receipt_name_taken = taken;
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Refund"), QStringLiteral("Receipt of refund #%1 not written").arg(done.refund.id), e);
         done.receipt_error = QString::fromUtf8(e.what());

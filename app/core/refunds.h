@@ -28,6 +28,7 @@ struct CompletedRefund {
     QString receipt_text;
     QString receipt_path;                    // relative, as written
     std::optional<QString> receipt_error;    // why the receipt file was not written
+    std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
 };
 
 class Refunds {

@@ -650,6 +650,12 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"audit_reprint_z_report", "Z report printed again", "พิมพ์รายงาน Z ซ้ำ", Fallback::English},
         {"audit_expense_added", "Expense added", "เพิ่มค่าใช้จ่าย", Fallback::English},
         {"audit_expense_deleted", "Expense deleted", "ลบค่าใช้จ่าย", Fallback::English},
+        // Documents, files and the server.
+        {"doc_name_taken", "A file named {taken} was there already: it is kept as it was, and this document is written as {path}.", "มีไฟล์ชื่อ {taken} อยู่แล้ว จึงเก็บไฟล์เดิมไว้ตามเดิม และบันทึกเอกสารนี้เป็น {path}", Fallback::English},
+        {"set_printer_not_device", "{path} is not a printer's device (such as /dev/usb/lp0 or COM1): the program never writes to an ordinary file or folder.", "{path} ไม่ใช่อุปกรณ์เครื่องพิมพ์ (เช่น /dev/usb/lp0 หรือ COM1) โปรแกรมจะไม่เขียนลงไฟล์หรือโฟลเดอร์ทั่วไป", Fallback::English},
+        {"audit_backup", "Backup made", "สำรองข้อมูล", Fallback::English},
+        {"audit_restore", "Backup restored", "กู้คืนข้อมูลจากไฟล์สำรอง", Fallback::English},
+        {"set_tls_clear_text", "⚠  sslmode=disable: the till talks to the server on another computer in clear text, PIN hashes and sales included. Use require (or verify-full) unless the network is the shop's own.", "⚠  sslmode=disable: เครื่องขายส่งข้อมูลถึงเซิร์ฟเวอร์บนเครื่องอื่นแบบไม่เข้ารหัส รวมถึงรหัส PIN ที่แปลงแล้วและรายการขาย ควรใช้ require (หรือ verify-full) เว้นแต่เครือข่ายเป็นของร้านเอง", Fallback::English},
     };
     return rows;
 }

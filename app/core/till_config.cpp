@@ -21,8 +21,7 @@ QString TillConfig::file_in(const QString& data_folder)
 
 QStringList TillConfig::sslmodes()
 {
-    return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"), QStringLiteral("require"),
-            QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return PostgresConfig::sslmodes();
 }
 
 TillConfig TillConfig::read(const QString& data_folder)
@@ -39,9 +38,11 @@ TillConfig TillConfig::read(const QString& data_folder)
         config.port = port;
     config.database = file.value(QStringLiteral("store/database"), config.database).toString().trimmed();
     config.user = file.value(QStringLiteral("store/user"), config.user).toString().trimmed();
+    // A mistyped mode is never read as another: the till does not start until it is mended.
     const QString sslmode = file.value(QStringLiteral("store/sslmode"), config.sslmode).toString().trimmed();
-    if (sslmodes().contains(sslmode))
-        config.sslmode = sslmode;
+    if (const std::optional<QString> fault = PostgresConfig::sslmode_fault(sslmode))
+        throw std::runtime_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_in(data_folder)), *fault).toStdString());
+    config.sslmode = sslmode;
     return config;
 }
 

@@ -27,7 +27,8 @@ struct TillConfig {
     // The file in `data_folder`.
     static QString file_in(const QString& data_folder);
     // The configuration in `data_folder`; the defaults (SQLite, the host name) when there
-    // is no file. An unknown engine or sslmode reads as the default.
+    // is no file. An unknown engine reads as SQLite; an sslmode that libpq does not know
+    // throws std::runtime_error naming the allowed values.
     static TillConfig read(const QString& data_folder);
     // Writes the file whole; throws std::runtime_error when it cannot be written.
     void write(const QString& data_folder) const;

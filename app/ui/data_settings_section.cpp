@@ -13,6 +13,7 @@
 #include "ui/file_chooser.h"
 #include "ui/import_dialog.h"
 #include "ui/message_box.h"
+#include "ui/permission_gate.h"
 #include "ui/user_action.h"
 
 #include <QDir>
@@ -176,22 +177,23 @@ void DataSettingsSection::_choose_backup_folder()
     if (chosen.isEmpty())
         return;
     // Stored at once, so that "back up now" and the day's backup write where the page says.
-    if (!run_action(this, QStringLiteral("Backup"), QStringLiteral("set_backup_folder_failed"), [&] {
-            _shop.store.settings().save({{QStringLiteral("backup_folder"), QDir::cleanPath(chosen)}}, _shop.access.actor());
-        }))
-        return;
-    backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
-    _show_last_backup();
+    act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_backup_folder_failed"), QString()},
+        [this, chosen](const Actor& actor) {
+            Backups(_shop.store).choose_folder(chosen, actor);
+            backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
+            _show_last_backup();
+        });
 }
 
 void DataSettingsSection::_back_up_now()
 {
-    run_action(this, QStringLiteral("Backup"), QStringLiteral("set_backup_failed"), [&] {
-        const BackupFile made = Backups(_shop.store).back_up_now();
-        _show_last_backup();
-        MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
-    });
+    act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_backup_failed"), QString()},
+        [this](const Actor& actor) {
+            const BackupFile made = Backups(_shop.store).back_up_now(actor);
+            _show_last_backup();
+            MessageBox::information(this, t(QStringLiteral("msg_success")),
+                                    t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
+        });
 }
 
 void DataSettingsSection::_restore()
@@ -204,13 +206,13 @@ void DataSettingsSection::_restore()
                              t(QStringLiteral("set_restore_question"), {{"file", QDir::toNativeSeparators(file)}}))
         != MessageBox::Yes)
         return;
-    const bool restored = run_action(this, QStringLiteral("Backup"), QStringLiteral("set_restore_failed"), [&] {
-        const QString safety = Backups(_shop.store).restore(file);
-        MessageBox::information(this, t(QStringLiteral("set_restore_title")),
-                                t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
-    });
-    if (restored)
-        emit store_replaced();
+    act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_restore_failed"), QString()},
+        [this, file](const Actor& actor) {
+            const QString safety = Backups(_shop.store).restore(file, actor);
+            MessageBox::information(this, t(QStringLiteral("set_restore_title")),
+                                    t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
+            emit store_replaced();
+        });
 }
 
 void DataSettingsSection::_open_folder(const QString& folder)

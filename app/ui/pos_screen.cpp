@@ -723,6 +723,8 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         extra = t(QStringLiteral("pos_free_sale_note"));
     if (sale.stored_before)
         extra = t(QStringLiteral("pos_sale_stored_before"));
+    if (sale.receipt_name_taken)
+        extra = t(QStringLiteral("doc_name_taken"), {{"taken", *sale.receipt_name_taken}, {"path", sale.receipt_path}});
     if (sale.receipt_error)
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
@@ -742,7 +744,7 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
     text.replace(QLatin1Char('\n'), QStringLiteral("   "));
     if (!extra.isEmpty())
         text += QLatin1Char('\n') + extra;
-    const bool warn = sale.receipt_error.has_value();
+    const bool warn = sale.receipt_error.has_value() || sale.receipt_name_taken.has_value();
     sale_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
                                               " font-weight: bold; font-size: 14px; }")
                                    .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));

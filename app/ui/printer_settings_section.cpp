@@ -1,5 +1,6 @@
 #include "ui/printer_settings_section.h"
 
+#include "core/printing/device_channel.h"
 #include "core/printing/receipt_printer.h"
 #include "core/translation.h"
 #include "ui/message_box.h"
@@ -56,6 +57,11 @@ void PrinterSettingsSection::_build_ui()
     for (PrinterKind kind : KINDS)
         printer_kind->addItem(QString(), printer_kind_code(kind));
     printer_address = field<QLineEdit>("printer_address", this);
+    printer_address_fault = field<QLabel>("printer_address_fault", this);
+    printer_address_fault->setWordWrap(true);
+    printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    printer_address_fault->hide();
     printer_baud = field<QComboBox>("printer_baud", this);
     for (int rate : BAUD_RATES)
         printer_baud->addItem(QString::number(rate), rate);
@@ -81,6 +87,8 @@ void PrinterSettingsSection::_build_ui()
     for (QWidget* widget : labelled) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
+        if (widget == printer_address)
+            form->addRow(QString(), printer_address_fault);
     }
     form->addRow(QString(), print_after_sale);
     form->addRow(QString(), drawer_on_cash_sale);
@@ -91,6 +99,7 @@ void PrinterSettingsSection::_build_ui()
     connect(printer_kind, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
     connect(printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
     connect(test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
+    connect(printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
     retranslate_ui();
 }
 
@@ -123,6 +132,22 @@ void PrinterSettingsSection::_show_fields_of_kind()
     printer_baud->setEnabled(kind == PrinterKind::Serial);
     printer_code_page->setEnabled(print_mode_from_code(printer_mode->currentData().toString()) == PrintMode::Text);
     test_print_btn->setEnabled(kind != PrinterKind::None && _test_job == 0);
+    _show_fault();
+}
+
+std::optional<QString> PrinterSettingsSection::fault() const
+{
+    const PrinterSettings p = values();
+    if (p.kind != PrinterKind::Device || !device_printer_fault(p.address))
+        return std::nullopt;
+    return t(QStringLiteral("set_printer_not_device"), {{"path", p.where()}});
+}
+
+void PrinterSettingsSection::_show_fault()
+{
+    const std::optional<QString> why = fault();
+    printer_address_fault->setText(why.value_or(QString()));
+    printer_address_fault->setVisible(why.has_value());
 }
 
 void PrinterSettingsSection::load(const PrinterSettings& settings)
@@ -160,6 +185,10 @@ PrinterSettings PrinterSettingsSection::values() const
 
 void PrinterSettingsSection::_test_print()
 {
+    if (const std::optional<QString> why = fault()) {
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), *why);
+        return;
+    }
     // What the form shows, saved or not: the owner tries an address before keeping it.
     _printer.set_settings(values());
     _test_job = _printer.print_test_page();

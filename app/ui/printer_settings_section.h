@@ -8,6 +8,7 @@
 #include <QGroupBox>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -29,11 +30,15 @@ public:
 
     void load(const PrinterSettings& settings);
     PrinterSettings values() const;
+    // Why the form's printer cannot be kept (a device that is an ordinary file), in the
+    // shop's language, or nothing.
+    std::optional<QString> fault() const;
     void retranslate_ui();
 
 private:
     void _build_ui();
     void _show_fields_of_kind();
+    void _show_fault();
     void _test_print();
     void _on_printed(const PrintResult& result);
 
@@ -42,6 +47,7 @@ private:
     std::vector<QLabel*> _labels;   // kind, address, baud rate, paper, mode, code page, drawer pin
     QComboBox* printer_kind = nullptr;
     QLineEdit* printer_address = nullptr;
+    QLabel* printer_address_fault = nullptr;
     QComboBox* printer_baud = nullptr;
     QComboBox* printer_paper = nullptr;
     QComboBox* printer_mode = nullptr;

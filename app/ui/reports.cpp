@@ -821,9 +821,11 @@ void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer
     dialog->accept();
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
-    const QString text = issued.file_error
+    QString text = issued.file_error
         ? t(QStringLiteral("fti_done_no_file"), {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
         : t(QStringLiteral("fti_done"), {{"number", number}, {"id", QString::number(sale_id)}, {"path", issued.path}});
+    if (issued.file_name_taken)
+        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(this, t(QStringLiteral("fti_done_title")), text);
 }
 
@@ -877,7 +879,7 @@ void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog,
 
     const RefundRow& refund = done.refund;
     const QString kind = t(refund.is_void ? QStringLiteral("rep_kind_void") : QStringLiteral("rep_kind_refund"));
-    const QString text = done.receipt_error
+    QString text = done.receipt_error
         ? t(QStringLiteral("refund_done_no_receipt"), {{"kind", kind},
                                                        {"id", QString::number(refund.id)},
                                                        {"total", baht_spaced(refund.total)},
@@ -888,6 +890,8 @@ void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog,
                                             {"total", baht_spaced(refund.total)},
                                             {"method", method_text(refund.method)},
                                             {"path", done.receipt_path}});
+    if (done.receipt_name_taken)
+        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
     MessageBox::information(this, t(QStringLiteral("refund_done_title")), text);
     _refresh_from_user();
 }

@@ -283,6 +283,11 @@ void SettingsScreen::_save()
         MessageBox::warning(this, t(QStringLiteral("msg_error")), lines.join(QLatin1Char('\n')));
         return;
     }
+    // A printer device that would overwrite a file is never kept.
+    if (const std::optional<QString> fault = printer_section->fault()) {
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), *fault);
+        return;
+    }
     // One unit of work: all the page's values are stored, or none. The form keeps what
     // was typed either way, so saving again needs no retyping.
     act(this, _shop.access, {QStringLiteral("Settings"), QStringLiteral("set_save_failed"), QString()},

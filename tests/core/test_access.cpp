@@ -807,7 +807,7 @@ void TestAccess::store_of_version_3_opens_and_keeps_every_row()
     for (const QString& table : tables)
         QCOMPARE(scalar(QStringLiteral("SELECT group_concat(%1, ';') FROM %2").arg(columns[table], table)), before[table]);
     QStringList versions;
-    for (int version = 1; version <= schema_version(); ++version)
+    for (int version : schema_versions())
         versions << QString::number(version);
     QCOMPARE(scalar(QStringLiteral("SELECT group_concat(version) FROM schema_version")), versions.join(QLatin1Char(',')));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM transactions WHERE user_id IS NULL")), QStringLiteral("2"));

@@ -105,7 +105,7 @@ private slots:
     void tax_rate_that_is_no_number_stops_the_receipt_data();
     void tax_rate_that_is_no_number_stops_the_receipt();
     void sale_records_convert();
-    void saving_creates_the_folder_and_replaces_the_file();
+    void saving_creates_the_folder_and_never_writes_over_a_file();
     void saving_fails_with_the_path_named();
 };
 
@@ -383,7 +383,7 @@ void TestReceipt::sale_records_convert()
     QCOMPARE(stored.change_given, 393.0);
 }
 
-void TestReceipt::saving_creates_the_folder_and_replaces_the_file()
+void TestReceipt::saving_creates_the_folder_and_never_writes_over_a_file()
 {
     QTemporaryDir shop_folder;
     QTemporaryDir elsewhere;
@@ -409,11 +409,25 @@ void TestReceipt::saving_creates_the_folder_and_replaces_the_file()
     QCOMPARE(file.readAll(), expected);
     file.close();
 
-    // Shorter the second time: nothing of the first text may be left behind.
-    QCOMPARE(save_receipt_to_file(QStringLiteral("again\n"), 12, base), path);
-    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("again\n"));
-    QCOMPARE(QDir(receipts).entryList(QDir::Files), QStringList{QStringLiteral("receipt_12.txt")});
+    // A second document under a name that is taken (number 12 given again after the store
+    // was put back) never replaces the first: it is written under a name of its own, and
+    // the caller learns which name was taken, to tell the person.
+    QString taken;
+    QCOMPARE(save_receipt_to_file(QStringLiteral("again\n"), 12, base, &taken),
+             QDir::toNativeSeparators(QStringLiteral("receipts/receipt_12-2.txt")));
+    QCOMPARE(taken, path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+    file.close();
+    QFile second(base.filePath(QStringLiteral("receipts/receipt_12-2.txt")));
+    QVERIFY(second.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(second.readAll()), QStringLiteral("again\n"));
+    taken.clear();
+    QCOMPARE(save_refund_receipt_to_file(QStringLiteral("refund\n"), 12, base, &taken),
+             QDir::toNativeSeparators(QStringLiteral("receipts/refund_12.txt")));
+    QCOMPARE(taken, QString());
+    QCOMPARE(QDir(receipts).entryList(QDir::Files),
+             (QStringList{QStringLiteral("receipt_12-2.txt"), QStringLiteral("receipt_12.txt"), QStringLiteral("refund_12.txt")}));
 }
 
 void TestReceipt::saving_fails_with_the_path_named()

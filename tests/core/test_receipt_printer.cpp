@@ -3,6 +3,7 @@
 // command by command, and a printer that fails gives up in time while the till goes on.
 
 #include "core/printing/column_text.h"
+#include "core/printing/device_channel.h"
 #include "core/printing/cp874.h"
 #include "core/printing/escpos.h"
 #include "core/printing/network_address.h"
@@ -44,6 +45,7 @@
 using namespace kestrova;
 using kestrova::testing::EscPosCommand;
 using kestrova::testing::FakePrinter;
+using kestrova::testing::TestShop;
 using Kind = EscPosCommand::Kind;
 
 namespace {
@@ -79,6 +81,47 @@ PrinterSettings printer_at(PrinterKind kind, const QString& address, int dots = 
     settings.paper_dots = dots;
     return settings;
 }
+
+#ifdef Q_OS_LINUX
+// A pseudo-terminal in raw mode: a character device like a printer's, whose other end
+// gathers every byte the till sends to it.
+class Terminal {
+public:
+    Terminal()
+    {
+        char name[256] = {};
+        if (::openpty(&_controller, &_port, name, nullptr, nullptr) != 0)
+            qFatal("No pseudo-terminal for the test");
+        _port_name = QString::fromLocal8Bit(name);
+        termios raw{};
+        ::tcgetattr(_port, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(_port, TCSANOW, &raw);
+        _readable = std::make_unique<QSocketNotifier>(_controller, QSocketNotifier::Read);
+        QObject::connect(_readable.get(), &QSocketNotifier::activated, [this] {
+            char chunk[4096];
+            const ssize_t got = ::read(_controller, chunk, sizeof chunk);
+            if (got > 0)
+                _received.append(chunk, got);
+        });
+    }
+    ~Terminal()
+    {
+        _readable.reset();
+        ::close(_port);
+        ::close(_controller);
+    }
+    const QString& port_name() const { return _port_name; }
+    const QByteArray& received() const { return _received; }
+
+private:
+    int _controller = -1;
+    int _port = -1;
+    QString _port_name;
+    QByteArray _received;
+    std::unique_ptr<QSocketNotifier> _readable;
+};
+#endif
 
 // What came of one job, and how the GUI thread fared while it ran.
 struct Outcome {
@@ -263,6 +306,10 @@ private slots:
     void after_a_sale_the_settings_decide_data();
     void after_a_sale_the_settings_decide();
     void every_way_to_the_printer_carries_the_same_bytes();
+    void device_that_is_no_printer_is_never_written_data();
+    void device_that_is_no_printer_is_never_written();
+    void windows_printer_paths_name_a_port_or_a_share_data();
+    void windows_printer_paths_name_a_port_or_a_share();
     void failing_printer_gives_up_in_time_and_a_retry_prints_data();
     void failing_printer_gives_up_in_time_and_a_retry_prints();
     void closing_while_a_printer_hangs_returns_in_time();
@@ -638,46 +685,90 @@ void TestReceiptPrinter::every_way_to_the_printer_carries_the_same_bytes()
     QVERIFY(expected.endsWith(QByteArray::fromHex("100401")));
     expected.chop(3);
 
-    QTemporaryDir dir;
-    const QString device = dir.filePath(QStringLiteral("lp0"));
-    QFile file(device);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    printer.set_settings(printer_at(PrinterKind::Device, device));
-    const Outcome to_device = run_job(printer, [&] { return printer.print_receipt(lines, true); });
-    QVERIFY2(to_device.result.ok, qPrintable(to_device.result.message));
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), expected);
-
 #ifdef Q_OS_LINUX
-    // A pseudo-terminal stands in for the serial cable; this end reads what the port sends.
-    int controller = -1;
-    int port = -1;
-    char port_name[256] = {};
-    QVERIFY(::openpty(&controller, &port, port_name, nullptr, nullptr) == 0);
-    termios raw{};
-    ::tcgetattr(port, &raw);
-    ::cfmakeraw(&raw);
-    ::tcsetattr(port, TCSANOW, &raw);
-    QByteArray from_serial;
-    QSocketNotifier readable(controller, QSocketNotifier::Read);
-    QObject::connect(&readable, &QSocketNotifier::activated, [&] {
-        char chunk[4096];
-        const ssize_t got = ::read(controller, chunk, sizeof chunk);
-        if (got > 0)
-            from_serial.append(chunk, got);
-    });
-    PrinterSettings serial = printer_at(PrinterKind::Serial, QString::fromLocal8Bit(port_name));
-    serial.baud_rate = 115200;
-    printer.set_settings(serial);
-    const Outcome to_serial = run_job(printer, [&] { return printer.print_receipt(lines, true); });
-    QVERIFY2(to_serial.result.ok, qPrintable(to_serial.result.message));
-    QTRY_COMPARE_WITH_TIMEOUT(from_serial.size(), expected.size(), 3000);
-    QCOMPARE(from_serial, expected);
-    readable.setEnabled(false);
-    ::close(port);
-    ::close(controller);
+    // A pseudo-terminal stands in for the USB printer's device and for the serial cable;
+    // this end reads what the till sends.
+    for (const PrinterKind kind : {PrinterKind::Device, PrinterKind::Serial}) {
+        Terminal printer_end;
+        PrinterSettings settings = printer_at(kind, printer_end.port_name());
+        settings.baud_rate = 115200;
+        printer.set_settings(settings);
+        const Outcome sent = run_job(printer, [&] { return printer.print_receipt(lines, true); });
+        QVERIFY2(sent.result.ok, qPrintable(sent.result.message));
+        QTRY_COMPARE_WITH_TIMEOUT(printer_end.received().size(), expected.size(), 3000);
+        QCOMPARE(printer_end.received(), expected);
+    }
 #endif
+}
+
+void TestReceiptPrinter::device_that_is_no_printer_is_never_written_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the shop's own store") << "store";
+    QTest::newRow("an ordinary file") << "file";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestReceiptPrinter::device_that_is_no_printer_is_never_written()
+{
+    QFETCH(QString, what);
+    TestShop shop;
+    shop.add(QStringLiteral("Rice"), 20);
+    QTemporaryDir dir;
+    QString path = shop.db_file();
+    if (what == QLatin1String("file")) {
+        path = dir.filePath(QStringLiteral("lp0"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the shop's notes\n");
+    } else if (what == QLatin1String("folder")) {
+        path = dir.path();
+    }
+    const auto bytes_of = [](const QString& file_path) {
+        QFile file(file_path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes_of(path);
+
+    QVERIFY(device_printer_fault(path).has_value());
+    ReceiptPrinter printer;
+    printer.set_settings(printer_at(PrinterKind::Device, path));
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(thai_sale(), true); });
+    QVERIFY(!outcome.result.ok);
+    QCOMPARE(outcome.result.message, *device_printer_fault(path));
+    QVERIFY2(outcome.result.message.contains(what == QLatin1String("folder") ? QStringLiteral("is a folder, not a printer's device")
+                                                                             : QStringLiteral("is an ordinary file, not a printer's device")),
+             qPrintable(outcome.result.message));
+    QCOMPARE(bytes_of(path), before);
+    if (what == QLatin1String("store"))
+        QCOMPARE(shop.count(QStringLiteral("products")), 1);
+}
+
+void TestReceiptPrinter::windows_printer_paths_name_a_port_or_a_share_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("printer");
+    QTest::newRow("a serial port") << "COM1" << true;
+    QTest::newRow("a port in small letters") << "com12" << true;
+    QTest::newRow("a port under the device prefix") << "\\\\.\\COM3" << true;
+    QTest::newRow("a parallel port") << "LPT1" << true;
+    QTest::newRow("a USB printer port") << "USB001" << true;
+    QTest::newRow("a shared printer") << "\\\\shop-pc\\EPSON TM-T82" << true;
+    QTest::newRow("a printer shared by address") << "\\\\192.168.1.20\\receipts" << true;
+    QTest::newRow("the store") << "C:\\Users\\shop\\AppData\\Roaming\\Kestrova\\pos.db" << false;
+    QTest::newRow("a file on a share") << "\\\\shop-pc\\data\\pos.db" << false;
+    QTest::newRow("a file in the working folder") << "receipt.txt" << false;
+    QTest::newRow("a drive under the device prefix") << "\\\\.\\C:" << false;
+    QTest::newRow("port 0") << "COM0" << false;
+    QTest::newRow("a port with more after it") << "COM1\\x" << false;
+    QTest::newRow("nothing") << "" << false;
+}
+
+void TestReceiptPrinter::windows_printer_paths_name_a_port_or_a_share()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, printer);
+    QCOMPARE(is_windows_printer_path(path), printer);
 }
 
 void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints_data()

@@ -42,7 +42,7 @@ QString scalar(Store& store, const QString& sql)
 QString every_version()
 {
     QStringList versions;
-    for (int version = 1; version <= schema_version(); ++version)
+    for (int version : schema_versions())
         versions << QString::number(version);
     return versions.join(QLatin1Char(','));
 }
@@ -262,8 +262,9 @@ void TestStore::versions_are_applied_once()
     const QString versions = QStringLiteral("SELECT COUNT(*) || ' ' || COUNT(DISTINCT version) || ' ' || MAX(version)"
                                             " || ' ' || MIN(applied_at) || ' ' || MAX(applied_at) FROM schema_version");
     const QString first = shop.scalar(versions);
-    const QString n = QString::number(schema_version());
-    QVERIFY2(first.startsWith(n + QLatin1Char(' ') + n + QLatin1Char(' ') + n + QLatin1Char(' ')), qPrintable(first));
+    const QString n = QString::number(schema_versions().size());
+    const QString last = QString::number(schema_version());
+    QVERIFY2(first.startsWith(n + QLatin1Char(' ') + n + QLatin1Char(' ') + last + QLatin1Char(' ')), qPrintable(first));
     shop.add(QStringLiteral("Tea"), 10.0);
     shop.restart();
     shop.restart();
@@ -360,7 +361,7 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     // today's cost and is counted so; the old sale and its lines stay as they were.
     store.reset();
     store = Store::open_sqlite(file);
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QString::number(schema_version()));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QString::number(schema_versions().size()));
     NewRefund refund;
     refund.transaction_id = 2;
     refund.lines = {{3, 1}};

@@ -9,9 +9,11 @@
 #include "core/store/sales_book.h"
 #include "core/store/postgres_database.h"
 #include "core/store/schema.h"
+#include "core/store/server_roles.h"
 #include "core/store/sqlite_database.h"
 #include "support/other_programs.h"
 #include "support/test_main.h"
+#include "support/test_roles.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
 
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -90,13 +93,16 @@ private slots:
 void TestTills::tills_selling_at_once_lose_nothing_data()
 {
     QTest::addColumn<int>("tills");
-    QTest::newRow("2 tills") << 2;
-    QTest::newRow("4 tills") << 4;
+    QTest::addColumn<bool>("till_role");   // the tills connect as the tills' role, not as the tables' owner
+    QTest::newRow("2 tills") << 2 << false;
+    QTest::newRow("4 tills") << 4 << false;
+    QTest::newRow("2 tills as the tills' role") << 2 << true;
 }
 
 void TestTills::tills_selling_at_once_lose_nothing()
 {
     QFETCH(int, tills);
+    QFETCH(bool, till_role);
     KESTROVA_SKIP_WITHOUT_SERVER(Engine::PostgreSQL);
     // How long the tills sell: 20 s each row in the suite; KESTROVA_TILLS_SECONDS=60 for the
     // issue's minute.
@@ -105,7 +111,12 @@ void TestTills::tills_selling_at_once_lose_nothing()
     if (!ok || seconds <= 0)
         seconds = 20;
 
+    std::optional<TestRole> role;
+    if (till_role)
+        role.emplace(QStringLiteral("kestrova_till"));
     TestShop shop(Engine::PostgreSQL);
+    if (role)
+        grant_till_role(*PostgresDatabase::open(shop.server_database().config()), role->name());
     // Few products with little stock: the tills keep selling the same rows, past zero.
     std::map<std::int64_t, std::int64_t> starting_stock;
     for (int i = 0; i < 5; ++i)
@@ -114,10 +125,25 @@ void TestTills::tills_selling_at_once_lose_nothing()
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int i = 0; i < tills; ++i) {
         processes.push_back(std::make_unique<QProcess>());
+        if (role) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PGUSER"), role->name());
+            processes.back()->setProcessEnvironment(environment);
+        }
         processes.back()->start(tool_path(QStringLiteral("sale_writer")),
                                 {QStringLiteral("postgresql:") + shop.server_database().name(), QString::number(i + 1),
                                  QString::number(seconds), QStringLiteral("--refunds"), QStringLiteral("--ids"),
                                  QStringLiteral("--till"), QStringLiteral("Till %1").arg(i + 1)});
+    }
+    if (role) {
+        // The tills sell as the tills' role, as the server sees them.
+        const auto user_of_till_1 = [&] {
+            auto admin = PostgresDatabase::open(TestServer::admin_config());
+            auto q = admin->query(QStringLiteral("SELECT usename FROM pg_stat_activity WHERE datname = ? AND application_name = ?"),
+                                  {shop.server_database().name(), QStringLiteral("Till 1")});
+            return q->next() ? q->text(0) : QString();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(user_of_till_1(), role->name(), 10000);
     }
     const QRegularExpression sale_line(QStringLiteral("^sale (\\d+)$"));
     const QRegularExpression last_line(QStringLiteral("^committed (\\d+) busy (\\d+)$"));

@@ -1,7 +1,8 @@
 // The shop's data from the settings page, as the owner works it: the backup folder
 // chosen, a backup made now and restored (or not), the sales page warning of an old
 // backup, products from a real CSV file through the preview, lists to a CSV file read back,
-// and the data and receipts folders opened.
+// and the data and receipts folders opened. With PINs on, a cashier's backup and restore
+// wait for the owner's PIN; a receipt printer "device" that is an ordinary file is refused.
 
 #include "core/backups.h"
 #include "core/csv_reader.h"
@@ -26,6 +27,8 @@
 #include "ui/settings.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -68,6 +71,31 @@ QStringList files_in(const QString& folder, const QString& pattern)
     return QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
 }
 
+const QString OWNER_PIN = QStringLiteral("4821");
+const QString CASHIER_PIN = QStringLiteral("1357");
+
+// Gives the PIN on the owner prompt with the pad's buttons.
+void press_pin(ApprovalDialog* dialog, const QString& pin)
+{
+    for (const QChar digit : pin)
+        click(find<QPushButton>(dialog, QStringLiteral("pin_digit_") + digit));
+    click(find<QPushButton>(dialog, "pin_ok"));
+}
+
+// The audit rows of `action`: "user|approved by" each.
+QString audit_of(TestShop& shop, const QString& action)
+{
+    return shop.rows(QStringLiteral("SELECT COALESCE(user_name, '-'), COALESCE(approved_by_name, '-') FROM audit_log"
+                                    " WHERE action = '%1' ORDER BY id")
+                         .arg(action));
+}
+
+QByteArray hash_of(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+}
+
 } // namespace
 
 class TestShopData : public QObject {
@@ -90,6 +118,9 @@ private slots:
     void a_cashiers_export_needs_the_owner();
     void folders_open_data();
     void folders_open();
+    void cashier_backs_up_and_restores_with_the_owners_pin_data();
+    void cashier_backs_up_and_restores_with_the_owners_pin();
+    void printer_device_that_is_a_file_is_refused_on_the_page();
 };
 
 void TestShopData::cleanup()
@@ -174,7 +205,7 @@ void TestShopData::restored_store_shows_on_the_sales_page()
 {
     TestShop shop("en");
     shop.add("Before", 1.0);
-    const QString backup = Backups(shop.store()).back_up_now().path;
+    const QString backup = Backups(shop.store()).back_up_now(shop.access().actor()).path;
     shop.add("After", 2.0);
     MainWindow window(shop.context());
     window.show();
@@ -215,7 +246,7 @@ void TestShopData::sales_page_warns_when_no_backup_is_recent()
         QCOMPARE(warning->text(), QStringLiteral("⚠  No backup in the last 2 days: back up on the Settings page."));
 
     // A backup made meanwhile takes the warning away when the page shows again.
-    Backups(shop.store()).back_up_now();
+    Backups(shop.store()).back_up_now(shop.access().actor());
     page.hide();
     page.show();
     QVERIFY(!warning->isVisible());
@@ -413,6 +444,111 @@ void TestShopData::folders_open()
     click(find<QPushButton>(&page, button));
     QCOMPARE(FileChooser::lastShownFolder(), expected);
     QVERIFY(QDir(expected).exists());
+}
+
+void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin_data()
+{
+    QTest::addColumn<bool>("owner_answers");   // false: the prompt is cancelled
+    QTest::newRow("the owner gives the PIN") << true;
+    QTest::newRow("the prompt is cancelled") << false;
+}
+
+void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
+{
+    QFETCH(bool, owner_answers);
+    TestShop shop("en");
+    shop.add("Before", 1.0);
+    Access& access = shop.access();
+    access.create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
+    const std::int64_t nok = access.add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, access.actor());
+    // The owner's own backup to restore later, made before the cashier's turn.
+    const QString owners_backup = Backups(shop.store()).back_up_now(access.actor()).path;
+    shop.add("After", 2.0);
+    access.sign_in(nok, CASHIER_PIN);
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    const QString folder = Backups(shop.store()).folder();
+    const int backups_before = int(files_in(folder, "*.db").size());
+
+    // "Back up now": the owner's PIN is asked for this backup.
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "backup_now_btn"));
+    auto* prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    if (owner_answers) {
+        press_pin(prompt, OWNER_PIN);
+        QTRY_VERIFY(!prompt->isVisible());
+        QTRY_COMPARE(int(files_in(folder, "*.db").size()), backups_before + 1);
+        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is written")), qPrintable(MessageBox::last().text));
+        QCOMPARE(audit_of(shop, "backup"), QStringLiteral("Malee|-,Nok|Malee"));
+    } else {
+        click(find<QPushButton>(prompt, "approval_cancel"));
+        QTRY_VERIFY(!prompt->isVisible());
+        QCOMPARE(int(files_in(folder, "*.db").size()), backups_before);
+        QCOMPARE(audit_of(shop, "backup"), QStringLiteral("Malee|-"));
+    }
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+
+    // "Restore…": the file chosen, the question answered, then the owner's PIN.
+    FileChooser::setNextPath(owners_backup);
+    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "restore_btn"));
+    prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    if (owner_answers) {
+        press_pin(prompt, OWNER_PIN);
+        QTRY_VERIFY(!prompt->isVisible());
+        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")), qPrintable(MessageBox::last().text));
+        QCOMPARE(product_names(shop), QStringList({"Before 1"}));
+        // The restored store holds its own record of the restore, naming both.
+        QCOMPARE(audit_of(shop, "restore"), QStringLiteral("Nok|Malee"));
+    } else {
+        click(find<QPushButton>(prompt, "approval_cancel"));
+        QTRY_VERIFY(!prompt->isVisible());
+        QCOMPARE(product_names(shop), QStringList({"After 2", "Before 1"}));
+        QCOMPARE(audit_of(shop, "restore"), QString());
+        QCOMPARE(files_in(QFileInfo(shop.db_file()).absolutePath(), "pos-before-restore-*.db"), QStringList());
+    }
+    MessageBox::setNextAnswer(MessageBox::NoButton);
+}
+
+void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
+{
+    TestShop shop("en");
+    shop.add("Rice", 20.0);
+    const QByteArray store_before = hash_of(shop.db_file());
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    auto* fault = find<QLabel>(&page, "printer_address_fault");
+    QVERIFY(!fault->isVisible());
+
+    // The owner picks a USB printer and types the store's own path by mistake.
+    choose(find<QComboBox>(&page, "printer_kind"), QStringLiteral("USB (device file)"));
+    type_as_person(find<QLineEdit>(&page, "printer_address"), shop.db_file());
+    QVERIFY(fault->isVisible());
+    QVERIFY2(fault->text().startsWith(shop.db_file() + QStringLiteral(" is not a printer's device")), qPrintable(fault->text()));
+
+    // Neither a test print nor saving writes to it or keeps it.
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "test_print_btn"));
+    QCOMPARE(MessageBox::last().text, fault->text());
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "save_btn"));
+    QCOMPARE(MessageBox::last().text, fault->text());
+    QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("none"));
+    QCOMPARE(hash_of(shop.db_file()), store_before);
+
+#ifdef Q_OS_UNIX
+    // A character device is a printer's: the warning goes, and the page is saved.
+    retype(find<QLineEdit>(&page, "printer_address"), QStringLiteral("/dev/null"));
+    QVERIFY(!fault->isVisible());
+    MessageBox::setNextAnswer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "save_btn"));
+    QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("device"));
+    QCOMPARE(shop.store().settings().get_setting("printer_address"), QStringLiteral("/dev/null"));
+#endif
+    MessageBox::setNextAnswer(MessageBox::NoButton);
 }
 
 KESTROVA_TEST_MAIN(TestShopData)

@@ -68,6 +68,13 @@ void TestShop::reach_server_through(const CuttingProxy& proxy)
     open();
 }
 
+void TestShop::reach_server_as(const PostgresConfig& route)
+{
+    Q_ASSERT(_engine == Engine::PostgreSQL);
+    _server_route = route;
+    open();
+}
+
 void TestShop::close()
 {
     _context.reset();

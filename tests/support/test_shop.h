@@ -67,6 +67,8 @@ public:
     // PostgreSQL: closes the store and opens it again on the same database, reached
     // through `proxy`, which the test then has cut the connection.
     void reach_server_through(const CuttingProxy& proxy);
+    // PostgreSQL: closes the store and opens it again as `route` says (another role).
+    void reach_server_as(const PostgresConfig& route);
 
     // One statement on the store's own connection (fixtures the program never writes).
     void exec(const QString& sql);

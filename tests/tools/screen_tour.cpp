@@ -330,6 +330,19 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-12b-settings-tax-invoice"));
     scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_box"), 0, 0);
     shot(lang + QStringLiteral("-13-settings-printer"));
+    {
+        // A "device" that is the shop's own store: the page says so under the address.
+        auto* kind = find<QComboBox>(settings, "printer_kind");
+        auto* address = find<QLineEdit>(settings, "printer_address");
+        const int kept_kind = kind->currentIndex();
+        const QString kept_address = address->text();
+        kind->setCurrentIndex(kind->findData(QStringLiteral("device")));
+        address->setText(tour_shop->db_file());
+        scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_address_fault"), 0, 0);
+        shot(lang + QStringLiteral("-13b-settings-printer-not-a-device"));
+        kind->setCurrentIndex(kept_kind);
+        address->setText(kept_address);
+    }
     scroll->ensureWidgetVisible(find<QWidget>(settings, "data_box"), 0, 0);
     shot(lang + QStringLiteral("-14-settings-data"));
     scroll->ensureWidgetVisible(find<QWidget>(settings, "till_box"), 0, 0);

@@ -2,6 +2,7 @@
 
 #include "core/authorize.h"
 #include "core/store/audit_book.h"
+#include "core/store/document_numbers.h"
 #include "core/store/store.h"
 
 #include <algorithm>
@@ -98,11 +99,7 @@ FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& giv
         const Authorized who = authorize(db, actor);
         // The counter first: its row lock makes two tills issuing at once take turns, so
         // the second sees the first's invoice below.
-        const std::optional<std::int64_t> number = db.scalar_int(
-            QStringLiteral("UPDATE document_numbers SET last_number = last_number + 1"
-                           " WHERE series = 'full_tax_invoice' RETURNING last_number"));
-        if (!number)
-            throw StoreError(StoreError::Kind::Damaged, "The store has no series of full tax invoice numbers");
+        const std::optional<std::int64_t> number = take_document_number(db, QStringLiteral("full_tax_invoice"));
         if (const std::optional<FullTaxInvoiceRow> issued = read_of(db, sale_id)) {
             InvoiceRefused refused(InvoiceRefused::Why::AlreadyIssued,
                                    QStringLiteral("Sale #%1 has its full tax invoice already, No. %2")

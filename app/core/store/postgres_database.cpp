@@ -85,6 +85,48 @@ QString PostgresConfig::describe() const
     return QStringLiteral("%1:%2/%3").arg(host).arg(port).arg(database);
 }
 
+QStringList PostgresConfig::sslmodes()
+{
+    return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"), QStringLiteral("require"),
+            QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+}
+
+std::optional<QString> PostgresConfig::sslmode_fault(const QString& sslmode)
+{
+    if (sslmodes().contains(sslmode))
+        return std::nullopt;
+    return QStringLiteral("sslmode \"%1\" is not one of %2").arg(sslmode, sslmodes().join(QStringLiteral(", ")));
+}
+
+bool PostgresConfig::on_this_machine() const
+{
+    // libpq takes several hosts separated by commas: each must be here.
+    const QStringList hosts = host.split(QLatin1Char(','));
+    for (const QString& one : hosts) {
+        const QString h = one.trimmed().toLower();
+        const bool here = h.isEmpty() || h.startsWith(QLatin1Char('/')) || h.startsWith(QLatin1Char('@'))
+            || h == QLatin1String("localhost") || h == QLatin1String("127.0.0.1") || h == QLatin1String("::1")
+            || h == QLatin1String("[::1]");
+        if (!here)
+            return false;
+    }
+    return true;
+}
+
+QString PostgresConfig::effective_sslmode() const
+{
+    if (on_this_machine())
+        return sslmode;
+    if (sslmode == QLatin1String("allow") || sslmode == QLatin1String("prefer"))
+        return QStringLiteral("require");
+    return sslmode;
+}
+
+bool PostgresConfig::clear_text_to_other_machine() const
+{
+    return !on_this_machine() && sslmode == QLatin1String("disable");
+}
+
 const SqlDialect& PostgresDatabase::postgres_dialect()
 {
     static const SqlDialect dialect{
@@ -107,7 +149,12 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     const QByteArray port = QByteArray::number(config.port);
     const QByteArray database = config.database.toUtf8();
     const QByteArray user = config.user.toUtf8();
-    const QByteArray sslmode = config.sslmode.toUtf8();
+    if (const std::optional<QString> fault = PostgresConfig::sslmode_fault(config.sslmode))
+        throw StoreError(StoreError::Kind::Refused, QStringLiteral("Cannot reach the store server %1: %2")
+                                                        .arg(config.describe(), *fault)
+                                                        .toStdString(),
+                         StoreError::Place::Server);
+    const QByteArray sslmode = config.effective_sslmode().toUtf8();
     const QByteArray passfile = config.passfile.toUtf8();
     const QByteArray timeout = QByteArray::number(config.connect_timeout_s);
     const QByteArray application = config.application_name.toUtf8();

@@ -6,8 +6,10 @@
 #include "core/store/sql_database.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 struct pg_conn;
 struct pg_result;
@@ -21,6 +23,7 @@ struct PostgresConfig {
     int port = 5432;
     QString database;
     QString user;
+    // As set for the shop; see effective_sslmode() for what the connection uses.
     QString sslmode = QStringLiteral("prefer");
     QString passfile;   // empty: libpq's own rule
     QString schema;     // empty: the user's default search path
@@ -31,6 +34,23 @@ struct PostgresConfig {
 
     // "host:port/database" for messages; never the password.
     QString describe() const;
+
+    // The server is on this machine: localhost, 127.0.0.1, ::1 or a Unix socket's folder
+    // (an empty host is libpq's own socket).
+    bool on_this_machine() const;
+    // What the connection is made with. To a server on another machine the connection is
+    // encrypted ("require", or the stricter mode set), and falls back to clear text only
+    // when the shop set "disable" itself: "allow" and "prefer" would fall back unasked,
+    // so they are taken as "require" there. On this machine the mode set is used.
+    QString effective_sslmode() const;
+    // Clear text to a server on another machine, because the shop set sslmode=disable:
+    // the settings page says so.
+    bool clear_text_to_other_machine() const;
+
+    // The modes libpq knows, strictest last.
+    static QStringList sslmodes();
+    // Why `sslmode` cannot be used (it names the allowed values), or nothing.
+    static std::optional<QString> sslmode_fault(const QString& sslmode);
 };
 
 class PostgresDatabase : public SqlDatabase {

@@ -5,6 +5,7 @@
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
+#include "core/store/document_numbers.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 
@@ -146,10 +147,7 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         if (tx.tax_invoice) {
             // Taken in this unit, after the products' locks as every sale takes them: a sale
             // that is not stored gives its number back with it.
-            invoice_no = db.scalar_int(QStringLiteral("UPDATE document_numbers SET last_number = last_number + 1"
-                                                      " WHERE series = 'tax_invoice' RETURNING last_number"));
-            if (!invoice_no)
-                throw StoreError(StoreError::Kind::Damaged, "The store has no series of tax invoice numbers");
+            invoice_no = take_document_number(db, QStringLiteral("tax_invoice"));
         }
         // The shift open on this till as the sale is stored belongs to it; read in this unit.
         const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());

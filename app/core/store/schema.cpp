@@ -392,6 +392,41 @@ void name_recovery_owners(SqlDatabase& db)
         " (SELECT MIN(id) FROM users WHERE role = 'owner'))"));
 }
 
+// Version 15: on a server, a user's role, PIN or standing changes only together with its
+// audit row, whoever writes to the store (a till's role with plain SQL included). Each
+// audit row keeps the transaction it was written in, which no till may set; a check at
+// commit, run as the tables' owner, refuses a transaction that changed a user without a
+// row of its own. A store in a file has one program writing to it, which keeps the rule.
+void record_user_changes(SqlDatabase& db)
+{
+    if (db.dialect().name != QLatin1String("PostgreSQL"))
+        return;
+    const char* const statements[] = {
+        "ALTER TABLE audit_log ADD COLUMN tx BIGINT DEFAULT txid_current()",
+        "CREATE INDEX audit_by_tx ON audit_log (tx)",
+        R"(CREATE FUNCTION users_change_on_record() RETURNS trigger LANGUAGE plpgsql SECURITY DEFINER AS $$
+            BEGIN
+                IF NOT EXISTS (SELECT 1 FROM audit_log WHERE tx = txid_current()) THEN
+                    RAISE EXCEPTION 'A user''s role, PIN or standing is changed only with its audit row'
+                        USING ERRCODE = 'integrity_constraint_violation';
+                END IF;
+                RETURN NULL;
+            END $$)",
+        R"(CREATE CONSTRAINT TRIGGER users_added_on_record AFTER INSERT ON users
+            DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION users_change_on_record())",
+        R"(CREATE CONSTRAINT TRIGGER users_changed_on_record AFTER UPDATE ON users
+            DEFERRABLE INITIALLY DEFERRED FOR EACH ROW
+            WHEN (OLD.role IS DISTINCT FROM NEW.role OR OLD.pin_hash IS DISTINCT FROM NEW.pin_hash
+                  OR OLD.active IS DISTINCT FROM NEW.active OR OLD.id IS DISTINCT FROM NEW.id)
+            EXECUTE FUNCTION users_change_on_record())",
+    };
+    for (const char* statement : statements)
+        db.execute(QString::fromUtf8(statement));
+    // The function finds the tables of its own schema, whatever the search path of the
+    // session that sets it off.
+    db.execute(QStringLiteral("ALTER FUNCTION users_change_on_record() SET search_path FROM CURRENT"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -409,6 +444,7 @@ const std::vector<Migration>& migrations()
         {12, record_audit_tills},
         {13, version_products},
         {14, name_recovery_owners},
+        {15, record_user_changes},
     };
     return all;
 }
@@ -434,6 +470,14 @@ void seed_settings(SqlDatabase& db)
 int schema_version()
 {
     return migrations().back().version;
+}
+
+std::vector<int> schema_versions()
+{
+    std::vector<int> versions;
+    for (const Migration& migration : migrations())
+        versions.push_back(migration.version);
+    return versions;
 }
 
 void migrate(SqlDatabase& db, int up_to)

@@ -5,6 +5,7 @@
 #include "core/permission_refused.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
+#include "core/store/document_numbers.h"
 #include "core/store/store.h"
 
 #include <cmath>
@@ -342,10 +343,7 @@ ShiftRow ShiftBook::close(const CashCount& count, const Actor& actor)
         const double opening_float = db.scalar_real(QStringLiteral("SELECT opening_float FROM shifts WHERE id = ?"), {*id});
         const ShiftFigures f = read_figures(db, *id, opening_float);
         // Taken in this unit: a close that is not stored gives its number back with it.
-        const std::optional<std::int64_t> z_number = db.scalar_int(QStringLiteral(
-            "UPDATE document_numbers SET last_number = last_number + 1 WHERE series = 'z_report' RETURNING last_number"));
-        if (!z_number)
-            throw StoreError(StoreError::Kind::Damaged, "The store has no series of Z report numbers");
+        const std::optional<std::int64_t> z_number = take_document_number(db, QStringLiteral("z_report"));
         const double counted = count.total();
         // A drawer that is short or over is closed with the owner.
         const bool differs = round_to(counted, 2) != f.expected_cash();

@@ -1,5 +1,6 @@
 #include "core/store/sqlite_database.h"
 
+#include "core/private_files.h"
 #include "core/store/online_copy.h"
 
 #include <QDir>
@@ -181,6 +182,9 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, Mode m
                                                                     .arg(QDir::toNativeSeparators(folder))
                                                                     .toStdString());
         }
+        // The data folder and the store hold PIN hashes and buyers' tax IDs: the owner's
+        // alone, also when an older program or a copy left them open to others.
+        make_private_folder(folder);
     } else if (!file.exists()) {
         throw StoreError(StoreError::Kind::Unavailable,
                          QStringLiteral("The store file %1 cannot be found").arg(QDir::toNativeSeparators(path)).toStdString());
@@ -191,6 +195,12 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, Mode m
         db->exec("PRAGMA foreign_keys = ON");
         db->exec("PRAGMA journal_mode = WAL");
         db->exec("PRAGMA busy_timeout = 5000");
+        if (mode == Mode::CreateIfMissing) {
+            // The log and its index take the store's mode when made; ones left by an
+            // older program are set here too.
+            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                make_private_file(path + suffix);
+        }
         return std::unique_ptr<SqliteDatabase>(new SqliteDatabase(path, std::move(db)));
     } catch (const SQLite::Exception& e) {
         const StoreError::Kind kind = kind_of(e.getErrorCode());
@@ -269,6 +279,7 @@ void SqliteDatabase::copy_to(const QString& path)
         OnlineCopy::copy(_db->getHandle(), copy.getHandle(), path);
         // The pages carry the store's write-ahead-log mark; a backup is one plain file.
         copy.exec("PRAGMA journal_mode = DELETE");
+        make_private_file(path);
     } catch (const SQLite::Exception& e) {
         throw_sqlite_failure(e.getExtendedErrorCode(), e.what(), path);
     }

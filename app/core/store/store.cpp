@@ -3,11 +3,13 @@
 #include "core/console.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
+#include "core/store/document_numbers.h"
 #include "core/store/expense_book.h"
 #include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
+#include "core/store/server_roles.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/postgres_database.h"
@@ -15,17 +17,34 @@
 #include "core/store/user_book.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSysInfo>
 
 namespace kestrova {
+
+namespace {
+
+// No number is ever taken at or below one already issued: neither one the store's tables
+// hold nor one noted beside its file (a store put back by hand from an older copy).
+void heal(SqlDatabase& db, const NumberMarks& noted = {})
+{
+    UnitOfWork unit(db);
+    lift_numbers(db, noted);
+    heal_numbers(db);
+    unit.commit();
+}
+
+} // namespace
 
 std::unique_ptr<Store> Store::open_sqlite(const QString& path)
 {
     auto first = SqliteDatabase::open(path, SqliteDatabase::Mode::CreateIfMissing);
     migrate(*first);
+    heal(*first, read_marks_file(QFileInfo(path).absolutePath()));
     std::unique_ptr<Store> store(new Store(std::move(first), [path] {
         return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist);
     }));
+    store->keep_marks();
     console_line(QStringLiteral("[DB] Initialized at %1").arg(QDir::toNativeSeparators(path)));
     return store;
 }
@@ -33,7 +52,8 @@ std::unique_ptr<Store> Store::open_sqlite(const QString& path)
 std::unique_ptr<Store> Store::open_postgres(const PostgresConfig& config)
 {
     auto first = PostgresDatabase::open(config);
-    migrate(*first);
+    migrate_server(*first);
+    heal(*first);
     std::unique_ptr<Store> store(new Store(std::move(first), [config] { return PostgresDatabase::open(config); }));
     console_line(QStringLiteral("[DB] Initialized at %1").arg(config.describe()));
     return store;
@@ -57,7 +77,22 @@ Store::Store(std::unique_ptr<SqlDatabase> first, Connector reconnect)
 {
 }
 
-Store::~Store() = default;
+Store::~Store()
+{
+    keep_marks();
+}
+
+void Store::keep_marks() noexcept
+{
+    if (!dynamic_cast<SqliteDatabase*>(_db.get()))
+        return;
+    try {
+        const NumberMarks marks = read([](SqlDatabase& db) { return read_number_marks(db); });
+        write_marks_file(QFileInfo(_location).absolutePath(), marks);
+    } catch (const std::exception& e) {
+        console_line(QStringLiteral("[DB] The highest numbers were not noted beside the store: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
 
 SqlDatabase& Store::connection()
 {
@@ -97,6 +132,7 @@ void Store::restore_from(const QString& file)
     forget_connection();
     _db = _reconnect();
     migrate(*_db);
+    heal(*_db);
 }
 
 } // namespace kestrova

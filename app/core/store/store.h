@@ -99,6 +99,8 @@ private:
     SqlDatabase& connection();
     void forget_connection();
     SqliteDatabase& sqlite_file();
+    // Notes the store's highest numbers beside its file (see write_marks_file).
+    void keep_marks() noexcept;
 
     template <typename Work>
     auto run(Work& work) -> std::invoke_result_t<Work&, SqlDatabase&>
