@@ -9,6 +9,8 @@
 #include "core/permission_refused.h"
 #include "core/pin_hash.h"
 #include "core/product_import.h"
+#include "core/reprints.h"
+#include "core/spreadsheet_export.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
@@ -43,6 +45,7 @@ struct Counter {
     std::int64_t rice = 0;
     std::int64_t sale = 0;
     std::int64_t sale_line = 0;
+    std::int64_t taxed_sale = 0;   // a sale whose receipt is an abbreviated tax invoice
     std::int64_t owner = 0;
     std::int64_t cashier = 0;
 
@@ -59,7 +62,10 @@ struct Counter {
         shop.set(QStringLiteral("store_address"), QStringLiteral("1 Road"));
         shop.set(QStringLiteral("seller_tax_id"), QStringLiteral("0105551234567"));
         shop.set(QStringLiteral("discount_limit"), QStringLiteral("5"));
+        shop.set(QStringLiteral("cash_out_limit"), QStringLiteral("50"));
         shop.store().shifts().open(100, shop.access().actor());
+        shop.set(QStringLiteral("tax_invoice_mode"), QStringLiteral("1"));
+        taxed_sale = shop.sell({{rice, 1}}).id;
     }
 
     // The users as fixtures: their PINs' slow hashes are worked out once for the whole table.
@@ -67,8 +73,12 @@ struct Counter {
     {
         static const QString owner_hash = PinHash::hash(OWNER_PIN);
         static const QString cashier_hash = PinHash::hash(CASHIER_PIN);
-        shop.exec(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', '%1')").arg(owner_hash));
-        shop.exec(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Nok', 'cashier', '%1')").arg(cashier_hash));
+        // On a server a user is added only with its audit row, fixtures included.
+        shop.store().write([&](SqlDatabase& db) {
+            db.execute(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?), ('Nok', 'cashier', ?)"),
+                       {owner_hash, cashier_hash});
+            db.execute(QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('user_added', 'Malee, Nok')"));
+        });
         owner = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong();
         cashier = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Nok'")).toLongLong();
         QVERIFY(shop.access().enabled());
@@ -200,6 +210,35 @@ std::map<QString, Operation> operations()
                                                c.shop.store().shifts().close(CashCount{}, a);
                                            },
                                            [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL"); }};
+    all["take cash out above the limit"] = {{Permission::CashOutAboveLimit}, "cash_out",
+                                            [](Counter& c, const Actor& a, int round) {
+                                                c.shop.store().shifts().move_cash(CashDirection::Out, 60 + round,
+                                                                                  QStringLiteral("ice"), a);
+                                            },
+                                            [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM cash_movements"); }};
+    all["open the drawer without a sale"] = {{Permission::OpenDrawer}, "open_drawer",
+                                             [](Counter& c, const Actor& a, int) { c.shop.store().shifts().open_drawer(a); },
+                                             [](Counter& c) {
+                                                 return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'open_drawer'");
+                                             }};
+    all["reprint an abbreviated tax invoice"] = {{Permission::ReprintTaxInvoice}, "reprint_tax_invoice",
+                                                 [](Counter& c, const Actor& a, int) {
+                                                     Reprints(c.shop.store()).receipt(c.taxed_sale, c.shop.store().settings().load(), a);
+                                                 },
+                                                 [](Counter& c) {
+                                                     return c.shop.scalar(
+                                                         "SELECT COUNT(*) FROM audit_log WHERE action = 'reprint_tax_invoice'");
+                                                 }};
+    all["set the owner's PIN"] = {{Permission::ManageUsers}, "pin_changed",
+                                  [](Counter& c, const Actor& a, int round) {
+                                      c.shop.store().users().set_pin_hash(c.owner, QStringLiteral("hash %1").arg(round), a);
+                                  },
+                                  [](Counter& c) { return c.shop.scalar("SELECT pin_hash FROM users WHERE name = 'Malee'"); }};
+    all["export the products"] = {{Permission::Export}, "export",
+                                  [](Counter& c, const Actor& a, int round) {
+                                      SpreadsheetExport::products(c.shop.store(), QDir(c.shop.root()).filePath(QStringLiteral("products %1.csv").arg(round)), a);
+                                  },
+                                  [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'export'"); }};
     all["issue a full tax invoice"] = {{}, "full_tax_invoice",
                                        [](Counter& c, const Actor& a, int round) {
                                            const std::int64_t sale = round == 0 ? c.sale
@@ -244,6 +283,9 @@ void TestOwnerControls::every_change_is_decided_and_recorded_by_the_store_data()
     for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
         for (const auto& [name, operation] : operations()) {
             for (const auto& [who, who_name] : WHO_NAMES) {
+                // With PINs off there is no user whose PIN could change.
+                if (who == Who::NoPins && name == QLatin1String("set the owner's PIN"))
+                    continue;
                 QTest::addRow("%s, %s, %s", engine == Engine::SQLite ? "SQLite" : "PostgreSQL", qPrintable(name),
                               who_name)
                     << engine << name << who;

@@ -238,8 +238,10 @@ void TestServerRoles::everything_the_program_does_works_as_the_till_role()
     access.change_pin(cashier, QStringLiteral("2468"), access.actor());
     const std::int64_t tea = store.catalogue().add_product(ProductData{QStringLiteral("8850001"), QStringLiteral("Tea"), 10, 6, 20},
                                                            access.actor());
-    store.catalogue().update_product(tea, ProductData{QStringLiteral("8850001"), QStringLiteral("Green tea"), 12, 6, 20},
-                                     access.actor());
+    ProductEdit green = ProductEdit::of(*store.catalogue().get_product_by_id(tea));
+    green.name = QStringLiteral("Green tea");
+    green.price = 12;
+    store.catalogue().update_product(tea, green, access.actor());
     store.settings().save({{QStringLiteral("store_phone"), QStringLiteral("02-123-4567")}}, access.actor());
     const std::int64_t ice = store.expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), access.actor());
     store.expenses().delete_expense(ice, access.actor());
