@@ -4,10 +4,10 @@
 
 #include "bench.h"
 
-#include "core/access.h"
-#include "core/backups.h"
-#include "core/csv_reader.h"
-#include "core/product_import.h"
+#include "core/access/access.h"
+#include "core/data/backups.h"
+#include "core/data/csv_reader.h"
+#include "core/data/product_import.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
-#include "ui/inventory.h"
+#include "ui/catalogue/inventory_screen.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

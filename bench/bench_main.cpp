@@ -12,8 +12,8 @@
 #include "bench.h"
 #include "store_builder.h"
 
-#include "core/access.h"
-#include "core/checkout.h"
+#include "core/access/access.h"
+#include "core/sale/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/postgres_database.h"

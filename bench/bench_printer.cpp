@@ -7,7 +7,7 @@
 #include "core/printing/escpos_output.h"
 #include "core/printing/receipt_image.h"
 #include "core/printing/receipt_printer.h"
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "support/fake_printer.h"
 

@@ -4,17 +4,17 @@
 
 #include "bench.h"
 
-#include "core/access.h"
-#include "core/books.h"
+#include "core/access/access.h"
+#include "core/books/books.h"
 #include "core/store/invoice_book.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
-#include "ui/reports.h"
-#include "ui/sales_history_model.h"
-#include "ui/transaction_detail_dialog.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/reports/transaction_detail_dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

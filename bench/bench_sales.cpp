@@ -7,10 +7,10 @@
 
 #include "core/shop_context.h"
 #include "core/store/store.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pos_screen.h"
-#include "ui/scan_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/sales/scan_gate.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

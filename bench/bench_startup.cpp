@@ -4,15 +4,15 @@
 
 #include "bench.h"
 
-#include "core/access.h"
-#include "core/checkout.h"
+#include "core/access/access.h"
+#include "core/sale/checkout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
 #include "ui/main_window.h"
-#include "ui/system_printer_output.h"
+#include "ui/printing/system_printer_output.h"
 
 #include <QApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "bench.h"
 
-#include "core/access.h"
+#include "core/access/access.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/sales_book.h"

@@ -1,6 +1,6 @@
 #include "store_builder.h"
 
-#include "core/refund_amounts.h"
+#include "core/books/refund_amounts.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
 

@@ -3,7 +3,7 @@
 // of digits with exactly two decimals that reads back as an amount, and each key types
 // from the right as a till does.
 
-#include "core/cash_entry.h"
+#include "core/sale/cash_entry.h"
 #include "core/money.h"
 #include "fuzz_check.h"
 

@@ -3,7 +3,7 @@
 // they claim, in the order the format fixes, with the right checksum.
 
 #include "core/money.h"
-#include "core/promptpay.h"
+#include "core/sale/promptpay.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

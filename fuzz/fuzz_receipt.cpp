@@ -4,7 +4,7 @@
 // only the name lines are cut, to their first 22 code points.
 
 #include "core/money.h"
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "fuzz_check.h"
 

@@ -2,7 +2,7 @@
 // is a finite amount written in plain decimal notation, and the value is the one the C
 // library reads from the same text.
 
-#include "core/cash_entry.h"
+#include "core/sale/cash_entry.h"
 #include "core/money.h"
 #include "fuzz_check.h"
 

@@ -1,6 +1,6 @@
 #include "core/log_file.h"
 
-#include "core/private_files.h"
+#include "core/data/private_files.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,9 +2,9 @@
 // wrong PIN, the recovery code that works once, what a cashier may not do alone, and the
 // record of sensitive actions that nobody can change.
 
-#include "core/access.h"
-#include "core/permission_refused.h"
-#include "core/pin_hash.h"
+#include "core/access/access.h"
+#include "core/access/permission_refused.h"
+#include "core/access/pin_hash.h"
 #include "core/store/audit_book.h"
 #include "core/store/postgres_database.h"
 #include "core/store/catalogue.h"

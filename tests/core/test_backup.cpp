@@ -4,11 +4,11 @@
 // owner's, each on the record; a restore never sets a number back nor lets a document
 // file be written over, and never switches PINs off.
 
-#include "core/backups.h"
-#include "core/full_tax_invoices.h"
-#include "core/permission_refused.h"
-#include "core/refunds.h"
-#include "core/restore_refused.h"
+#include "core/data/backups.h"
+#include "core/books/full_tax_invoices.h"
+#include "core/access/permission_refused.h"
+#include "core/books/refunds.h"
+#include "core/data/restore_refused.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"

@@ -1,4 +1,4 @@
-#include "core/barcode.h"
+#include "core/sale/barcode_scanner_input.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "core/cash_entry.h"
+#include "core/sale/cash_entry.h"
 #include "core/money.h"
 #include "support/test_main.h"
 

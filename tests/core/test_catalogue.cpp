@@ -1,7 +1,7 @@
 // The product catalogue and the stock ledger.
 
 #include "core/money.h"
-#include "core/permission_refused.h"
+#include "core/access/permission_refused.h"
 #include "core/store/catalogue.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"

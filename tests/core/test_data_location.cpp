@@ -2,7 +2,7 @@
 // written, in the per-user folder otherwise; receipts under the working folder when it
 // can be written, beside the store otherwise. Real folders, made read-only for real.
 
-#include "core/data_location.h"
+#include "core/data/data_location.h"
 #include "core/store/store.h"
 #include "support/read_only_folder.h"
 #include "support/test_main.h"

@@ -4,7 +4,7 @@
 // which cannot know what it gave after its copy was made, may give a sale's number again
 // but never writes over the receipt printed with it.
 
-#include "core/checkout.h"
+#include "core/sale/checkout.h"
 #include "core/store/expense_book.h"
 #include "core/store/invoice_book.h"
 #include "core/store/sales_book.h"

@@ -2,8 +2,8 @@
 // one invoice per sale in a series of its own without gaps, nothing issued for a sale
 // that carried no VAT or was taken back whole, and an issued invoice that never changes.
 
-#include "core/full_tax_invoices.h"
-#include "core/refunds.h"
+#include "core/books/full_tax_invoices.h"
+#include "core/books/refunds.h"
 #include "core/shop_settings.h"
 #include "core/store/invoice_book.h"
 #include "core/store/settings_store.h"

@@ -1,7 +1,7 @@
 // Inputs the fuzz targets (fuzz/) once found to break a unit, kept so that they stay mended.
 
-#include "core/cash_entry.h"
-#include "core/promptpay.h"
+#include "core/sale/cash_entry.h"
+#include "core/sale/promptpay.h"
 #include "support/test_main.h"
 
 #include <QtTest>

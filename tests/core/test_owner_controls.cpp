@@ -4,13 +4,13 @@
 // nothing and recording nothing, or done with exactly one audit row that names who did it,
 // who approved it and at which till.
 
-#include "core/access.h"
-#include "core/full_tax_invoices.h"
-#include "core/permission_refused.h"
-#include "core/pin_hash.h"
-#include "core/product_import.h"
-#include "core/reprints.h"
-#include "core/spreadsheet_export.h"
+#include "core/access/access.h"
+#include "core/books/full_tax_invoices.h"
+#include "core/access/permission_refused.h"
+#include "core/access/pin_hash.h"
+#include "core/data/product_import.h"
+#include "core/books/reprints.h"
+#include "core/data/spreadsheet_export.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"

@@ -4,9 +4,9 @@
 // the receipts and their folder. Ones found open to others (left by an older program, or
 // copied in) are closed to them when the program opens or writes them.
 
-#include "core/backups.h"
+#include "core/data/backups.h"
 #include "core/log_file.h"
-#include "core/private_files.h"
+#include "core/data/private_files.h"
 #include "core/store/store.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"

@@ -2,8 +2,8 @@
 // import is confirmed, then all accepted rows in one unit of work. Real files, as
 // spreadsheet programs save them.
 
-#include "core/permission_refused.h"
-#include "core/product_import.h"
+#include "core/access/permission_refused.h"
+#include "core/data/product_import.h"
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"

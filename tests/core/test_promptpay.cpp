@@ -1,4 +1,4 @@
-#include "core/promptpay.h"
+#include "core/sale/promptpay.h"
 #include "support/qr_decode.h"
 #include "support/test_main.h"
 

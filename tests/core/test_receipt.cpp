@@ -1,4 +1,4 @@
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "support/gui.h"

@@ -12,7 +12,7 @@
 #include "core/printing/receipt_layout.h"
 #include "core/printing/receipt_printer.h"
 #include "core/printing/text_fit.h"
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "support/escpos_stream.h"

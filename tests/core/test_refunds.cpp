@@ -2,10 +2,10 @@
 // the stock they bring back, never more than was sold, with money that adds up to the
 // sale's exactly, and a receipt of their own.
 
-#include "core/books.h"
-#include "core/receipt.h"
-#include "core/refund_amounts.h"
-#include "core/refunds.h"
+#include "core/books/books.h"
+#include "core/sale/receipt.h"
+#include "core/books/refund_amounts.h"
+#include "core/books/refunds.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"

@@ -1,8 +1,8 @@
 // The rules of a sale without a screen: the cart, the amounts, and completing the sale.
 
-#include "core/cart.h"
-#include "core/checkout.h"
-#include "core/sale_amounts.h"
+#include "core/sale/cart.h"
+#include "core/sale/checkout.h"
+#include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/sales_book.h"

@@ -3,8 +3,8 @@
 // returns the sale that is there (same number, same tax invoice number, same receipt)
 // or stores it now, never a second time: one row, stock taken once, one invoice number.
 
-#include "core/cart.h"
-#include "core/sale_amounts.h"
+#include "core/sale/cart.h"
+#include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/sales_book.h"

@@ -5,9 +5,9 @@
 // a store older than itself with a message for the administrator, and the owner's role
 // brings the store up to date and grants the tills what the new tables need.
 
-#include "core/access.h"
-#include "core/full_tax_invoices.h"
-#include "core/refunds.h"
+#include "core/access/access.h"
+#include "core/books/full_tax_invoices.h"
+#include "core/books/refunds.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"

@@ -2,10 +2,10 @@
 // cash the drawer should hold; the blind count against it gives the difference; the Z
 // report freezes it all under a number that runs without gaps and never changes.
 
-#include "core/cash_count.h"
+#include "core/books/cash_count.h"
 #include "core/money.h"
-#include "core/shift_report.h"
-#include "core/receipt.h"
+#include "core/books/shift_report.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"

@@ -1,9 +1,9 @@
 // The store's lists as CSV: what Python's csv module (a reader written by others) reads
 // back from the files is exactly the rows the shop holds.
 
-#include "core/permission_refused.h"
-#include "core/product_import.h"
-#include "core/spreadsheet_export.h"
+#include "core/access/permission_refused.h"
+#include "core/data/product_import.h"
+#include "core/data/spreadsheet_export.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "support/test_main.h"

@@ -1,7 +1,7 @@
 // Opening the shop's store, its failures, and the settings it keeps.
 
-#include "core/books.h"
-#include "core/receipt.h"
+#include "core/books/books.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"

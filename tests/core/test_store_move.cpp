@@ -2,10 +2,10 @@
 // with its id, the same money, new rows numbered after the old, all or nothing, and
 // never into a database that holds anything.
 
-#include "core/access.h"
-#include "core/books.h"
-#include "core/permission_refused.h"
-#include "core/full_tax_invoices.h"
+#include "core/access/access.h"
+#include "core/books/books.h"
+#include "core/access/permission_refused.h"
+#include "core/books/full_tax_invoices.h"
 #include "core/shop_settings.h"
 #include "core/store/user_book.h"
 #include "core/store/catalogue.h"
@@ -15,7 +15,7 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
-#include "core/till_config.h"
+#include "core/data/till_config.h"
 #include "core/store/shift_book.h"
 #include "support/test_main.h"
 #include "support/test_server.h"

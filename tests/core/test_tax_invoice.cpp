@@ -2,9 +2,9 @@
 // that names the invoice it cancels, and the particulars a shop must give before turning
 // the mode on.
 
-#include "core/checkout.h"
-#include "core/receipt.h"
-#include "core/refunds.h"
+#include "core/sale/checkout.h"
+#include "core/sale/receipt.h"
+#include "core/books/refunds.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/sales_book.h"

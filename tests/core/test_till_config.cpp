@@ -3,7 +3,7 @@
 // ones, and a server on another machine is reached encrypted, or in clear text only when
 // the shop set sslmode=disable itself (seen on the wire by a listener on a loopback address).
 
-#include "core/till_config.h"
+#include "core/data/till_config.h"
 #include "support/test_main.h"
 
 #include <QFile>

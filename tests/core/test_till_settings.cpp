@@ -1,9 +1,9 @@
 // Where a till's store is, changed by a person at the till: the owner's to change, written
 // to the till's own file together with its record in the store, or neither.
 
-#include "core/access.h"
-#include "core/permission_refused.h"
-#include "core/till_config.h"
+#include "core/access/access.h"
+#include "core/access/permission_refused.h"
+#include "core/data/till_config.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 

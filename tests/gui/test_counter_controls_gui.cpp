@@ -4,7 +4,7 @@
 // expense book kept for the owner, the drawer opened without a sale, and amounts typed
 // beyond any a shop takes.
 
-#include "core/access.h"
+#include "core/access/access.h"
 #include "core/money.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
@@ -14,18 +14,18 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/approval_dialog.h"
-#include "ui/cart_model.h"
-#include "ui/cash_dialog.h"
-#include "ui/close_shift_dialog.h"
-#include "ui/data_table_view.h"
+#include "ui/access/approval_dialog.h"
+#include "ui/sales/cart_model.h"
+#include "ui/shifts/cash_dialog.h"
+#include "ui/shifts/close_shift_dialog.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pin_pad.h"
-#include "ui/sales_history_model.h"
-#include "ui/shift_report_dialog.h"
-#include "ui/transaction_detail_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/access/pin_pad.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/shifts/shift_report_dialog.h"
+#include "ui/reports/transaction_detail_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,11 +2,11 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/reports.h"
-#include "ui/row_buttons_delegate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QDateEdit>

@@ -9,8 +9,8 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
 #include "support/sales_page.h"
 
 #include <QComboBox>

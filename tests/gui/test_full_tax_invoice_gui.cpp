@@ -10,11 +10,11 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
-#include "ui/full_tax_invoice_dialog.h"
-#include "ui/message_box.h"
-#include "ui/reports.h"
-#include "ui/transaction_detail_dialog.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/reports/transaction_detail_dialog.h"
 
 #include <QDir>
 #include <QFile>

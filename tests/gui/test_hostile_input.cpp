@@ -5,10 +5,10 @@
 // folder the program cannot write. Each is handled or refused with a clear message;
 // none crashes, damages the store or leaves half a sale.
 
-#include "core/cash_entry.h"
+#include "core/sale/cash_entry.h"
 #include "core/money.h"
-#include "core/promptpay.h"
-#include "core/receipt.h"
+#include "core/sale/promptpay.h"
+#include "core/sale/receipt.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/sales_book.h"
@@ -19,14 +19,14 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
-#include "ui/inventory.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pos_screen.h"
-#include "ui/product_dialog.h"
-#include "ui/reports.h"
-#include "ui/settings.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/catalogue/product_dialog.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/settings/settings_screen.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>

@@ -3,15 +3,15 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
-#include "ui/inventory.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/catalogue/inventory_screen.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/product_dialog.h"
-#include "ui/approval_dialog.h"
-#include "ui/inventory_model.h"
-#include "ui/row_buttons_delegate.h"
-#include "ui/stock_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/catalogue/product_dialog.h"
+#include "ui/access/approval_dialog.h"
+#include "ui/catalogue/inventory_model.h"
+#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/catalogue/stock_dialog.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

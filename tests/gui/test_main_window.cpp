@@ -2,9 +2,9 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/product_dialog.h"
+#include "ui/catalogue/product_dialog.h"
 
 #include <QComboBox>
 #include <QFile>

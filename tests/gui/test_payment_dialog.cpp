@@ -1,14 +1,14 @@
 // Taking the payment: the cash face (suggested amounts, keypad, change, the check that
 // the cash covers the total) and the PromptPay face (a QR code a banking app reads).
 
-#include "core/promptpay.h"
+#include "core/sale/promptpay.h"
 #include "core/store/settings_store.h"
 #include "support/gui.h"
 #include "support/qr_decode.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

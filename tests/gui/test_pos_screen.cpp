@@ -9,13 +9,13 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/cart_model.h"
-#include "ui/data_table_view.h"
+#include "ui/sales/cart_model.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pos_screen.h"
-#include "ui/search_results_model.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/sales/search_results_model.h"
 
 #include <QDoubleSpinBox>
 #include <QInputDialog>

@@ -2,10 +2,10 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
-#include "ui/inventory.h"
-#include "ui/message_box.h"
-#include "ui/product_dialog.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/feedback/message_box.h"
+#include "ui/catalogue/product_dialog.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

@@ -12,9 +12,9 @@
 #include "support/test_server.h"
 #include "support/test_shop.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pos_screen.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/pos_screen.h"
 
 #include <QLineEdit>
 #include <QPointer>

@@ -1,16 +1,16 @@
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
-#include "core/till_config.h"
+#include "core/data/till_config.h"
 #include "core/translation.h"
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/data_table_view.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/row_buttons_delegate.h"
-#include "ui/settings.h"
+#include "ui/feedback/message_box.h"
+#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/settings/settings_screen.h"
 
 #include <QCheckBox>
 #include <QComboBox>

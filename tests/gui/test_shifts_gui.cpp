@@ -3,7 +3,7 @@
 // drawer that is off, the Z report printed and listed on the reports page, and the first
 // sale of a till that keeps shifts asking for one. Worked with keys and clicks.
 
-#include "core/access.h"
+#include "core/access/access.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
 #include "support/escpos_stream.h"
@@ -12,16 +12,16 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/approval_dialog.h"
-#include "ui/cash_dialog.h"
-#include "ui/close_shift_dialog.h"
-#include "ui/data_table_view.h"
+#include "ui/access/approval_dialog.h"
+#include "ui/shifts/cash_dialog.h"
+#include "ui/shifts/close_shift_dialog.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/payment_dialog.h"
-#include "ui/pin_pad.h"
-#include "ui/shift_report_dialog.h"
-#include "ui/z_reports_model.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/access/pin_pad.h"
+#include "ui/shifts/shift_report_dialog.h"
+#include "ui/reports/z_reports_model.h"
 
 #include <QLabel>
 #include <QLineEdit>

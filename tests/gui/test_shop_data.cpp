@@ -4,8 +4,8 @@
 // and the data and receipts folders opened. With PINs on, a cashier's backup and restore
 // wait for the owner's PIN; a receipt printer "device" that is an ordinary file is refused.
 
-#include "core/backups.h"
-#include "core/csv_reader.h"
+#include "core/data/backups.h"
+#include "core/data/csv_reader.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -15,16 +15,16 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/approval_dialog.h"
-#include "ui/data_table_view.h"
-#include "ui/export_dialog.h"
-#include "ui/file_chooser.h"
-#include "ui/import_dialog.h"
-#include "ui/import_rows_model.h"
+#include "ui/access/approval_dialog.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/reports/export_dialog.h"
+#include "ui/feedback/file_chooser.h"
+#include "ui/catalogue/import_dialog.h"
+#include "ui/catalogue/import_rows_model.h"
 #include "ui/main_window.h"
-#include "ui/message_box.h"
-#include "ui/pos_screen.h"
-#include "ui/settings.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/settings/settings_screen.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>

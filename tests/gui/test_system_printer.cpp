@@ -4,10 +4,10 @@
 #include "core/printing/escpos_output.h"
 #include "core/printing/printer_error.h"
 #include "core/printing/receipt_layout.h"
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "support/test_main.h"
-#include "ui/system_printer_output.h"
+#include "ui/printing/system_printer_output.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "support/gui.h"
 
-#include "ui/data_table_view.h"
-#include "ui/row_buttons_delegate.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QDateTime>
 #include <QMessageBox>

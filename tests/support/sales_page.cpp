@@ -1,8 +1,8 @@
 #include "support/sales_page.h"
 
 #include "support/gui.h"
-#include "ui/cart_model.h"
-#include "ui/data_table_view.h"
+#include "ui/sales/cart_model.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>

@@ -3,7 +3,7 @@
 // product on them, the cart as its rows read, the totals as shown, the discount and the
 // quantity cells worked with the mouse and keys.
 
-#include "ui/quantity_delegate.h"
+#include "ui/sales/quantity_delegate.h"
 
 #include <QString>
 #include <QStringList>

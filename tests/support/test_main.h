@@ -3,7 +3,7 @@
 // test object, so that an exception thrown inside one fails that function alone and
 // the others still run. Naming functions on the command line runs just those, as usual.
 
-#include "ui/guarded_application.h"
+#include "ui/feedback/guarded_application.h"
 
 #include <QApplication>
 #include <QMetaMethod>

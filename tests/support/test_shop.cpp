@@ -2,14 +2,14 @@
 
 #include "support/cutting_proxy.h"
 
-#include "core/cart.h"
-#include "core/sale_amounts.h"
+#include "core/sale/cart.h"
+#include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/settings_store.h"
 #include "core/translation.h"
-#include "ui/system_printer_output.h"
+#include "ui/printing/system_printer_output.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // the store opened as the program opens it, and the language set as start-up sets it.
 // Also the one way tests stock a shop: products, sales at fixed dates, expenses.
 
-#include "core/access.h"
-#include "core/checkout.h"
-#include "core/payment_type.h"
+#include "core/access/access.h"
+#include "core/sale/checkout.h"
+#include "core/sale/payment_type.h"
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"

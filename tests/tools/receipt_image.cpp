@@ -5,7 +5,7 @@
 
 #include "core/printing/receipt_image.h"
 #include "core/printing/test_page.h"
-#include "core/receipt.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 
 #include <QDir>

@@ -18,7 +18,7 @@
 // Each sale's and refund's note reads "<seed>:<lines>", so a checker can tell whose it is
 // and how many lines it was meant to have.
 
-#include "core/access.h"
+#include "core/access/access.h"
 #include "core/store/catalogue.h"
 #include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"

@@ -3,7 +3,7 @@
 // where Thai vowels and tone marks above and below a letter take no column (the printer
 // prints them on that letter's column).
 
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #pragma once
 // What one job asks of the printer: paper, the drawer, or both.
 
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The receipt as the printer prints it in image mode: one bit a dot, as wide as the paper.
 
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <QImage>
 

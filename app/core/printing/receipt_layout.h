@@ -3,7 +3,7 @@
 // right text ending at the right edge, both measured in the real font, so a Thai name
 // never moves the amounts. Draws on any painter: a printer's image or a system printer.
 
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <QFont>
 

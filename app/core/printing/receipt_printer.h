@@ -8,7 +8,7 @@
 #include "core/printing/print_job.h"
 #include "core/printing/printer_outputs.h"
 #include "core/printing/printer_settings.h"
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <QObject>
 #include <QString>

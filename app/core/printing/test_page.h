@@ -3,7 +3,7 @@
 // English, an amount at the right edge, and how the printer is set up.
 
 #include "core/printing/printer_settings.h"
-#include "core/receipt_line.h"
+#include "core/sale/receipt_line.h"
 
 #include <QDateTime>
 

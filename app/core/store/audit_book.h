@@ -2,7 +2,7 @@
 // The record of what was changed: who did what, when, at which till, and which owner
 // approved it. Rows are only ever added; the store itself refuses to change or delete one.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 
 #include <optional>

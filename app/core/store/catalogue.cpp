@@ -1,7 +1,7 @@
 #include "core/store/catalogue.h"
 
 #include "core/money.h"
-#include "core/authorize.h"
+#include "core/access/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 

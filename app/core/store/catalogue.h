@@ -5,8 +5,8 @@
 // (a change by hand, its why in the note; a new product's opening stock is one), "count",
 // "import", "receive". No operation writes a stock figure directly.
 
-#include "core/actor.h"
-#include "core/permission.h"
+#include "core/access/actor.h"
+#include "core/access/permission.h"
 #include "core/store/records.h"
 #include "core/store/store_error.h"
 

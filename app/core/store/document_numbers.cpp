@@ -1,6 +1,6 @@
 #include "core/store/document_numbers.h"
 
-#include "core/private_files.h"
+#include "core/data/private_files.h"
 #include "core/store/sql_database.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/store/expense_book.h"
 
-#include "core/authorize.h"
+#include "core/access/authorize.h"
 #include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/date_bounds.h"

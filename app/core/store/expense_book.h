@@ -1,7 +1,7 @@
 #pragma once
 // The shop's expenses.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 
 #include <vector>

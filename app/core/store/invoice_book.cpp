@@ -1,6 +1,6 @@
 #include "core/store/invoice_book.h"
 
-#include "core/authorize.h"
+#include "core/access/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"
 #include "core/store/store.h"

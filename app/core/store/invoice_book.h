@@ -2,7 +2,7 @@
 // Full tax invoices: made out to a buyer on request for a sale already stored, one per
 // sale, numbered in a series of their own without gaps, and never changed once issued.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 #include "core/store/store_error.h"
 

@@ -3,7 +3,7 @@
 // and typed after the columns; columns without NOT NULL that are shown differently when
 // empty are optional, the others read a NULL as 0 or "".
 
-#include "core/payment_type.h"
+#include "core/sale/payment_type.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "core/store/refund_book.h"
 
 #include "core/money.h"
-#include "core/refund_amounts.h"
-#include "core/authorize.h"
+#include "core/books/refund_amounts.h"
+#include "core/access/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"

@@ -2,7 +2,7 @@
 // Refunds: each a numbered document of its own that points at its sale, with its lines
 // and the stock they bring back, stored as one unit. The sale itself is never changed.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 #include "core/store/sql_database.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Sales: storing one whole, and reading them back for the reports.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 
 #include <optional>

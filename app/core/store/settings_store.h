@@ -1,7 +1,7 @@
 #pragma once
 // The settings rows: read as typed settings, written one key or one page at a time.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/shop_settings.h"
 #include "core/store/records.h"
 

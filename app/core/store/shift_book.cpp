@@ -1,8 +1,8 @@
 #include "core/store/shift_book.h"
 
-#include "core/authorize.h"
+#include "core/access/authorize.h"
 #include "core/money.h"
-#include "core/permission_refused.h"
+#include "core/access/permission_refused.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"

@@ -5,8 +5,8 @@
 // freezes the figures with the next Z report number in the shift's row, all in one unit,
 // and from then on the store refuses to change that row.
 
-#include "core/actor.h"
-#include "core/cash_count.h"
+#include "core/access/actor.h"
+#include "core/books/cash_count.h"
 #include "core/store/records.h"
 #include "core/store/sql_database.h"
 

@@ -1,6 +1,6 @@
 #include "core/store/sqlite_database.h"
 
-#include "core/private_files.h"
+#include "core/data/private_files.h"
 #include "core/store/online_copy.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "core/store/store_move.h"
 
-#include "core/authorize.h"
+#include "core/access/authorize.h"
 #include "core/store/audit_book.h"
 #include "core/store/schema.h"
 #include "core/store/sqlite_database.h"

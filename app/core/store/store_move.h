@@ -5,7 +5,7 @@
 // compared with the file's before it is committed. A database that holds anything is
 // refused, so a shop's server store is never mixed with another.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/postgres_database.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/store/user_book.h"
 
-#include "core/authorize.h"
-#include "core/permission.h"
+#include "core/access/authorize.h"
+#include "core/access/permission.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 

@@ -3,7 +3,7 @@
 // hash of the owner's recovery code. What a PIN is and when a user is locked is decided by
 // Access; this stores it, each change with its audit row in one unit of work.
 
-#include "core/actor.h"
+#include "core/access/actor.h"
 #include "core/store/records.h"
 
 #include <optional>

@@ -1,0 +1,76 @@
+#pragma once
+// The sale being rung up: its lines, in the order products were first added, and the
+// discount in baht. Name and price are captured when a line is made; later changes in
+// the catalogue do not reach a sale already being rung up.
+
+#include "core/access/actor.h"
+#include "core/store/records.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace kestrova {
+
+struct CartLine {
+    std::int64_t product_id = 0;
+    std::optional<QString> barcode;
+    QString name;
+    double price = 0.0;
+    std::int64_t quantity = 1;
+
+    double subtotal() const { return price * double(quantity); }
+};
+
+class Cart {
+public:
+    // A line counts no further than this.
+    static constexpr int MAX_QUANTITY = 999;
+
+    enum class AddResult { Added, Increased, OutOfStock, AtLimit };
+
+    // Adds one unit of `product` (a snapshot read when it was found). A product whose
+    // stock is 0 or less is refused; stock is not compared with the quantity otherwise,
+    // as the shelf may hold more than the books say.
+    AddResult add(const ProductRow& product);
+    // False for an index outside the cart or a quantity outside 1 to MAX_QUANTITY.
+    bool set_quantity(int index, std::int64_t quantity);
+    bool remove(int index);
+    // Empties the lines and the discount, and gives the cart a new sale key.
+    void clear();
+
+    // A random key of this sale, the same from the cart's start until it is cleared: the
+    // store keeps a sale under it once, so that paying again after a failure that may have
+    // stored the sale (a connection cut while the store committed) cannot store it twice.
+    const QString& sale_key() const { return _sale_key; }
+
+    const std::vector<CartLine>& lines() const { return _lines; }
+    bool empty() const { return _lines.empty(); }
+    int size() const { return int(_lines.size()); }
+    const CartLine& line(int index) const { return _lines.at(std::size_t(index)); }
+
+    // The sum of the line subtotals, added in cart order.
+    double subtotal() const;
+    double discount() const { return _discount; }
+    // The discount never exceeds the subtotal: lines removed or made fewer later take it
+    // down with them. `approval` is the owner's, for this discount on these lines.
+    void set_discount(double baht, std::optional<Approval> approval = std::nullopt);
+    // The owner's approval of the discount as it stands on the lines as they stand: a line
+    // added, changed or removed, or another discount, drops it, so that what the owner
+    // approved for one cart never lets through the discount of another.
+    const std::optional<Approval>& discount_approval() const { return _discount_approval; }
+    // Subtotal less discount, never below 0.
+    double payable() const;
+
+private:
+    std::vector<CartLine> _lines;
+    double _discount = 0.0;
+    std::optional<Approval> _discount_approval;
+    QString _sale_key = new_sale_key();
+
+    static QString new_sale_key();
+    // After every change of the lines.
+    void lines_changed();
+};
+
+} // namespace kestrova

@@ -1,0 +1,385 @@
+#include "ui/catalogue/inventory_screen.h"
+
+#include "core/access/access.h"
+#include "core/access/permission_refused.h"
+
+#include "core/shop_context.h"
+#include "core/store/catalogue.h"
+#include "core/store/store.h"
+#include "core/translation.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/catalogue/inventory_model.h"
+#include "ui/feedback/message_box.h"
+#include "ui/access/permission_gate.h"
+#include "ui/catalogue/product_dialog.h"
+#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/user_action.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace kestrova {
+
+namespace {
+
+const char* const HEADER_KEYS[] = {"inv_col_barcode", "inv_col_name",  "inv_col_category",  "inv_col_price",
+                                   "inv_col_cost",    "inv_col_stock", "inv_col_min_stock", "inv_col_actions"};
+
+const QString TOOLBAR_BUTTON_STYLE = QStringLiteral(
+    "QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
+
+QStringList header_texts()
+{
+    QStringList headers;
+    for (const char* key : HEADER_KEYS)
+        headers << t(QString::fromLatin1(key));
+    return headers;
+}
+
+// Either language's "all" label means every category: after a switch the filter still
+// shows the old label until the refresh rebuilds it.
+bool is_all_label(const QString& text)
+{
+    return text.isEmpty() || text == *catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories"))
+        || text == *catalogue_text(QStringLiteral("th"), QStringLiteral("inv_all_categories"));
+}
+
+QPushButton* toolbar_button(const char* object_name, const QString& text, const char* colour, QWidget* parent)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(object_name));
+    button->setMinimumHeight(36);
+    button->setStyleSheet(TOOLBAR_BUTTON_STYLE.arg(QLatin1String(colour)));
+    return button;
+}
+
+} // namespace
+
+InventoryScreen::InventoryScreen(ShopContext& shop, QWidget* parent)
+    : QWidget(parent)
+    , _shop(shop)
+{
+    setObjectName(QStringLiteral("inventory_screen"));
+    _build_ui();
+    _refresh_from_user();
+    register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
+}
+
+void InventoryScreen::_build_ui()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(8);
+    layout->setContentsMargins(12, 12, 12, 12);
+
+    auto* toolbar = new QHBoxLayout();
+    search = new QLineEdit(this);
+    search->setObjectName(QStringLiteral("search"));
+    search->setPlaceholderText(t(QStringLiteral("inv_search")));
+    search->setMinimumHeight(36);
+    connect(search, &QLineEdit::textChanged, this, [this] { _search_from_user(); });
+    toolbar->addWidget(search);
+
+    cat_filter = new QComboBox(this);
+    cat_filter->setObjectName(QStringLiteral("cat_filter"));
+    cat_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
+    connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _search_from_user(); });
+    toolbar->addWidget(cat_filter);
+
+    // The toolbar buttons keep the language the page was built in.
+    add_btn = toolbar_button("add_btn", t(QStringLiteral("inv_add_btn")), "#27ae60", this);
+    connect(add_btn, &QPushButton::clicked, this, &InventoryScreen::_add_product);
+    toolbar->addWidget(add_btn);
+    low_stock_btn = toolbar_button("low_stock_btn", t(QStringLiteral("inv_low_stock_btn")), "#e67e22", this);
+    connect(low_stock_btn, &QPushButton::clicked, this, &InventoryScreen::_show_low_stock);
+    toolbar->addWidget(low_stock_btn);
+    layout->addLayout(toolbar);
+
+    table = new DataTableView(this);
+    table->setObjectName(QStringLiteral("table"));
+    model = new InventoryModel(table);
+    model->set_headers(header_texts());
+    table->setModel(model);
+    // The figures keep narrow columns, so that the name has room on a small screen too.
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
+    const std::pair<int, int> widths[] = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96},
+                                          {InventoryModel::Price, 80},    {InventoryModel::Cost, 80},
+                                          {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
+    for (const auto& [column, width] : widths)
+        header->resizeSection(column, width);
+    row_buttons = new RowButtonsDelegate(table);
+    table->set_row_buttons(InventoryModel::Actions, row_buttons);
+    connect(row_buttons, &RowButtonsDelegate::clicked, this, &InventoryScreen::_on_row_button);
+    layout->addWidget(table);
+
+    summary_lbl = new QLabel(this);
+    summary_lbl->setObjectName(QStringLiteral("summary_lbl"));
+    summary_lbl->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
+    layout->addWidget(summary_lbl);
+}
+
+void InventoryScreen::refresh()
+{
+    // Every read comes first, so a failing store leaves the page as it was.
+    std::vector<ProductRow> products = _read_rows();
+    const std::vector<QString> categories = _shop.store.catalogue().get_categories();
+    const QString chosen = cat_filter->currentText();
+    {
+        const QSignalBlocker blocker(cat_filter);
+        cat_filter->clear();
+        cat_filter->addItem(t(QStringLiteral("inv_all_categories")));
+        for (const QString& category : categories)
+            cat_filter->addItem(category);
+        const int index = cat_filter->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        cat_filter->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    _show_rows(std::move(products));
+}
+
+std::vector<ProductRow> InventoryScreen::_read_rows()
+{
+    Catalogue& catalogue = _shop.store.catalogue();
+    const QString text = search->text().trimmed();
+    std::vector<ProductRow> products = text.isEmpty() ? catalogue.get_all_products() : catalogue.search_products(text);
+    const QString chosen = cat_filter->currentText();
+    if (!is_all_label(chosen))
+        std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
+    return products;
+}
+
+void InventoryScreen::_show_rows(std::vector<ProductRow> products)
+{
+    int low_count = 0;
+    // Costs are the owner's: for anyone else the column is not there, nor its figures.
+    const bool costs = _shows_costs();
+    model->set_show_costs(costs);
+    table->setColumnHidden(InventoryModel::Cost, !costs);
+    model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
+
+    row_buttons->set_buttons({RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
+                              RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
+                              RowButton{t(QStringLiteral("btn_delete")), 50, QColor(0xe7, 0x4c, 0x3c), Qt::white, 4, 12}},
+                             false);
+    // The actions column is as wide as its three buttons, so none of them is cut off.
+    const QRect last = row_buttons->button_rect(QRect(0, 0, 1000, 30), DeleteButton);
+    QHeaderView* header = table->horizontalHeader();
+    header->resizeSection(InventoryModel::Actions,
+                          std::max(last.right() + 3, header->sectionSizeHint(InventoryModel::Actions)));
+    table->viewport()->update();
+
+    summary_lbl->setText(t(QStringLiteral("inv_summary"),
+                           {{"count", QString::number(model->rowCount())}, {"low", QString::number(low_count)}}));
+}
+
+void InventoryScreen::_search_from_user()
+{
+    // A keystroke narrows the rows; the categories only change when products do.
+    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"),
+               [this] { _show_rows(_read_rows()); }, false);
+}
+
+void InventoryScreen::_refresh_from_user()
+{
+    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
+}
+
+void InventoryScreen::retranslate_ui()
+{
+    search->setPlaceholderText(t(QStringLiteral("inv_search")));
+    model->set_headers(header_texts());
+    _refresh_from_user();
+}
+
+void InventoryScreen::_on_row_button(int row, int button)
+{
+    if (!model->has_row(row))
+        return;
+    // Copies: the action refreshes the rows it came from.
+    const std::int64_t id = model->row(row).product.id;
+    const QString name = model->row(row).product.name;
+    const std::int64_t version = model->row(row).product.version;
+    switch (button) {
+    case EditButton:
+        _edit_product(id);
+        break;
+    case StockButton:
+        _adjust_stock(id, name, 0, QString(), this);
+        break;
+    case DeleteButton:
+        _delete_product(id, version);
+        break;
+    default:
+        break;
+    }
+}
+
+bool InventoryScreen::_shows_costs()
+{
+    return _shop.access.may(Permission::ViewCosts);
+}
+
+void InventoryScreen::_open_form(ProductDialog* dialog, StoreForm store)
+{
+    connect(dialog, &QDialog::finished, this, [this, dialog, store](int result) {
+        if (result != QDialog::Accepted) {
+            dialog->deleteLater();
+            return;
+        }
+        _store_form(dialog, store, _shop.access.actor());
+    });
+    dialog->open();
+}
+
+void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store, const Actor& actor)
+{
+    // Open again once this close is over, with everything still typed in.
+    const auto reopen = [dialog] { QMetaObject::invokeMethod(dialog, &QDialog::open, Qt::QueuedConnection); };
+    try {
+        store(actor);
+    } catch (const PermissionRefused& refusal) {
+        // The form waits behind the owner's prompt; cancelled, it opens again as it was.
+        if (ask_owner_for(
+                refusal, this, _shop.access,
+                [this, dialog, store](const Actor& approved) { _store_form(dialog, store, approved); }, reopen))
+            return;
+        report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), refusal);
+        reopen();
+        return;
+    } catch (const ProductChanged& changed) {
+        // Saving what this form read would undo the other change unseen.
+        _refresh_from_user();
+        if (changed.now.active == 0) {
+            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_deleted_elsewhere")));
+            dialog->deleteLater();
+            return;
+        }
+        MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_changed_elsewhere")));
+        dialog->reload(changed.now);
+        reopen();
+        return;
+    } catch (const std::exception& e) {
+        // The barcode may have been taken since the form checked it.
+        const std::optional<QString> barcode = dialog->get_data().barcode;
+        std::optional<ProductRow> holder;
+        if (barcode) {
+            try {
+                holder = _shop.store.catalogue().get_product_by_barcode_any(*barcode);
+            } catch (const std::exception&) {
+            }
+        }
+        if (holder && (!dialog->product() || holder->id != dialog->product()->id)) {
+            show_barcode_taken(this, *barcode, *holder);
+        } else {
+            report_failure(this, QStringLiteral("Inventory"), QStringLiteral("inv_save_failed"), e);
+        }
+        reopen();
+        return;
+    }
+    dialog->deleteLater();
+    _refresh_from_user();
+}
+
+void InventoryScreen::_add_product()
+{
+    Catalogue& catalogue = _shop.store.catalogue();
+    auto* dialog = new ProductDialog(catalogue, std::nullopt, _shows_costs(), this);
+    _open_form(dialog, [&catalogue, dialog](const Actor& actor) { catalogue.add_product(dialog->get_data(), actor); });
+}
+
+void InventoryScreen::_edit_product(std::int64_t product_id)
+{
+    Catalogue& catalogue = _shop.store.catalogue();
+    std::optional<ProductRow> product;
+    if (!run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_read_failed"),
+                    [&] { product = catalogue.get_product_by_id(product_id); })
+        || !product)
+        return;
+    auto* dialog = new ProductDialog(catalogue, product, _shows_costs(), this);
+    connect(dialog, &ProductDialog::adjust_stock_requested, this, [this, dialog, product_id] {
+        // The stock moves through the ledger at once; the form shows where it stands then.
+        _adjust_stock(product_id, dialog->product()->name, 0, QString(), dialog, [this, dialog, product_id] {
+            run_action(dialog, QStringLiteral("Inventory"), QStringLiteral("inv_read_failed"), [&] {
+                if (const auto now = _shop.store.catalogue().get_product_by_id(product_id))
+                    dialog->show_stock(now->stock);
+            });
+        });
+    });
+    _open_form(dialog, [&catalogue, dialog, product_id](const Actor& actor) {
+        catalogue.update_product(product_id, dialog->get_edit(), actor);
+    });
+}
+
+void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int change,
+                                    const QString& reason, QWidget* parent, std::function<void()> done)
+{
+    auto* input = new StockDialog(product_name, change, reason, parent);
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    connect(input, &StockDialog::confirmed, this,
+            [this, product_id, product_name, parent, done](int change, const QString& reason) {
+                act(
+                    parent, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
+                    [this, product_id, change, reason, done](const Actor& actor) {
+                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason, actor);
+                        _refresh_from_user();
+                        if (done)
+                            done();
+                    },
+                    {},
+                    // Asked again with what was typed, to retry or cancel.
+                    [this, product_id, product_name, change, reason, parent, done] {
+                        _adjust_stock(product_id, product_name, change, reason, parent, done);
+                    });
+            });
+    input->open();
+}
+
+void InventoryScreen::_delete_product(std::int64_t product_id, std::int64_t version)
+{
+    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+        return;
+    act(this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"), QString()},
+        [this, product_id, version](const Actor& actor) {
+            try {
+                _shop.store.catalogue().delete_product(product_id, actor, version);
+            } catch (const ProductChanged& changed) {
+                // What was confirmed is no longer what is stored: the row shows it again as
+                // it is, to be deleted or not.
+                _refresh_from_user();
+                MessageBox::warning(this, t(QStringLiteral("prod_changed_title")),
+                                    t(changed.now.active == 0 ? QStringLiteral("prod_deleted_elsewhere")
+                                                              : QStringLiteral("prod_changed_elsewhere")));
+                return;
+            }
+            _refresh_from_user();
+        });
+}
+
+void InventoryScreen::_show_low_stock()
+{
+    std::vector<ProductRow> low;
+    if (!run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_products_read_failed"),
+                    [&] { low = _shop.store.catalogue().get_low_stock_products(); }))
+        return;
+    if (low.empty()) {
+        MessageBox::information(this, t(QStringLiteral("inv_low_title")), t(QStringLiteral("inv_low_none")));
+        return;
+    }
+    QString text = t(QStringLiteral("inv_low_list"));
+    for (const ProductRow& p : low)
+        text += t(QStringLiteral("inv_low_line"), {{"name", p.name},
+                                                   {"stock", QString::number(p.stock)},
+                                                   {"min", QString::number(p.min_stock.value_or(0))}});
+    MessageBox::warning(this, t(QStringLiteral("inv_low_title_count"), {{"count", QString::number(low.size())}}), text);
+}
+
+} // namespace kestrova

@@ -1,0 +1,820 @@
+#include "ui/sales/pos_screen.h"
+
+#include "core/access/access.h"
+#include "core/sale/checkout.h"
+#include "core/console.h"
+#include "core/data/backups.h"
+#include "core/money.h"
+#include "core/access/permission_refused.h"
+#include "core/printing/receipt_printer.h"
+#include "core/sale/sale_amounts.h"
+#include "core/shop_settings.h"
+#include "core/shop_context.h"
+#include "core/store/catalogue.h"
+#include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
+#include "core/store/store.h"
+#include "core/translation.h"
+#include "ui/sales/cart_model.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/fonts.h"
+#include "ui/feedback/message_box.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/access/permission_gate.h"
+#include "ui/sales/quantity_delegate.h"
+#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/sales/scan_gate.h"
+#include "ui/shifts/shift_bar.h"
+#include "ui/sales/search_results_model.h"
+#include "ui/feedback/user_action.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace kestrova {
+
+namespace {
+
+// One rule for every quick button, set once on their grid: a style sheet per button
+// would be parsed and polished twenty times at every rebuild.
+const char* const QUICK_BUTTON_STYLE = R"(
+QPushButton#quick_button {
+    background: #ecf0f1;
+    border: 1px solid #bdc3c7;
+    border-radius: 8px;
+    font-size: 11px;
+    padding: 4px;
+}
+QPushButton#quick_button:hover { background: #d5dbdb; }
+QPushButton#quick_button:pressed { background: #aab7b8; }
+)";
+
+QPushButton* payment_button(const QString& object_name, const char* colour, QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(object_name);
+    button->setMinimumHeight(52);
+    button->setFont(sized_font(button->font(), 13, true));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }")
+                              .arg(QLatin1String(colour)));
+    return button;
+}
+
+} // namespace
+
+POSScreen::POSScreen(ShopContext& shop, QWidget* parent)
+    : QWidget(parent)
+    , _shop(shop)
+{
+    setObjectName(QStringLiteral("pos_screen"));
+    // The page itself takes the keyboard when nothing on it does, so that a scanner's
+    // keys reach the page instead of a button of the sidebar.
+    setFocusPolicy(Qt::StrongFocus);
+    _build_ui();
+    // A scan is a scan wherever the focus is: on the page (but for the search field, which
+    // finds what is typed into it) and in any dialog that is open.
+    _gate = new ScanGate(this, search_input);
+    connect(_gate, &ScanGate::scanned_on_page, this, &POSScreen::on_barcode);
+    connect(_gate, &ScanGate::scanned_in_dialog, this, &POSScreen::_scanned_in_dialog);
+    connect(&_shop.printer, &ReceiptPrinter::finished, this, &POSScreen::_on_printed);
+    _load_quick_products();
+    register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
+}
+
+POSScreen::~POSScreen()
+{
+    // The cart's view reads the cart while it hides; the cart is a member and dies before
+    // the base class closes the page, so the views go while the cart still exists.
+    hide();
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void POSScreen::_build_ui()
+{
+    auto* root = new QHBoxLayout(this);
+    root->setSpacing(12);
+    root->setContentsMargins(12, 12, 12, 12);
+    root->addLayout(_build_search_column(), 3);
+    root->addLayout(_build_cart_column(), 2);
+    retranslate_ui();
+}
+
+QVBoxLayout* POSScreen::_build_search_column()
+{
+    auto* left = new QVBoxLayout();
+    left->setSpacing(8);
+
+    auto* search_row = new QHBoxLayout();
+    search_input = new QLineEdit(this);
+    search_input->setObjectName(QStringLiteral("search_input"));
+    search_input->setMinimumHeight(44);
+    search_input->setFont(sized_font(search_input->font(), 13));
+    connect(search_input, &QLineEdit::returnPressed, this, &POSScreen::_on_search_enter);
+    connect(search_input, &QLineEdit::textChanged, this, &POSScreen::_on_search_changed);
+    search_row->addWidget(search_input);
+    auto* search_clear = new QPushButton(QStringLiteral("✕"), this);
+    search_clear->setObjectName(QStringLiteral("search_clear"));
+    search_clear->setFixedSize(44, 44);
+    connect(search_clear, &QPushButton::clicked, search_input, &QLineEdit::clear);
+    search_row->addWidget(search_clear);
+    left->addLayout(search_row);
+
+    search_results = new DataTableView(this);
+    search_results->setObjectName(QStringLiteral("search_results"));
+    _results_model = new SearchResultsModel(search_results);
+    search_results->setModel(_results_model);
+    search_results->horizontalHeader()->setSectionResizeMode(SearchResultsModel::Name, QHeaderView::Stretch);
+    search_results->setMaximumHeight(200);
+    search_results->hide();
+    // A double-click, or Enter on a row, adds that product.
+    connect(search_results, &QAbstractItemView::activated, this,
+            [this](const QModelIndex& index) { _add_from_search(index.row()); });
+    left->addWidget(search_results);
+
+    quick_lbl = new QLabel(this);
+    quick_lbl->setObjectName(QStringLiteral("quick_lbl"));
+    quick_lbl->setFont(sized_font(quick_lbl->font(), 11, true));
+    left->addWidget(quick_lbl);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    quick_grid_widget = new QWidget();
+    quick_grid_widget->setObjectName(QStringLiteral("quick_grid"));
+    quick_grid_widget->setStyleSheet(QString::fromLatin1(QUICK_BUTTON_STYLE));
+    quick_grid = new QGridLayout(quick_grid_widget);
+    quick_grid->setSpacing(8);
+    // Buttons keep their size and gather at the top, however few products there are.
+    quick_grid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(quick_grid_widget);
+    left->addWidget(scroll);
+
+    // Below the products, where it is seen all day and moves nothing the cashier uses.
+    backup_warning = new QLabel(this);
+    backup_warning->setObjectName(QStringLiteral("backup_warning"));
+    backup_warning->setWordWrap(true);
+    backup_warning->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fadbd8; color: #922b21; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    backup_warning->hide();
+    left->addWidget(backup_warning);
+    return left;
+}
+
+QVBoxLayout* POSScreen::_build_cart_column()
+{
+    auto* right = new QVBoxLayout();
+    right->setSpacing(8);
+
+    _shift_bar = new ShiftBar(_shop, this);
+    right->addWidget(_shift_bar);
+
+    sale_banner = new QLabel(this);
+    sale_banner->setObjectName(QStringLiteral("sale_banner"));
+    sale_banner->setWordWrap(true);
+    sale_banner->hide();
+    right->addWidget(sale_banner);
+
+    page_notice = new QLabel(this);
+    page_notice->setObjectName(QStringLiteral("page_notice"));
+    page_notice->setWordWrap(true);
+    page_notice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fdebd0; color: #873600; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    page_notice->hide();
+    right->addWidget(page_notice);
+
+    cart_lbl = new QLabel(this);
+    cart_lbl->setObjectName(QStringLiteral("cart_lbl"));
+    cart_lbl->setFont(sized_font(cart_lbl->font(), 13, true));
+    right->addWidget(cart_lbl);
+
+    cart_table = new DataTableView(this);
+    cart_table->setObjectName(QStringLiteral("cart_table"));
+    _cart_model = new CartModel(_cart, cart_table);
+    cart_table->setModel(_cart_model);
+    cart_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    cart_table->setItemDelegateForColumn(CartModel::Quantity, new QuantityDelegate(Cart::MAX_QUANTITY, cart_table));
+    _remove_buttons = new RowButtonsDelegate(cart_table);
+    RowButton remove;
+    remove.text = QStringLiteral("✕");
+    remove.max_width = 30;
+    remove.foreground = QColor(0xe7, 0x4c, 0x3c);
+    remove.flat = true;
+    _remove_buttons->set_buttons({remove}, true);
+    cart_table->set_row_buttons(CartModel::Remove, _remove_buttons);
+    connect(_remove_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) { _remove_item(row); });
+    connect(_cart_model, &CartModel::quantity_changed, this, [this] { _update_totals(); });
+    QHeaderView* header = cart_table->horizontalHeader();
+    header->setSectionResizeMode(CartModel::Item, QHeaderView::Stretch);
+    // The right column is narrow: price, quantity and total take what they need, so
+    // the remove button never slides out of view behind a scroll bar.
+    for (int column : {CartModel::Price, CartModel::Quantity, CartModel::Total})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(CartModel::Remove, QHeaderView::Fixed);
+    cart_table->setColumnWidth(CartModel::Remove, 36);
+    right->addWidget(cart_table);
+
+    auto* totals = new QFrame(this);
+    totals->setFrameShape(QFrame::StyledPanel);
+    auto* totals_layout = new QVBoxLayout(totals);
+    totals_layout->setSpacing(6);
+    std::tie(lbl_subtotal, _row_subtotal_lbl) = _total_row(totals_layout, QStringLiteral("lbl_subtotal"));
+    std::tie(lbl_discount, _row_discount_lbl) = _total_row(totals_layout, QStringLiteral("lbl_discount"));
+    auto* rule = new QFrame(totals);
+    rule->setFrameShape(QFrame::HLine);
+    totals_layout->addWidget(rule);
+    std::tie(lbl_total, _row_total_lbl) = _total_row(totals_layout, QStringLiteral("lbl_total"), true);
+    discount_note = new QLabel(totals);
+    discount_note->setObjectName(QStringLiteral("discount_note"));
+    discount_note->setWordWrap(true);
+    discount_note->setStyleSheet(QStringLiteral("QLabel { color: #873600; font-weight: bold; }"));
+    discount_note->hide();
+    totals_layout->addWidget(discount_note);
+    right->addWidget(totals);
+
+    disc_btn = new QPushButton(this);
+    disc_btn->setObjectName(QStringLiteral("disc_btn"));
+    connect(disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
+    right->addWidget(disc_btn);
+
+    btn_cash = payment_button(QStringLiteral("btn_cash"), "#2ecc71", this);
+    connect(btn_cash, &QPushButton::clicked, this, [this] { _checkout(PaymentType::Cash); });
+    right->addWidget(btn_cash);
+
+    btn_qr = payment_button(QStringLiteral("btn_qr"), "#3498db", this);
+    connect(btn_qr, &QPushButton::clicked, this, [this] { _checkout(PaymentType::PromptPay); });
+    right->addWidget(btn_qr);
+
+    btn_clear = new QPushButton(this);
+    btn_clear->setObjectName(QStringLiteral("btn_clear"));
+    btn_clear->setMinimumHeight(36);
+    btn_clear->setStyleSheet(QStringLiteral("QPushButton { background: #e74c3c; color: white; border-radius: 6px; }"));
+    connect(btn_clear, &QPushButton::clicked, this, &POSScreen::_clear_cart);
+
+    btn_drawer = new QPushButton(this);
+    btn_drawer->setObjectName(QStringLiteral("btn_drawer"));
+    btn_drawer->setMinimumHeight(36);
+    connect(btn_drawer, &QPushButton::clicked, this, &POSScreen::_open_drawer);
+    auto* last_row = new QHBoxLayout();
+    last_row->addWidget(btn_drawer, 1);
+    last_row->addWidget(btn_clear, 1);
+    right->addLayout(last_row);
+    return right;
+}
+
+std::pair<QLabel*, QLabel*> POSScreen::_total_row(QVBoxLayout* layout, const QString& object_name, bool big)
+{
+    auto* row = new QHBoxLayout();
+    auto* title_lbl = new QLabel(this);
+    title_lbl->setObjectName(object_name + QStringLiteral("_title"));
+    auto* value_lbl = new QLabel(baht_spaced(0.0), this);
+    value_lbl->setObjectName(object_name);
+    if (big) {
+        title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
+        value_lbl->setFont(sized_font(value_lbl->font(), 16, true));
+    }
+    row->addWidget(title_lbl);
+    row->addStretch();
+    row->addWidget(value_lbl);
+    layout->addLayout(row);
+    return {value_lbl, title_lbl};
+}
+
+void POSScreen::retranslate_ui()
+{
+    _shift_bar->retranslate_ui();
+    search_input->setPlaceholderText(t(QStringLiteral("pos_search")));
+    _results_model->set_headers(
+        {t(QStringLiteral("inv_col_name")), t(QStringLiteral("inv_col_price")), t(QStringLiteral("inv_col_stock"))});
+    quick_lbl->setText(t(QStringLiteral("pos_quick_select")));
+    cart_lbl->setText(t(QStringLiteral("pos_cart")));
+    _cart_model->set_headers({t(QStringLiteral("pos_col_item")), t(QStringLiteral("pos_col_price")),
+                              t(QStringLiteral("pos_col_qty")), t(QStringLiteral("pos_col_total")), QString()});
+    _row_subtotal_lbl->setText(t(QStringLiteral("pos_subtotal")));
+    _row_discount_lbl->setText(t(QStringLiteral("pos_discount")));
+    _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
+    disc_btn->setText(t(QStringLiteral("pos_set_discount")));
+    btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
+    btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
+    btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
+    btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
+    if (backup_warning->isVisible())
+        _show_backup_warning();
+    if (_last_sale && !_banner_fresh)
+        _show_last_sale_line();
+}
+
+// ---- finding products ----------------------------------------------------------
+
+void POSScreen::_on_search_changed(const QString& text)
+{
+    // Blanks count: a single letter and a blank already narrow the list.
+    if (text.size() >= 2)
+        _do_search(text);
+    else
+        search_results->hide();
+}
+
+void POSScreen::_on_search_enter()
+{
+    const QString text = search_input->text().trimmed();
+    if (text.isEmpty())
+        return;
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
+        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
+        if (product) {
+            add_to_cart(*product);
+            search_input->clear();
+            _hide_results();
+        } else {
+            _do_search(text);
+        }
+    }, false);
+}
+
+void POSScreen::_do_search(const QString& query)
+{
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_search_failed"), [&] {
+        _results_model->set_rows(_shop.store.catalogue().search_products(query));
+        search_results->setVisible(_results_model->rowCount() > 0);
+    }, false);
+}
+
+void POSScreen::_add_from_search(int row)
+{
+    if (!_results_model->has_row(row))
+        return;
+    // A copy: clearing the field below hides the table, and the next search replaces the rows.
+    const ProductRow product = _results_model->row(row);
+    add_to_cart(product);
+    search_input->clear();
+    _hide_results();
+}
+
+void POSScreen::_hide_results()
+{
+    search_results->hide();
+}
+
+void POSScreen::_load_quick_products()
+{
+    // A quick button may be the sender of the click that led here, so the old buttons
+    // go when control is back in the event loop; out of the layout and out of sight now.
+    for (int i = quick_grid->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = quick_grid->takeAt(i);
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_quick_failed"), [&] {
+        const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
+        for (int idx = 0; idx < int(products.size()); ++idx) {
+            const ProductRow& product = products[std::size_t(idx)];
+            auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
+                                           quick_grid_widget);
+            button->setObjectName(QStringLiteral("quick_button"));
+            button->setMinimumSize(100, 64);
+            connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
+            quick_grid->addWidget(button, idx / 3, idx % 3);
+        }
+    }, false);
+}
+
+// ---- the cart --------------------------------------------------------------------
+
+void POSScreen::add_to_cart(const ProductRow& product)
+{
+    switch (_cart.add(product)) {
+    case Cart::AddResult::OutOfStock:
+        _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
+        return;
+    case Cart::AddResult::AtLimit:
+        _show_notice(t(QStringLiteral("pos_quantity_limit"),
+                       {{"name", product.name}, {"limit", QString::number(Cart::MAX_QUANTITY)}}));
+        return;
+    case Cart::AddResult::Added:
+    case Cart::AddResult::Increased:
+        _sale_started();
+        _refresh_cart();
+        return;
+    }
+}
+
+void POSScreen::_add_from_quick_button(const ProductRow& snapshot)
+{
+    // The button shows the name and price of when it was made; whether there is stock is
+    // what the store says now, so a product restocked since is sold at once.
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
+        const std::optional<ProductRow> stored = _shop.store.catalogue().get_product_by_id(snapshot.id);
+        if (!stored || stored->active != 1) {
+            _show_notice(t(QStringLiteral("pos_no_longer_sold"), {{"name", snapshot.name}}));
+            return;
+        }
+        ProductRow product = snapshot;
+        product.stock = stored->stock;
+        add_to_cart(product);
+    });
+}
+
+void POSScreen::_show_notice(const QString& text)
+{
+    page_notice->setText(QStringLiteral("⚠  ") + text);
+    page_notice->show();
+}
+
+void POSScreen::_sale_started()
+{
+    page_notice->hide();
+    // The banner of the sale just stored stays until the next sale starts; then it steps
+    // back to one quiet line, so the change still in hand is never lost from sight (a
+    // scan kept while the payment dialog was open starts the next sale at once).
+    if (_last_sale && _banner_fresh) {
+        _banner_fresh = false;
+        _show_last_sale_line();
+    }
+}
+
+void POSScreen::_show_last_sale_line()
+{
+    QString text = t(QStringLiteral("pos_last_sale"), {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
+    if (_last_sale->payment == PaymentType::Cash)
+        text += QStringLiteral("   ") + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
+    sale_banner->setStyleSheet(QStringLiteral(
+        "QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
+    sale_banner->setText(text);
+    sale_banner->show();
+}
+
+void POSScreen::_refresh_cart()
+{
+    _cart_model->reload();
+    _update_totals();
+}
+
+void POSScreen::_remove_item(int index)
+{
+    if (_cart.remove(index))
+        _refresh_cart();
+}
+
+void POSScreen::_update_totals()
+{
+    lbl_subtotal->setText(baht_spaced(_cart.subtotal()));
+    lbl_discount->setText(baht_spaced(_cart.discount()));
+    lbl_total->setText(baht_spaced(_cart.payable()));
+    _show_discount_state();
+}
+
+void POSScreen::_show_discount_state()
+{
+    bool needs_owner = false;
+    double limit = 0.0;
+    // Read only with a discount, which most sales have none of: a scan costs no settings read.
+    if (_cart.discount() > 0 && !_cart.discount_approval() && !_shop.access.may(Permission::DiscountAboveLimit)) {
+        run_action(this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"), [&] {
+            limit = _shop.store.settings().load().discount_limit;
+            needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
+        }, false);
+    }
+    if (needs_owner) {
+        // An amount is never broken between the sign and its figures.
+        const auto whole = [](double amount) { return baht_spaced(amount).replace(QLatin1Char(' '), QChar(0x00A0)); };
+        discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
+                                 {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
+    }
+    discount_note->setVisible(needs_owner);
+}
+
+void POSScreen::_set_discount()
+{
+    auto* input = new QInputDialog(this);
+    input->setObjectName(QStringLiteral("discount_input"));
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    input->setInputMode(QInputDialog::DoubleInput);
+    input->setWindowTitle(t(QStringLiteral("pos_discount")));
+    // Never more than the sale, nor than any amount may be: the box says how much at most.
+    const double most = std::min(_cart.subtotal(), MAX_AMOUNT);
+    input->setLabelText(t(QStringLiteral("pos_discount")) + QStringLiteral(" (THB):\n")
+                        + t(QStringLiteral("pos_discount_at_most"), {{"max", baht_spaced(most)}}));
+    input->setDoubleRange(0.0, most);
+    input->setDoubleDecimals(2);
+    input->setDoubleValue(_cart.discount());
+    connect(input, &QInputDialog::doubleValueSelected, this, [this](double value) {
+        // The approval is the cart's, for this discount on these lines (see Cart::discount_approval).
+        const auto give = [this, value](std::optional<Approval> approval) {
+            _cart.set_discount(value, std::move(approval));
+            _update_totals();
+        };
+        if (_shop.access.may(Permission::DiscountAboveLimit)) {
+            give(std::nullopt);
+            return;
+        }
+        // A cashier gives up to the owner's limit alone; above it, the owner approves.
+        double limit = 0.0;
+        try {
+            limit = _shop.store.settings().load().discount_limit;
+        } catch (const std::exception& e) {
+            report_failure(this, QStringLiteral("Discount"), QStringLiteral("pin_failed"), e, false);
+        }
+        if (value <= limit + 1e-9) {
+            give(std::nullopt);
+            return;
+        }
+        // The approval goes with the cart to its sale, which the store lets through once.
+        ask_owner(this, _shop.access, {Permission::DiscountAboveLimit},
+                  t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}), give);
+    });
+    input->open();
+}
+
+void POSScreen::_clear_cart()
+{
+    if (_cart.empty())
+        return;
+    if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+        return;
+    _cart.clear();
+    page_notice->hide();
+    _refresh_cart();
+}
+
+// ---- the scanner -------------------------------------------------------------------
+
+void POSScreen::on_barcode(const QString& code)
+{
+    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
+        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
+        if (product) {
+            add_to_cart(*product);
+            return;
+        }
+        search_input->setText(code);
+        _do_search(code);
+    }, false);
+}
+
+void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
+{
+    // Kept only for a cart in view: a dialog of another page closes onto that page.
+    const bool kept = isVisible();
+    if (kept)
+        _waiting_scans << code;
+    auto* hint = dialog->findChild<QLabel*>(QStringLiteral("scan_hint"));
+    if (!hint) {
+        hint = new QLabel(dialog);
+        hint->setObjectName(QStringLiteral("scan_hint"));
+        hint->setAlignment(Qt::AlignCenter);
+        hint->setWordWrap(true);
+        hint->setStyleSheet(QStringLiteral(
+            "QLabel { background: #f39c12; color: white; font-weight: bold; border-radius: 6px; padding: 8px; }"));
+    }
+    const QString key = qobject_cast<PaymentDialog*>(dialog) ? QStringLiteral("scan_finish_payment")
+                                                             : QStringLiteral("scan_close_dialog");
+    hint->setText(kept ? t(key) + QLatin1Char('\n') + t(QStringLiteral("scan_kept"), {{"code", code}}) : t(key));
+    hint->setFixedWidth(std::max(200, dialog->width() - 24));
+    hint->adjustSize();
+    hint->move((dialog->width() - hint->width()) / 2, 8);
+    hint->raise();
+    hint->show();
+    QTimer::singleShot(4000, hint, &QLabel::hide);
+    if (kept && _waiting_on != dialog) {
+        _waiting_on = dialog;
+        if (auto* closing = qobject_cast<QDialog*>(dialog))
+            connect(closing, &QDialog::finished, this, [this] {
+                // After the dialog's own outcome (a sale stored, the cart emptied).
+                QTimer::singleShot(0, this, &POSScreen::_deliver_waiting_scans);
+            });
+    }
+}
+
+void POSScreen::_deliver_waiting_scans()
+{
+    if (auto* still_open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        // Another dialog came up meanwhile: its closing delivers them.
+        if (_waiting_on != still_open) {
+            _waiting_on = still_open;
+            connect(still_open, &QDialog::finished, this,
+                    [this] { QTimer::singleShot(0, this, &POSScreen::_deliver_waiting_scans); });
+        }
+        return;
+    }
+    const QStringList codes = std::exchange(_waiting_scans, {});
+    _waiting_on = nullptr;
+    if (!isVisible()) {
+        for (const QString& code : codes)
+            console_line(QStringLiteral("[POS] A code scanned away from the sales page was not added: %1").arg(code));
+        return;
+    }
+    for (const QString& code : codes)
+        on_barcode(code);
+}
+
+// ---- checkout ------------------------------------------------------------------------
+
+void POSScreen::_checkout(PaymentType payment)
+{
+    if (_cart.empty()) {
+        MessageBox::information(this, t(QStringLiteral("pos_cart")), t(QStringLiteral("pos_empty_cart")));
+        return;
+    }
+    // A till that keeps shifts sells only within one: the first sale asks to open it, then goes on.
+    if (!_shift_bar->ready_to_sell([this, payment] { _checkout(payment); }))
+        return;
+    run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        if (!settings.tax_rate()) {
+            // Nothing failed but the setting: what to mend, and where, comes first.
+            const UnreadableVatRate unreadable(settings.tax_rate_text);
+            report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
+            MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+            return;
+        }
+        const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
+        if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
+            MessageBox::warning(this, t(QStringLiteral("pos_cart")),
+                                t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+            return;
+        }
+        if (payment == PaymentType::PromptPay && format_2f(amounts.total) == QLatin1String("0.00")) {
+            // Nothing to pay: a code without an amount would let the customer pay any sum.
+            _complete_sale(payment, amounts, 0.0, settings, nullptr);
+            return;
+        }
+        auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &PaymentDialog::payment_confirmed, this,
+                [this, dialog, payment, amounts, settings](double received) {
+                    // Closed only once the sale is stored: a failure keeps the amount typed.
+                    _complete_sale(payment, amounts, received, settings, dialog);
+                });
+        dialog->open();
+    });
+}
+
+void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                             const ShopSettings& settings, QDialog* payment_dialog)
+{
+    const QPointer<QDialog> dialog = payment_dialog;
+    const bool had_dialog = payment_dialog != nullptr;
+    const QString what = t(QStringLiteral("perm_discount_of"), {{"discount", baht_spaced(_cart.discount())},
+                                                                 {"subtotal", baht_spaced(_cart.subtotal())},
+                                                                 {"limit", baht_spaced(settings.discount_limit)}});
+    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access, {Permission::DiscountAboveLimit},
+              what, [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+                  // Approved for the discount as it stands on the lines as they stand.
+                  _cart.set_discount(_cart.discount(), approval);
+                  _update_totals();
+                  if (!had_dialog || dialog)
+                      _complete_sale(payment, amounts, received, settings, dialog);
+              });
+}
+
+void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, double received,
+                               const ShopSettings& settings, QDialog* payment_dialog)
+{
+    CompletedSale sale;
+    try {
+        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor());
+    } catch (const PermissionRefused& refusal) {
+        const bool discount = refusal.why == PermissionRefused::Why::NeedsOwner
+            && refusal.permissions == Permissions{Permission::DiscountAboveLimit};
+        if (discount) {
+            // The cart changed after the owner approved its discount, or nobody approved it:
+            // the owner sees the discount as it stands now, before the money is taken.
+            _approve_discount_at_payment(payment, amounts, received, settings, payment_dialog);
+            return;
+        }
+        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
+        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
+                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
+        return;
+    } catch (const std::exception& e) {
+        // The cart, the discount and what was typed stay: the same sale can be taken again,
+        // and is stored once under the cart's key even when the lost commit had stored it.
+        const auto* store_error = dynamic_cast<const StoreError*>(&e);
+        const bool unconfirmed = store_error && store_error->commit_unconfirmed();
+        report_failure(this, QStringLiteral("Checkout"),
+                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"), e,
+                       false);
+        MessageBox::critical(this,
+                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title")
+                                           : QStringLiteral("pos_sale_not_saved_title")),
+                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+                               {{"error", explain_failure(e)}}));
+        return;
+    }
+    QString extra;
+    if (payment == PaymentType::PromptPay && format_2f(sale.total) == QLatin1String("0.00"))
+        extra = t(QStringLiteral("pos_free_sale_note"));
+    if (sale.stored_before)
+        extra = t(QStringLiteral("pos_sale_stored_before"));
+    if (sale.receipt_name_taken)
+        extra = t(QStringLiteral("doc_name_taken"), {{"taken", *sale.receipt_name_taken}, {"path", sale.receipt_path}});
+    if (sale.receipt_error)
+        extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
+    _cart.clear();
+    _refresh_cart();
+    if (payment_dialog)
+        payment_dialog->accept();
+    _show_sale_banner(sale, extra);
+    _load_quick_products();
+    _print_after_sale(sale, settings);
+}
+
+void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extra)
+{
+    QString text = t(QStringLiteral("pos_sale_saved"), {{"id", QString::number(sale.id)}, {"total", baht(sale.total)}});
+    if (sale.payment == PaymentType::Cash)
+        text += t(QStringLiteral("pos_sale_change"), {{"change", baht(sale.change)}});
+    text.replace(QLatin1Char('\n'), QStringLiteral("   "));
+    if (!extra.isEmpty())
+        text += QLatin1Char('\n') + extra;
+    const bool warn = sale.receipt_error.has_value() || sale.receipt_name_taken.has_value();
+    sale_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
+                                              " font-weight: bold; font-size: 14px; }")
+                                   .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
+    sale_banner->setText(QStringLiteral("✓  ") + text);
+    sale_banner->show();
+    _last_sale = sale;
+    _banner_fresh = true;
+    page_notice->hide();
+}
+
+// ---- the receipt printer, the drawer and the backups -----------------------------------
+
+void POSScreen::_print_after_sale(const CompletedSale& sale, const ShopSettings& settings)
+{
+    _shop.printer.set_settings(settings.printer);
+    const std::uint64_t job = _shop.printer.after_sale(sale.receipt_lines, sale.payment == PaymentType::Cash);
+    if (job)
+        _print_jobs[job] = sale.id;
+}
+
+void POSScreen::_open_drawer()
+{
+    // Opened without a sale: the owner's to allow, and on the record before the drawer moves.
+    // A till without a printer has no drawer to open: the printer says so, and nothing is recorded.
+    act(this, _shop.access, {QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), QString()},
+        [this](const Actor& actor) {
+            _shop.printer.set_settings(_shop.store.settings().load().printer);
+            if (_shop.printer.is_set_up())
+                _shop.store.shifts().open_drawer(actor);
+            _print_jobs[_shop.printer.open_drawer()] = 0;
+        });
+}
+
+void POSScreen::_on_printed(const PrintResult& result)
+{
+    const auto found = _print_jobs.find(result.job);
+    if (found == _print_jobs.end())
+        return;   // a job of another page (a reprint, a test page)
+    const std::int64_t sale_id = found->second;
+    _print_jobs.erase(found);
+    if (result.ok)
+        return;
+    // On the page and the status line, never in a box: the next customer is already
+    // being scanned, and the sale itself is stored.
+    const std::runtime_error failure(result.message.toStdString());
+    if (sale_id == 0) {
+        report_failure(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), failure, false);
+        _show_notice(t(QStringLiteral("pos_drawer_not_opened"), {{"error", result.message}}));
+    } else {
+        report_failure(this, QStringLiteral("Printer"), QStringLiteral("pos_print_failed"), failure, false);
+        _show_notice(t(QStringLiteral("pos_receipt_not_printed"),
+                       {{"id", QString::number(sale_id)}, {"error", result.message}}));
+    }
+}
+
+void POSScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    _show_backup_warning();
+    _shift_bar->refresh();
+}
+
+void POSScreen::_show_backup_warning()
+{
+    bool overdue = false;
+    // A store that cannot be read says so on the status line; the page still sells.
+    run_action(this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
+               [&] { overdue = Backups(_shop.store).overdue(); }, false);
+    backup_warning->setText(t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
+    backup_warning->setVisible(overdue);
+}
+
+} // namespace kestrova

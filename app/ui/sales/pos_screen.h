@@ -1,0 +1,153 @@
+#pragma once
+// The sales page: find products (search field, results, quick grid), ring them up in
+// the cart, take the payment and store the sale. The cart and its amounts are the
+// core's; this page shows and edits them.
+
+#include "core/access/actor.h"
+#include "core/sale/cart.h"
+#include "core/sale/checkout.h"
+#include "core/sale/payment_type.h"
+#include "core/store/records.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+#include <utility>
+
+class QDialog;
+class QGridLayout;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kestrova {
+
+class CartModel;
+class DataTableView;
+class RowButtonsDelegate;
+class ScanGate;
+class SearchResultsModel;
+class ShiftBar;
+struct PrintResult;
+struct SaleAmounts;
+struct ShopContext;
+struct ShopSettings;
+
+class POSScreen : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int QUICK_PRODUCTS = 20;
+
+    explicit POSScreen(ShopContext& shop, QWidget* parent = nullptr);
+    ~POSScreen() override;
+
+    // Sets every text of the page in the current language; a language listener.
+    void retranslate_ui();
+
+    // The sale being rung up.
+    const Cart& cart() const { return _cart; }
+
+    // Reads the quick buttons' products again (the store was replaced by a backup).
+    void show_products_again() { _load_quick_products(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _build_ui();
+    QVBoxLayout* _build_search_column();
+    QVBoxLayout* _build_cart_column();
+    std::pair<QLabel*, QLabel*> _total_row(QVBoxLayout* layout, const QString& object_name, bool big = false);
+
+    void _on_search_changed(const QString& text);
+    void _on_search_enter();
+    void _do_search(const QString& query);
+    void _add_from_search(int row);
+    void _hide_results();
+    void _load_quick_products();
+
+    void add_to_cart(const ProductRow& product);
+    void _refresh_cart();
+    void _remove_item(int index);
+    void _update_totals();
+    void _set_discount();
+    void _clear_cart();
+
+    void on_barcode(const QString& code);
+    // A scan that came while a dialog was open: the dialog says so, and the code waits
+    // until the dialog has closed.
+    void _scanned_in_dialog(const QString& code, QWidget* dialog);
+    void _deliver_waiting_scans();
+    void _add_from_quick_button(const ProductRow& snapshot);
+
+    // What happened to the last thing the cashier did, on the page itself: a box would
+    // swallow the next scan.
+    void _show_notice(const QString& text);
+    void _show_sale_banner(const CompletedSale& sale, const QString& extra);
+    void _sale_started();
+    void _show_last_sale_line();
+
+    // The receipt and the drawer, as the settings ask, once a sale is stored; the outcome
+    // comes later and never holds up the next sale.
+    void _print_after_sale(const CompletedSale& sale, const ShopSettings& settings);
+    void _open_drawer();
+    void _on_printed(const PrintResult& result);
+    void _show_backup_warning();
+
+    // A discount above the cashier's limit that the owner has not approved for the cart as
+    // it stands: said under the totals, for the owner to approve at payment.
+    void _show_discount_state();
+
+    void _checkout(PaymentType payment);
+    // Stores the sale, then closes `payment_dialog` (when there is one). When it cannot be
+    // stored, the cashier is told why and nothing changes; a discount the owner must
+    // approve again is asked for on the spot, and the sale is stored once approved.
+    void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings,
+                        QDialog* payment_dialog);
+    // The owner's prompt for the cart's discount at payment; the sale goes on once approved.
+    void _approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                      const ShopSettings& settings, QDialog* payment_dialog);
+
+    ShopContext& _shop;
+    Cart _cart;
+    ScanGate* _gate = nullptr;
+    QStringList _waiting_scans;
+    std::optional<CompletedSale> _last_sale;
+    bool _banner_fresh = false;
+    QPointer<QWidget> _waiting_on;
+    std::map<std::uint64_t, std::int64_t> _print_jobs;   // job -> its sale (0: the drawer alone)
+
+    QLineEdit* search_input = nullptr;
+    DataTableView* search_results = nullptr;
+    SearchResultsModel* _results_model = nullptr;
+    QLabel* quick_lbl = nullptr;
+    QWidget* quick_grid_widget = nullptr;
+    QGridLayout* quick_grid = nullptr;
+    ShiftBar* _shift_bar = nullptr;
+    QLabel* sale_banner = nullptr;
+    QLabel* page_notice = nullptr;
+    QLabel* backup_warning = nullptr;
+    QLabel* cart_lbl = nullptr;
+    DataTableView* cart_table = nullptr;
+    CartModel* _cart_model = nullptr;
+    RowButtonsDelegate* _remove_buttons = nullptr;
+    QLabel* lbl_subtotal = nullptr;
+    QLabel* lbl_discount = nullptr;
+    QLabel* lbl_total = nullptr;
+    QLabel* discount_note = nullptr;
+    QLabel* _row_subtotal_lbl = nullptr;
+    QLabel* _row_discount_lbl = nullptr;
+    QLabel* _row_total_lbl = nullptr;
+    QPushButton* disc_btn = nullptr;
+    QPushButton* btn_cash = nullptr;
+    QPushButton* btn_qr = nullptr;
+    QPushButton* btn_clear = nullptr;
+    QPushButton* btn_drawer = nullptr;
+};
+
+} // namespace kestrova

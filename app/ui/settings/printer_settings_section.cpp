@@ -1,0 +1,211 @@
+#include "ui/settings/printer_settings_section.h"
+
+#include "core/printing/device_channel.h"
+#include "core/printing/receipt_printer.h"
+#include "core/translation.h"
+#include "ui/feedback/message_box.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace kestrova {
+
+namespace {
+
+const char* const LABEL_KEYS[] = {"set_printer_kind", "set_printer_address", "set_printer_baud", "set_printer_paper",
+                                  "set_printer_mode", "set_printer_code_page", "set_drawer_pin"};
+const PrinterKind KINDS[] = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial,
+                             PrinterKind::System};
+const int PAPERS[] = {576, 512, 384};
+const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
+
+template <typename Field>
+Field* field(const char* object_name, QWidget* parent)
+{
+    auto* made = new Field(parent);
+    made->setObjectName(QString::fromLatin1(object_name));
+    return made;
+}
+
+void select_data(QComboBox* box, const QVariant& value)
+{
+    const int index = box->findData(value);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+} // namespace
+
+PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget* parent)
+    : QGroupBox(parent)
+    , _printer(printer)
+{
+    setObjectName(QStringLiteral("printer_box"));
+    _build_ui();
+    connect(&_printer, &ReceiptPrinter::finished, this, &PrinterSettingsSection::_on_printed);
+}
+
+void PrinterSettingsSection::_build_ui()
+{
+    auto* form = new QFormLayout(this);
+    printer_kind = field<QComboBox>("printer_kind", this);
+    for (PrinterKind kind : KINDS)
+        printer_kind->addItem(QString(), printer_kind_code(kind));
+    printer_address = field<QLineEdit>("printer_address", this);
+    printer_address_fault = field<QLabel>("printer_address_fault", this);
+    printer_address_fault->setWordWrap(true);
+    printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    printer_address_fault->hide();
+    printer_baud = field<QComboBox>("printer_baud", this);
+    for (int rate : BAUD_RATES)
+        printer_baud->addItem(QString::number(rate), rate);
+    printer_paper = field<QComboBox>("printer_paper", this);
+    for (int dots : PAPERS)
+        printer_paper->addItem(QString(), dots);
+    printer_mode = field<QComboBox>("printer_mode", this);
+    printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
+    printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
+    printer_code_page = field<QSpinBox>("printer_code_page", this);
+    printer_code_page->setRange(0, 255);
+    printer_code_page->setPrefix(QStringLiteral("ESC t "));   // the number as the printer's manual gives it
+    print_after_sale = field<QCheckBox>("print_after_sale", this);
+    drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
+    drawer_pin = field<QComboBox>("drawer_pin", this);
+    drawer_pin->addItem(QString(), 2);
+    drawer_pin->addItem(QString(), 5);
+    test_print_btn = field<QPushButton>("test_print_btn", this);
+    test_print_btn->setMinimumHeight(32);
+    test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+
+    QWidget* labelled[] = {printer_kind, printer_address, printer_baud, printer_paper, printer_mode, printer_code_page};
+    for (QWidget* widget : labelled) {
+        _labels.push_back(new QLabel(this));
+        form->addRow(_labels.back(), widget);
+        if (widget == printer_address)
+            form->addRow(QString(), printer_address_fault);
+    }
+    form->addRow(QString(), print_after_sale);
+    form->addRow(QString(), drawer_on_cash_sale);
+    _labels.push_back(new QLabel(this));
+    form->addRow(_labels.back(), drawer_pin);
+    form->addRow(QString(), test_print_btn);
+
+    connect(printer_kind, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
+    connect(printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
+    connect(test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
+    connect(printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
+    retranslate_ui();
+}
+
+void PrinterSettingsSection::retranslate_ui()
+{
+    setTitle(t(QStringLiteral("set_printer")));
+    for (std::size_t i = 0; i < _labels.size(); ++i)
+        _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
+    for (int i = 0; i < printer_kind->count(); ++i)
+        printer_kind->setItemText(i, t(QStringLiteral("printer_kind_") + printer_kind->itemData(i).toString()));
+    for (int i = 0; i < printer_paper->count(); ++i)
+        printer_paper->setItemText(i, t(QStringLiteral("printer_paper_%1").arg(printer_paper->itemData(i).toInt())));
+    for (int i = 0; i < printer_mode->count(); ++i)
+        printer_mode->setItemText(i, t(QStringLiteral("printer_mode_") + printer_mode->itemData(i).toString()));
+    for (int i = 0; i < drawer_pin->count(); ++i)
+        drawer_pin->setItemText(i, t(QStringLiteral("drawer_pin_%1").arg(drawer_pin->itemData(i).toInt())));
+    print_after_sale->setText(t(QStringLiteral("set_print_after_sale")));
+    drawer_on_cash_sale->setText(t(QStringLiteral("set_drawer_on_cash")));
+    test_print_btn->setText(t(QStringLiteral("set_test_print")));
+    _show_fields_of_kind();
+}
+
+void PrinterSettingsSection::_show_fields_of_kind()
+{
+    const PrinterKind kind = printer_kind_from_code(printer_kind->currentData().toString());
+    // Only what the chosen kind reads can be edited; the rest keeps its value for later.
+    printer_address->setEnabled(kind != PrinterKind::None);
+    printer_address->setPlaceholderText(kind == PrinterKind::None ? QString()
+                                                                  : t(QStringLiteral("printer_hint_") + printer_kind_code(kind)));
+    printer_baud->setEnabled(kind == PrinterKind::Serial);
+    printer_code_page->setEnabled(print_mode_from_code(printer_mode->currentData().toString()) == PrintMode::Text);
+    test_print_btn->setEnabled(kind != PrinterKind::None && _test_job == 0);
+    _show_fault();
+}
+
+std::optional<QString> PrinterSettingsSection::fault() const
+{
+    const PrinterSettings p = values();
+    if (p.kind != PrinterKind::Device || !device_printer_fault(p.address))
+        return std::nullopt;
+    return t(QStringLiteral("set_printer_not_device"), {{"path", p.where()}});
+}
+
+void PrinterSettingsSection::_show_fault()
+{
+    const std::optional<QString> why = fault();
+    printer_address_fault->setText(why.value_or(QString()));
+    printer_address_fault->setVisible(why.has_value());
+}
+
+void PrinterSettingsSection::load(const PrinterSettings& settings)
+{
+    select_data(printer_kind, printer_kind_code(settings.kind));
+    printer_address->setText(settings.address);
+    if (printer_baud->findData(settings.baud_rate) < 0)   // a rate set by hand stays as it is
+        printer_baud->addItem(QString::number(settings.baud_rate), settings.baud_rate);
+    select_data(printer_baud, settings.baud_rate);
+    if (printer_paper->findData(settings.paper_dots) < 0)
+        printer_paper->addItem(QStringLiteral("%1").arg(settings.paper_dots), settings.paper_dots);
+    select_data(printer_paper, settings.paper_dots);
+    select_data(printer_mode, print_mode_code(settings.mode));
+    printer_code_page->setValue(settings.code_page);
+    print_after_sale->setChecked(settings.print_after_sale);
+    drawer_on_cash_sale->setChecked(settings.drawer_on_cash_sale);
+    select_data(drawer_pin, settings.drawer_pin);
+    _show_fields_of_kind();
+}
+
+PrinterSettings PrinterSettingsSection::values() const
+{
+    PrinterSettings p;
+    p.kind = printer_kind_from_code(printer_kind->currentData().toString());
+    p.address = printer_address->text().trimmed();
+    p.baud_rate = printer_baud->currentData().toInt();
+    p.paper_dots = printer_paper->currentData().toInt();
+    p.mode = print_mode_from_code(printer_mode->currentData().toString());
+    p.code_page = printer_code_page->value();
+    p.print_after_sale = print_after_sale->isChecked();
+    p.drawer_on_cash_sale = drawer_on_cash_sale->isChecked();
+    p.drawer_pin = drawer_pin->currentData().toInt();
+    return p;
+}
+
+void PrinterSettingsSection::_test_print()
+{
+    if (const std::optional<QString> why = fault()) {
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), *why);
+        return;
+    }
+    // What the form shows, saved or not: the owner tries an address before keeping it.
+    _printer.set_settings(values());
+    _test_job = _printer.print_test_page();
+    _show_fields_of_kind();
+}
+
+void PrinterSettingsSection::_on_printed(const PrintResult& result)
+{
+    if (result.job != _test_job)
+        return;
+    _test_job = 0;
+    _show_fields_of_kind();
+    if (result.ok)
+        MessageBox::information(this, t(QStringLiteral("set_test_print")), t(QStringLiteral("set_test_print_done")));
+    else
+        MessageBox::warning(this, t(QStringLiteral("msg_error")),
+                            t(QStringLiteral("set_test_print_failed")) + QLatin1Char('\n') + result.message);
+}
+
+} // namespace kestrova
