@@ -46,6 +46,13 @@ install_missing() {
     fi
 }
 
+# ccache finds the objects of another clone of the project: paths inside the clone are
+# hashed relative to it, and the build folder (which debug information names) is left out
+# of the hash. A machine that built the project before rebuilds almost nothing.
+export CCACHE_BASEDIR="$ROOT"
+export CCACHE_NOHASHDIR=1
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+
 build() {
     local dir="$1"
     shift

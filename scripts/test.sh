@@ -15,12 +15,13 @@ export QT_QPA_PLATFORM=offscreen
 # cluster in a temporary folder even as root, away from any server the machine has.
 # pg_virtualenv sets PGHOST, PGPORT, PGUSER, PGPASSWORD and PGDATABASE for the tests;
 # KESTROVA_TEST_PG=1 turns a server the tests cannot reach into a failure, not a skip.
-# The server's writes are not flushed to disk: it is thrown away after the run.
+# The server's writes are not flushed to disk: it is thrown away after the run. The tests
+# run side by side, one per core: each has its own folders and its own database.
 with_server_ctest() {
     local dir="$1"
     shift
     (cd "$dir" && KESTROVA_TEST_PG=1 pg_virtualenv -t -o fsync=off -o synchronous_commit=off \
-        ctest --output-on-failure "$@")
+        ctest --output-on-failure --parallel "$(nproc)" "$@")
 }
 
 build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
