@@ -141,7 +141,7 @@ void run_sales(const Context& c)
         throw std::runtime_error("a scanned code did not reach the cart");
 
     // Clearing the cart as the cashier does: the button, then Yes.
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     QTest::mouseClick(named<QPushButton>(page, "btn_clear"), Qt::LeftButton);
     settle(page);
     if (!page.cart().empty())

@@ -65,12 +65,12 @@ private:
     bool _closed_by_lock(QWidget* window) const;
 
     ShopContext& _shop;
-    std::vector<QPushButton*> nav_buttons;
-    QStackedWidget* stack = nullptr;
-    POSScreen* pos_screen = nullptr;
-    InventoryScreen* inventory_screen = nullptr;
-    ReportsScreen* reports_screen = nullptr;
-    SettingsScreen* settings_screen = nullptr;
+    std::vector<QPushButton*> _nav_buttons;
+    QStackedWidget* _stack = nullptr;
+    POSScreen* _pos_screen = nullptr;
+    InventoryScreen* _inventory_screen = nullptr;
+    ReportsScreen* _reports_screen = nullptr;
+    SettingsScreen* _settings_screen = nullptr;
     std::array<QWidget*, 4> _pages{};
     int _current = 0;
     QWidget* _sidebar = nullptr;

@@ -211,7 +211,7 @@ private:
 void TestAccessGui::cleanup()
 {
     LogFile::open(QString());
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
@@ -275,7 +275,7 @@ void TestAccessGui::actions_by_role()
     } else if (action == QLatin1String("delete")) {
         nav("nav_inventory");
         page = find<QWidget>(&window, "inventory_screen");
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click_row_button(table(page, "table"), 0, InventoryModel::Actions, InventoryScreen::DeleteButton);
     } else if (action == QLatin1String("stock")) {
         nav("nav_inventory");
@@ -299,7 +299,7 @@ void TestAccessGui::actions_by_role()
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
         retype(find<QDoubleSpinBox>(page, "exp_amount"), "100");
         if (as_owner)
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(page, "exp_save_button"));
     } else {
         nav("nav_reports");
@@ -328,7 +328,7 @@ void TestAccessGui::actions_by_role()
         }
         if (who == QLatin1String("cashier + owner PIN")) {
             if (action == QLatin1String("expenses"))
-                MessageBox::setNextAnswer(MessageBox::Ok);
+                MessageBox::set_next_answer(MessageBox::Ok);
             press_pin(prompt, OWNER_PIN);
             QTRY_VERIFY(!prompt->isVisible());
         } else {
@@ -347,8 +347,8 @@ void TestAccessGui::actions_by_role()
             click(find<QPushButton>(dialog, "all_btn"));
             click(find<QLineEdit>(dialog, "refund_reason"));
             type_as_person(find<QLineEdit>(dialog, "refund_reason"), "Wrong sale");
-            MessageBox::setNextAnswer(MessageBox::Yes);
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Yes);
+            MessageBox::set_next_answer(MessageBox::Ok);
             click(find<QPushButton>(dialog, "refund_btn"));
             QCOMPARE(till.shop.scalar("SELECT user_id FROM refunds"),
                      QString::number(as_owner ? till.owner : till.cashier));
@@ -381,7 +381,7 @@ void TestAccessGui::actions_by_role()
         QCOMPARE(find<QPushButton>(&window, "nav_settings")->isChecked(), done);
         if (done) {
             retype(find<QLineEdit>(&window, "promptpay_id"), "0899999999");
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
             click(find<QPushButton>(&window, "save_btn"));
             // The approval that opened the page was for that; the change is approved on its own.
             if (!as_owner) {
@@ -535,7 +535,7 @@ void TestAccessGui::forgotten_owner_pin_is_set_again_with_the_recovery_code()
     // Typed as a person types (a fast burst would be taken for a scan), in lower case.
     retype(code_field, "");
     type_as_person(code_field, code.toLower());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "recovery_ok"));
     QTRY_VERIFY(!find<QWidget>(&window, "lock_screen")->isVisible());
     QCOMPARE(MessageBox::last().title, QStringLiteral("Recovery code"));
@@ -565,13 +565,13 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QLineEdit>(section, "users_owner_name"), "Malee");
     retype(find<QLineEdit>(section, "users_owner_pin"), "4821");
     retype(find<QLineEdit>(section, "users_owner_pin_again"), "4822");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_create_owner"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("The two PINs differ."));
     QCOMPARE(shop.count("users"), 0);
 
     retype(find<QLineEdit>(section, "users_owner_pin_again"), "4821");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_create_owner"));
     QCOMPARE(MessageBox::last().title, QStringLiteral("Recovery code"));
     const QString code = MessageBox::last().text.section(QLatin1Char('\n'), -1);
@@ -584,13 +584,13 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QLineEdit>(section, "users_new_name"), "Nok");
     retype(find<QLineEdit>(section, "users_new_pin"), "1357");
     retype(find<QLineEdit>(section, "users_new_pin_again"), "1357");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_add"));
     QCOMPARE(shop.scalar("SELECT name || ':' || role FROM users WHERE name = 'Nok'"), QStringLiteral("Nok:cashier"));
     QCOMPARE(find<QLabel>(section, "users_list")->text(), QStringLiteral("Malee (Owner)\nNok (Cashier)"));
     retype(find<QDoubleSpinBox>(section, "users_discount_limit"), "20");
     retype(find<QSpinBox>(section, "users_idle_minutes"), "3");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_save_limits"));
     QCOMPARE(shop.store().settings().load().discount_limit, 20.0);
     QCOMPARE(shop.store().settings().load().idle_lock_minutes, 3);
@@ -692,7 +692,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
         QVERIFY(prompt);
         QTRY_VERIFY(prompt->isActiveWindow());
         keys(OWNER_PIN);
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         enter();
         QTest::qWait(50);
         nothing_shows_a_pin();
@@ -720,7 +720,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
             keys(pin);
         }
         nothing_shows_a_pin();
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(&window, "users_change_pin"));
         QVERIFY(!is_showing<ApprovalDialog>());
         QVERIFY(till.has_pin(QStringLiteral("Nok"), QStringLiteral("2468")));
@@ -802,7 +802,7 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         retype(find<QLineEdit>(&window, "server_user"), admin.user);
         find<QComboBox>(&window, "server_tls")->setFocus();
         QTest::keyClicks(find<QComboBox>(&window, "server_tls"), QStringLiteral("disable"));
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click(find<QPushButton>(&window, "move_btn"));
     } else {
         choose("language", -1);
@@ -817,7 +817,7 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         auto* prompt = shown<ApprovalDialog>();
         QVERIFY(prompt);
         if (owner_approves) {
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
             press_pin(prompt, OWNER_PIN);
         } else {
             click(find<QPushButton>(prompt, "approval_cancel"));
@@ -859,7 +859,7 @@ void TestAccessGui::each_save_is_approved_on_its_own()
     click(find<QPushButton>(&window, "save_btn"));
     auto* prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     press_pin(prompt, OWNER_PIN);
     QTRY_VERIFY(!is_showing<ApprovalDialog>());
     QCOMPARE(till.shop.store().settings().load().store_name, QStringLiteral("Shop A"));
@@ -896,11 +896,11 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     retype(find<QLineEdit>(&window, "users_changed_pin"), "2468");
     retype(find<QLineEdit>(&window, "users_changed_pin_again"), "2468");
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Enter your current PIN to change your own PIN."));
     retype(current, "9999");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Wrong PIN. Try again."));
     QCOMPARE(current->text(), QString());
@@ -908,7 +908,7 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     QVERIFY(till.has_pin(QStringLiteral("Nok"), CASHIER_PIN));
 
     retype(current, CASHIER_PIN);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("The PIN of Nok is changed."));
     QVERIFY(!is_showing<ApprovalDialog>());

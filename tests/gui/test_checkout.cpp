@@ -134,7 +134,7 @@ void TestCheckout::empty_cart_opens_no_dialog()
     show_page(&page);
 
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(pay_button(&page, payment));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, title);
@@ -378,7 +378,7 @@ void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was()
         dialog->close();
     } else {
         retype(find<QLineEdit>(dialog, "recv_input"), "79.99");
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(dialog, "confirm_btn"));
         QCOMPARE(MessageBox::last().count, boxes + 1);
         QCOMPARE(MessageBox::last().title, QStringLiteral("เงินไม่เพียงพอ"));
@@ -434,7 +434,7 @@ void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(R"(^\[Checkout\] The checkout could not start: .*"seven".*not a number)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(pay_button(&page, "cash"));
     QVERIFY(!is_showing<PaymentDialog>());
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -507,7 +507,7 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*cannot be found)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);

@@ -161,7 +161,7 @@ private:
 
 void TestCounterControlsGui::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
@@ -432,7 +432,7 @@ void TestCounterControlsGui::amounts_beyond_any_sale_are_refused_as_typed()
         auto* received = find<QLineEdit>(payment, "recv_input");
         retype(received, typed);
         QVERIFY(received->text().size() <= 16);
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(payment, "confirm_btn"));
         QCOMPARE(MessageBox::last().text, said);
         QCOMPARE(till.shop.count("transactions"), 0);

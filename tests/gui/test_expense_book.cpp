@@ -75,7 +75,7 @@ struct ExpensePage {
     // Saves, answering the box that follows.
     void save()
     {
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(field<QPushButton>("exp_save_button"));
     }
 
@@ -121,7 +121,7 @@ private:
 
 void TestExpenseBook::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -278,7 +278,7 @@ void TestExpenseBook::delete_asks_first()
 
     const int boxes = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    MessageBox::set_next_answer(MessageBox::Button(answer));
     click_row_button(form.table(), 1, DELETE);
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -321,7 +321,7 @@ void TestExpenseBook::store_failure_keeps_the_form()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[Expenses\\] The expense could not be deleted: .*expenses are read-only"));
     boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     press_on_next_box(QMessageBox::Ok);
     click_row_button(form.table(), 0, DELETE);
 

@@ -84,7 +84,7 @@ private slots:
 void TestFailureReports::cleanup()
 {
     LogFile::open(QString());
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
@@ -145,7 +145,7 @@ void TestFailureReports::a_failure_reaches_the_log_in_the_data_folder()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
@@ -178,7 +178,7 @@ void TestFailureReports::a_log_folder_that_cannot_be_written_stops_nothing()
     // A failure is still told on the screen and on the console.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QVERIFY(status_of(window).contains("The checkout could not start."));
@@ -245,7 +245,7 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
 
     // Checkout refuses to take money at a rate nobody can read, and says where to mend it.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("The VAT rate setting cannot be read; correct it in Settings"
                                                      "\nThe VAT rate \"abc\" is not a number"));
@@ -261,7 +261,7 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
     QVERIFY(warning->isVisible());
     QCOMPARE(warning->text(), QStringLiteral("⚠  The stored VAT rate \"abc\" cannot be read, so sales cannot be checked"
                                              " out; 7.00 % is shown. Save to store a rate that can be read."));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "save_btn"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Settings saved successfully."));
     QVERIFY(!warning->isVisible());

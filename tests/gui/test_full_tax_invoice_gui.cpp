@@ -57,7 +57,7 @@ QString printed_text(const FakePrinter& printer)
 class TestFullTaxInvoiceGui : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { MessageBox::setNextAnswer(MessageBox::NoButton); }
+    void cleanup() { MessageBox::set_next_answer(MessageBox::NoButton); }
     void issued_once_from_the_sale_then_printed_as_copies();
     void shop_without_its_particulars_is_told_what_to_put_right();
 
@@ -110,7 +110,7 @@ void TestFullTaxInvoiceGui::issued_once_from_the_sale_then_printed_as_copies()
     QVERIFY(dialog->isVisible());
     QCOMPARE(shop.count("full_tax_invoices"), 0);
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(issue);
     QCOMPARE(shop.rows("SELECT invoice_no, transaction_id, buyer_name, buyer_address, '#' || buyer_tax_id,"
                        " '#' || buyer_branch FROM full_tax_invoices"),
@@ -154,7 +154,7 @@ void TestFullTaxInvoiceGui::shop_without_its_particulars_is_told_what_to_put_rig
     show_page(&page);
     QPointer<TransactionDetailDialog> detail = open_detail(&page);
     QVERIFY(detail);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(detail, "full_invoice_btn"));
     QCOMPARE(MessageBox::last().title, t("fti_refused_title"));
     QCOMPARE(MessageBox::last().text, QStringList({t("fti_shop_not_ready"), "• " + t("set_invoice_tax_id"),

@@ -163,7 +163,7 @@ void TestHostileInput::init()
 
 void TestHostileInput::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -227,7 +227,7 @@ void TestHostileInput::expense_note_keeps_what_was_typed()
     retype(find<QDoubleSpinBox>(&reports, "exp_amount"), "55.25");
     paste(find<QLineEdit>(&reports, "exp_note"), text);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&reports, "exp_save_button"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
@@ -250,7 +250,7 @@ void TestHostileInput::store_settings_keep_what_was_typed()
     for (const char* field : {"store_name", "store_address", "store_phone", "receipt_footer"})
         paste(find<QLineEdit>(&settings, QString::fromLatin1(field)), text);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&settings, "save_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
@@ -312,7 +312,7 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
     QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ ") + change);
     const int boxes = MessageBox::last().count;
     if (!accepted)
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
     SalesPage::confirm(dialog);
     QCOMPARE(dialog && dialog->isVisible(), !accepted);
 
@@ -364,7 +364,7 @@ void TestHostileInput::promptpay_id_gives_a_code_or_a_message()
     SettingsScreen settings(shop.context());
     show_page(&settings);
     paste(find<QLineEdit>(&settings, "promptpay_id"), id);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&settings, "save_btn"));
     QCOMPARE(shop.store().settings().get_setting("promptpay_id"), id);
 

@@ -172,7 +172,7 @@ private:
 
 void TestInventory::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -283,7 +283,7 @@ void TestInventory::vanished_category_empties_one_refresh()
     QCOMPARE(names(&page), QStringList{"Tea"});
 
     if (by_delete) {
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
     } else {
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::EditButton);
@@ -418,7 +418,7 @@ void TestInventory::low_stock_box_lists_every_low_product()
     QCOMPARE(names(&page), QStringList{"Rice"});
     const int before = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "low_stock_btn"));
 
     QCOMPARE(MessageBox::last().count, before + 1);
@@ -523,7 +523,7 @@ void TestInventory::delete_asks_first()
     InventoryScreen page(shop.context());
     show_page(&page);
 
-    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    MessageBox::set_next_answer(MessageBox::Button(answer));
     click_row_button(table(&page), row_of(&page, "Sugar"), ACTIONS, InventoryScreen::DeleteButton);
 
     QCOMPARE(MessageBox::last().title, QStringLiteral("ลบ"));
@@ -582,12 +582,12 @@ void TestInventory::refused_changes_are_told()
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::StockButton);
         auto* first = shown<StockDialog>("stock_input");
         // Without a reason the change is not taken: the dialog asks for one and stays.
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         answer_stock(first, "-5", QString(), true);
         QCOMPARE(MessageBox::last().count, before + 1);
         QCOMPARE(MessageBox::last().text, QStringLiteral("Choose or type why the stock changes."));
         QVERIFY(first->isVisible());
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         answer_stock(first, "-5", "Expired", true);
         // After the message the change is asked again, filled in; this time the user cancels.
         auto* again = shown<StockDialog>("stock_input");
@@ -597,7 +597,7 @@ void TestInventory::refused_changes_are_told()
         answer_stock(again, "-5", QString(), false);
         QCOMPARE(MessageBox::last().count, before + 2);
     } else {
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         press_on_next_box(QMessageBox::Ok);
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
         QCOMPARE(MessageBox::last().count, before + 2);
@@ -847,7 +847,7 @@ void TestInventory::an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_re
     shop.store().catalogue().update_product(tea, elsewhere, shop.access().actor());
     retype(find<QDoubleSpinBox>(form, "price"), "25");
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     // Refused, told, and shown again as it is stored now.

@@ -266,7 +266,7 @@ void TestPaymentDialog::confirming_needs_cash_that_covers_the_total()
 
     const int boxes = MessageBox::last().count;
     if (!accepted)
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog.get(), "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + (accepted ? 0 : 1));
     QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
@@ -429,7 +429,7 @@ void TestPaymentDialog::texts_follow_the_language()
     QCOMPARE(text_of(*cash, "quick_amounts_lbl"), pick("Quick amounts:", "จำนวนเงินด่วน:"));
     QCOMPARE(text_of(*cash, "confirm_btn"), pick("✓  Confirm Sale", "✓  ยืนยันการชำระเงิน"));
     retype(received_field(*cash), "1");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(cash.get(), "confirm_btn"));
     QCOMPARE(MessageBox::last().title, pick("Insufficient", "เงินไม่เพียงพอ"));
     QCOMPARE(MessageBox::last().text, pick("Cash received is less than total.", "จำนวนเงินที่รับมาน้อยกว่ายอดที่ต้องชำระ"));

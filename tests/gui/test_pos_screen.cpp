@@ -673,7 +673,7 @@ void TestPOSScreen::clear_asks_first()
 
     const int before = MessageBox::last().count;
     if (boxes)
-        MessageBox::setNextAnswer(MessageBox::Button(answer));
+        MessageBox::set_next_answer(MessageBox::Button(answer));
     click(find<QPushButton>(&page, "btn_clear"));
     QCOMPARE(MessageBox::last().count, before + boxes);
     if (boxes) {

@@ -113,7 +113,7 @@ private slots:
 void TestPrinting::cleanup()
 {
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestPrinting::sale_prints_and_opens_the_drawer_as_set_data()
@@ -319,8 +319,8 @@ void TestPrinting::cash_refund_prints_and_opens_the_drawer()
     auto* reason = find<QLineEdit>(dialog, "refund_reason");
     click(reason);
     type_as_person(reason, QStringLiteral("Dented"));
-    MessageBox::setNextAnswer(MessageBox::Yes);   // the amount and the way it goes back
-    MessageBox::setNextAnswer(MessageBox::Ok);    // the refund's number and its receipt
+    MessageBox::set_next_answer(MessageBox::Yes);   // the amount and the way it goes back
+    MessageBox::set_next_answer(MessageBox::Ok);    // the refund's number and its receipt
     click(find<QPushButton>(dialog, "refund_btn"));
 
     QTRY_COMPARE_WITH_TIMEOUT(shop.count("refunds"), 1, WAIT_MS);
@@ -380,7 +380,7 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
         find<QCheckBox>(&page, "print_after_sale")->setFocus();
     QTest::keyClick(find<QCheckBox>(&page, "print_after_sale"), Qt::Key_Space);
         choose(find<QComboBox>(&page, "drawer_pin"), "Pin 5");
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(&page, "save_btn"));
         QCOMPARE(MessageBox::last().text, QStringLiteral("Settings saved successfully."));
     }
@@ -435,7 +435,7 @@ void TestPrinting::test_print_tries_the_form_before_it_is_saved()
     retype(find<QLineEdit>(&page, "printer_address"), reachable ? printer.address() : refusing_address());
 
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(test_print);
     QTRY_COMPARE_WITH_TIMEOUT(MessageBox::last().count, boxes + 1, PRINT_WAIT_MS);
     QVERIFY2(MessageBox::last().text.startsWith(box), qPrintable(MessageBox::last().text));

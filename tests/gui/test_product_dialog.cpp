@@ -103,7 +103,7 @@ private:
 
 void TestProductDialog::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -176,7 +176,7 @@ void TestProductDialog::name_is_required()
     fill(form, {"12345", name, "Drinks", "9.75", "5", "10", "2"});
     const int before = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, before + 1);
@@ -290,7 +290,7 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     if (editing)
         kept.stock = "4";
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -324,7 +324,7 @@ void TestProductDialog::refused_save_reopens_the_form_filled_in()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Inventory\\] The product could not be saved: .*disk is full"));
     const int boxes = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, boxes + 1);

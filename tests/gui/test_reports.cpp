@@ -235,7 +235,7 @@ private:
 
 void TestReports::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
     set_lang(QStringLiteral("th"));
 }
@@ -543,7 +543,7 @@ void TestReports::failed_refresh_leaves_page_as_it_was()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[Reports\\] The reports could not be reloaded: .*cannot be found"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "refresh_button"));
 
     QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 70.00"));
@@ -880,7 +880,7 @@ void TestReports::refund_through_the_dialog_with_keys_and_clicks()
 
     // Nothing chosen, then no reason: each is asked for, and nothing is stored.
     int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     refund_button->setFocus();
     QTest::keyClick(refund_button, Qt::Key_Space);
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -891,7 +891,7 @@ void TestReports::refund_through_the_dialog_with_keys_and_clicks()
     QCOMPARE(tea_back->value(), 1);
     QCOMPARE(find<QLabel>(dialog, "refund_amount")->text(), QStringLiteral("ยอดที่ต้องคืน: ฿ 20.96 (VAT ฿ 1.37)"));
     QCOMPARE(find<QLabel>(dialog, "refund_kind")->text(), t("refund_kind_part"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(refund_button);
     QCOMPARE(MessageBox::last().count, boxes + 2);
     QCOMPARE(MessageBox::last().text, t("refund_no_reason"));
@@ -907,8 +907,8 @@ void TestReports::refund_through_the_dialog_with_keys_and_clicks()
     QVERIFY(dialog->isVisible());
     choose(find<QComboBox>(dialog, "refund_method"), QStringLiteral("พร้อมเพย์"));
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     refund_button->setFocus();
     QTest::keyClick(refund_button, Qt::Key_Space);
 
@@ -963,12 +963,12 @@ void TestReports::void_through_the_dialog()
     click(find<QLineEdit>(dialog, "refund_reason"));
     QTest::keyClicks(find<QLineEdit>(dialog, "refund_reason"), "Rung up twice");
     // Asked once more, and not confirmed: nothing happens.
-    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::set_next_answer(MessageBox::No);
     click(find<QPushButton>(dialog, "refund_btn"));
     QCOMPARE(shop.count("refunds"), 0);
     QVERIFY(dialog->isVisible());
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "refund_btn"));
 
     QCOMPARE(shop.scalar("SELECT kind || ' ' || total || ' ' || units_left || ' ' || method FROM refunds"),
@@ -1005,8 +1005,8 @@ void TestReports::refund_refused_when_another_till_took_it_back_first()
     other.reason = "Other till";
     shop.store().refunds().save_refund(other, shop.access().actor());
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Refund\\] The refund could not be made: Only 1 of"));
     click(find<QPushButton>(dialog, "refund_btn"));
 

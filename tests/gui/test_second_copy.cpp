@@ -77,7 +77,7 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
     QCOMPARE(dialog->total(), 65.0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*locked)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     QElapsedTimer clock;
     clock.start();
     click(find<QPushButton>(dialog, "confirm_btn"));

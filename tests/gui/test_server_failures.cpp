@@ -110,7 +110,7 @@ void TestServerFailures::connection_lost_while_paying_keeps_the_cart_and_stores_
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not (saved|confirmed): )"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);

@@ -80,7 +80,7 @@ QString stored(TestShop& shop, const QString& key)
 
 void save(const QWidget* page)
 {
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(page, "save_btn"));
 }
 
@@ -134,7 +134,7 @@ private:
 
 void TestSettings::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -344,7 +344,7 @@ void TestSettings::refused_language_is_not_chosen()
     const int boxes = MessageBox::last().count;
     auto* language = find<QComboBox>(&page, "language");
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     language->setFocus();
     QTest::keyClick(language, Qt::Key_Down);
 
@@ -441,7 +441,7 @@ void TestSettings::till_section_writes_the_tills_own_file()
     QVERIFY(find<QLineEdit>(&page, "server_host")->isEnabled());
     retype(find<QLineEdit>(&page, "server_host"), QStringLiteral("192.168.1.10"));
     retype(find<QLineEdit>(&page, "server_database"), QStringLiteral("shop"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "till_save_btn"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Saved. The till uses them from its next start."));
 
@@ -480,8 +480,8 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     QTest::keyClicks(tls, QStringLiteral("disable"));
     QCOMPARE(tls->currentText(), QStringLiteral("disable"));
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "move_btn"));
     QVERIFY2(MessageBox::last().text.contains(QLatin1String("1 sales and 1 products copied and checked")),
              qPrintable(MessageBox::last().text));
@@ -493,8 +493,8 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     }
 
     // Again into the same database: refused, said so, and the file here is as it was.
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "move_btn"));
     QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
     QVERIFY2(MessageBox::last().text.contains(QLatin1String("not empty")), qPrintable(MessageBox::last().text));

@@ -149,7 +149,7 @@ private:
 
 void TestShiftsGui::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }

@@ -126,7 +126,7 @@ private slots:
 void TestShopData::cleanup()
 {
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestShopData::back_up_now_then_restore_data()
@@ -159,12 +159,12 @@ void TestShopData::back_up_now_then_restore()
     show_page(&page);
     QCOMPARE(label(&page, "last_backup"), QStringLiteral("None yet"));
 
-    FileChooser::setNextPath(stick.path());
+    FileChooser::set_next_path(stick.path());
     click(find<QPushButton>(&page, "backup_folder_btn"));
     QCOMPARE(shop.store().settings().get_setting("backup_folder"), stick.path());
     QCOMPARE(label(&page, "backup_folder"), QDir::toNativeSeparators(stick.path()));
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "backup_now_btn"));
     const QStringList backups = files_in(stick.path(), "*.db");
     QCOMPARE(backups.size(), 1);
@@ -185,12 +185,12 @@ void TestShopData::back_up_now_then_restore()
         file.seek(4096);
         file.write(QByteArray(8192, '\x5a'));
     }
-    FileChooser::setNextPath(chosen);
+    FileChooser::set_next_path(chosen);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(answer_yes ? MessageBox::Yes : MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(answer_yes ? MessageBox::Yes : MessageBox::No);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "restore_btn"));
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 
     QCOMPARE(product_names(shop), products);
     if (box.isEmpty())
@@ -213,9 +213,9 @@ void TestShopData::restored_store_shows_on_the_sales_page()
     QCOMPARE(quick_names(sales), QStringList({"After", "Before"}));
 
     click(find<QPushButton>(&window, "nav_settings"));
-    FileChooser::setNextPath(backup);
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(backup);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "restore_btn"));
     QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")), qPrintable(MessageBox::last().text));
     click(find<QPushButton>(&window, "nav_sales"));
@@ -278,7 +278,7 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
                         + QByteArray("8850004,Nul") + QByteArray(1, '\0') + QByteArray("name,5,1,\r\n"));
     SettingsScreen page(shop.context());
     show_page(&page);
-    FileChooser::setNextPath(csv);
+    FileChooser::set_next_path(csv);
     click(find<QPushButton>(&page, "import_btn"));
     auto* dialog = shown<ImportDialog>("import_dialog");
     QVERIFY(dialog);
@@ -299,7 +299,7 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
     QCOMPARE(product_names(shop), QStringList({"Old water 5"}));   // the preview stores nothing
 
     if (confirm) {
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(dialog, "import_confirm_btn"));
         QCOMPARE(MessageBox::last().text, QStringLiteral("2 products are stored."));
     } else {
@@ -317,8 +317,8 @@ void TestShopData::file_that_is_no_product_list_is_refused_before_any_preview()
     write_file(csv, "code,amount\n1,2\n");
     SettingsScreen page(shop.context());
     show_page(&page);
-    FileChooser::setNextPath(csv);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(csv);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "import_btn"));
     QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The file could not be read as a list of products.\n")),
              qPrintable(MessageBox::last().text));
@@ -371,8 +371,8 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     QCOMPARE(find<QDateEdit>(dialog, "export_from")->isEnabled(), what != QLatin1String("Products"));
     if (from_days)
         enter_date(find<QDateEdit>(dialog, "export_from"), QDate::currentDate().addDays(from_days));
-    FileChooser::setNextPath(out);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(out);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "export_save_btn"));
     QCOMPARE(MessageBox::last().text,
              QStringLiteral("Rows written: %1\n%2").arg(found.size()).arg(QDir::toNativeSeparators(out)));
@@ -402,7 +402,7 @@ void TestShopData::a_cashiers_export_needs_the_owner()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (const QString pin : {"cancel", "4821"}) {
-        FileChooser::setNextPath(out);
+        FileChooser::set_next_path(out);
         click(find<QPushButton>(&dialog, "export_save_btn"));
         auto* prompt = shown<ApprovalDialog>("approval_dialog");
         QVERIFY(prompt);
@@ -415,7 +415,7 @@ void TestShopData::a_cashiers_export_needs_the_owner()
         }
         for (const QChar digit : pin)
             click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(prompt, "pin_ok"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), WAIT_MS);
@@ -442,7 +442,7 @@ void TestShopData::folders_open()
                                                                    : shop.receipts_dir();
     QCOMPARE(label(&page, qPrintable(shown)), QDir::toNativeSeparators(expected));
     click(find<QPushButton>(&page, button));
-    QCOMPARE(FileChooser::lastShownFolder(), expected);
+    QCOMPARE(FileChooser::last_shown_folder(), expected);
     QVERIFY(QDir(expected).exists());
 }
 
@@ -471,7 +471,7 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
     const int backups_before = int(files_in(folder, "*.db").size());
 
     // "Back up now": the owner's PIN is asked for this backup.
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "backup_now_btn"));
     auto* prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
@@ -487,12 +487,12 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
         QCOMPARE(int(files_in(folder, "*.db").size()), backups_before);
         QCOMPARE(audit_of(shop, "backup"), QStringLiteral("Malee|-"));
     }
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 
     // "Restore…": the file chosen, the question answered, then the owner's PIN.
-    FileChooser::setNextPath(owners_backup);
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(owners_backup);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "restore_btn"));
     prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
@@ -510,7 +510,7 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
         QCOMPARE(audit_of(shop, "restore"), QString());
         QCOMPARE(files_in(QFileInfo(shop.db_file()).absolutePath(), "pos-before-restore-*.db"), QStringList());
     }
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
@@ -530,10 +530,10 @@ void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
     QVERIFY2(fault->text().startsWith(shop.db_file() + QStringLiteral(" is not a printer's device")), qPrintable(fault->text()));
 
     // Neither a test print nor saving writes to it or keeps it.
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "test_print_btn"));
     QCOMPARE(MessageBox::last().text, fault->text());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "save_btn"));
     QCOMPARE(MessageBox::last().text, fault->text());
     QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("none"));
@@ -543,12 +543,12 @@ void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
     // A character device is a printer's: the warning goes, and the page is saved.
     retype(find<QLineEdit>(&page, "printer_address"), QStringLiteral("/dev/null"));
     QVERIFY(!fault->isVisible());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "save_btn"));
     QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("device"));
     QCOMPARE(shop.store().settings().get_setting("printer_address"), QStringLiteral("/dev/null"));
 #endif
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 KESTROVA_TEST_MAIN(TestShopData)

@@ -766,7 +766,7 @@ private slots:
 
 void TestStoreFailures::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
@@ -824,11 +824,11 @@ void TestStoreFailures::every_action_lives_through_an_unreachable_store()
     auto attempt = [&] {
         const int before = MessageBox::last().count;
         for (int i = 0; i < a.questions; ++i)
-            MessageBox::setNextAnswer(MessageBox::Yes);
+            MessageBox::set_next_answer(MessageBox::Yes);
         for (int i = 0; i < 2; ++i)
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
         a.act(s);
-        MessageBox::setNextAnswer(MessageBox::NoButton);
+        MessageBox::set_next_answer(MessageBox::NoButton);
         return MessageBox::last().count - before;
     };
 

@@ -348,7 +348,7 @@ void tour(MainWindow& window, const QString& lang)
     scroll->ensureWidgetVisible(find<QWidget>(settings, "till_box"), 0, 0);
     shot(lang + QStringLiteral("-14-settings-till"));
 
-    FileChooser::setNextPath(csv_file);
+    FileChooser::set_next_path(csv_file);
     click(find<QPushButton>(settings, "import_btn"));
     shown<ImportDialog>();
     shot(lang + QStringLiteral("-15-import-preview"));
@@ -455,7 +455,7 @@ void counter_tour(MainWindow& window, const QString& lang)
     }
     click_row_button(find<DataTableView>(page, "cart_table"), 0, CartModel::Remove);
     shot(lang + QStringLiteral("-25-discount-approve-again"));
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     click(find<QPushButton>(page, "btn_clear"));
 
     click(find<QPushButton>(&window, "btn_x_report"));
@@ -477,7 +477,7 @@ void counter_tour(MainWindow& window, const QString& lang)
         payment->reject();
         settle(100);
     }
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     click(find<QPushButton>(page, "btn_clear"));
 
     nav(window, "nav_reports");

@@ -75,46 +75,46 @@ DataSettingsSection::DataSettingsSection(ShopContext& shop, QWidget* parent)
 void DataSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    backup_folder = path_label("backup_folder", this);
-    backup_folder_btn = field<QPushButton>("backup_folder_btn", this);
-    backup_keep = field<QSpinBox>("backup_keep", this);
-    backup_keep->setRange(1, 999);
-    last_backup = field<QLabel>("last_backup", this);
-    last_backup->setWordWrap(true);
-    backup_now_btn = field<QPushButton>("backup_now_btn", this);
-    restore_btn = field<QPushButton>("restore_btn", this);
-    data_folder = path_label("data_folder", this);
-    open_data_folder_btn = field<QPushButton>("open_data_folder_btn", this);
-    receipts_folder = path_label("receipts_folder", this);
-    open_receipts_folder_btn = field<QPushButton>("open_receipts_folder_btn", this);
-    import_btn = field<QPushButton>("import_btn", this);
-    export_btn = field<QPushButton>("export_btn", this);
+    _backup_folder = path_label("backup_folder", this);
+    _backup_folder_btn = field<QPushButton>("backup_folder_btn", this);
+    _backup_keep = field<QSpinBox>("backup_keep", this);
+    _backup_keep->setRange(1, 999);
+    _last_backup = field<QLabel>("last_backup", this);
+    _last_backup->setWordWrap(true);
+    _backup_now_btn = field<QPushButton>("backup_now_btn", this);
+    _restore_btn = field<QPushButton>("restore_btn", this);
+    _data_folder = path_label("data_folder", this);
+    _open_data_folder_btn = field<QPushButton>("open_data_folder_btn", this);
+    _receipts_folder = path_label("receipts_folder", this);
+    _open_receipts_folder_btn = field<QPushButton>("open_receipts_folder_btn", this);
+    _import_btn = field<QPushButton>("import_btn", this);
+    _export_btn = field<QPushButton>("export_btn", this);
 
     QWidget* rows[] = {
-        row_of(this, {backup_folder, backup_folder_btn}),
-        backup_keep,
-        row_of(this, {last_backup, backup_now_btn, restore_btn}),
-        row_of(this, {data_folder, open_data_folder_btn}),
-        row_of(this, {receipts_folder, open_receipts_folder_btn}),
-        row_of(this, {new QWidget(this), import_btn, export_btn}),
+        row_of(this, {_backup_folder, _backup_folder_btn}),
+        _backup_keep,
+        row_of(this, {_last_backup, _backup_now_btn, _restore_btn}),
+        row_of(this, {_data_folder, _open_data_folder_btn}),
+        row_of(this, {_receipts_folder, _open_receipts_folder_btn}),
+        row_of(this, {new QWidget(this), _import_btn, _export_btn}),
     };
     for (QWidget* row : rows) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), row);
     }
 
-    data_folder->setText(QDir::toNativeSeparators(QFileInfo(_shop.store.location()).absolutePath()));
-    receipts_folder->setText(QDir::toNativeSeparators(_shop.checkout.receipts_folder()));
+    _data_folder->setText(QDir::toNativeSeparators(QFileInfo(_shop.store.location()).absolutePath()));
+    _receipts_folder->setText(QDir::toNativeSeparators(_shop.checkout.receipts_folder()));
 
-    connect(backup_folder_btn, &QPushButton::clicked, this, &DataSettingsSection::_choose_backup_folder);
-    connect(backup_now_btn, &QPushButton::clicked, this, &DataSettingsSection::_back_up_now);
-    connect(restore_btn, &QPushButton::clicked, this, &DataSettingsSection::_restore);
-    connect(open_data_folder_btn, &QPushButton::clicked, this,
+    connect(_backup_folder_btn, &QPushButton::clicked, this, &DataSettingsSection::_choose_backup_folder);
+    connect(_backup_now_btn, &QPushButton::clicked, this, &DataSettingsSection::_back_up_now);
+    connect(_restore_btn, &QPushButton::clicked, this, &DataSettingsSection::_restore);
+    connect(_open_data_folder_btn, &QPushButton::clicked, this,
             [this] { _open_folder(QFileInfo(_shop.store.location()).absolutePath()); });
-    connect(open_receipts_folder_btn, &QPushButton::clicked, this,
+    connect(_open_receipts_folder_btn, &QPushButton::clicked, this,
             [this] { _open_folder(_shop.checkout.receipts_folder()); });
-    connect(import_btn, &QPushButton::clicked, this, &DataSettingsSection::_import);
-    connect(export_btn, &QPushButton::clicked, this, &DataSettingsSection::_export);
+    connect(_import_btn, &QPushButton::clicked, this, &DataSettingsSection::_import);
+    connect(_export_btn, &QPushButton::clicked, this, &DataSettingsSection::_export);
     retranslate_ui();
 }
 
@@ -123,28 +123,28 @@ void DataSettingsSection::retranslate_ui()
     setTitle(t(QStringLiteral("set_data")));
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
-    backup_folder_btn->setText(t(QStringLiteral("set_choose_folder")));
-    backup_keep->setSuffix(t(QStringLiteral("set_backup_keep_suffix")));
-    backup_now_btn->setText(t(QStringLiteral("set_backup_now")));
-    restore_btn->setText(t(QStringLiteral("set_restore")));
-    open_data_folder_btn->setText(t(QStringLiteral("set_open_folder")));
-    open_receipts_folder_btn->setText(t(QStringLiteral("set_open_folder")));
-    import_btn->setText(t(QStringLiteral("set_import")));
-    export_btn->setText(t(QStringLiteral("set_export")));
+    _backup_folder_btn->setText(t(QStringLiteral("set_choose_folder")));
+    _backup_keep->setSuffix(t(QStringLiteral("set_backup_keep_suffix")));
+    _backup_now_btn->setText(t(QStringLiteral("set_backup_now")));
+    _restore_btn->setText(t(QStringLiteral("set_restore")));
+    _open_data_folder_btn->setText(t(QStringLiteral("set_open_folder")));
+    _open_receipts_folder_btn->setText(t(QStringLiteral("set_open_folder")));
+    _import_btn->setText(t(QStringLiteral("set_import")));
+    _export_btn->setText(t(QStringLiteral("set_export")));
     _show_last_backup();
 }
 
 void DataSettingsSection::load(const ShopSettings& settings)
 {
-    backup_keep->setValue(settings.backup_keep());
+    _backup_keep->setValue(settings.backup_keep());
     Backups backups(_shop.store);
-    backup_folder->setText(QDir::toNativeSeparators(backups.folder()));
+    _backup_folder->setText(QDir::toNativeSeparators(backups.folder()));
     _show_last_backup();
 }
 
 QString DataSettingsSection::backup_keep_text() const
 {
-    return QString::number(backup_keep->value());
+    return QString::number(_backup_keep->value());
 }
 
 void DataSettingsSection::_show_last_backup()
@@ -166,21 +166,21 @@ void DataSettingsSection::_show_last_backup()
         else
             text = last->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
     }, false);
-    last_backup->setText(text);
-    last_backup->setStyleSheet(old ? QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }") : QString());
+    _last_backup->setText(text);
+    _last_backup->setStyleSheet(old ? QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }") : QString());
 }
 
 void DataSettingsSection::_choose_backup_folder()
 {
     const QString chosen = FileChooser::folder(this, t(QStringLiteral("set_choose_backup_folder")),
-                                               QDir::fromNativeSeparators(backup_folder->text()));
+                                               QDir::fromNativeSeparators(_backup_folder->text()));
     if (chosen.isEmpty())
         return;
     // Stored at once, so that "back up now" and the day's backup write where the page says.
     act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_backup_folder_failed"), QString()},
         [this, chosen](const Actor& actor) {
             Backups(_shop.store).choose_folder(chosen, actor);
-            backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
+            _backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
             _show_last_backup();
         });
 }
@@ -198,7 +198,7 @@ void DataSettingsSection::_back_up_now()
 
 void DataSettingsSection::_restore()
 {
-    const QString file = FileChooser::openFile(this, t(QStringLiteral("set_choose_backup_file")),
+    const QString file = FileChooser::open_file(this, t(QStringLiteral("set_choose_backup_file")),
                                                t(QStringLiteral("file_filter_backup")));
     if (file.isEmpty())
         return;
@@ -219,14 +219,14 @@ void DataSettingsSection::_open_folder(const QString& folder)
 {
     // The receipts folder is made with the first receipt; opening it before is no failure.
     QDir().mkpath(folder);
-    if (!FileChooser::showFolder(folder))
+    if (!FileChooser::show_folder(folder))
         MessageBox::warning(this, t(QStringLiteral("msg_error")),
                             t(QStringLiteral("set_open_folder_failed"), {{"folder", QDir::toNativeSeparators(folder)}}));
 }
 
 void DataSettingsSection::_import()
 {
-    const QString file = FileChooser::openFile(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
+    const QString file = FileChooser::open_file(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
         return;
     run_action(this, QStringLiteral("Import"), QStringLiteral("imp_read_failed"), [&] {
