@@ -59,7 +59,8 @@ std::vector<QString> barcodes_in_stock(Store& store, int count, int min_stock)
 
 std::int64_t count_sales(Store& store)
 {
-    return store.read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
+    return store.read(
+        [](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
 }
 
 // A keyboard-wedge scanner: the code's keys, then Enter, into what has the focus.

@@ -7,15 +7,15 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/feedback/failure_feed.h"
-#include "ui/widgets/fonts.h"
-#include "ui/catalogue/inventory_screen.h"
 #include "ui/access/lock_screen.h"
 #include "ui/access/permission_gate.h"
-#include "ui/sales/pos_screen.h"
-#include "ui/reports/reports_screen.h"
-#include "ui/settings/settings_screen.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/feedback/failure_feed.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/widgets/fonts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -261,22 +261,25 @@ void MainWindow::_show_page(int index)
     _current = index;
     for (int i = 0; i < int(_nav_buttons.size()); ++i)
         _nav_buttons[i]->setChecked(i == index);
-    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
-        bool built_now = false;
-        _stack->setCurrentWidget(_page(index, &built_now));
-        if (index == 0) {
-            QWidget* focused = QApplication::focusWidget();
-            if (!focused || !_pos_screen->isAncestorOf(focused))
-                _pos_screen->setFocus();
-        }
-        // A page just built has just read its rows.
-        if (built_now)
-            return;
-        if (index == 1)
-            _inventory_screen->refresh();
-        else if (index == 2)
-            _reports_screen->refresh();
-    }, false);
+    run_action(
+        this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"),
+        [this, index] {
+            bool built_now = false;
+            _stack->setCurrentWidget(_page(index, &built_now));
+            if (index == 0) {
+                QWidget* focused = QApplication::focusWidget();
+                if (!focused || !_pos_screen->isAncestorOf(focused))
+                    _pos_screen->setFocus();
+            }
+            // A page just built has just read its rows.
+            if (built_now)
+                return;
+            if (index == 1)
+                _inventory_screen->refresh();
+            else if (index == 2)
+                _reports_screen->refresh();
+        },
+        false);
 }
 
 void MainWindow::lock()
@@ -382,10 +385,10 @@ void MainWindow::_show_user()
     _user_label->setVisible(on && user);
     _switch_btn->setVisible(on);
     if (user) {
-        _user_label->setText(t(QStringLiteral("user_signed_in"),
-                               {{"name", user->name},
-                                {"role", t(user->role == Role::Owner ? QStringLiteral("role_owner")
-                                                                     : QStringLiteral("role_cashier"))}}));
+        _user_label->setText(t(
+            QStringLiteral("user_signed_in"),
+            {{"name", user->name},
+             {"role", t(user->role == Role::Owner ? QStringLiteral("role_owner") : QStringLiteral("role_cashier"))}}));
     }
     _switch_btn->setText(t(QStringLiteral("switch_user")));
     int minutes = 0;

@@ -80,7 +80,7 @@ private:
     QTimer* _idle = nullptr;
     int _minute_ms = 60 * 1000;
     bool _locked = false;
-    std::optional<std::int64_t> _last_user;   // who was signed in when the till last locked
+    std::optional<std::int64_t> _last_user; // who was signed in when the till last locked
 };
 
 // The application's look, set once on the application object: the global style sheet

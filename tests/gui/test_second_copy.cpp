@@ -9,8 +9,8 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/sales/payment_dialog.h"
 
 #include <QElapsedTimer>

@@ -4,11 +4,11 @@
 
 #include "core/shop_context.h"
 #include "core/translation.h"
-#include "ui/widgets/data_table_view.h"
+#include "ui/access/permission_gate.h"
 #include "ui/catalogue/import_rows_model.h"
 #include "ui/feedback/message_box.h"
-#include "ui/access/permission_gate.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,12 +34,13 @@ void ImportDialog::_build_ui()
     _import_summary = new QLabel(this);
     _import_summary->setObjectName(QStringLiteral("import_summary"));
     _import_summary->setWordWrap(true);
-    QString summary = t(QStringLiteral("imp_summary"), {{"added", QString::number(_preview.count(ImportFate::Added))},
-                                                         {"updated", QString::number(_preview.count(ImportFate::Updated))},
-                                                         {"refused", QString::number(_preview.count(ImportFate::Refused))}});
+    QString summary = t(QStringLiteral("imp_summary"),
+                        {{"added", QString::number(_preview.count(ImportFate::Added))},
+                         {"updated", QString::number(_preview.count(ImportFate::Updated))},
+                         {"refused", QString::number(_preview.count(ImportFate::Refused))}});
     if (!_preview.ignored_columns().isEmpty())
         summary += QLatin1Char('\n')
-                   + t(QStringLiteral("imp_ignored"), {{"columns", _preview.ignored_columns().join(QStringLiteral(", "))}});
+            + t(QStringLiteral("imp_ignored"), {{"columns", _preview.ignored_columns().join(QStringLiteral(", "))}});
     _import_summary->setText(summary);
     layout->addWidget(_import_summary);
 
@@ -63,7 +64,8 @@ void ImportDialog::_build_ui()
     _import_cancel_btn = new QPushButton(t(QStringLiteral("btn_cancel")), this);
     _import_cancel_btn->setObjectName(QStringLiteral("import_cancel_btn"));
     const int accepted = _preview.count(ImportFate::Added) + _preview.count(ImportFate::Updated);
-    _import_confirm_btn = new QPushButton(t(QStringLiteral("imp_confirm"), {{"count", QString::number(accepted)}}), this);
+    _import_confirm_btn
+        = new QPushButton(t(QStringLiteral("imp_confirm"), {{"count", QString::number(accepted)}}), this);
     _import_confirm_btn->setObjectName(QStringLiteral("import_confirm_btn"));
     _import_confirm_btn->setEnabled(accepted > 0);
     _import_confirm_btn->setStyleSheet(QStringLiteral(
@@ -82,13 +84,14 @@ void ImportDialog::_build_ui()
 void ImportDialog::_confirm()
 {
     // All accepted rows or none: a failure keeps the dialog, so the owner can try again.
-    act(this, _shop.access, {QStringLiteral("Import"), QStringLiteral("imp_failed"), QString()}, [this](const Actor& actor) {
-        const int stored = _preview.commit(_shop.store, actor);
-        accept();
-        emit imported(stored);
-        MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
-                                t(QStringLiteral("imp_done"), {{"count", QString::number(stored)}}));
-    });
+    act(this, _shop.access, {QStringLiteral("Import"), QStringLiteral("imp_failed"), QString()},
+        [this](const Actor& actor) {
+            const int stored = _preview.commit(_shop.store, actor);
+            accept();
+            emit imported(stored);
+            MessageBox::information(parentWidget(), t(QStringLiteral("msg_success")),
+                                    t(QStringLiteral("imp_done"), {{"count", QString::number(stored)}}));
+        });
 }
 
 } // namespace kestrova

@@ -7,14 +7,14 @@
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/catalogue/inventory_model.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/catalogue/inventory_model.h"
 #include "ui/catalogue/product_dialog.h"
-#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ namespace {
 const char* const HEADER_KEYS[] = {"inv_col_barcode", "inv_col_name",  "inv_col_category",  "inv_col_price",
                                    "inv_col_cost",    "inv_col_stock", "inv_col_min_stock", "inv_col_actions"};
 
-const QString TOOLBAR_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
+const QString TOOLBAR_BUTTON_STYLE
+    = QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
 
 QStringList header_texts()
 {
@@ -112,9 +112,9 @@ void InventoryScreen::_build_ui()
     // The figures keep narrow columns, so that the name has room on a small screen too.
     QHeaderView* header = _table->horizontalHeader();
     header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
-    const std::pair<int, int> widths[] = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96},
-                                          {InventoryModel::Price, 80},    {InventoryModel::Cost, 80},
-                                          {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
+    const std::pair<int, int> widths[]
+        = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96}, {InventoryModel::Price, 80},
+           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
     _row_buttons = new RowButtonsDelegate(_table);
@@ -166,10 +166,11 @@ void InventoryScreen::_show_rows(std::vector<ProductRow> products)
     _table->setColumnHidden(InventoryModel::Cost, !costs);
     _model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
 
-    _row_buttons->set_buttons({RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
-                              RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
-                              RowButton{t(QStringLiteral("btn_delete")), 50, QColor(0xe7, 0x4c, 0x3c), Qt::white, 4, 12}},
-                             false);
+    _row_buttons->set_buttons(
+        {RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
+         RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
+         RowButton{t(QStringLiteral("btn_delete")), 50, QColor(0xe7, 0x4c, 0x3c), Qt::white, 4, 12}},
+        false);
     // The actions column is as wide as its three buttons, so none of them is cut off.
     const QRect last = _row_buttons->button_rect(QRect(0, 0, 1000, 30), DeleteButton);
     QHeaderView* header = _table->horizontalHeader();
@@ -178,19 +179,21 @@ void InventoryScreen::_show_rows(std::vector<ProductRow> products)
     _table->viewport()->update();
 
     _summary_lbl->setText(t(QStringLiteral("inv_summary"),
-                           {{"count", QString::number(_model->rowCount())}, {"low", QString::number(low_count)}}));
+                            {{"count", QString::number(_model->rowCount())}, {"low", QString::number(low_count)}}));
 }
 
 void InventoryScreen::_search_from_user()
 {
     // A keystroke narrows the rows; the categories only change when products do.
-    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"),
-               [this] { _show_rows(_read_rows()); }, false);
+    run_action(
+        this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { _show_rows(_read_rows()); },
+        false);
 }
 
 void InventoryScreen::_refresh_from_user()
 {
-    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
+    run_action(
+        this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
 }
 
 void InventoryScreen::retranslate_ui()
@@ -259,7 +262,8 @@ void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store,
         // Saving what this form read would undo the other change unseen.
         _refresh_from_user();
         if (changed.now.active == 0) {
-            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_deleted_elsewhere")));
+            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")),
+                                t(QStringLiteral("prod_deleted_elsewhere")));
             dialog->deleteLater();
             return;
         }
@@ -329,7 +333,8 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
                 act(
                     parent, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
                     [this, product_id, change, reason, done](const Actor& actor) {
-                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason, actor);
+                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason,
+                                                             actor);
                         _refresh_from_user();
                         if (done)
                             done();
@@ -345,7 +350,8 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
 
 void InventoryScreen::_delete_product(std::int64_t product_id, std::int64_t version)
 {
-    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")))
+        != MessageBox::Yes)
         return;
     act(this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"), QString()},
         [this, product_id, version](const Actor& actor) {
@@ -376,9 +382,9 @@ void InventoryScreen::_show_low_stock()
     }
     QString text = t(QStringLiteral("inv_low_list"));
     for (const ProductRow& p : low)
-        text += t(QStringLiteral("inv_low_line"), {{"name", p.name},
-                                                   {"stock", QString::number(p.stock)},
-                                                   {"min", QString::number(p.min_stock.value_or(0))}});
+        text += t(
+            QStringLiteral("inv_low_line"),
+            {{"name", p.name}, {"stock", QString::number(p.stock)}, {"min", QString::number(p.min_stock.value_or(0))}});
     MessageBox::warning(this, t(QStringLiteral("inv_low_title_count"), {{"count", QString::number(low.size())}}), text);
 }
 

@@ -31,7 +31,7 @@ public:
     static void set_next_answer(Button button);
 
     struct Shown {
-        int count = 0;   // boxes asked for since the program started
+        int count = 0; // boxes asked for since the program started
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;

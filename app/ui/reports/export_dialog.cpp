@@ -1,12 +1,12 @@
 #include "ui/reports/export_dialog.h"
 
 #include "core/access/access.h"
-#include "core/shop_context.h"
 #include "core/data/spreadsheet_export.h"
+#include "core/shop_context.h"
 #include "core/translation.h"
+#include "ui/access/permission_gate.h"
 #include "ui/feedback/file_chooser.h"
 #include "ui/feedback/message_box.h"
-#include "ui/access/permission_gate.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -96,11 +96,11 @@ void ExportDialog::_export()
     const QDate to = _export_to->date();
     const QString range = from.toString(Qt::ISODate) + QLatin1Char('_') + to.toString(Qt::ISODate);
     const QString suggested = what == Products ? QStringLiteral("products.csv")
-                              : what == Sales    ? QStringLiteral("sales_%1.csv").arg(range)
-                              : what == Refunds  ? QStringLiteral("refunds_%1.csv").arg(range)
-                                                 : QStringLiteral("expenses_%1.csv").arg(range);
+        : what == Sales                        ? QStringLiteral("sales_%1.csv").arg(range)
+        : what == Refunds                      ? QStringLiteral("refunds_%1.csv").arg(range)
+                                               : QStringLiteral("expenses_%1.csv").arg(range);
     const QString file = FileChooser::save_file(this, t(QStringLiteral("export_choose_file")), suggested,
-                                               t(QStringLiteral("file_filter_csv")));
+                                                t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
         return;
     // The lists are the owner's: a cashier's export runs once an owner's PIN approves it.

@@ -28,7 +28,7 @@ private:
     void _export();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // what, from, to
+    std::vector<QLabel*> _labels; // what, from, to
     QComboBox* _export_kind = nullptr;
     QDateEdit* _export_from = nullptr;
     QDateEdit* _export_to = nullptr;

@@ -1,16 +1,15 @@
 #include "ui/reports/reports_screen.h"
 
 #include "core/access/access.h"
-#include "core/books/books.h"
-#include "core/sale/checkout.h"
-#include "core/books/full_tax_invoices.h"
-#include "core/money.h"
-#include "core/sale/payment_type.h"
 #include "core/access/permission_refused.h"
-#include "core/printing/receipt_printer.h"
-#include "core/sale/receipt.h"
+#include "core/books/books.h"
+#include "core/books/full_tax_invoices.h"
 #include "core/books/reprints.h"
-#include "core/shop_settings.h"
+#include "core/money.h"
+#include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
+#include "core/sale/payment_type.h"
+#include "core/sale/receipt.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
@@ -21,21 +20,21 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/reports/audit_model.h"
-#include "ui/reports/z_reports_tab.h"
-#include "ui/reports/best_products_chart.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/expenses_model.h"
-#include "ui/widgets/fonts.h"
-#include "ui/reports/full_tax_invoice_dialog.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
+#include "ui/reports/audit_model.h"
+#include "ui/reports/best_products_chart.h"
+#include "ui/reports/expenses_model.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/revenue_chart.h"
-#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
-#include "ui/feedback/user_action.h"
+#include "ui/reports/z_reports_tab.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -100,11 +99,12 @@ QString refused_text(const RefundRefused& refused)
 {
     switch (refused.why) {
     case RefundRefused::Why::MoreThanLeft:
-        return t(QStringLiteral("refund_more_than_left"), {{"left", QString::number(refused.left())},
-                                                            {"product", refused.product},
-                                                            {"sold", QString::number(refused.sold)},
-                                                            {"refunded", QString::number(refused.refunded)},
-                                                            {"asked", QString::number(refused.asked)}});
+        return t(QStringLiteral("refund_more_than_left"),
+                 {{"left", QString::number(refused.left())},
+                  {"product", refused.product},
+                  {"sold", QString::number(refused.sold)},
+                  {"refunded", QString::number(refused.refunded)},
+                  {"asked", QString::number(refused.asked)}});
     case RefundRefused::Why::NoReason:
         return t(QStringLiteral("refund_no_reason"));
     case RefundRefused::Why::NothingToRefund:
@@ -221,8 +221,8 @@ void ReportCard::set_note(const QString& text, const QString& tip)
 void ReportCard::set_signed_value(const QString& text, double figure)
 {
     _value->setText(text);
-    _value->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
+    _value->setStyleSheet(
+        QStringLiteral("color: %1;").arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
 }
 
 // ---- page ---------------------------------------------------------------------------
@@ -273,8 +273,8 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     bar->addWidget(bold_label(t(QStringLiteral("rep_to")), 10, this));
     _date_to = date_field("date_to", today, 32, this);
     bar->addWidget(_date_to);
-    const std::pair<const char*, Preset> presets[] = {
-        {"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
+    const std::pair<const char*, Preset> presets[]
+        = {{"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
     const char* const names[] = {"range_today", "range_week", "range_month"};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(t(QString::fromLatin1(presets[i].first)), this);
@@ -363,17 +363,17 @@ void ReportsScreen::_build_profit_loss_tab()
     _sales_table->setMinimumHeight(110);
     _sales_model = new SalesHistoryModel(_sales_table);
     _sales_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_datetime")),
-                              t(QStringLiteral("rep_col_subtotal")), t(QStringLiteral("pos_discount")),
-                              t(QStringLiteral("rep_col_vat")), t(QStringLiteral("pos_total")),
-                              t(QStringLiteral("rep_col_payment")), t(QStringLiteral("rep_col_refunded")),
-                              t(QStringLiteral("inv_col_actions"))});
+                               t(QStringLiteral("rep_col_subtotal")), t(QStringLiteral("pos_discount")),
+                               t(QStringLiteral("rep_col_vat")), t(QStringLiteral("pos_total")),
+                               t(QStringLiteral("rep_col_payment")), t(QStringLiteral("rep_col_refunded")),
+                               t(QStringLiteral("inv_col_actions"))});
     _sales_table->setModel(_sales_model);
     // Nine columns in the narrowest window: each as wide as its usual figures, the date
     // and time taking what is left.
-    const std::pair<SalesHistoryModel::Column, int> widths[] = {
-        {SalesHistoryModel::Id, 44},       {SalesHistoryModel::Subtotal, 100}, {SalesHistoryModel::Discount, 66},
-        {SalesHistoryModel::Tax, 62},      {SalesHistoryModel::Total, 92},     {SalesHistoryModel::Payment, 80},
-        {SalesHistoryModel::Refunded, 98}, {SalesHistoryModel::Actions, 72}};
+    const std::pair<SalesHistoryModel::Column, int> widths[]
+        = {{SalesHistoryModel::Id, 44},       {SalesHistoryModel::Subtotal, 100}, {SalesHistoryModel::Discount, 66},
+           {SalesHistoryModel::Tax, 62},      {SalesHistoryModel::Total, 92},     {SalesHistoryModel::Payment, 80},
+           {SalesHistoryModel::Refunded, 98}, {SalesHistoryModel::Actions, 72}};
     for (const auto& [column, width] : widths)
         _sales_table->horizontalHeader()->resizeSection(column, width);
     _sales_table->horizontalHeader()->setSectionResizeMode(SalesHistoryModel::DateTime, QHeaderView::Stretch);
@@ -448,12 +448,10 @@ void ReportsScreen::_build_expenses_tab()
     auto* save_button = new QPushButton(t(QStringLiteral("rep_btn_save_expense")), box);
     save_button->setObjectName(QStringLiteral("exp_save_button"));
     save_button->setMinimumHeight(36);
-    save_button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
-        " QPushButton:hover { background: #c0392b; }"));
-    connect(save_button, &QPushButton::clicked, this, [this] {
-        _save_new_expense(_shop.access.actor());
-    });
+    save_button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
+                       " QPushButton:hover { background: #c0392b; }"));
+    connect(save_button, &QPushButton::clicked, this, [this] { _save_new_expense(_shop.access.actor()); });
     form->addRow(save_button);
     layout->addWidget(box);
 
@@ -488,10 +486,10 @@ void ReportsScreen::_build_expenses_tab()
     _expenses_table = new DataTableView(tab);
     _expenses_table->setObjectName(QStringLiteral("expenses_table"));
     _expenses_model = new ExpensesModel(_expenses_table);
-    _expenses_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
-                                 without_colons(t(QStringLiteral("rep_form_category"))),
-                                 without_colons(t(QStringLiteral("rep_form_amount"))),
-                                 without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
+    _expenses_model->set_headers(
+        {t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
+         without_colons(t(QStringLiteral("rep_form_category"))), without_colons(t(QStringLiteral("rep_form_amount"))),
+         without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
     _expenses_table->setModel(_expenses_model);
     _expenses_table->horizontalHeader()->setSectionResizeMode(ExpensesModel::Note, QHeaderView::Stretch);
     _expense_buttons = new RowButtonsDelegate(_expenses_table);
@@ -527,7 +525,7 @@ bool ReportsScreen::_follow_today()
         from = to = today;
         break;
     case Preset::ThisWeek:
-        from = today.addDays(1 - today.dayOfWeek());   // from Monday
+        from = today.addDays(1 - today.dayOfWeek()); // from Monday
         to = today;
         break;
     case Preset::ThisMonth:
@@ -570,11 +568,11 @@ void ReportsScreen::_build_audit_tab()
     _audit_table->setObjectName(QStringLiteral("audit_table"));
     _audit_model = new AuditModel(_audit_table);
     _audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
-                              t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
-                              t(QStringLiteral("audit_col_approved"))});
+                               t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
+                               t(QStringLiteral("audit_col_approved"))});
     _audit_table->setModel(_audit_model);
-    const std::pair<AuditModel::Column, int> widths[] = {
-        {AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
+    const std::pair<AuditModel::Column, int> widths[]
+        = {{AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
     for (const auto& [column, width] : widths)
         _audit_table->horizontalHeader()->resizeSection(column, width);
     _audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
@@ -589,9 +587,9 @@ void ReportsScreen::_show_figures_allowed()
     for (QWidget* figure : std::initializer_list<QWidget*>{_revenue_chart, _best_by_gross})
         figure->setVisible(all);
     // The cards shown close up, four to a row, with no gaps where the hidden ones were.
-    const std::pair<ReportCard*, bool> order[] = {
-        {_card_revenue, true}, {_card_vat, true},   {_card_cogs, all},     {_card_gross, all},
-        {_card_extra_exp, all}, {_card_net, all},   {_card_tx_count, true}, {_card_money_in, true}};
+    const std::pair<ReportCard*, bool> order[]
+        = {{_card_revenue, true},  {_card_vat, true}, {_card_cogs, all},      {_card_gross, all},
+           {_card_extra_exp, all}, {_card_net, all},  {_card_tx_count, true}, {_card_money_in, true}};
     for (const auto& [card, shown] : order)
         _cards->removeWidget(card);
     int place = 0;
@@ -643,26 +641,28 @@ void ReportsScreen::refresh()
     _card_revenue->set_value(baht_spaced(totals.revenue));
     _card_vat->set_value(baht_spaced(totals.vat));
     _card_cogs->set_value(baht_spaced(totals.cogs));
-    _card_cogs->set_note(totals.lines_at_today_cost > 0
-                            ? t(QStringLiteral("rep_cogs_note"), {{"count", QString::number(totals.lines_at_today_cost)}})
-                            : QString(),
-                        t(QStringLiteral("rep_cogs_note_tip")));
+    _card_cogs->set_note(totals.lines_at_today_cost > 0 ? t(QStringLiteral("rep_cogs_note"),
+                                                            {{"count", QString::number(totals.lines_at_today_cost)}})
+                                                        : QString(),
+                         t(QStringLiteral("rep_cogs_note_tip")));
     _card_gross->set_signed_value(baht_spaced(totals.gross()), totals.gross());
     _card_extra_exp->set_value(baht_spaced(totals.expenses));
     _card_net->set_signed_value(baht_spaced(totals.net()), totals.net());
-    _card_tx_count->set_value(t(QStringLiteral("rep_count_value"), {{"sales", QString::number(totals.sales)},
-                                                                    {"refunds", QString::number(totals.refunds)}}));
-    _card_money_in->set_value(t(QStringLiteral("rep_cash_line"), {{"amount", baht_spaced(totals.cash)}}) + QLatin1Char('\n')
-                             + t(QStringLiteral("rep_promptpay_line"), {{"amount", baht_spaced(totals.promptpay)}}));
+    _card_tx_count->set_value(
+        t(QStringLiteral("rep_count_value"),
+          {{"sales", QString::number(totals.sales)}, {"refunds", QString::number(totals.refunds)}}));
+    _card_money_in->set_value(t(QStringLiteral("rep_cash_line"), {{"amount", baht_spaced(totals.cash)}})
+                              + QLatin1Char('\n')
+                              + t(QStringLiteral("rep_promptpay_line"), {{"amount", baht_spaced(totals.promptpay)}}));
     _revenue_chart->show_points(report.points, report.step);
 
     _relabel_row_buttons();
     const DateRange range = whole_days(report.from, report.to);
     _sales_model->set_first_page(std::move(report.sales), BooksReport::SALES_PAGE, [this, range](const SaleKey& after) {
         std::optional<std::vector<TransactionRow>> page;
-        run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_more_sales_failed"), [&] {
-            page = _shop.store.sales().get_transactions_page(range, after, BooksReport::SALES_PAGE);
-        }, false);
+        run_action(
+            this, QStringLiteral("Reports"), QStringLiteral("rep_more_sales_failed"),
+            [&] { page = _shop.store.sales().get_transactions_page(range, after, BooksReport::SALES_PAGE); }, false);
         return page;
     });
     _show_expense_book(_shop.access.actor(), expense_rows);
@@ -678,12 +678,15 @@ void ReportsScreen::refresh()
 
 void ReportsScreen::_refresh_best_products()
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"), [this] {
-        const BestProducts best = BestProducts::read(_shop.store, _date_from->date(), _date_to->date());
-        _best_by_revenue->show_products(best.by_revenue);
-        _best_by_gross->show_products(best.by_gross);
-        _best_products_stale = false;
-    }, false);
+    run_action(
+        this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"),
+        [this] {
+            const BestProducts best = BestProducts::read(_shop.store, _date_from->date(), _date_to->date());
+            _best_by_revenue->show_products(best.by_revenue);
+            _best_by_gross->show_products(best.by_gross);
+            _best_products_stale = false;
+        },
+        false);
 }
 
 void ReportsScreen::_relabel_row_buttons()
@@ -694,7 +697,8 @@ void ReportsScreen::_relabel_row_buttons()
 
 void ReportsScreen::_refresh_from_user(bool box)
 {
-    if (run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
+    if (run_action(
+            this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
         _shown_from = _date_from->date();
         _shown_to = _date_to->date();
         return;
@@ -822,10 +826,12 @@ void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
     QString text = issued.file_error
-        ? t(QStringLiteral("fti_done_no_file"), {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
+        ? t(QStringLiteral("fti_done_no_file"),
+            {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
         : t(QStringLiteral("fti_done"), {{"number", number}, {"id", QString::number(sale_id)}, {"path", issued.path}});
     if (issued.file_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(this, t(QStringLiteral("fti_done_title")), text);
 }
 
@@ -879,19 +885,21 @@ void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog,
 
     const RefundRow& refund = done.refund;
     const QString kind = t(refund.is_void ? QStringLiteral("rep_kind_void") : QStringLiteral("rep_kind_refund"));
-    QString text = done.receipt_error
-        ? t(QStringLiteral("refund_done_no_receipt"), {{"kind", kind},
-                                                       {"id", QString::number(refund.id)},
-                                                       {"total", baht_spaced(refund.total)},
-                                                       {"method", method_text(refund.method)},
-                                                       {"error", *done.receipt_error}})
-        : t(QStringLiteral("refund_done"), {{"kind", kind},
-                                            {"id", QString::number(refund.id)},
-                                            {"total", baht_spaced(refund.total)},
-                                            {"method", method_text(refund.method)},
-                                            {"path", done.receipt_path}});
+    QString text = done.receipt_error ? t(QStringLiteral("refund_done_no_receipt"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"error", *done.receipt_error}})
+                                      : t(QStringLiteral("refund_done"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"path", done.receipt_path}});
     if (done.receipt_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
     MessageBox::information(this, t(QStringLiteral("refund_done_title")), text);
     _refresh_from_user();
 }
@@ -907,9 +915,10 @@ void ReportsScreen::retranslate_ui()
     _z_tab->retranslate_ui();
     _show_profit->setText(t(QStringLiteral("rep_show_profit")));
     _show_expenses->setText(t(QStringLiteral("exp_show_book")));
-    _expenses_locked->findChild<QLabel*>(QStringLiteral("expenses_locked_text"))->setText(t(QStringLiteral("exp_book_owners")));
-    for (ReportCard* card : {_card_revenue, _card_vat, _card_cogs, _card_gross, _card_extra_exp, _card_net, _card_tx_count,
-                             _card_money_in})
+    _expenses_locked->findChild<QLabel*>(QStringLiteral("expenses_locked_text"))
+        ->setText(t(QStringLiteral("exp_book_owners")));
+    for (ReportCard* card : {_card_revenue, _card_vat, _card_cogs, _card_gross, _card_extra_exp, _card_net,
+                             _card_tx_count, _card_money_in})
         card->relabel();
     _revenue_chart->retranslate();
     _best_by_revenue->retranslate();
@@ -924,7 +933,7 @@ void ReportsScreen::_save_new_expense(const Actor& actor)
     const double amount = _exp_amount->value();
     const QString note = _exp_note->text().trimmed();
     const QString date = _exp_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                         + _clock().time().toString(QStringLiteral("HH:mm:ss"));
+        + _clock().time().toString(QStringLiteral("HH:mm:ss"));
 
     if (amount <= 0) {
         MessageBox::warning(this, t(QStringLiteral("exp_error_title")), t(QStringLiteral("exp_amount_required")));

@@ -1,40 +1,40 @@
 #include "ui/sales/pos_screen.h"
 
 #include "core/access/access.h"
-#include "core/sale/checkout.h"
+#include "core/access/permission_refused.h"
 #include "core/console.h"
 #include "core/data/backups.h"
 #include "core/money.h"
-#include "core/access/permission_refused.h"
 #include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
 #include "core/sale/sale_amounts.h"
-#include "core/shop_settings.h"
 #include "core/shop_context.h"
+#include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/quantity_delegate.h"
+#include "ui/sales/scan_gate.h"
+#include "ui/sales/search_results_model.h"
+#include "ui/shifts/shift_bar.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/fonts.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/access/permission_gate.h"
-#include "ui/sales/quantity_delegate.h"
 #include "ui/widgets/row_buttons_delegate.h"
-#include "ui/sales/scan_gate.h"
-#include "ui/shifts/shift_bar.h"
-#include "ui/sales/search_results_model.h"
-#include "ui/feedback/user_action.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,8 +69,8 @@ QPushButton* payment_button(const QString& object_name, const char* colour, QWid
     button->setObjectName(object_name);
     button->setMinimumHeight(52);
     button->setFont(sized_font(button->font(), 13, true));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }")
-                              .arg(QLatin1String(colour)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }").arg(QLatin1String(colour)));
     return button;
 }
 
@@ -333,24 +333,30 @@ void POSScreen::_on_search_enter()
     const QString text = _search_input->text().trimmed();
     if (text.isEmpty())
         return;
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
-        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
-        if (product) {
-            add_to_cart(*product);
-            _search_input->clear();
-            _hide_results();
-        } else {
-            _do_search(text);
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+        [&] {
+            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
+            if (product) {
+                add_to_cart(*product);
+                _search_input->clear();
+                _hide_results();
+            } else {
+                _do_search(text);
+            }
+        },
+        false);
 }
 
 void POSScreen::_do_search(const QString& query)
 {
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_search_failed"), [&] {
-        _results_model->set_rows(_shop.store.catalogue().search_products(query));
-        _search_results->setVisible(_results_model->rowCount() > 0);
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_search_failed"),
+        [&] {
+            _results_model->set_rows(_shop.store.catalogue().search_products(query));
+            _search_results->setVisible(_results_model->rowCount() > 0);
+        },
+        false);
 }
 
 void POSScreen::_add_from_search(int row)
@@ -381,18 +387,21 @@ void POSScreen::_load_quick_products()
         }
         delete item;
     }
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_quick_failed"), [&] {
-        const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
-        for (int idx = 0; idx < int(products.size()); ++idx) {
-            const ProductRow& product = products[std::size_t(idx)];
-            auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
-                                           _quick_grid_widget);
-            button->setObjectName(QStringLiteral("quick_button"));
-            button->setMinimumSize(100, 64);
-            connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
-            _quick_grid->addWidget(button, idx / 3, idx % 3);
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_quick_failed"),
+        [&] {
+            const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
+            for (int idx = 0; idx < int(products.size()); ++idx) {
+                const ProductRow& product = products[std::size_t(idx)];
+                auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
+                                               _quick_grid_widget);
+                button->setObjectName(QStringLiteral("quick_button"));
+                button->setMinimumSize(100, 64);
+                connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
+                _quick_grid->addWidget(button, idx / 3, idx % 3);
+            }
+        },
+        false);
 }
 
 // ---- the cart --------------------------------------------------------------------
@@ -451,11 +460,13 @@ void POSScreen::_sale_started()
 
 void POSScreen::_show_last_sale_line()
 {
-    QString text = t(QStringLiteral("pos_last_sale"), {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
+    QString text = t(QStringLiteral("pos_last_sale"),
+                     {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
     if (_last_sale->payment == PaymentType::Cash)
-        text += QStringLiteral("   ") + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
-    _sale_banner->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
+        text += QStringLiteral("   ")
+            + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
+    _sale_banner->setStyleSheet(
+        QStringLiteral("QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
     _sale_banner->setText(text);
     _sale_banner->show();
 }
@@ -486,16 +497,19 @@ void POSScreen::_show_discount_state()
     double limit = 0.0;
     // Read only with a discount, which most sales have none of: a scan costs no settings read.
     if (_cart.discount() > 0 && !_cart.discount_approval() && !_shop.access.may(Permission::DiscountAboveLimit)) {
-        run_action(this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"), [&] {
-            limit = _shop.store.settings().load().discount_limit;
-            needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
-        }, false);
+        run_action(
+            this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"),
+            [&] {
+                limit = _shop.store.settings().load().discount_limit;
+                needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
+            },
+            false);
     }
     if (needs_owner) {
         // An amount is never broken between the sign and its figures.
         const auto whole = [](double amount) { return baht_spaced(amount).replace(QLatin1Char(' '), QChar(0x00A0)); };
         _discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
-                                 {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
+                                  {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
     }
     _discount_note->setVisible(needs_owner);
 }
@@ -546,7 +560,8 @@ void POSScreen::_clear_cart()
 {
     if (_cart.empty())
         return;
-    if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+    if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete")))
+        != MessageBox::Yes)
         return;
     _cart.clear();
     _page_notice->hide();
@@ -557,15 +572,18 @@ void POSScreen::_clear_cart()
 
 void POSScreen::on_barcode(const QString& code)
 {
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
-        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
-        if (product) {
-            add_to_cart(*product);
-            return;
-        }
-        _search_input->setText(code);
-        _do_search(code);
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+        [&] {
+            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
+            if (product) {
+                add_to_cart(*product);
+                return;
+            }
+            _search_input->setText(code);
+            _do_search(code);
+        },
+        false);
 }
 
 void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
@@ -671,11 +689,13 @@ void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmou
 {
     const QPointer<QDialog> dialog = payment_dialog;
     const bool had_dialog = payment_dialog != nullptr;
-    const QString what = t(QStringLiteral("perm_discount_of"), {{"discount", baht_spaced(_cart.discount())},
-                                                                 {"subtotal", baht_spaced(_cart.subtotal())},
-                                                                 {"limit", baht_spaced(settings.discount_limit)}});
-    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access, {Permission::DiscountAboveLimit},
-              what, [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+    const QString what = t(QStringLiteral("perm_discount_of"),
+                           {{"discount", baht_spaced(_cart.discount())},
+                            {"subtotal", baht_spaced(_cart.subtotal())},
+                            {"limit", baht_spaced(settings.discount_limit)}});
+    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+              {Permission::DiscountAboveLimit}, what,
+              [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
                   // Approved for the discount as it stands on the lines as they stand.
                   _cart.set_discount(_cart.discount(), approval);
                   _update_totals();
@@ -709,13 +729,13 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         const auto* store_error = dynamic_cast<const StoreError*>(&e);
         const bool unconfirmed = store_error && store_error->commit_unconfirmed();
         report_failure(this, QStringLiteral("Checkout"),
-                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"), e,
-                       false);
-        MessageBox::critical(this,
-                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title")
-                                           : QStringLiteral("pos_sale_not_saved_title")),
-                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
-                               {{"error", explain_failure(e)}}));
+                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"),
+                       e, false);
+        MessageBox::critical(
+            this,
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+              {{"error", explain_failure(e)}}));
         return;
     }
     QString extra;
@@ -745,9 +765,10 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
     if (!extra.isEmpty())
         text += QLatin1Char('\n') + extra;
     const bool warn = sale.receipt_error.has_value() || sale.receipt_name_taken.has_value();
-    _sale_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
-                                              " font-weight: bold; font-size: 14px; }")
-                                   .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
+    _sale_banner->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
+                       " font-weight: bold; font-size: 14px; }")
+            .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
     _sale_banner->setText(QStringLiteral("✓  ") + text);
     _sale_banner->show();
     _last_sale = sale;
@@ -782,7 +803,7 @@ void POSScreen::_on_printed(const PrintResult& result)
 {
     const auto found = _print_jobs.find(result.job);
     if (found == _print_jobs.end())
-        return;   // a job of another page (a reprint, a test page)
+        return; // a job of another page (a reprint, a test page)
     const std::int64_t sale_id = found->second;
     _print_jobs.erase(found);
     if (result.ok)
@@ -811,9 +832,11 @@ void POSScreen::_show_backup_warning()
 {
     bool overdue = false;
     // A store that cannot be read says so on the status line; the page still sells.
-    run_action(this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
-               [&] { overdue = Backups(_shop.store).overdue(); }, false);
-    _backup_warning->setText(t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
+    run_action(
+        this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
+        [&] { overdue = Backups(_shop.store).overdue(); }, false);
+    _backup_warning->setText(
+        t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
     _backup_warning->setVisible(overdue);
 }
 

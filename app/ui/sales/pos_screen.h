@@ -120,7 +120,7 @@ private:
     std::optional<CompletedSale> _last_sale;
     bool _banner_fresh = false;
     QPointer<QWidget> _waiting_on;
-    std::map<std::uint64_t, std::int64_t> _print_jobs;   // job -> its sale (0: the drawer alone)
+    std::map<std::uint64_t, std::int64_t> _print_jobs; // job -> its sale (0: the drawer alone)
 
     QLineEdit* _search_input = nullptr;
     DataTableView* _search_results = nullptr;

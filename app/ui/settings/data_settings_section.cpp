@@ -2,19 +2,19 @@
 
 #include "core/access/access.h"
 #include "core/data/backups.h"
-#include "core/sale/checkout.h"
 #include "core/data/product_import.h"
+#include "core/sale/checkout.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/reports/export_dialog.h"
-#include "ui/feedback/file_chooser.h"
-#include "ui/catalogue/import_dialog.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/catalogue/import_dialog.h"
+#include "ui/feedback/file_chooser.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/export_dialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ namespace kestrova {
 
 namespace {
 
-const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep", "set_last_backup",
+const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep",     "set_last_backup",
                                   "set_data_folder",   "set_receipts_folder", "set_spreadsheets"};
 
 template <typename Field>
@@ -153,19 +153,22 @@ void DataSettingsSection::_show_last_backup()
     // and its failure is reported where it was read.
     QString text;
     bool old = true;
-    run_action(this, QStringLiteral("Backup"), QStringLiteral("set_backup_failed"), [&] {
-        Backups backups(_shop.store);
-        const std::optional<QDateTime> last = backups.last_good_backup();
-        old = backups.overdue();
-        if (!last)
-            text = t(QStringLiteral("set_last_backup_never"));
-        else if (old)
-            text = t(QStringLiteral("set_last_backup_old"),
-                     {{"time", last->toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-                      {"days", QString::number(Backups::STALE_AFTER_DAYS)}});
-        else
-            text = last->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    }, false);
+    run_action(
+        this, QStringLiteral("Backup"), QStringLiteral("set_backup_failed"),
+        [&] {
+            Backups backups(_shop.store);
+            const std::optional<QDateTime> last = backups.last_good_backup();
+            old = backups.overdue();
+            if (!last)
+                text = t(QStringLiteral("set_last_backup_never"));
+            else if (old)
+                text = t(QStringLiteral("set_last_backup_old"),
+                         {{"time", last->toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                          {"days", QString::number(Backups::STALE_AFTER_DAYS)}});
+            else
+                text = last->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        },
+        false);
     _last_backup->setText(text);
     _last_backup->setStyleSheet(old ? QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }") : QString());
 }
@@ -191,15 +194,16 @@ void DataSettingsSection::_back_up_now()
         [this](const Actor& actor) {
             const BackupFile made = Backups(_shop.store).back_up_now(actor);
             _show_last_backup();
-            MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                    t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
+            MessageBox::information(
+                this, t(QStringLiteral("msg_success")),
+                t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
         });
 }
 
 void DataSettingsSection::_restore()
 {
     const QString file = FileChooser::open_file(this, t(QStringLiteral("set_choose_backup_file")),
-                                               t(QStringLiteral("file_filter_backup")));
+                                                t(QStringLiteral("file_filter_backup")));
     if (file.isEmpty())
         return;
     if (MessageBox::question(this, t(QStringLiteral("set_restore_title")),
@@ -209,8 +213,9 @@ void DataSettingsSection::_restore()
     act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_restore_failed"), QString()},
         [this, file](const Actor& actor) {
             const QString safety = Backups(_shop.store).restore(file, actor);
-            MessageBox::information(this, t(QStringLiteral("set_restore_title")),
-                                    t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
+            MessageBox::information(
+                this, t(QStringLiteral("set_restore_title")),
+                t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
             emit store_replaced();
         });
 }
@@ -220,13 +225,15 @@ void DataSettingsSection::_open_folder(const QString& folder)
     // The receipts folder is made with the first receipt; opening it before is no failure.
     QDir().mkpath(folder);
     if (!FileChooser::show_folder(folder))
-        MessageBox::warning(this, t(QStringLiteral("msg_error")),
-                            t(QStringLiteral("set_open_folder_failed"), {{"folder", QDir::toNativeSeparators(folder)}}));
+        MessageBox::warning(
+            this, t(QStringLiteral("msg_error")),
+            t(QStringLiteral("set_open_folder_failed"), {{"folder", QDir::toNativeSeparators(folder)}}));
 }
 
 void DataSettingsSection::_import()
 {
-    const QString file = FileChooser::open_file(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
+    const QString file
+        = FileChooser::open_file(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
         return;
     run_action(this, QStringLiteral("Import"), QStringLiteral("imp_read_failed"), [&] {

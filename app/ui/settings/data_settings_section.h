@@ -42,7 +42,7 @@ private:
     void _export();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // backup folder, kept, last backup, data folder, receipts folder, spreadsheets
+    std::vector<QLabel*> _labels; // backup folder, kept, last backup, data folder, receipts folder, spreadsheets
     QLabel* _backup_folder = nullptr;
     QPushButton* _backup_folder_btn = nullptr;
     QSpinBox* _backup_keep = nullptr;

@@ -17,10 +17,10 @@ namespace kestrova {
 
 namespace {
 
-const char* const LABEL_KEYS[] = {"set_printer_kind", "set_printer_address", "set_printer_baud", "set_printer_paper",
+const char* const LABEL_KEYS[] = {"set_printer_kind", "set_printer_address",   "set_printer_baud", "set_printer_paper",
                                   "set_printer_mode", "set_printer_code_page", "set_drawer_pin"};
-const PrinterKind KINDS[] = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial,
-                             PrinterKind::System};
+const PrinterKind KINDS[]
+    = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial, PrinterKind::System};
 const int PAPERS[] = {576, 512, 384};
 const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
 
@@ -73,7 +73,7 @@ void PrinterSettingsSection::_build_ui()
     _printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
     _printer_code_page = field<QSpinBox>("printer_code_page", this);
     _printer_code_page->setRange(0, 255);
-    _printer_code_page->setPrefix(QStringLiteral("ESC t "));   // the number as the printer's manual gives it
+    _printer_code_page->setPrefix(QStringLiteral("ESC t ")); // the number as the printer's manual gives it
     _print_after_sale = field<QCheckBox>("print_after_sale", this);
     _drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
     _drawer_pin = field<QComboBox>("drawer_pin", this);
@@ -83,7 +83,8 @@ void PrinterSettingsSection::_build_ui()
     _test_print_btn->setMinimumHeight(32);
     _test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
-    QWidget* labelled[] = {_printer_kind, _printer_address, _printer_baud, _printer_paper, _printer_mode, _printer_code_page};
+    QWidget* labelled[]
+        = {_printer_kind, _printer_address, _printer_baud, _printer_paper, _printer_mode, _printer_code_page};
     for (QWidget* widget : labelled) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
@@ -127,8 +128,8 @@ void PrinterSettingsSection::_show_fields_of_kind()
     const PrinterKind kind = printer_kind_from_code(_printer_kind->currentData().toString());
     // Only what the chosen kind reads can be edited; the rest keeps its value for later.
     _printer_address->setEnabled(kind != PrinterKind::None);
-    _printer_address->setPlaceholderText(kind == PrinterKind::None ? QString()
-                                                                  : t(QStringLiteral("printer_hint_") + printer_kind_code(kind)));
+    _printer_address->setPlaceholderText(
+        kind == PrinterKind::None ? QString() : t(QStringLiteral("printer_hint_") + printer_kind_code(kind)));
     _printer_baud->setEnabled(kind == PrinterKind::Serial);
     _printer_code_page->setEnabled(print_mode_from_code(_printer_mode->currentData().toString()) == PrintMode::Text);
     _test_print_btn->setEnabled(kind != PrinterKind::None && _test_job == 0);
@@ -154,7 +155,7 @@ void PrinterSettingsSection::load(const PrinterSettings& settings)
 {
     select_data(_printer_kind, printer_kind_code(settings.kind));
     _printer_address->setText(settings.address);
-    if (_printer_baud->findData(settings.baud_rate) < 0)   // a rate set by hand stays as it is
+    if (_printer_baud->findData(settings.baud_rate) < 0) // a rate set by hand stays as it is
         _printer_baud->addItem(QString::number(settings.baud_rate), settings.baud_rate);
     select_data(_printer_baud, settings.baud_rate);
     if (_printer_paper->findData(settings.paper_dots) < 0)

@@ -44,7 +44,7 @@ private:
 
     ReceiptPrinter& _printer;
     std::uint64_t _test_job = 0;
-    std::vector<QLabel*> _labels;   // kind, address, baud rate, paper, mode, code page, drawer pin
+    std::vector<QLabel*> _labels; // kind, address, baud rate, paper, mode, code page, drawer pin
     QComboBox* _printer_kind = nullptr;
     QLineEdit* _printer_address = nullptr;
     QLabel* _printer_address_fault = nullptr;

@@ -7,16 +7,16 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/settings/data_settings_section.h"
-#include "ui/widgets/fonts.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
+#include "ui/settings/data_settings_section.h"
 #include "ui/settings/printer_settings_section.h"
 #include "ui/settings/shift_settings_section.h"
 #include "ui/settings/tax_invoice_settings_section.h"
 #include "ui/settings/till_settings_section.h"
-#include "ui/feedback/user_action.h"
 #include "ui/settings/users_settings_section.h"
+#include "ui/widgets/fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,8 +172,8 @@ void SettingsScreen::_build_ui()
     _save_btn = field<QPushButton>("save_btn", this);
     _save_btn->setMinimumHeight(44);
     _save_btn->setFont(sized_font(_save_btn->font(), 12, true));
-    _save_btn->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
+    _save_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
     connect(_save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
     save_row->addWidget(_save_btn);
     root->addLayout(save_row);
@@ -210,9 +210,9 @@ void SettingsScreen::_show_rate_warning()
 {
     _tax_rate_warning->setVisible(_unreadable_rate.has_value());
     if (_unreadable_rate)
-        _tax_rate_warning->setText(QStringLiteral("⚠  ") + t(QStringLiteral("set_vat_unreadable"),
-                                                            {{"stored", *_unreadable_rate},
-                                                             {"shown", _tax_rate->text()}}));
+        _tax_rate_warning->setText(
+            QStringLiteral("⚠  ")
+            + t(QStringLiteral("set_vat_unreadable"), {{"stored", *_unreadable_rate}, {"shown", _tax_rate->text()}}));
 }
 
 void SettingsScreen::_load()
@@ -245,7 +245,8 @@ void SettingsScreen::_load()
         console_line(QStringLiteral("[Settings] Unreadable setting low_stock_alert \"%1\": showing %2")
                          .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
     }
-    _low_stock_alert->setValue(int(std::clamp<long long>(*alert, _low_stock_alert->minimum(), _low_stock_alert->maximum())));
+    _low_stock_alert->setValue(
+        int(std::clamp<long long>(*alert, _low_stock_alert->minimum(), _low_stock_alert->maximum())));
     _invoice_section->load(settings);
     _printer_section->load(settings.printer);
     _data_section->load(settings);
@@ -307,8 +308,9 @@ void SettingsScreen::_on_lang_changed_realtime(int index)
     const QString before = get_lang();
     // Stored first: a choice that cannot be stored is not made, and the combo box goes
     // back to the language still on screen.
-    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"),
-                   [&] { _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor()); })) {
+    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"), [&] {
+            _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor());
+        })) {
         set_lang(code);
         return;
     }

@@ -57,9 +57,9 @@ private:
     QGroupBox* _store_box = nullptr;
     QGroupBox* _pay_box = nullptr;
     QGroupBox* _inv_box = nullptr;
-    std::vector<QLabel*> store_labels;   // store name, address, phone, receipt footer, language
-    std::vector<QLabel*> pay_labels;     // PromptPay ID, the VAT check box's empty label, VAT rate
-    std::vector<QLabel*> inv_labels;     // low-stock alert
+    std::vector<QLabel*> store_labels; // store name, address, phone, receipt footer, language
+    std::vector<QLabel*> pay_labels; // PromptPay ID, the VAT check box's empty label, VAT rate
+    std::vector<QLabel*> inv_labels; // low-stock alert
 
     QLineEdit* _store_name = nullptr;
     QLineEdit* _store_address = nullptr;
@@ -72,7 +72,7 @@ private:
     TaxInvoiceSettingsSection* _invoice_section = nullptr;
     QDoubleSpinBox* _tax_rate = nullptr;
     QLabel* _tax_rate_warning = nullptr;
-    std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number
+    std::optional<QString> _unreadable_rate; // the stored VAT rate, when no number
     QSpinBox* _low_stock_alert = nullptr;
     PrinterSettingsSection* _printer_section = nullptr;
     DataSettingsSection* _data_section = nullptr;

@@ -25,7 +25,7 @@ public:
     void retranslate_ui();
 
 private:
-    std::vector<QLabel*> _labels;   // tax ID, branch, registration
+    std::vector<QLabel*> _labels; // tax ID, branch, registration
     QCheckBox* _tax_invoice_mode = nullptr;
     QLineEdit* _seller_tax_id = nullptr;
     QLineEdit* _seller_branch = nullptr;

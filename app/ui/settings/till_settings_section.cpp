@@ -1,13 +1,13 @@
 #include "ui/settings/till_settings_section.h"
 
 #include "core/access/access.h"
+#include "core/data/till_config.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
-#include "core/data/till_config.h"
 #include "core/translation.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 
 #include <QComboBox>
@@ -59,7 +59,8 @@ void TillSettingsSection::_build_ui()
     _server_user = field<QLineEdit>("server_user", this);
     _server_tls = field<QComboBox>("server_tls", this);
     _server_tls->addItems(TillConfig::sslmodes());
-    QWidget* fields[] = {_till_name, _store_engine, _server_host, _server_port, _server_database, _server_user, _server_tls};
+    QWidget* fields[]
+        = {_till_name, _store_engine, _server_host, _server_port, _server_database, _server_user, _server_tls};
     for (QWidget* widget : fields) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
@@ -124,7 +125,8 @@ TillConfig TillSettingsSection::_config() const
 void TillSettingsSection::_show_engine()
 {
     const bool server = _store_engine->currentIndex() == 1;
-    for (QWidget* widget : std::initializer_list<QWidget*>{_server_host, _server_port, _server_database, _server_user, _server_tls})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{_server_host, _server_port, _server_database, _server_user, _server_tls})
         widget->setEnabled(server);
     // Only a shop whose store is this computer's file has anything to move.
     _move_btn->setVisible(_shop.store.dialect().name == QLatin1String("SQLite"));
@@ -157,24 +159,25 @@ void TillSettingsSection::_move()
                              t(QStringLiteral("set_move_question"), {{"server", target.describe()}}))
         != MessageBox::Yes)
         return;
-    const ActionNames names{QStringLiteral("Move"), QStringLiteral("set_move_failed"), t(QStringLiteral("perm_move_store"))};
-    act(this, _shop.access, names,
-        [this, config, target](const Actor& actor) {
-            std::int64_t sales = 0;
-            std::int64_t products = 0;
-            for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target, actor)) {
-                if (table.name == QLatin1String("transactions"))
-                    sales = table.rows;
-                else if (table.name == QLatin1String("products"))
-                    products = table.rows;
-            }
-            // Recorded with the move, whose approval it was.
-            config.write(_shop.data_folder);
-            MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                    t(QStringLiteral("set_move_done"), {{"server", target.describe()},
-                                                                        {"sales", QString::number(sales)},
-                                                                        {"products", QString::number(products)}}));
-        });
+    const ActionNames names{QStringLiteral("Move"), QStringLiteral("set_move_failed"),
+                            t(QStringLiteral("perm_move_store"))};
+    act(this, _shop.access, names, [this, config, target](const Actor& actor) {
+        std::int64_t sales = 0;
+        std::int64_t products = 0;
+        for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target, actor)) {
+            if (table.name == QLatin1String("transactions"))
+                sales = table.rows;
+            else if (table.name == QLatin1String("products"))
+                products = table.rows;
+        }
+        // Recorded with the move, whose approval it was.
+        config.write(_shop.data_folder);
+        MessageBox::information(this, t(QStringLiteral("msg_success")),
+                                t(QStringLiteral("set_move_done"),
+                                  {{"server", target.describe()},
+                                   {"sales", QString::number(sales)},
+                                   {"products", QString::number(products)}}));
+    });
 }
 
 } // namespace kestrova

@@ -36,7 +36,7 @@ private:
     void _move();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // name, store, server, port, database, user, TLS
+    std::vector<QLabel*> _labels; // name, store, server, port, database, user, TLS
     QLineEdit* _till_name = nullptr;
     QComboBox* _store_engine = nullptr;
     QLineEdit* _server_host = nullptr;
