@@ -18,6 +18,7 @@
 #include "ui/shifts/close_shift_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -50,6 +51,32 @@ QList<int> marked_rows(const DataTableView* table)
     for (const QModelIndex& index : table->selectionModel()->selectedRows())
         rows << index.row();
     return rows;
+}
+
+// The keyboard back on the sales page once a dialog closed: the offscreen platform has no
+// window manager to give the main window back its focus.
+// The window shown at `size` with the keyboard, as a maximized window on a screen of
+// that size less a taskbar: the offscreen screen takes the window's focus away when the
+// window is made larger than the screen, so it is given back.
+void keyboard_to(MainWindow& window)
+{
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    find<QWidget>(&window, "pos_screen")->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
+}
+
+void show_at(MainWindow& window, const QSize& size)
+{
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    find<QWidget>(&window, "pos_screen")->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
 }
 
 // Whether `widget` shows wholly inside `window`.
@@ -95,9 +122,7 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
     shop.add("Sold out", 5.0, 0, "8859999");
     shop.store().shifts().open(500, shop.access().actor());
     MainWindow window(shop.context());
-    window.resize(window_size);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    show_at(window, window_size);
     QCOMPARE(window.size(), window_size);
 
     // A sale paid, so that its banner shows, then a product out of stock, so that a notice shows.
@@ -107,6 +132,7 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
     QVERIFY(payment);
     click(find<QPushButton>(payment, "confirm_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(!is_showing<PaymentDialog>(), WAIT_MS);
+    keyboard_to(window);
     QVERIFY(!sale_banner(&window).isEmpty());
 
     // Fifteen products rung up one after another: each is marked and in view as it comes.
@@ -148,9 +174,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     const std::int64_t tea = shop.add("Tea", 20.0, 10, "8850001");
     shop.add("Water", 7.0, 10, "8850002");
     MainWindow window(shop.context());
-    window.resize(1366, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    show_at(window, QSize(1366, 700));
     auto* held_button = find<QPushButton>(&window, "btn_held");
     QCOMPARE(held_button->text(), QStringLiteral("▶  Held carts (0)"));
 
@@ -173,6 +197,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QCOMPARE(shop.count("held_carts"), 0);
     click(find<QPushButton>(hold, "hold_confirm"));
     QTRY_VERIFY(!is_showing<HoldDialog>());
+    keyboard_to(window);
     QCOMPARE(held_button->text(), QStringLiteral("▶  Held carts (1)"));
     QCOMPARE(shop.rows("SELECT note FROM held_carts"), QStringLiteral("Somchai"));
     // The water scanned in the note waited for the cart: it starts the next customer's,
@@ -185,6 +210,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QVERIFY(payment);
     click(find<QPushButton>(payment, "confirm_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(!is_showing<PaymentDialog>(), WAIT_MS);
+    keyboard_to(window);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(tea)), QStringLiteral("10"));
 
     // The list: a bare Enter before any cart is chosen recalls none; Down, then Enter does.
@@ -201,6 +227,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
     QTRY_VERIFY(!is_showing<HeldCartsDialog>());
+    keyboard_to(window);
     QCOMPARE(cart_lines(&window), (QStringList{"Tea x2", "Water x1"}));
     QCOMPARE(shop.count("held_carts"), 0);
     QCOMPARE(held_button->text(), QStringLiteral("▶  Held carts (0)"));
@@ -211,6 +238,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QVERIFY(payment);
     click(find<QPushButton>(payment, "confirm_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(!is_showing<PaymentDialog>(), WAIT_MS);
+    keyboard_to(window);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(tea)), QStringLiteral("8"));
 
     // Two held, one recalled with a double-click, the other discarded with a click and a Yes.
@@ -218,10 +246,12 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     click(find<QPushButton>(&window, "btn_hold"));
     click(find<QPushButton>(shown<HoldDialog>("hold_dialog"), "hold_confirm"));
     QTRY_VERIFY(!is_showing<HoldDialog>());
+    keyboard_to(window);
     scan(nullptr, "8850002");
     click(find<QPushButton>(&window, "btn_hold"));
     click(find<QPushButton>(shown<HoldDialog>("hold_dialog"), "hold_confirm"));
     QTRY_VERIFY(!is_showing<HoldDialog>());
+    keyboard_to(window);
     QCOMPARE(held_button->text(), QStringLiteral("▶  Held carts (2)"));
     click(held_button);
     list = find<QListWidget>(shown<HeldCartsDialog>("held_carts_dialog"), "held_list");
@@ -229,6 +259,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
     QTRY_VERIFY(!is_showing<HeldCartsDialog>());
+    keyboard_to(window);
     QCOMPARE(cart_lines(&window), QStringList{"Water x1"});
     click(held_button);
     auto* last = shown<HeldCartsDialog>("held_carts_dialog");
@@ -237,6 +268,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     MessageBox::setNextAnswer(MessageBox::Yes);
     click(find<QPushButton>(last, "held_discard"));
     QTRY_VERIFY(!is_showing<HeldCartsDialog>());
+    keyboard_to(window);
     QCOMPARE(shop.count("held_carts"), 0);
     QCOMPARE(cart_lines(&window), QStringList{"Water x1"});
     QCOMPARE(shop.scalar("SELECT action FROM audit_log ORDER BY id DESC LIMIT 1"), QStringLiteral("cart_discarded"));
@@ -258,13 +290,12 @@ void TestCounterRoom::closing_a_shift_with_held_carts_asks_first()
     shop.add("Tea", 20.0, 10, "8850001");
     shop.store().shifts().open(0, shop.access().actor());
     MainWindow window(shop.context());
-    window.resize(1366, 700);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    show_at(window, QSize(1366, 700));
     scan(nullptr, "8850001");
     click(find<QPushButton>(&window, "btn_hold"));
     click(find<QPushButton>(shown<HoldDialog>("hold_dialog"), "hold_confirm"));
     QTRY_VERIFY(!is_showing<HoldDialog>());
+    keyboard_to(window);
 
     const int boxes = MessageBox::last().count;
     MessageBox::setNextAnswer(MessageBox::Button(answer));

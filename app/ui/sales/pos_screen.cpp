@@ -472,6 +472,9 @@ void POSScreen::_show_line(int row)
         return;
     // Marked without moving the current cell: a quantity being typed stays where it is.
     cart_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The scroll range follows the new rows only once laid out: laid out now, so that the
+    // line lands wholly in view at once, not a half row short.
+    cart_table->doItemsLayout();
     cart_table->scrollTo(index);
 }
 
