@@ -4,6 +4,7 @@
 // sale of a till that keeps shifts asking for one. Worked with keys and clicks.
 
 #include "core/access/access.h"
+#include "core/sale/barcode_scanner_input.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
 #include "support/escpos_stream.h"
@@ -247,6 +248,9 @@ void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace()
     // Each key lands once it is clear no scanner sent it, in the order typed.
     QTest::qWait(100);
     qInfo("widest gap between two keys: %lld ms", widest);
+    // A machine too busy to send keys 30 ms apart cannot play a scanner: said, not failed.
+    if (scanned && widest > BarcodeScannerInput::DIALOG_RULE.timeout_ms)
+        QSKIP(qPrintable(QStringLiteral("keys came up to %1 ms apart: too slow to play a scanner here").arg(widest)));
     QCOMPARE(typed_into->text(), scanned ? QString() : keys);
     auto* hint = find<QLabel>(box, "scan_hint");
     QCOMPARE(hint && hint->isVisible(), scanned);
