@@ -113,13 +113,18 @@ struct Counter {
     {
         QStringList carts;
         for (const HeldCart& cart : held().list())
-            carts << QStringLiteral("%1: %2/%3 %4").arg(cart.note).arg(cart.lines.size()).arg(cart.units()).arg(cart.payable(), 0, 'f', 2);
+            carts << QStringLiteral("%1: %2/%3 %4")
+                         .arg(cart.note)
+                         .arg(cart.lines.size())
+                         .arg(cart.units())
+                         .arg(cart.payable(), 0, 'f', 2);
         return carts;
     }
 
     QString stock()
     {
-        return shop.rows(QStringLiteral("SELECT stock FROM products ORDER BY id")).replace(QLatin1Char(','), QLatin1Char('|'));
+        return shop.rows(QStringLiteral("SELECT stock FROM products ORDER BY id"))
+            .replace(QLatin1Char(','), QLatin1Char('|'));
     }
 };
 
@@ -127,7 +132,8 @@ struct Counter {
 QStringList held_record(TestShop& shop)
 {
     return shop.store().read([](SqlDatabase& db) {
-        auto q = db.query(QStringLiteral("SELECT action, detail FROM audit_log WHERE action LIKE 'cart_%' ORDER BY id"));
+        auto q
+            = db.query(QStringLiteral("SELECT action, detail FROM audit_log WHERE action LIKE 'cart_%' ORDER BY id"));
         QStringList rows;
         while (q->next())
             rows << q->text(0) + QLatin1Char('|') + q->text(1);
@@ -146,7 +152,9 @@ QStringList held_in_x_report(TestShop& shop)
     for (const ReceiptLine& line : x_report_lines(shop.store().settings().load(), *x, QDateTime::currentDateTime())) {
         listed = listed || line.left.startsWith(QLatin1String("Carts still held"));
         if (listed && line.kind != ReceiptLine::Kind::Rule)
-            lines << (line.right.isEmpty() ? line.left : line.left.section(QLatin1Char(','), 1).trimmed() + QLatin1Char('|') + line.right);
+            lines << (line.right.isEmpty()
+                          ? line.left
+                          : line.left.section(QLatin1Char(','), 1).trimmed() + QLatin1Char('|') + line.right);
     }
     return lines;
 }
@@ -180,9 +188,9 @@ void TestHeldCarts::held_carts_take_no_stock_until_sold_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QStringList>("held");     // "note: lines/units total"
-    QTest::addColumn<QString>("stock");        // tea|water
-    QTest::addColumn<QStringList>("record");   // the audit rows of held carts, in order
+    QTest::addColumn<QStringList>("held"); // "note: lines/units total"
+    QTest::addColumn<QString>("stock"); // tea|water
+    QTest::addColumn<QStringList>("record"); // the audit rows of held carts, in order
     QTest::addColumn<QStringList>("x_report"); // its list of held carts
     for (Engine engine : ENGINES) {
         engine_row(engine, "hold") << QStringList{"hold Somchai tea 2 water 1"} << QStringList{"Somchai: 2/3 47.00"}
@@ -212,8 +220,8 @@ void TestHeldCarts::held_carts_take_no_stock_until_sold_data()
             << QStringList{"hold A tea 1", "recall A", "recall A!", "discard A!", "sell"} << QStringList{} << "9|10"
             << QStringList{"cart_held|#1: 1 lines, 1 units, 20.00 (A)", "cart_recalled|#1: 1 lines, 1 units, 20.00 (A)"}
             << QStringList{};
-        engine_row(engine, "an empty cart is not held") << QStringList{"hold A!"} << QStringList{} << "10|10"
-                                                        << QStringList{} << QStringList{};
+        engine_row(engine, "an empty cart is not held")
+            << QStringList{"hold A!"} << QStringList{} << "10|10" << QStringList{} << QStringList{};
     }
 }
 
@@ -267,13 +275,15 @@ void TestHeldCarts::an_unattended_till_holds_and_recalls_nothing()
     Counter counter(engine);
     Access& access = counter.shop.access();
     access.create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
-    const std::int64_t cashier = access.add_user(QStringLiteral("Noi"), Role::Cashier, QStringLiteral("1357"), access.actor());
+    const std::int64_t cashier
+        = access.add_user(QStringLiteral("Noi"), Role::Cashier, QStringLiteral("1357"), access.actor());
     access.sign_in(cashier, QStringLiteral("1357"));
     // A cashier holds and recalls alone: no money moves.
     counter.run("hold A tea 1");
     counter.run("hold B water 1");
     counter.run("recall A");
-    QCOMPARE(counter.shop.rows(QStringLiteral("SELECT user_name, till FROM audit_log WHERE action LIKE 'cart_%' ORDER BY id")),
+    QCOMPARE(counter.shop.rows(
+                 QStringLiteral("SELECT user_name, till FROM audit_log WHERE action LIKE 'cart_%' ORDER BY id")),
              QStringLiteral("Noi|%1,Noi|%1,Noi|%1").arg(counter.shop.store().till_name()));
 
     // Nobody at the till: nothing is held, recalled or discarded.
@@ -304,7 +314,8 @@ void TestHeldCarts::recalled_discount_needs_the_owner_again()
     counter.shop.set("discount_limit", "5");
     Access& access = counter.shop.access();
     access.create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
-    const std::int64_t cashier = access.add_user(QStringLiteral("Noi"), Role::Cashier, QStringLiteral("1357"), access.actor());
+    const std::int64_t cashier
+        = access.add_user(QStringLiteral("Noi"), Role::Cashier, QStringLiteral("1357"), access.actor());
     access.sign_in(cashier, QStringLiteral("1357"));
     Cart cart;
     const ProductRow tea = *counter.shop.store().catalogue().get_product_by_id(counter.products.at("tea"));
@@ -370,7 +381,8 @@ void TestHeldCarts::killed_while_holding_leaves_whole_carts()
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         // Long enough for the writer to start and store now and then, short enough to kill it mid-way.
         QThread::msleep(std::uniform_int_distribution<int>(100, 600)(rng));
-        QVERIFY2(process.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
+        QVERIFY2(process.state() == QProcess::Running,
+                 qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
         process.kill();
         QVERIFY(process.waitForFinished(10000));
 
@@ -387,10 +399,9 @@ void TestHeldCarts::killed_while_holding_leaves_whole_carts()
         QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM held_cart_lines"
                                             " WHERE held_cart_id NOT IN (SELECT id FROM held_carts)")),
                  QStringLiteral("0"));
-        QCOMPARE(shop.scalar(QStringLiteral(
-                     "SELECT (SELECT COUNT(*) FROM audit_log WHERE action = 'cart_held')"
-                     " - (SELECT COUNT(*) FROM audit_log WHERE action = 'cart_recalled')"
-                     " - (SELECT COUNT(*) FROM held_carts)")),
+        QCOMPARE(shop.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM audit_log WHERE action = 'cart_held')"
+                                            " - (SELECT COUNT(*) FROM audit_log WHERE action = 'cart_recalled')"
+                                            " - (SELECT COUNT(*) FROM held_carts)")),
                  QStringLiteral("0"));
         // A held cart takes no stock: only sales moved it.
         QCOMPARE(shop.scalar(QStringLiteral(

@@ -9,9 +9,9 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
+#include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
 #include "ui/sales/cart_model.h"
-#include "ui/feedback/message_box.h"
 #include "ui/sales/held_carts_dialog.h"
 #include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
@@ -26,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QtTest>
-
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -100,7 +99,7 @@ private slots:
 
 void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one_data()
 {
-    QTest::addColumn<QSize>("window_size");   // a maximized window on the screen, less a taskbar
+    QTest::addColumn<QSize>("window_size"); // a maximized window on the screen, less a taskbar
     QTest::addColumn<QString>("language");
     QTest::newRow("1024x768, Thai") << QSize(1024, 700) << "th";
     QTest::newRow("1024x768, English") << QSize(1024, 700) << "en";
@@ -147,7 +146,8 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
     QVERIFY(!page_notice(&window).isEmpty());
     QVERIFY(!sale_banner(&window).isEmpty());
     QVERIFY(find<QLabel>(&window, "shift_state")->isVisible());
-    QVERIFY2(rows_in_view(cart).size() >= 8, qPrintable(QStringLiteral("%1 lines in view").arg(rows_in_view(cart).size())));
+    QVERIFY2(rows_in_view(cart).size() >= 8,
+             qPrintable(QStringLiteral("%1 lines in view").arg(rows_in_view(cart).size())));
 
     // The first product again: its line, far up, is the one marked and brought into view.
     scan(nullptr, codes[0]);
@@ -158,7 +158,7 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
     // The amount to pay is in view, and larger than any other text of the page.
     auto* payable = find<QLabel>(&window, "lbl_total");
     QVERIFY(wholly_in(payable, &window));
-    QCOMPARE(payable->text(), QStringLiteral("฿ 281.00"));   // 11 + 12 + ... + 25, and 11 again
+    QCOMPARE(payable->text(), QStringLiteral("฿ 281.00")); // 11 + 12 + ... + 25, and 11 again
     const int payable_px = QFontInfo(payable->font()).pixelSize();
     for (const QLabel* label : window.findChildren<QLabel*>()) {
         if (label != payable && label->isVisible())
@@ -219,7 +219,8 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     QVERIFY(list_dialog);
     auto* list = find<QListWidget>(list_dialog, "held_list");
     QCOMPARE(list->count(), 1);
-    QVERIFY2(list->item(0)->text().endsWith(QStringLiteral("2 lines  ·  ฿ 47.00  ·  Somchai")), qPrintable(list->item(0)->text()));
+    QVERIFY2(list->item(0)->text().endsWith(QStringLiteral("2 lines  ·  ฿ 47.00  ·  Somchai")),
+             qPrintable(list->item(0)->text()));
     QTest::keyClick(list, Qt::Key_Return);
     QTest::qWait(100);
     QVERIFY(list_dialog->isVisible());
@@ -265,7 +266,7 @@ void TestCounterRoom::hold_and_recall_with_keys_and_clicks()
     auto* last = shown<HeldCartsDialog>("held_carts_dialog");
     list = find<QListWidget>(last, "held_list");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     click(find<QPushButton>(last, "held_discard"));
     QTRY_VERIFY(!is_showing<HeldCartsDialog>());
     keyboard_to(window);
@@ -298,7 +299,7 @@ void TestCounterRoom::closing_a_shift_with_held_carts_asks_first()
     keyboard_to(window);
 
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    MessageBox::set_next_answer(MessageBox::Button(answer));
     click(find<QPushButton>(&window, "btn_close_shift"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QVERIFY2(MessageBox::last().text.contains(QStringLiteral("1 carts")), qPrintable(MessageBox::last().text));

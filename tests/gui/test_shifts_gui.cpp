@@ -14,15 +14,15 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
+#include "ui/access/pin_pad.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/z_reports_model.h"
+#include "ui/sales/payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/access/pin_pad.h"
 #include "ui/shifts/shift_report_dialog.h"
-#include "ui/reports/z_reports_model.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -153,7 +153,7 @@ private:
 
 void TestShiftsGui::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
@@ -200,19 +200,30 @@ void TestShiftsGui::float_and_cash_out_are_confirmed_only_with_a_click()
 
 void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace_data()
 {
-    QTest::addColumn<QString>("dialog");   // the float, or cash taken out
+    QTest::addColumn<QString>("dialog"); // the float, or cash taken out
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");
-    QTest::addColumn<int>("gap_ms");       // after each key, as measured below
+    QTest::addColumn<int>("gap_ms"); // after each key, as measured below
     QTest::addColumn<bool>("enter");
     QTest::addColumn<bool>("scanned");
-    QTest::newRow("float 500, a quick person 76 ms apart") << "float" << "cash_amount" << "500" << 76 << false << false;
-    QTest::newRow("float 500 hammered 10 ms apart, Enter") << "float" << "cash_amount" << "500" << 10 << true << false;
-    QTest::newRow("reason typed 60 ms apart") << "out" << "cash_reason" << "Change for the bank" << 60 << false << false;
-    QTest::newRow("reason 10 ms apart, no Enter") << "out" << "cash_reason" << "Ice and cups" << 10 << false << false;
-    QTest::newRow("a code's digits 40 ms apart, Enter") << "float" << "cash_amount" << TEA_CODE << 40 << true << false;
-    QTest::newRow("a scanner: 10 ms apart, Enter") << "float" << "cash_amount" << TEA_CODE << 10 << true << true;
-    QTest::newRow("a scanner in the reason") << "out" << "cash_reason" << TEA_CODE << 10 << true << true;
+    QTest::newRow("float 500, a quick person 76 ms apart") << "float"
+                                                           << "cash_amount"
+                                                           << "500" << 76 << false << false;
+    QTest::newRow("float 500 hammered 10 ms apart, Enter") << "float"
+                                                           << "cash_amount"
+                                                           << "500" << 10 << true << false;
+    QTest::newRow("reason typed 60 ms apart") << "out"
+                                              << "cash_reason"
+                                              << "Change for the bank" << 60 << false << false;
+    QTest::newRow("reason 10 ms apart, no Enter") << "out"
+                                                  << "cash_reason"
+                                                  << "Ice and cups" << 10 << false << false;
+    QTest::newRow("a code's digits 40 ms apart, Enter") << "float"
+                                                        << "cash_amount" << TEA_CODE << 40 << true << false;
+    QTest::newRow("a scanner: 10 ms apart, Enter") << "float"
+                                                   << "cash_amount" << TEA_CODE << 10 << true << true;
+    QTest::newRow("a scanner in the reason") << "out"
+                                             << "cash_reason" << TEA_CODE << 10 << true << true;
 }
 
 void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace()
@@ -270,7 +281,7 @@ void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace()
 
 void TestShiftsGui::blind_count_then_the_difference_and_the_z_report_data()
 {
-    QTest::addColumn<QList<int>>("count");   // 1000 500 100 50 20 | 10 5 2 1 0.50 0.25
+    QTest::addColumn<QList<int>>("count"); // 1000 500 100 50 20 | 10 5 2 1 0.50 0.25
     QTest::addColumn<QString>("counted");
     QTest::addColumn<QString>("difference");
     QTest::addColumn<QString>("verdict");
@@ -289,7 +300,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QFETCH(QString, verdict);
     Shop s;
     s.shop.store().shifts().open(500, s.shop.access().actor());
-    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"), s.shop.access().actor());
+    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"),
+                                      s.shop.access().actor());
     s.shop.store().shifts().move_cash(CashDirection::Out, 45.5, QStringLiteral("Ice"), s.shop.access().actor());
     s.show();
     s.sell_tea();
@@ -300,7 +312,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     auto* x = shown<ShiftReportDialog>("shift_report_dialog");
     QVERIFY(x);
     const QString x_text = find<QPlainTextEdit>(x, "report_text")->toPlainText();
-    for (const char* line : {"X REPORT", "Sales \\(2\\) +40\\.00", "Cash out: Ice +-45\\.50", "Expected cash +594\\.50"})
+    for (const char* line :
+         {"X REPORT", "Sales \\(2\\) +40\\.00", "Cash out: Ice +-45\\.50", "Expected cash +594\\.50"})
         QVERIFY2(x_text.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(x_text));
     click(find<QPushButton>(x, "report_print_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("X REPORT")), WAIT_MS + 3000);
@@ -334,7 +347,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QCOMPARE(s.shop.store().shifts().z_report(1)->counted_cash, std::optional<double>(counted.toDouble()));
     // The Z report went to the printer by itself.
     QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("Z REPORT #1")), WAIT_MS + 3000);
-    QVERIFY(s.printed().contains(QRegularExpression(QStringLiteral("Difference +") + QRegularExpression::escape(difference))));
+    QVERIFY(s.printed().contains(
+        QRegularExpression(QStringLiteral("Difference +") + QRegularExpression::escape(difference))));
     click(find<QPushButton>(closing, "result_close_btn"));
     QTRY_VERIFY(!is_showing<CloseShiftDialog>());
     QCOMPARE(find<QLabel>(s.window.get(), "shift_state")->text(), QStringLiteral("No shift open"));
@@ -358,8 +372,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
 void TestShiftsGui::count_that_is_off_needs_the_owner_data()
 {
     QTest::addColumn<bool>("off");
-    QTest::addColumn<QString>("answer");   // at the owner's prompt
-    QTest::addColumn<QString>("stored");   // z_number, approved_by_name; "" when not closed
+    QTest::addColumn<QString>("answer"); // at the owner's prompt
+    QTest::addColumn<QString>("stored"); // z_number, approved_by_name; "" when not closed
     QTest::newRow("balanced: no owner asked") << false << QString() << QStringLiteral("1|NULL");
     QTest::newRow("off, owner approves") << true << OWNER_PIN << QStringLiteral("1|Malee");
     QTest::newRow("off, wrong PIN") << true << QStringLiteral("0000") << QStringLiteral("NULL|NULL");
@@ -449,7 +463,8 @@ void TestShiftsGui::first_sale_of_a_till_that_keeps_shifts_asks_for_one()
     auto* opening = shown<CashDialog>("cash_dialog");
     QVERIFY(opening);
     QVERIFY(!is_showing<PaymentDialog>());
-    QVERIFY(find<QLabel>(opening, "cash_note")->text().startsWith(QStringLiteral("Open a shift before the first sale")));
+    QVERIFY(
+        find<QLabel>(opening, "cash_note")->text().startsWith(QStringLiteral("Open a shift before the first sale")));
     type_as_person(find<QLineEdit>(opening, "cash_amount"), "300");
     click(find<QPushButton>(opening, "cash_ok"));
     auto* payment = shown<PaymentDialog>("payment_dialog");

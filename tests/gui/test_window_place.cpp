@@ -25,9 +25,9 @@ namespace {
 // brought onto its screen, so the tests here get a counter's 1920 x 1080 screen. Set before
 // the application starts, which reads it.
 [[maybe_unused]] const bool COUNTER_SCREEN = [] {
-    const std::string path = (std::filesystem::temp_directory_path()
-                              / ("kestrova_counter_screen_" + std::to_string(::getpid()) + ".json"))
-                                 .string();
+    const std::string path
+        = (std::filesystem::temp_directory_path() / ("kestrova_counter_screen_" + std::to_string(::getpid()) + ".json"))
+              .string();
     std::ofstream(path) << R"({"screens": [{"name": "counter", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
                            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(path));
@@ -76,7 +76,8 @@ void TestWindowPlace::window_opens_maximized_then_where_it_was_left()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(window.isMaximized());
     // The place is this computer's: nothing of it is in the shop's store.
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE '%window%'")), QStringLiteral("0"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key LIKE '%window%'")),
+             QStringLiteral("0"));
 }
 
 KESTROVA_TEST_MAIN(TestWindowPlace)

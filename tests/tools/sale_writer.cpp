@@ -36,8 +36,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -129,7 +129,8 @@ std::optional<NewRefund> random_refund(std::mt19937_64& rng, Store& store, std::
     refund.reason = QStringLiteral("returned");
     for (const TransactionItemRow& line : store.refunds().get_refundable(sale).lines) {
         const std::int64_t left = line.quantity - line.refunded;
-        const std::int64_t back = left > 0 ? static_cast<std::int64_t>(rng() % static_cast<unsigned long long>(left + 1)) : 0;
+        const std::int64_t back
+            = left > 0 ? static_cast<std::int64_t>(rng() % static_cast<unsigned long long>(left + 1)) : 0;
         if (back > 0)
             refund.lines.push_back({line.id, back});
     }
@@ -227,7 +228,7 @@ int main(int argc, char* argv[])
                     for (const ProductRow& product : store->catalogue().get_all_products(false)) {
                         if (cart.size() > int(rng() % 6))
                             break;
-                        cart.add(product);   // a product out of stock stays out
+                        cart.add(product); // a product out of stock stays out
                     }
                     if (!cart.empty())
                         held.hold(cart, QStringLiteral("%1:%2").arg(seed).arg(cart.size()), Access(*store).actor());

@@ -15,8 +15,8 @@ namespace kestrova {
 
 struct ScanRule {
     int min_length = 3;
-    int timeout_ms = 100;       // the longest gap between two keys of one code
-    bool needs_enter = false;   // silence ends a burst as typing, never as a code
+    int timeout_ms = 100; // the longest gap between two keys of one code
+    bool needs_enter = false; // silence ends a burst as typing, never as a code
 };
 
 class BarcodeScannerInput : public QObject {
@@ -30,8 +30,7 @@ public:
     static constexpr Rule DIALOG_RULE{6, 30, true};
 
     // `clock` gives monotonic seconds; the default reads the system's monotonic clock.
-    explicit BarcodeScannerInput(QObject* parent = nullptr, std::function<double()> clock = {},
-                                 Rule rule = PAGE_RULE);
+    explicit BarcodeScannerInput(QObject* parent = nullptr, std::function<double()> clock = {}, Rule rule = PAGE_RULE);
 
     const Rule& rule() const { return _rule; }
 

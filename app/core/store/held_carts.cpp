@@ -59,13 +59,14 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
     }
     if (carts.empty())
         return carts;
-    auto lines = only ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
-                                                " FROM held_cart_lines l WHERE l.held_cart_id = ? ORDER BY l.position"),
-                                 {*only})
-                      : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
-                                                " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
-                                                " WHERE c.till = ? ORDER BY l.held_cart_id, l.position"),
-                                 {till});
+    auto lines = only
+        ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
+                                  " FROM held_cart_lines l WHERE l.held_cart_id = ? ORDER BY l.position"),
+                   {*only})
+        : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
+                                  " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
+                                  " WHERE c.till = ? ORDER BY l.held_cart_id, l.position"),
+                   {till});
     while (lines->next()) {
         const auto found = by_id.find(lines->int64(0));
         if (found == by_id.end())

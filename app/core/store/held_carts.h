@@ -22,7 +22,7 @@ struct HeldCart {
     std::int64_t id = 0;
     QString held_at;
     QString note;
-    QString held_by;   // the user's name; empty with PINs off
+    QString held_by; // the user's name; empty with PINs off
     double discount = 0.0;
     std::vector<CartLine> lines;
 

@@ -6,8 +6,8 @@
 #include "ui/widgets/fonts.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -57,7 +57,8 @@ HeldCartsDialog::HeldCartsDialog(const std::vector<HeldCart>& carts, QWidget* pa
             emit discard_requested(id);
     });
     auto* recall = click_only_button(QStringLiteral("held_recall"), t(QStringLiteral("held_recall")), this);
-    recall->setStyleSheet(QStringLiteral("QPushButton { background: #8e44ad; color: white; border-radius: 6px; font-weight: bold; }"));
+    recall->setStyleSheet(
+        QStringLiteral("QPushButton { background: #8e44ad; color: white; border-radius: 6px; font-weight: bold; }"));
     connect(recall, &QPushButton::clicked, this, [this] {
         if (const std::int64_t id = _chosen())
             emit recall_requested(id);
@@ -73,9 +74,10 @@ HeldCartsDialog::HeldCartsDialog(const std::vector<HeldCart>& carts, QWidget* pa
 
 QString HeldCartsDialog::describe(const HeldCart& cart)
 {
-    QString text = t(QStringLiteral("held_row"), {{"time", cart.held_at.mid(11, 5)},
-                                                   {"lines", QString::number(cart.lines.size())},
-                                                   {"total", baht_spaced(cart.payable())}});
+    QString text = t(QStringLiteral("held_row"),
+                     {{"time", cart.held_at.mid(11, 5)},
+                      {"lines", QString::number(cart.lines.size())},
+                      {"total", baht_spaced(cart.payable())}});
     if (!cart.note.isEmpty())
         text += QStringLiteral("  ·  ") + cart.note;
     return text;
@@ -85,7 +87,8 @@ bool HeldCartsDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // The first arrow key chooses the row the list stands on (it stands on the first
     // without choosing it), even when there is no other row to move to.
-    if (watched == _list && event->type() == QEvent::KeyPress && _list->selectedItems().isEmpty() && _list->count() > 0) {
+    if (watched == _list && event->type() == QEvent::KeyPress && _list->selectedItems().isEmpty()
+        && _list->count() > 0) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up) {
             _list->setCurrentRow(std::max(0, _list->currentRow()), QItemSelectionModel::ClearAndSelect);

@@ -37,7 +37,8 @@ HoldDialog::HoldDialog(const QString& summary, QWidget* parent)
     auto* cancel = click_only_button(QStringLiteral("hold_cancel"), t(QStringLiteral("btn_cancel")), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* hold = click_only_button(QStringLiteral("hold_confirm"), t(QStringLiteral("hold_button")), this);
-    hold->setStyleSheet(QStringLiteral("QPushButton { background: #8e44ad; color: white; border-radius: 6px; font-weight: bold; }"));
+    hold->setStyleSheet(
+        QStringLiteral("QPushButton { background: #8e44ad; color: white; border-radius: 6px; font-weight: bold; }"));
     connect(hold, &QPushButton::clicked, this, [this] { emit hold_confirmed(_note->text().trimmed()); });
     auto* buttons = new QHBoxLayout();
     buttons->addWidget(cancel);
