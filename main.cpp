@@ -286,6 +286,6 @@ int main(int argc, char* argv[])
             MessageBox::critical(nullptr, QStringLiteral("Kestrova"), message);
         return 1;
     }
-    running.window->show();
+    running.window->show_in_place(MainWindow::place_file());
     return app.exec();
 }

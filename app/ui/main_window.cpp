@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "core/console.h"
+
 #include "core/access/access.h"
 #include "core/sale/checkout.h"
 #include "core/shop_context.h"
@@ -18,11 +20,14 @@
 #include "ui/widgets/fonts.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
@@ -121,6 +126,37 @@ MainWindow::MainWindow(ShopContext& shop, QWidget* parent)
     register_listener(this, QStringLiteral("retranslate_ui"), [this] { retranslate_ui(); });
     if (_shop.access.enabled())
         lock();
+}
+
+QString MainWindow::place_file()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                     QCoreApplication::applicationName())
+        .fileName();
+}
+
+void MainWindow::show_in_place(const QString& file)
+{
+    _place_file = file;
+    const QByteArray place = QSettings(file, QSettings::IniFormat).value(QStringLiteral("window/place")).toByteArray();
+    // A place on a screen that is gone is brought back onto one that is there.
+    if (!place.isEmpty() && restoreGeometry(place))
+        show();
+    else
+        showMaximized();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (!event->isAccepted() || _place_file.isEmpty())
+        return;
+    QSettings file(_place_file, QSettings::IniFormat);
+    file.setValue(QStringLiteral("window/place"), saveGeometry());
+    file.sync();
+    // A file that cannot be written costs only the place: the window opens maximized.
+    if (file.status() != QSettings::NoError)
+        console_line(QStringLiteral("[Window] The window's place could not be kept in %1").arg(_place_file));
 }
 
 void MainWindow::_build_ui()

@@ -45,8 +45,16 @@ public:
     // How long an idle "minute" is; tests shorten it instead of waiting.
     void set_minute_length(int milliseconds) { _minute_ms = milliseconds; }
 
+    // Where the window sits on this computer's screens is this computer's, not the shop's:
+    // kept in the user's own settings file of this computer, never in the store.
+    static QString place_file();
+    // Shows the window where it was last closed on this computer, as `file` remembers it,
+    // or maximized the first time; remembers it there again when it closes.
+    void show_in_place(const QString& file);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void _build_ui();
@@ -65,6 +73,7 @@ private:
     bool _closed_by_lock(QWidget* window) const;
 
     ShopContext& _shop;
+    QString _place_file;
     std::vector<QPushButton*> _nav_buttons;
     QStackedWidget* _stack = nullptr;
     POSScreen* _pos_screen = nullptr;

@@ -16,14 +16,23 @@ namespace {
 // Tokens are "<ms>:<key>", the key being one character or <Enter>, <Return>, <Shift>,
 // <Space>. The scanner's timer is played by the script too: it fires 100 ms after
 // the last key unless a key comes first (a key at the very moment it is due wins).
-// Returns what was emitted, as "code@ms".
-QStringList play(const QString& script)
+// Returns what was emitted, as "code@ms"; with `typed`, keys judged typed too, as
+// "typed:keys@ms".
+QStringList play(const QString& script, BarcodeScannerInput::Rule rule = BarcodeScannerInput::PAGE_RULE,
+                 bool typed = false)
 {
     double now_ms = 0.0;
-    BarcodeScannerInput scanner(nullptr, [&now_ms] { return now_ms / 1000.0; });
+    BarcodeScannerInput scanner(
+        nullptr, [&now_ms] { return now_ms / 1000.0; }, rule);
     QStringList emitted;
     QObject::connect(&scanner, &BarcodeScannerInput::barcode_scanned,
                      [&](const QString& code) { emitted << QStringLiteral("%1@%2").arg(code).arg(now_ms); });
+    if (typed) {
+        QObject::connect(&scanner, &BarcodeScannerInput::not_a_code, [&](const QString& keys) {
+            if (!keys.isEmpty())
+                emitted << QStringLiteral("typed:%1@%2").arg(keys).arg(now_ms);
+        });
+    }
 
     std::optional<double> timer_due;
     const auto run_timer_until = [&](double until_ms) {
@@ -56,7 +65,7 @@ QStringList play(const QString& script)
         now_ms = at;
         scanner.key_pressed(text, key);
         if (key != Qt::Key_Enter && key != Qt::Key_Return)
-            timer_due = at + BarcodeScannerInput::TIMEOUT_MS;
+            timer_due = at + rule.timeout_ms;
     }
     run_timer_until(1e12);
     return emitted;
@@ -69,6 +78,8 @@ class TestBarcode : public QObject {
 private slots:
     void scripted_timing_data();
     void scripted_timing();
+    void dialog_rule_takes_only_a_clear_scan_data();
+    void dialog_rule_takes_only_a_clear_scan();
     void late_key_starts_a_new_code_even_before_the_timer_runs();
     void real_timer_flushes_100_ms_after_the_last_key();
     void enter_leaves_the_timer_to_flush_nothing();
@@ -106,6 +117,38 @@ void TestBarcode::scripted_timing()
     QFETCH(QString, script);
     QFETCH(QStringList, emitted);
     QCOMPARE(play(script), emitted);
+}
+
+void TestBarcode::dialog_rule_takes_only_a_clear_scan_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("emitted");
+    QTest::newRow("scanner: 7 keys 10 ms apart, Enter")
+        << "1000:8 1010:8 1020:5 1030:0 1040:0 1050:0 1060:1 1070:<Enter>" << QStringList{"8850001@1070"};
+    QTest::newRow("6 keys 25 ms apart, Enter")
+        << "1000:1 1025:2 1050:3 1075:4 1100:5 1125:6 1150:<Enter>" << QStringList{"123456@1150"};
+    QTest::newRow("6 keys 35 ms apart, Enter")
+        << "1000:1 1035:2 1070:3 1105:4 1140:5 1175:6 1200:<Enter>"
+        << QStringList{"typed:1@1030", "typed:2@1065", "typed:3@1100", "typed:4@1135", "typed:5@1170", "typed:6@1200"};
+    QTest::newRow("5 keys 10 ms apart, Enter")
+        << "1000:1 1010:2 1020:3 1030:4 1040:5 1050:<Enter>" << QStringList{"typed:12345@1050"};
+    // A quick person's "500": each key goes on its own once its 30 ms have passed.
+    QTest::newRow("500 typed 76 ms apart")
+        << "1000:5 1076:0 1152:0 1180:<Enter>" << QStringList{"typed:5@1030", "typed:0@1106", "typed:0@1180"};
+    QTest::newRow("7 quick keys ended by silence")
+        << "1000:8 1010:8 1020:5 1030:0 1040:0 1050:0 1060:1" << QStringList{"typed:8850001@1090"};
+    QTest::newRow("one gap of 40 ms splits the burst")
+        << "1000:8 1010:8 1020:5 1060:0 1070:0 1080:0 1090:1 1100:<Enter>"
+        << QStringList{"typed:885@1050", "typed:0001@1100"};
+    QTest::newRow("Enter 40 ms after the last key")
+        << "1000:8 1010:8 1020:5 1030:0 1040:0 1050:0 1060:1 1100:<Enter>" << QStringList{"typed:8850001@1090"};
+}
+
+void TestBarcode::dialog_rule_takes_only_a_clear_scan()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, emitted);
+    QCOMPARE(play(script, BarcodeScannerInput::DIALOG_RULE, true), emitted);
 }
 
 void TestBarcode::late_key_starts_a_new_code_even_before_the_timer_runs()

@@ -48,7 +48,8 @@ QString every_version()
 }
 
 const QString ALL_TABLES
-    = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,products,"
+    = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,"
+                     "held_cart_lines,held_carts,products,"
                      "recovery_codes,refund_items,refunds,schema_version,settings,shifts,stock_logs,"
                      "transaction_items,transactions,users");
 

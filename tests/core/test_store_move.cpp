@@ -10,6 +10,7 @@
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/held_carts.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -33,7 +34,7 @@ namespace {
 const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
                             "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
                             "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
-                            "cash_movements"};
+                            "cash_movements", "held_carts",   "held_cart_lines"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -60,6 +61,8 @@ QStringList every_row(Store& store)
         "SELECT id, till, opened_at, opening_float, closed_at, z_number, sales_count, sales_total, cash_out, expected_cash,"
         " counted_cash, count_detail FROM shifts ORDER BY id",
         "SELECT id, shift_id, at, direction, amount, reason FROM cash_movements ORDER BY id",
+        "SELECT id, till, held_at, note, discount, user_name FROM held_carts ORDER BY id",
+        "SELECT id, held_cart_id, position, product_id, barcode, name, price, quantity FROM held_cart_lines ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -148,6 +151,11 @@ Actor stock_a_shop(TestShop& shop)
     FullTaxInvoices(shop.store(), QDir(shop.root()))
         .issue(invoiced, Buyer{QStringLiteral("Buyer"), QStringLiteral("2 Road"), QString(), QString()},
                shop.store().settings().load(), shop.access().actor());
+    // A cart put aside and not yet sold moves with the shop.
+    Cart held;
+    held.add(*shop.store().catalogue().get_product_by_id(tea));
+    held.add(*shop.store().catalogue().get_product_by_id(rice));
+    HeldCarts(shop.store()).hold(held, QStringLiteral("back soon"), shop.access().actor());
     shop.access().create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
     const Actor owner = shop.access().actor();
     shop.access().sign_out();

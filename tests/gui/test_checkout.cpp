@@ -234,6 +234,11 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
         click(quick_button(&page, "Tea"));
     QTest::keyClicks(find<QLineEdit>(&page, "search_input"), "wat");
     QPointer<QPushButton> old_button = quick_button(&page, "Tea");
+    // The figure the cashier reads out is the one the payment asks for, VAT on its own line.
+    QCOMPARE(totals(&page).last(), baht_spaced(total));
+    auto* vat_line = find<QLabel>(&page, "lbl_vat");
+    QCOMPARE(vat_line->isVisible() ? vat_line->text() : QStringLiteral("no VAT line"),
+             tax_enabled == QLatin1String("1") ? baht_spaced(tax) : QStringLiteral("no VAT line"));
 
     click(pay_button(&page, payment));
     auto* dialog = shown<PaymentDialog>("payment_dialog");
@@ -360,7 +365,8 @@ void TestCheckout::leftover_discount_makes_a_free_sale()
     // The discount went with the sale.
     QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Small"), WAIT_MS);
     click(quick_button(&page, "Small"));
-    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
+    // The payable amount is what the customer pays: 30.00 and 7% VAT on top.
+    QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 32.10"}));
 }
 
 void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was_data()

@@ -2,6 +2,7 @@
 // buttons and with the scanner wherever the focus is; the cart's lines, quantities,
 // removal and discount; refusals said on the page.
 
+#include "core/money.h"
 #include "core/store/catalogue.h"
 #include "core/translation.h"
 #include "support/forms.h"
@@ -102,6 +103,8 @@ private slots:
     void removing_a_line_keeps_the_others_bound_right();
     void quantity_stops_at_999();
     void discount_never_exceeds_the_subtotal();
+    void payable_total_is_what_the_customer_pays_data();
+    void payable_total_is_what_the_customer_pays();
     void clear_asks_first_data();
     void clear_asks_first();
     void scanner_burst_ended_by_enter_adds_the_product_data();
@@ -659,6 +662,64 @@ void TestPOSScreen::discount_never_exceeds_the_subtotal()
     QCOMPARE(totals(&page), (QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"}));
     click(quick_button(&page, "Small"));
     QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
+}
+
+void TestPOSScreen::payable_total_is_what_the_customer_pays_data()
+{
+    QTest::addColumn<QString>("tax_enabled");
+    QTest::addColumn<QString>("include");
+    QTest::addColumn<QStringList>("vat_line"); // its title and amount; empty: no line
+    QTest::addColumn<QString>("payable");
+    QTest::addColumn<QString>("after_discount"); // payable with 10.00 off
+    // 2 x 25.00, then a discount of 10.00 on the same lines.
+    QTest::newRow("VAT off") << "0"
+                             << "0" << QStringList{} << "฿ 50.00"
+                             << "฿ 40.00";
+    QTest::newRow("7% added on top") << "1"
+                                     << "0" << QStringList{"VAT 7%", "฿ 3.50"} << "฿ 53.50"
+                                     << "฿ 42.80";
+    QTest::newRow("7% within the prices") << "1"
+                                          << "1" << QStringList{"VAT 7% (in the prices)", "฿ 3.27"} << "฿ 50.00"
+                                          << "฿ 40.00";
+}
+
+void TestPOSScreen::payable_total_is_what_the_customer_pays()
+{
+    QFETCH(QString, tax_enabled);
+    QFETCH(QString, include);
+    QFETCH(QStringList, vat_line);
+    QFETCH(QString, payable);
+    QFETCH(QString, after_discount);
+    TestShop shop{QStringLiteral("en")};
+    shop.set("tax_enabled", tax_enabled);
+    shop.set("tax_rate", "7");
+    shop.set("prices_include_vat", include);
+    const std::int64_t tea = shop.add("Tea", 25.0, 10);
+    POSScreen page(shop.context());
+    show_page(&page);
+    click(quick_button(&page, "Tea"));
+    click(quick_button(&page, "Tea"));
+
+    const auto vat_shown = [&page] {
+        auto* title = find<QLabel>(&page, "lbl_vat_title");
+        auto* amount = find<QLabel>(&page, "lbl_vat");
+        return amount->isVisible() ? QStringList{title->text(), amount->text()} : QStringList{};
+    };
+    QCOMPARE(vat_shown(), vat_line);
+    QCOMPARE(totals(&page).last(), payable);
+    // The payment asks exactly what the page shows.
+    click(find<QPushButton>(&page, "btn_cash"));
+    auto* dialog = shown<PaymentDialog>("payment_dialog");
+    QVERIFY(dialog);
+    QCOMPARE(baht_spaced(dialog->total()), payable);
+    dialog->reject();
+    QTRY_VERIFY(!is_showing<PaymentDialog>());
+
+    enter_discount(&page, "10");
+    QCOMPARE(totals(&page).last(), after_discount);
+    // The stored sale keeps its figures as before: the total is the payable amount shown.
+    const CompletedSale sale = shop.sell({{tea, 2}}, 10.0);
+    QCOMPARE(baht_spaced(sale.total), after_discount);
 }
 
 void TestPOSScreen::clear_asks_first_data()

@@ -4,6 +4,7 @@
 // sale of a till that keeps shifts asking for one. Worked with keys and clicks.
 
 #include "core/access/access.h"
+#include "core/sale/barcode_scanner_input.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
 #include "support/escpos_stream.h"
@@ -23,6 +24,7 @@
 #include "ui/shifts/shift_report_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -137,6 +139,8 @@ private slots:
     void cleanup();
 
     void float_and_cash_out_are_confirmed_only_with_a_click();
+    void typing_in_a_dialog_is_typing_at_any_pace_data();
+    void typing_in_a_dialog_is_typing_at_any_pace();
     void blind_count_then_the_difference_and_the_z_report_data();
     void blind_count_then_the_difference_and_the_z_report();
     void count_that_is_off_needs_the_owner_data();
@@ -192,6 +196,87 @@ void TestShiftsGui::float_and_cash_out_are_confirmed_only_with_a_click()
     click(find<QPushButton>(cash_out, "cash_ok"));
     QTRY_VERIFY(!is_showing<CashDialog>());
     QCOMPARE(s.shop.rows("SELECT direction, amount, reason FROM cash_movements"), QStringLiteral("out|45.5|Ice"));
+}
+
+void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace_data()
+{
+    QTest::addColumn<QString>("dialog"); // the float, or cash taken out
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("gap_ms"); // after each key, as measured below
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<bool>("scanned");
+    QTest::newRow("float 500, a quick person 76 ms apart") << "float"
+                                                           << "cash_amount"
+                                                           << "500" << 76 << false << false;
+    QTest::newRow("float 500 hammered 10 ms apart, Enter") << "float"
+                                                           << "cash_amount"
+                                                           << "500" << 10 << true << false;
+    QTest::newRow("reason typed 60 ms apart") << "out"
+                                              << "cash_reason"
+                                              << "Change for the bank" << 60 << false << false;
+    QTest::newRow("reason 10 ms apart, no Enter") << "out"
+                                                  << "cash_reason"
+                                                  << "Ice and cups" << 10 << false << false;
+    QTest::newRow("a code's digits 40 ms apart, Enter") << "float"
+                                                        << "cash_amount" << TEA_CODE << 40 << true << false;
+    QTest::newRow("a scanner: 10 ms apart, Enter") << "float"
+                                                   << "cash_amount" << TEA_CODE << 10 << true << true;
+    QTest::newRow("a scanner in the reason") << "out"
+                                             << "cash_reason" << TEA_CODE << 10 << true << true;
+}
+
+void TestShiftsGui::typing_in_a_dialog_is_typing_at_any_pace()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(int, gap_ms);
+    QFETCH(bool, enter);
+    QFETCH(bool, scanned);
+    Shop s;
+    if (dialog == QLatin1String("out"))
+        s.shop.store().shifts().open(500, s.shop.access().actor());
+    s.show();
+    s.press(dialog == QLatin1String("out") ? "btn_cash_out" : "btn_open_shift");
+    auto* box = shown<CashDialog>("cash_dialog");
+    QVERIFY(box);
+    auto* typed_into = find<QLineEdit>(box, field);
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    typed_into->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), typed_into);
+
+    QElapsedTimer clock;
+    qint64 widest = 0;
+    for (const QChar ch : keys) {
+        clock.start();
+        QTest::keyClick(typed_into, ch.toLatin1(), ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
+        QTest::qWait(gap_ms);
+        widest = std::max(widest, clock.elapsed());
+    }
+    if (enter)
+        QTest::keyClick(typed_into, Qt::Key_Return);
+    // Each key lands once it is clear no scanner sent it, in the order typed.
+    QTest::qWait(100);
+    qInfo("widest gap between two keys: %lld ms", widest);
+    // A machine too busy to send keys 30 ms apart cannot play a scanner: said, not failed.
+    if (scanned && widest > BarcodeScannerInput::DIALOG_RULE.timeout_ms)
+        QSKIP(qPrintable(QStringLiteral("keys came up to %1 ms apart: too slow to play a scanner here").arg(widest)));
+    QCOMPARE(typed_into->text(), scanned ? QString() : keys);
+    auto* hint = find<QLabel>(box, "scan_hint");
+    QCOMPARE(hint && hint->isVisible(), scanned);
+    // The keys went nowhere else: not to the search field behind the dialog, and nothing
+    // was confirmed by the Enter.
+    QCOMPARE(find<QLineEdit>(s.window.get(), "search_input")->text(), QString());
+    QVERIFY(box->isVisible());
+    QCOMPARE(s.shop.count("cash_movements"), 0);
+    QCOMPARE(s.shop.count("shifts"), dialog == QLatin1String("out") ? 1 : 0);
+
+    // A scan waits for the cart until the dialog is closed; typing never reaches it.
+    QTest::keyClick(box, Qt::Key_Escape);
+    QTRY_VERIFY(!is_showing<CashDialog>());
+    QTest::qWait(50);
+    QTRY_COMPARE(cart_lines(s.page()), scanned ? QStringList{"Tea x1"} : QStringList{});
 }
 
 void TestShiftsGui::blind_count_then_the_difference_and_the_z_report_data()

@@ -11,15 +11,19 @@
 //                                           the name of its connection to a server
 //   ... --ids                               prints the number of every sale it stored,
 //                                           one "sale <id>" line each, before the count
+//   ... --holds                             after every sale, also holds a cart, and
+//                                           about every other time recalls the oldest
 //
 // <db> is a store file, or "postgresql:<database>" for a database on the server that the
 // environment names (PGHOST, PGPORT, PGUSER, PGPASSWORD).
 //
-// Each sale's and refund's note reads "<seed>:<lines>", so a checker can tell whose it is
+// Each sale's, refund's and held cart's note reads "<seed>:<lines>", so a checker can tell whose it is
 // and how many lines it was meant to have.
 
 #include "core/access/access.h"
+#include "core/sale/cart.h"
 #include "core/store/catalogue.h"
+#include "core/store/held_carts.h"
 #include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -149,6 +153,7 @@ int main(int argc, char* argv[])
     bool refunds = false;
     bool shifts = false;
     bool print_ids = false;
+    bool holds = false;
     QString till;
     double seconds = -1.0;
     for (int i = 3; i < argc; ++i) {
@@ -158,6 +163,8 @@ int main(int argc, char* argv[])
             shifts = true;
         else if (std::strcmp(argv[i], "--ids") == 0)
             print_ids = true;
+        else if (std::strcmp(argv[i], "--holds") == 0)
+            holds = true;
         else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
             till = QString::fromLocal8Bit(argv[++i]);
         else
@@ -212,6 +219,26 @@ int main(int argc, char* argv[])
                     if (!is_busy(e))
                         throw;
                     ++busy;
+                }
+            }
+            if (holds) {
+                try {
+                    HeldCarts held(*store);
+                    Cart cart;
+                    for (const ProductRow& product : store->catalogue().get_all_products(false)) {
+                        if (cart.size() > int(rng() % 6))
+                            break;
+                        cart.add(product); // a product out of stock stays out
+                    }
+                    if (!cart.empty())
+                        held.hold(cart, QStringLiteral("%1:%2").arg(seed).arg(cart.size()), Access(*store).actor());
+                    const std::vector<HeldCart> waiting = held.list();
+                    if (!waiting.empty() && rng() % 2 == 0)
+                        held.recall(waiting.front().id, Access(*store).actor());
+                } catch (const StoreError& e) {
+                    // Another copy recalled it first, or the lock was held: nothing changed.
+                    if (e.kind() != StoreError::Kind::Refused && !is_busy(e))
+                        throw;
                 }
             }
             if (refunds && rng() % 2 == 0) {

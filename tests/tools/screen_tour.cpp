@@ -30,6 +30,8 @@
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/held_carts_dialog.h"
+#include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
@@ -238,6 +240,29 @@ void tour(MainWindow& window, const QString& lang)
     scan(nullptr, QStringLiteral("8850007"));
     click(quick_button(page, QStringLiteral("ขนมปังฟาร์มเฮ้าส์")));
     shot(lang + QStringLiteral("-02-sales-cart-and-notice"));
+
+    // The cart put aside and taken back.
+    click(find<QPushButton>(page, "btn_hold"));
+    if (auto* hold = shown<HoldDialog>()) {
+        find<QLineEdit>(hold, "hold_note")
+            ->setText(lang == QLatin1String("th") ? QStringLiteral("คุณสมชาย") : QStringLiteral("Somchai"));
+        shot(lang + QStringLiteral("-02a-hold-dialog"));
+        click(find<QPushButton>(hold, "hold_confirm"));
+        settle(100);
+    }
+    shot(lang + QStringLiteral("-02b-sales-after-hold"));
+    click(find<QPushButton>(page, "btn_held"));
+    if (auto* held = shown<HeldCartsDialog>()) {
+        shot(lang + QStringLiteral("-02c-held-carts"));
+        auto* list = find<QWidget>(held, "held_list");
+        QTest::keyClick(list, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_Return);
+        settle(100);
+    }
+    // A long basket: every quick button once more, the last line marked and in view.
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("quick_button")))
+        click(button);
+    shot(lang + QStringLiteral("-02d-sales-long-cart"));
 
     click(find<QPushButton>(page, "btn_cash"));
     shown<PaymentDialog>();
@@ -513,8 +538,9 @@ int main(int argc, char* argv[])
     tour_shop = &shop;
     stock(shop);
     MainWindow window(shop.context());
+    // The program opens maximized: the whole screen less the taskbar.
     const QRect room = QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -taskbar);
-    window.setGeometry(QRect(room.topLeft(), window.minimumSize()));
+    window.setGeometry(room);
     window.show();
     QTest::qWaitForWindowExposed(&window);
     // No window manager runs on a bare X server to give the window the keyboard.

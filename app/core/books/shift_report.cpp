@@ -43,11 +43,34 @@ void add_heading(std::vector<ReceiptLine>& lines, const ShopSettings& settings, 
 
 } // namespace
 
+namespace {
+
+// The carts still held, one line each: when, how many lines, the amount before VAT, the note.
+void add_held_carts(std::vector<ReceiptLine>& lines, const std::vector<HeldCart>& held)
+{
+    if (held.empty())
+        return;
+    lines.push_back(ReceiptLine::name(t(QStringLiteral("x_held_carts"), {{"count", QString::number(held.size())}})));
+    for (const HeldCart& cart : held) {
+        QString left = t(QStringLiteral("x_held_cart"),
+                         {{"time", cart.held_at.mid(11, 5)}, {"lines", QString::number(cart.lines.size())}});
+        if (!cart.note.isEmpty())
+            left += QStringLiteral(" ") + cart.note;
+        lines.push_back(ReceiptLine::left_right(left, format_money(cart.payable())));
+    }
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+}
+
+} // namespace
+
 std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report,
                                         const QDateTime& printed_at)
 {
-    if (!report.blind)
-        return shift_report_lines(settings, report.shift, report.movements, printed_at);
+    if (!report.blind) {
+        std::vector<ReceiptLine> lines = shift_report_lines(settings, report.shift, report.movements, printed_at);
+        add_held_carts(lines, report.held);
+        return lines;
+    }
     const ShiftFigures& f = report.shift.figures;
     std::vector<ReceiptLine> lines;
     add_heading(lines, settings, report.shift, printed_at);
@@ -56,6 +79,7 @@ std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XRep
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::text(t(QStringLiteral("x_blind_note"))));
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    add_held_carts(lines, report.held);
     return lines;
 }
 

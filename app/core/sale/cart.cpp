@@ -64,6 +64,13 @@ void Cart::clear()
     _sale_key = new_sale_key();
 }
 
+void Cart::restore(std::vector<CartLine> lines, double discount)
+{
+    clear();
+    _lines = std::move(lines);
+    _discount = std::clamp(discount, 0.0, subtotal());
+}
+
 QString Cart::new_sale_key()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -38,6 +38,10 @@ public:
     bool remove(int index);
     // Empties the lines and the discount, and gives the cart a new sale key.
     void clear();
+    // A cart put aside and taken back: its lines and discount as they were held, with a
+    // new sale key and without any approval (an owner's approval is for one action, and
+    // the owner approves a discount above the limit again at payment).
+    void restore(std::vector<CartLine> lines, double discount);
 
     // A random key of this sale, the same from the cart's start until it is cleared: the
     // store keeps a sale under it once, so that paying again after a failure that may have

@@ -428,6 +428,38 @@ void record_user_changes(SqlDatabase& db)
     db.execute(QStringLiteral("ALTER FUNCTION users_change_on_record() SET search_path FROM CURRENT"));
 }
 
+// Version 16: carts put aside at a till while the next customer pays, each with its
+// lines as they were rung up (name and price of then). A held cart takes no stock: it is
+// no sale until it is recalled and paid.
+void hold_carts(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE held_carts (
+            id {id},
+            till TEXT NOT NULL,
+            held_at TEXT NOT NULL DEFAULT ({now}),
+            note TEXT NOT NULL DEFAULT '',
+            discount {real} NOT NULL DEFAULT 0,
+            user_id {integer} REFERENCES users(id),
+            user_name TEXT
+        ))",
+        "CREATE INDEX held_carts_by_till ON held_carts (till)",
+        R"(CREATE TABLE held_cart_lines (
+            id {id},
+            held_cart_id {integer} NOT NULL REFERENCES held_carts(id) ON DELETE CASCADE,
+            position {integer} NOT NULL,
+            product_id {integer} NOT NULL REFERENCES products(id),
+            barcode TEXT,
+            name TEXT NOT NULL,
+            price {real} NOT NULL,
+            quantity {integer} NOT NULL CHECK (quantity > 0)
+        ))",
+        "CREATE INDEX held_cart_lines_by_cart ON held_cart_lines (held_cart_id)",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -436,6 +468,7 @@ const std::vector<Migration>& migrations()
         {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
+        {16, hold_carts},
     };
     return all;
 }

@@ -32,6 +32,9 @@ const TableGrant GRANTS[] = {
     {"cash_movements", "SELECT, INSERT"},
     {"full_tax_invoices", "SELECT, INSERT"},
     {"document_numbers", "SELECT, UPDATE (last_number)"},
+    // A held cart is put aside and taken back whole: its rows go when it is recalled.
+    {"held_carts", "SELECT, INSERT, DELETE"},
+    {"held_cart_lines", "SELECT, INSERT, DELETE"},
     {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";

@@ -294,6 +294,7 @@ std::optional<XReport> ShiftBook::x_report(const Actor& actor)
         if (rows.empty())
             return std::nullopt;
         report.shift = std::move(rows.front());
+        report.held = HeldCarts::read_held(db, _store.till_name());
         if (report.blind) {
             report.shift.figures = counts_only(report.shift.figures);
             return report;

@@ -7,6 +7,7 @@
 
 #include "core/access/actor.h"
 #include "core/books/cash_count.h"
+#include "core/store/held_carts.h"
 #include "core/store/records.h"
 #include "core/store/sql_database.h"
 
@@ -82,6 +83,8 @@ struct XReport {
     ShiftRow shift; // every money figure 0 when blind
     std::vector<CashMovementRow> movements; // none when blind
     bool blind = false;
+    // The till's carts still held: at close, each is a sale not yet made.
+    std::vector<HeldCart> held;
 };
 
 // A shift operation the store will not do, with why for the person.

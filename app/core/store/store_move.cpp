@@ -16,12 +16,12 @@ namespace kestrova {
 namespace {
 
 // In an order that respects the references: a row's parents are copied before it.
-const char* const TABLES[] = {"schema_version",   "settings",          "users",
-                              "recovery_codes",   "products",          "shifts",
-                              "transactions",     "transaction_items", "stock_logs",
-                              "expenses",         "refunds",           "refund_items",
-                              "cash_movements",   "audit_log",         "document_numbers",
-                              "full_tax_invoices"};
+const char* const TABLES[] = {"schema_version",    "settings",          "users",
+                              "recovery_codes",    "products",          "shifts",
+                              "transactions",      "transaction_items", "stock_logs",
+                              "expenses",          "refunds",           "refund_items",
+                              "cash_movements",    "audit_log",         "document_numbers",
+                              "full_tax_invoices", "held_carts",        "held_cart_lines"};
 constexpr int ROWS_PER_INSERT = 200;
 
 enum class ColumnType { Integer, Real, Text };

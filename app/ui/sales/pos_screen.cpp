@@ -11,6 +11,7 @@
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
+#include "core/store/held_carts.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
@@ -19,6 +20,8 @@
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/held_carts_dialog.h"
+#include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/quantity_delegate.h"
 #include "ui/sales/scan_gate.h"
@@ -35,6 +38,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,6 +137,23 @@ QVBoxLayout* POSScreen::_build_search_column()
     search_row->addWidget(search_clear);
     left->addLayout(search_row);
 
+    _shift_bar = new ShiftBar(_shop, this);
+    left->addWidget(_shift_bar);
+
+    _sale_banner = new QLabel(this);
+    _sale_banner->setObjectName(QStringLiteral("sale_banner"));
+    _sale_banner->setWordWrap(true);
+    _sale_banner->hide();
+    left->addWidget(_sale_banner);
+
+    _page_notice = new QLabel(this);
+    _page_notice->setObjectName(QStringLiteral("page_notice"));
+    _page_notice->setWordWrap(true);
+    _page_notice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #fdebd0; color: #873600; border-radius: 6px; padding: 6px; font-weight: bold; }"));
+    _page_notice->hide();
+    left->addWidget(_page_notice);
+
     _search_results = new DataTableView(this);
     _search_results->setObjectName(QStringLiteral("search_results"));
     _results_model = new SearchResultsModel(_search_results);
@@ -176,25 +197,10 @@ QVBoxLayout* POSScreen::_build_search_column()
 
 QVBoxLayout* POSScreen::_build_cart_column()
 {
+    // The cart's column holds the cart, its totals and the payment: the shift, the last
+    // sale and the notices sit over the products, so that the cart keeps its lines.
     auto* right = new QVBoxLayout();
-    right->setSpacing(8);
-
-    _shift_bar = new ShiftBar(_shop, this);
-    right->addWidget(_shift_bar);
-
-    _sale_banner = new QLabel(this);
-    _sale_banner->setObjectName(QStringLiteral("sale_banner"));
-    _sale_banner->setWordWrap(true);
-    _sale_banner->hide();
-    right->addWidget(_sale_banner);
-
-    _page_notice = new QLabel(this);
-    _page_notice->setObjectName(QStringLiteral("page_notice"));
-    _page_notice->setWordWrap(true);
-    _page_notice->setStyleSheet(QStringLiteral(
-        "QLabel { background: #fdebd0; color: #873600; border-radius: 6px; padding: 6px; font-weight: bold; }"));
-    _page_notice->hide();
-    right->addWidget(_page_notice);
+    right->setSpacing(6);
 
     _cart_lbl = new QLabel(this);
     _cart_lbl->setObjectName(QStringLiteral("cart_lbl"));
@@ -216,7 +222,10 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _remove_buttons->set_buttons({remove}, true);
     _cart_table->set_row_buttons(CartModel::Remove, _remove_buttons);
     connect(_remove_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) { _remove_item(row); });
-    connect(_cart_model, &CartModel::quantity_changed, this, [this] { _update_totals(); });
+    connect(_cart_model, &CartModel::quantity_changed, this, [this](int row) {
+        _update_totals();
+        _show_line(row);
+    });
     QHeaderView* header = _cart_table->horizontalHeader();
     header->setSectionResizeMode(CartModel::Item, QHeaderView::Stretch);
     // The right column is narrow: price, quantity and total take what they need, so
@@ -225,14 +234,24 @@ QVBoxLayout* POSScreen::_build_cart_column()
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(CartModel::Remove, QHeaderView::Fixed);
     _cart_table->setColumnWidth(CartModel::Remove, 36);
-    right->addWidget(_cart_table);
+    // The line just added or changed is the one shown marked, even while the focus is
+    // elsewhere (on the page, where the scanner's keys go).
+    _cart_table->setStyleSheet(
+        QStringLiteral("QTableView#cart_table::item:selected, QTableView#cart_table::item:selected:!active"
+                       " { background: #fff3c4; color: #1c2833; }"));
+    right->addWidget(_cart_table, 1);
 
     auto* totals = new QFrame(this);
     totals->setFrameShape(QFrame::StyledPanel);
     auto* totals_layout = new QVBoxLayout(totals);
-    totals_layout->setSpacing(6);
+    totals_layout->setSpacing(2);
+    totals_layout->setContentsMargins(10, 6, 10, 6);
     std::tie(_lbl_subtotal, _row_subtotal_lbl) = _total_row(totals_layout, QStringLiteral("lbl_subtotal"));
     std::tie(_lbl_discount, _row_discount_lbl) = _total_row(totals_layout, QStringLiteral("lbl_discount"));
+    // Shown only while VAT is on: the payable amount below is what the customer pays.
+    std::tie(_lbl_vat, _row_vat_lbl) = _total_row(totals_layout, QStringLiteral("lbl_vat"));
+    _lbl_vat->hide();
+    _row_vat_lbl->hide();
     auto* rule = new QFrame(totals);
     rule->setFrameShape(QFrame::HLine);
     totals_layout->addWidget(rule);
@@ -245,18 +264,21 @@ QVBoxLayout* POSScreen::_build_cart_column()
     totals_layout->addWidget(_discount_note);
     right->addWidget(totals);
 
-    _disc_btn = new QPushButton(this);
-    _disc_btn->setObjectName(QStringLiteral("disc_btn"));
-    connect(_disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
-    right->addWidget(_disc_btn);
-
+    // Two rows of buttons under the totals: the payments side by side, then the rest.
+    auto* pay_row = new QHBoxLayout();
     _btn_cash = payment_button(QStringLiteral("btn_cash"), "#2ecc71", this);
     connect(_btn_cash, &QPushButton::clicked, this, [this] { _checkout(PaymentType::Cash); });
-    right->addWidget(_btn_cash);
+    pay_row->addWidget(_btn_cash, 1);
 
     _btn_qr = payment_button(QStringLiteral("btn_qr"), "#3498db", this);
     connect(_btn_qr, &QPushButton::clicked, this, [this] { _checkout(PaymentType::PromptPay); });
-    right->addWidget(_btn_qr);
+    pay_row->addWidget(_btn_qr, 1);
+    right->addLayout(pay_row);
+
+    _disc_btn = new QPushButton(this);
+    _disc_btn->setObjectName(QStringLiteral("disc_btn"));
+    _disc_btn->setMinimumHeight(36);
+    connect(_disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
 
     _btn_clear = new QPushButton(this);
     _btn_clear->setObjectName(QStringLiteral("btn_clear"));
@@ -268,7 +290,24 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _btn_drawer->setObjectName(QStringLiteral("btn_drawer"));
     _btn_drawer->setMinimumHeight(36);
     connect(_btn_drawer, &QPushButton::clicked, this, &POSScreen::_open_drawer);
+    // Clicked only: no key the scanner or a stray finger sends holds or recalls a cart.
+    _btn_hold = new QPushButton(this);
+    _btn_hold->setObjectName(QStringLiteral("btn_hold"));
+    _btn_hold->setFocusPolicy(Qt::NoFocus);
+    _btn_hold->setMinimumHeight(36);
+    connect(_btn_hold, &QPushButton::clicked, this, &POSScreen::_hold_cart);
+    _btn_held = new QPushButton(this);
+    _btn_held->setObjectName(QStringLiteral("btn_held"));
+    _btn_held->setFocusPolicy(Qt::NoFocus);
+    _btn_held->setMinimumHeight(36);
+    connect(_btn_held, &QPushButton::clicked, this, &POSScreen::_show_held_carts);
+    auto* hold_row = new QHBoxLayout();
+    hold_row->addWidget(_btn_hold, 1);
+    hold_row->addWidget(_btn_held, 1);
+    right->addLayout(hold_row);
+
     auto* last_row = new QHBoxLayout();
+    last_row->addWidget(_disc_btn, 1);
     last_row->addWidget(_btn_drawer, 1);
     last_row->addWidget(_btn_clear, 1);
     right->addLayout(last_row);
@@ -283,8 +322,10 @@ std::pair<QLabel*, QLabel*> POSScreen::_total_row(QVBoxLayout* layout, const QSt
     auto* value_lbl = new QLabel(baht_spaced(0.0), this);
     value_lbl->setObjectName(object_name);
     if (big) {
+        // What the cashier reads out to the customer: the largest text of the page.
         title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
-        value_lbl->setFont(sized_font(value_lbl->font(), 16, true));
+        value_lbl->setFont(sized_font(value_lbl->font(), 24, true));
+        value_lbl->setStyleSheet(QStringLiteral("QLabel { color: #1e8449; }"));
     }
     row->addWidget(title_lbl);
     row->addStretch();
@@ -306,11 +347,14 @@ void POSScreen::retranslate_ui()
     _row_subtotal_lbl->setText(t(QStringLiteral("pos_subtotal")));
     _row_discount_lbl->setText(t(QStringLiteral("pos_discount")));
     _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
+    _update_totals();
     _disc_btn->setText(t(QStringLiteral("pos_set_discount")));
     _btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     _btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
     _btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
     _btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
+    _btn_hold->setText(QStringLiteral("⏸  ") + t(QStringLiteral("hold_button")));
+    _count_held();
     if (_backup_warning->isVisible())
         _show_backup_warning();
     if (_last_sale && !_banner_fresh)
@@ -408,6 +452,8 @@ void POSScreen::_load_quick_products()
 
 void POSScreen::add_to_cart(const ProductRow& product)
 {
+    if (_cart.empty())
+        _read_vat_settings();
     switch (_cart.add(product)) {
     case Cart::AddResult::OutOfStock:
         _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
@@ -420,8 +466,25 @@ void POSScreen::add_to_cart(const ProductRow& product)
     case Cart::AddResult::Increased:
         _sale_started();
         _refresh_cart();
+        for (int row = 0; row < _cart.size(); ++row) {
+            if (_cart.line(row).product_id == product.id)
+                _show_line(row);
+        }
         return;
     }
+}
+
+void POSScreen::_show_line(int row)
+{
+    const QModelIndex index = _cart_model->index(row, CartModel::Item);
+    if (!index.isValid())
+        return;
+    // Marked without moving the current cell: a quantity being typed stays where it is.
+    _cart_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // The scroll range follows the new rows only once laid out: laid out now, so that the
+    // line lands wholly in view at once, not a half row short.
+    _cart_table->doItemsLayout();
+    _cart_table->scrollTo(index);
 }
 
 void POSScreen::_add_from_quick_button(const ProductRow& snapshot)
@@ -483,11 +546,33 @@ void POSScreen::_remove_item(int index)
         _refresh_cart();
 }
 
+void POSScreen::_read_vat_settings()
+{
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+        [&] { _vat_settings = std::make_unique<ShopSettings>(_shop.store.settings().load()); }, false);
+}
+
 void POSScreen::_update_totals()
 {
     _lbl_subtotal->setText(baht_spaced(_cart.subtotal()));
     _lbl_discount->setText(baht_spaced(_cart.discount()));
-    _lbl_total->setText(baht_spaced(_cart.payable()));
+    // The amount read out is the amount the payment asks for: worked by the checkout's own
+    // rule. A rate nobody can read shows the amount before VAT; the payment says what to mend.
+    std::optional<SaleAmounts> amounts;
+    if (_vat_settings && _vat_settings->tax_enabled && _vat_settings->tax_rate())
+        amounts = SaleAmounts::of(_cart, *_vat_settings);
+    const bool vat = amounts.has_value();
+    if (vat) {
+        const QString rate = QString::number(*_vat_settings->tax_rate(), 'g', 6);
+        _row_vat_lbl->setText(
+            t(_vat_settings->prices_include_vat ? QStringLiteral("pos_vat_included") : QStringLiteral("pos_vat_added"),
+              {{"rate", rate}}));
+        _lbl_vat->setText(baht_spaced(amounts->tax));
+    }
+    _lbl_vat->setVisible(vat);
+    _row_vat_lbl->setVisible(vat);
+    _lbl_total->setText(baht_spaced(vat ? amounts->total : _cart.payable()));
     _show_discount_state();
 }
 
@@ -566,6 +651,98 @@ void POSScreen::_clear_cart()
     _cart.clear();
     _page_notice->hide();
     _refresh_cart();
+}
+
+// ---- hold and recall -------------------------------------------------------------
+
+void POSScreen::_hold_cart()
+{
+    if (_cart.empty()) {
+        _show_notice(t(QStringLiteral("hold_empty")));
+        return;
+    }
+    const QString summary
+        = t(QStringLiteral("hold_summary"), {{"lines", QString::number(_cart.size())}, {"total", _lbl_total->text()}});
+    auto* dialog = new HoldDialog(summary, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &HoldDialog::hold_confirmed, this, [this, dialog](const QString& note) {
+        act(dialog, _shop.access, {QStringLiteral("Hold"), QStringLiteral("hold_failed"), QString()},
+            [this, dialog, note](const Actor& actor) {
+                HeldCarts(_shop.store).hold(_cart, note, actor);
+                _cart.clear();
+                _refresh_cart();
+                dialog->accept();
+                _show_notice(t(QStringLiteral("hold_done")));
+                _count_held();
+            });
+    });
+    dialog->open();
+}
+
+void POSScreen::_show_held_carts()
+{
+    std::vector<HeldCart> carts;
+    bool read = false;
+    run_action(this, QStringLiteral("Hold"), QStringLiteral("held_failed"), [&] {
+        carts = HeldCarts(_shop.store).list();
+        read = true;
+    });
+    if (!read)
+        return;
+    if (carts.empty()) {
+        _show_notice(t(QStringLiteral("held_none")));
+        _count_held();
+        return;
+    }
+    auto* dialog = new HeldCartsDialog(carts, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &HeldCartsDialog::recall_requested, this, [this, dialog](std::int64_t id) { _recall(id, dialog); });
+    connect(dialog, &HeldCartsDialog::discard_requested, this,
+            [this, dialog](std::int64_t id) { _discard(id, dialog); });
+    dialog->open();
+}
+
+void POSScreen::_recall(std::int64_t id, QDialog* list)
+{
+    // The cart in hand is never dropped nor mixed with another: it is sold or held first.
+    if (!_cart.empty()) {
+        MessageBox::information(list, t(QStringLiteral("held_title")), t(QStringLiteral("held_cart_in_hand")));
+        return;
+    }
+    act(list, _shop.access, {QStringLiteral("Hold"), QStringLiteral("held_failed"), QString()},
+        [this, id, list](const Actor& actor) {
+            HeldCart held = HeldCarts(_shop.store).recall(id, actor);
+            _read_vat_settings();
+            _cart.restore(std::move(held.lines), held.discount);
+            _sale_started();
+            _refresh_cart();
+            if (_cart.size() > 0)
+                _show_line(_cart.size() - 1);
+            list->accept();
+            _count_held();
+        });
+}
+
+void POSScreen::_discard(std::int64_t id, QDialog* list)
+{
+    if (MessageBox::question(list, t(QStringLiteral("held_discard")), t(QStringLiteral("held_discard_ask")))
+        != MessageBox::Yes)
+        return;
+    act(list, _shop.access, {QStringLiteral("Hold"), QStringLiteral("held_failed"), QString()},
+        [this, id, list](const Actor& actor) {
+            HeldCarts(_shop.store).discard(id, actor);
+            list->accept();
+            _count_held();
+        });
+}
+
+void POSScreen::_count_held()
+{
+    std::size_t held = 0;
+    run_action(
+        this, QStringLiteral("Hold"), QStringLiteral("held_failed"),
+        [&] { held = HeldCarts(_shop.store).list().size(); }, false);
+    _btn_held->setText(QStringLiteral("▶  ") + t(QStringLiteral("held_button"), {{"count", QString::number(held)}}));
 }
 
 // ---- the scanner -------------------------------------------------------------------
@@ -655,6 +832,9 @@ void POSScreen::_checkout(PaymentType payment)
         return;
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
         const ShopSettings settings = _shop.store.settings().load();
+        // What the dialog asks is what the page shows.
+        _vat_settings = std::make_unique<ShopSettings>(settings);
+        _update_totals();
         if (!settings.tax_rate()) {
             // Nothing failed but the setting: what to mend, and where, comes first.
             const UnreadableVatRate unreadable(settings.tax_rate_text);
@@ -824,6 +1004,9 @@ void POSScreen::_on_printed(const PrintResult& result)
 void POSScreen::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    _read_vat_settings();
+    _update_totals();
+    _count_held();
     _show_backup_warning();
     _shift_bar->refresh();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <utility>
 
 class QDialog;
@@ -73,10 +74,24 @@ private:
 
     void add_to_cart(const ProductRow& product);
     void _refresh_cart();
+    // Marks the cart line `row` and scrolls it into view: the one just added or changed.
+    void _show_line(int row);
     void _remove_item(int index);
     void _update_totals();
+    // The VAT settings the page's totals are worked with: read when the page is shown and
+    // when a sale starts, never once per scan.
+    void _read_vat_settings();
     void _set_discount();
     void _clear_cart();
+
+    // Hold and recall: the cart put aside with an optional note, and a held one taken back
+    // into an empty cart. Neither moves stock; each is the signed-in user's, on the record.
+    void _hold_cart();
+    void _show_held_carts();
+    void _recall(std::int64_t id, QDialog* list);
+    void _discard(std::int64_t id, QDialog* list);
+    // The held-carts button says how many this till holds.
+    void _count_held();
 
     void on_barcode(const QString& code);
     // A scan that came while a dialog was open: the dialog says so, and the code waits
@@ -115,6 +130,7 @@ private:
 
     ShopContext& _shop;
     Cart _cart;
+    std::unique_ptr<ShopSettings> _vat_settings;
     ScanGate* _gate = nullptr;
     QStringList _waiting_scans;
     std::optional<CompletedSale> _last_sale;
@@ -138,16 +154,20 @@ private:
     RowButtonsDelegate* _remove_buttons = nullptr;
     QLabel* _lbl_subtotal = nullptr;
     QLabel* _lbl_discount = nullptr;
+    QLabel* _lbl_vat = nullptr;
     QLabel* _lbl_total = nullptr;
     QLabel* _discount_note = nullptr;
     QLabel* _row_subtotal_lbl = nullptr;
     QLabel* _row_discount_lbl = nullptr;
+    QLabel* _row_vat_lbl = nullptr;
     QLabel* _row_total_lbl = nullptr;
     QPushButton* _disc_btn = nullptr;
     QPushButton* _btn_cash = nullptr;
     QPushButton* _btn_qr = nullptr;
     QPushButton* _btn_clear = nullptr;
     QPushButton* _btn_drawer = nullptr;
+    QPushButton* _btn_hold = nullptr;
+    QPushButton* _btn_held = nullptr;
 };
 
 } // namespace kestrova

@@ -55,9 +55,12 @@ ScanGate::ScanGate(QWidget* page, QWidget* search_field)
     : QObject(page)
     , _page(page)
     , _search_field(search_field)
+    , _dialog_scanner(nullptr, {}, BarcodeScannerInput::DIALOG_RULE)
 {
-    connect(&_scanner, &BarcodeScannerInput::barcode_scanned, this, &ScanGate::on_code);
-    connect(&_scanner, &BarcodeScannerInput::not_a_code, this, [this] { release(); });
+    for (BarcodeScannerInput* scanner : {&_page_scanner, &_dialog_scanner}) {
+        connect(scanner, &BarcodeScannerInput::barcode_scanned, this, &ScanGate::on_code);
+        connect(scanner, &BarcodeScannerInput::not_a_code, this, [this] { release(); });
+    }
     qApp->installEventFilter(this);
 }
 
@@ -97,7 +100,7 @@ bool ScanGate::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TouchBegin:
         // A person is at work: what they typed lands before what they click is handled.
         if (!_held.empty()) {
-            _scanner.reset();
+            _scanner->reset();
             release();
         }
         return false;
@@ -112,7 +115,7 @@ bool ScanGate::on_key(QWidget* receiver, QKeyEvent* event)
         return false;
     const Region region = region_of(receiver);
     if (!_held.empty() && region != _held_region) {
-        _scanner.reset();
+        _scanner->reset();
         release();
     }
     if (region == Region::None)
@@ -122,7 +125,7 @@ bool ScanGate::on_key(QWidget* receiver, QKeyEvent* event)
     if (!character && !(enter && !_held.empty())) {
         // Any other key (a correction, an arrow, Escape) follows what was typed before it.
         if (!_held.empty()) {
-            _scanner.reset();
+            _scanner->reset();
             release();
         }
         return false;
@@ -130,11 +133,13 @@ bool ScanGate::on_key(QWidget* receiver, QKeyEvent* event)
     if (enter) {
         // The end of a burst: a code swallows its Enter; typing gets its Enter after it.
         _last_was_code = false;
-        _scanner.key_pressed(event->text(), event->key());
+        _scanner->key_pressed(event->text(), event->key());
         return _last_was_code;
     }
+    if (_held.empty())
+        _scanner = region == Region::Dialog ? &_dialog_scanner : &_page_scanner;
     // Judged first: a gap longer than the timeout ends the burst before this key.
-    _scanner.key_pressed(event->text(), event->key());
+    _scanner->key_pressed(event->text(), event->key());
     if (_held.empty()) {
         _held_region = region;
         _held_dialog = region == Region::Dialog ? receiver->window() : nullptr;

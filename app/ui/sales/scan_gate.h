@@ -1,7 +1,10 @@
 #pragma once
-// Tells a scanner's keys from a person's wherever the keyboard focus is, by the scanner's
-// timing rule: a burst of at least three characters, keys no more than 100 ms apart,
-// ended by Enter or by 100 ms of silence. Keys that could start a code are held back
+// Tells a scanner's keys from a person's wherever the keyboard focus is, by timing. On
+// the sales page: a burst of at least three characters, keys no more than 100 ms apart,
+// ended by Enter or by 100 ms of silence. In a dialog, where amounts and reasons are
+// typed at a quick person's pace, only what is clearly a scanner: at least six
+// characters, each within 30 ms of the last, ended by Enter (see BarcodeScannerInput).
+// Keys that could start a code are held back
 // until the burst is judged: a code goes to whoever listens and is never typed into a
 // field or pressed as a button; anything else is handed on to where it was going, in
 // order, before any click or other key is handled.
@@ -61,7 +64,10 @@ private:
 
     QPointer<QWidget> _page;
     QPointer<QWidget> _search_field;
-    BarcodeScannerInput _scanner;
+    BarcodeScannerInput _page_scanner;
+    BarcodeScannerInput _dialog_scanner;
+    // The one judging the keys held now: the rule of the region they were typed in.
+    BarcodeScannerInput* _scanner = &_page_scanner;
     std::vector<HeldKey> _held;
     Region _held_region = Region::None;
     QPointer<QWidget> _held_dialog;

@@ -7,6 +7,7 @@
 #include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
+#include "core/store/held_carts.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
@@ -235,6 +236,16 @@ void ShiftBar::_show_x_report(const Actor& actor)
 
 void ShiftBar::_close_shift()
 {
+    // Carts held and not sold are sales the shift did not make: said before the count.
+    std::size_t held = 0;
+    if (!run_action(this, QStringLiteral("Shift"), QStringLiteral("held_failed"),
+                    [&] { held = HeldCarts(_shop.store).list().size(); }))
+        return;
+    if (held > 0
+        && MessageBox::question(this, t(QStringLiteral("btn_close_shift")),
+                                t(QStringLiteral("shift_close_held"), {{"count", QString::number(held)}}))
+            != MessageBox::Yes)
+        return;
     auto* dialog = new CloseShiftDialog(window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, &ShiftBar::refresh);
