@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QtTest>
 
 using namespace kestrova;
@@ -68,6 +69,7 @@ private slots:
     void sequence_set_back_goes_on_after_the_highest_id();
     void store_rolled_back_whole_never_writes_over_a_receipt_data() { add_engine_column(); }
     void store_rolled_back_whole_never_writes_over_a_receipt();
+    void numbers_beside_the_store_are_written_only_when_one_rose();
 };
 
 void TestDocumentNumbers::counter_set_back_goes_on_after_the_highest_issued_data()
@@ -166,6 +168,35 @@ void TestDocumentNumbers::store_rolled_back_whole_never_writes_over_a_receipt()
     QFile written(QDir(shop.receipts_dir()).filePath(QStringLiteral("receipt_3-2.txt")));
     QVERIFY(written.open(QIODevice::ReadOnly));
     QVERIFY(written.readAll().contains("#3"));
+}
+
+// Opening and closing a store that gave no new number touches nothing on the disk, even
+// while some series (Z reports, tax invoices) have given none at all; a sale writes again.
+void TestDocumentNumbers::numbers_beside_the_store_are_written_only_when_one_rose()
+{
+    TestShop shop;
+    const std::int64_t rice = shop.add(QStringLiteral("Rice"), 50.0);
+    shop.sell({{rice, 1}});
+    shop.close();
+    shop.restart();
+    const QString noted = QDir(QFileInfo(shop.db_file()).absolutePath()).filePath(QStringLiteral("numbers.ini"));
+    const QDateTime written = QFileInfo(noted).lastModified();
+    QVERIFY(written.isValid());
+
+    for (int start = 0; start < 2; ++start) {
+        QTest::qWait(20); // a file written again would have a later time
+        shop.close();
+        shop.restart();
+        QCOMPARE(QFileInfo(noted).lastModified(), written);
+    }
+    QTest::qWait(20);
+    shop.sell({{rice, 1}});
+    shop.close();
+    QVERIFY(QFileInfo(noted).lastModified() > written);
+    QSettings marks(noted, QSettings::IniFormat);
+    QCOMPARE(marks.value(QStringLiteral("sequences/transactions")).toString(), QStringLiteral("2"));
+    QVERIFY(!marks.contains(QStringLiteral("series/z_report")));
+    shop.restart();
 }
 
 KESTROVA_TEST_MAIN(TestDocumentNumbers)

@@ -96,10 +96,16 @@ void lift_server_sequence(SqlDatabase& db, const QString& table, std::int64_t ma
 
 void NumberMarks::raise_to(const NumberMarks& other)
 {
-    for (const auto& [name, mark] : other.sequences)
-        sequences[name] = std::max(sequences[name], mark);
-    for (const auto& [name, mark] : other.series)
-        series[name] = std::max(series[name], mark);
+    // A mark of 0 is no mark (nothing given yet): kept, it would make the marks read back
+    // from the file differ from those written, and the file be written again at every start.
+    for (const auto& [name, mark] : other.sequences) {
+        if (mark > 0)
+            sequences[name] = std::max(sequences[name], mark);
+    }
+    for (const auto& [name, mark] : other.series) {
+        if (mark > 0)
+            series[name] = std::max(series[name], mark);
+    }
 }
 
 std::int64_t take_document_number(SqlDatabase& db, const QString& series)
