@@ -23,9 +23,6 @@ using namespace kestrova::testing;
 
 namespace {
 
-const QString GREEN = QStringLiteral("#27ae60");
-const QString RED = QStringLiteral("#e74c3c");
-
 // The dialog as the sales page opens it, with the shop's stored settings.
 std::unique_ptr<PaymentDialog> open_payment(TestShop& shop, PaymentType payment, double total)
 {
@@ -64,10 +61,10 @@ QPushButton* numpad_key(const PaymentDialog& dialog, const QString& key)
     return nullptr;
 }
 
-bool shows_colour(const PaymentDialog& dialog, const QString& colour)
+// Whether the change shows the cash as covering the total (green) or not (red).
+bool shows_covered(const PaymentDialog& dialog)
 {
-    const auto* label = find<QLabel>(&dialog, "change_lbl");
-    return label && label->styleSheet().contains(colour);
+    return find<QLabel>(&dialog, "change_lbl")->property("covers_total").toBool();
 }
 
 } // namespace
@@ -148,7 +145,7 @@ void TestPaymentDialog::cash_face_offers_round_amounts()
     click(amounts.last());
     QCOMPARE(received_field(*dialog)->text(), largest);
     QCOMPARE(text_of(*dialog, "change_lbl"), "เงินทอน:  ฿ " + change);
-    QVERIFY(shows_colour(*dialog, GREEN));
+    QVERIFY(shows_covered(*dialog));
 }
 
 void TestPaymentDialog::keypad_types_satang_from_the_right_data()
@@ -196,35 +193,35 @@ void TestPaymentDialog::change_follows_the_received_field_data()
     QTest::addColumn<QString>("before"); // empty: the pre-filled total
     QTest::addColumn<QString>("typed"); // null: nothing typed
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("colour");
-    QTest::newRow("pre-filled total") << 150.0 << QString() << QString() << "0.00" << GREEN;
-    QTest::newRow("pre-filled 0.1 + 0.2") << 0.1 + 0.2 << QString() << QString() << "0.00" << GREEN;
+    QTest::addColumn<bool>("covered");
+    QTest::newRow("pre-filled total") << 150.0 << QString() << QString() << "0.00" << true;
+    QTest::newRow("pre-filled 0.1 + 0.2") << 0.1 + 0.2 << QString() << QString() << "0.00" << true;
     QTest::newRow("one satang short") << 150.0 << QString() << "149.99"
-                                      << "0.00" << RED;
+                                      << "0.00" << false;
     QTest::newRow("a thousand") << 150.0 << QString() << "1000"
-                                << "850.00" << GREEN;
+                                << "850.00" << true;
     QTest::newRow("large change is grouped") << 150.0 << QString() << "2000.5"
-                                             << "1,850.50" << GREEN;
+                                             << "1,850.50" << true;
     QTest::newRow("empty field") << 150.0 << QString() << ""
-                                 << "0.00" << RED;
+                                 << "0.00" << false;
     QTest::newRow("empty field, nothing to pay") << 0.0 << QString() << ""
-                                                 << "0.00" << GREEN;
+                                                 << "0.00" << true;
     QTest::newRow("letters keep green") << 150.0 << QString() << "abc"
-                                        << "0.00" << GREEN;
+                                        << "0.00" << true;
     QTest::newRow("comma keeps red") << 150.0 << "149.99"
                                      << "1,000.00"
-                                     << "0.00" << RED;
+                                     << "0.00" << false;
     QTest::newRow("infinity is no number") << 150.0 << "149.99"
                                            << "inf"
-                                           << "0.00" << RED;
+                                           << "0.00" << false;
     QTest::newRow("nan is no number") << 150.0 << "149.99"
                                       << "nan"
-                                      << "0.00" << RED;
+                                      << "0.00" << false;
     QTest::newRow("exponent is no number") << 150.0 << "149.99"
                                            << "1e3"
-                                           << "0.00" << RED;
+                                           << "0.00" << false;
     QTest::newRow("blanks around a number") << 150.0 << QString() << "  200  "
-                                            << "50.00" << GREEN;
+                                            << "50.00" << true;
 }
 
 void TestPaymentDialog::change_follows_the_received_field()
@@ -233,7 +230,7 @@ void TestPaymentDialog::change_follows_the_received_field()
     QFETCH(QString, before);
     QFETCH(QString, typed);
     QFETCH(QString, change);
-    QFETCH(QString, colour);
+    QFETCH(bool, covered);
     TestShop shop;
     auto dialog = open_payment(shop, PaymentType::Cash, total);
     QLineEdit* field = received_field(*dialog);
@@ -243,7 +240,7 @@ void TestPaymentDialog::change_follows_the_received_field()
     if (!typed.isNull())
         retype(field, typed);
     QCOMPARE(text_of(*dialog, "change_lbl"), "เงินทอน:  ฿ " + change);
-    QVERIFY2(shows_colour(*dialog, colour), qPrintable(find<QLabel>(dialog.get(), "change_lbl")->styleSheet()));
+    QCOMPARE(shows_covered(*dialog), covered);
 }
 
 void TestPaymentDialog::confirming_needs_cash_that_covers_the_total_data()

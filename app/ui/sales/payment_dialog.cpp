@@ -31,9 +31,12 @@ QLabel* centred_label(const QString& object_name, const QString& text, QWidget* 
     return label;
 }
 
-QString change_style(const char* colour)
+// Green while the cash covers the total, red while it does not. The state is also a property
+// of the label, which is what the look is drawn from, so that it can be read as a state.
+void show_covered(QLabel* label, bool covered)
 {
-    return QStringLiteral("color: %1;").arg(QLatin1String(colour));
+    label->setProperty("covers_total", covered);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(covered ? GREEN : RED)));
 }
 
 QString too_large_text()
@@ -119,7 +122,7 @@ void PaymentDialog::_build_cash_ui()
     _change_lbl = centred_label(QStringLiteral("change_lbl"),
                                 t(QStringLiteral("pay_change")) + QStringLiteral("  ") + baht_spaced(0.0), this);
     _change_lbl->setFont(sized_font(_change_lbl->font(), 16, true));
-    _change_lbl->setStyleSheet(change_style(GREEN));
+    show_covered(_change_lbl, true);
     layout->addWidget(_change_lbl);
 
     auto* quick_amounts_lbl = new QLabel(t(QStringLiteral("pay_quick_amounts")), this);
@@ -230,11 +233,11 @@ void PaymentDialog::_update_change()
     if (*received > MAX_AMOUNT) {
         // No change is handed back from an amount no sale takes.
         _change_lbl->setText(prefix + baht_spaced(0.0));
-        _change_lbl->setStyleSheet(change_style(RED));
+        show_covered(_change_lbl, false);
         return;
     }
     _change_lbl->setText(prefix + baht_spaced(std::max(0.0, *received - _total)));
-    _change_lbl->setStyleSheet(change_style(covers_total(*received, _total) ? GREEN : RED));
+    show_covered(_change_lbl, covers_total(*received, _total));
 }
 
 void PaymentDialog::_confirm_cash()
