@@ -10,6 +10,7 @@
 #include "core/store/user_book.h"
 #include "core/data/till_config.h"
 #include "core/translation.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -559,6 +560,7 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     QVERIFY(!find<QWidget>(&window, "switch_user")->isVisible());
     click(find<QPushButton>(&window, "nav_settings"));
     QVERIFY(!is_showing<ApprovalDialog>());
+    open_category(&window, "users_box");
     auto* section = find<QWidget>(&window, "users_box");
     QVERIFY(find<QLabel>(section, "users_note")->isVisible());
 
@@ -591,7 +593,7 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QDoubleSpinBox>(section, "users_discount_limit"), "20");
     retype(find<QSpinBox>(section, "users_idle_minutes"), "3");
     MessageBox::setNextAnswer(MessageBox::Ok);
-    click(find<QPushButton>(section, "users_save_limits"));
+    click(find<QPushButton>(&window, "save_btn"));
     QCOMPARE(shop.store().settings().load().discount_limit, 20.0);
     QCOMPARE(shop.store().settings().load().idle_lock_minutes, 3);
     QVERIFY(shop.scalar("SELECT detail FROM audit_log WHERE action = 'settings_change'").contains("discount_limit"));

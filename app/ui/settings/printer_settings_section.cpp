@@ -2,6 +2,7 @@
 
 #include "core/printing/device_channel.h"
 #include "core/printing/receipt_printer.h"
+#include "core/shop_settings.h"
 #include "core/translation.h"
 #include "ui/feedback/message_box.h"
 
@@ -25,10 +26,10 @@ const int PAPERS[] = {576, 512, 384};
 const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
 
 template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
+Field* field(const QString& object_name, QWidget* parent)
 {
     auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
+    made->setObjectName(object_name);
     return made;
 }
 
@@ -42,7 +43,7 @@ void select_data(QComboBox* box, const QVariant& value)
 } // namespace
 
 PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
     , _printer(printer)
 {
     setObjectName(QStringLiteral("printer_box"));
@@ -53,33 +54,33 @@ PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget*
 void PrinterSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    printer_kind = field<QComboBox>("printer_kind", this);
+    printer_kind = field<QComboBox>(key_name(Setting::PrinterKind), this);
     for (PrinterKind kind : KINDS)
         printer_kind->addItem(QString(), printer_kind_code(kind));
-    printer_address = field<QLineEdit>("printer_address", this);
-    printer_address_fault = field<QLabel>("printer_address_fault", this);
+    printer_address = field<QLineEdit>(key_name(Setting::PrinterAddress), this);
+    printer_address_fault = field<QLabel>(QStringLiteral("printer_address_fault"), this);
     printer_address_fault->setWordWrap(true);
     printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
     printer_address_fault->hide();
-    printer_baud = field<QComboBox>("printer_baud", this);
+    printer_baud = field<QComboBox>(QStringLiteral("printer_baud"), this);
     for (int rate : BAUD_RATES)
         printer_baud->addItem(QString::number(rate), rate);
-    printer_paper = field<QComboBox>("printer_paper", this);
+    printer_paper = field<QComboBox>(QStringLiteral("printer_paper"), this);
     for (int dots : PAPERS)
         printer_paper->addItem(QString(), dots);
-    printer_mode = field<QComboBox>("printer_mode", this);
+    printer_mode = field<QComboBox>(key_name(Setting::PrinterMode), this);
     printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
     printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
-    printer_code_page = field<QSpinBox>("printer_code_page", this);
+    printer_code_page = field<QSpinBox>(key_name(Setting::PrinterCodePage), this);
     printer_code_page->setRange(0, 255);
     printer_code_page->setPrefix(QStringLiteral("ESC t "));   // the number as the printer's manual gives it
-    print_after_sale = field<QCheckBox>("print_after_sale", this);
-    drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
-    drawer_pin = field<QComboBox>("drawer_pin", this);
+    print_after_sale = field<QCheckBox>(key_name(Setting::PrintAfterSale), this);
+    drawer_on_cash_sale = field<QCheckBox>(key_name(Setting::DrawerOnCashSale), this);
+    drawer_pin = field<QComboBox>(key_name(Setting::DrawerPin), this);
     drawer_pin->addItem(QString(), 2);
     drawer_pin->addItem(QString(), 5);
-    test_print_btn = field<QPushButton>("test_print_btn", this);
+    test_print_btn = field<QPushButton>(QStringLiteral("test_print_btn"), this);
     test_print_btn->setMinimumHeight(32);
     test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
@@ -100,12 +101,17 @@ void PrinterSettingsSection::_build_ui()
     connect(printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
     connect(test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
     connect(printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
-    retranslate_ui();
+    retranslate();
 }
 
-void PrinterSettingsSection::retranslate_ui()
+QString PrinterSettingsSection::title() const
 {
-    setTitle(t(QStringLiteral("set_printer")));
+    return t(QStringLiteral("set_printer"));
+}
+
+void PrinterSettingsSection::retranslate()
+{
+    setTitle(title());
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
     for (int i = 0; i < printer_kind->count(); ++i)
@@ -150,8 +156,21 @@ void PrinterSettingsSection::_show_fault()
     printer_address_fault->setVisible(why.has_value());
 }
 
-void PrinterSettingsSection::load(const PrinterSettings& settings)
+QList<SettingsProblem> PrinterSettingsSection::problems(const ShopSettings&) const
 {
+    if (const std::optional<QString> why = fault())
+        return {{*why, printer_address}};
+    return {};
+}
+
+void PrinterSettingsSection::save_settings(ShopSettings& settings) const
+{
+    settings.printer = values();
+}
+
+void PrinterSettingsSection::load_settings(const ShopSettings& shop_settings)
+{
+    const PrinterSettings& settings = shop_settings.printer;
     select_data(printer_kind, printer_kind_code(settings.kind));
     printer_address->setText(settings.address);
     if (printer_baud->findData(settings.baud_rate) < 0)   // a rate set by hand stays as it is

@@ -1,35 +1,31 @@
 #include "ui/settings/settings_screen.h"
 
 #include "core/access/access.h"
-#include "core/console.h"
 #include "core/shop_context.h"
-#include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/settings/data_settings_section.h"
-#include "ui/widgets/fonts.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
+#include "ui/settings/data_settings_section.h"
+#include "ui/settings/payment_settings_section.h"
 #include "ui/settings/printer_settings_section.h"
 #include "ui/settings/shift_settings_section.h"
+#include "ui/settings/stock_settings_section.h"
+#include "ui/settings/store_settings_section.h"
 #include "ui/settings/tax_invoice_settings_section.h"
 #include "ui/settings/till_settings_section.h"
-#include "ui/feedback/user_action.h"
 #include "ui/settings/users_settings_section.h"
+#include "ui/widgets/fonts.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QFrame>
-#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSignalBlocker>
-#include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,33 +34,21 @@ namespace kestrova {
 
 namespace {
 
-const char* const STORE_LABEL_KEYS[] = {"set_store_name", "set_address", "set_phone", "set_receipt_footer", "set_lang"};
-// The VAT check box carries its own text; its row label stays empty.
-const char* const PAY_LABEL_KEYS[] = {"set_promptpay_id", nullptr, nullptr, "set_vat_rate"};
-const char* const INV_LABEL_KEYS[] = {"set_low_stock"};
-
-template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
+// The page's categories, in the order of its list: a new section is added here and nowhere
+// else on the page.
+std::vector<SettingsSection*> make_sections(ShopContext& shop, QWidget* parent)
 {
-    auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
-    return made;
-}
-
-QLabel* add_row(QFormLayout* form, QWidget* field, std::vector<QLabel*>& labels)
-{
-    auto* label = new QLabel(form->parentWidget());
-    form->addRow(label, field);
-    labels.push_back(label);
-    return label;
-}
-
-void relabel(const std::vector<QLabel*>& labels, const char* const* keys)
-{
-    for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (keys[i])
-            labels[i]->setText(t(QString::fromLatin1(keys[i])));
-    }
+    return {
+        new StoreSettingsSection(shop, parent),
+        new PaymentSettingsSection(parent),
+        new StockSettingsSection(parent),
+        new TaxInvoiceSettingsSection(parent),
+        new PrinterSettingsSection(shop.printer, parent),
+        new ShiftSettingsSection(parent),
+        new UsersSettingsSection(shop, parent),
+        new DataSettingsSection(shop, parent),
+        new TillSettingsSection(shop, parent),
+    };
 }
 
 } // namespace
@@ -84,92 +68,59 @@ void SettingsScreen::_build_ui()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    title_lbl = field<QLabel>("title_lbl", this);
+    title_lbl = new QLabel(this);
+    title_lbl->setObjectName(QStringLiteral("title_lbl"));
     title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
     title_lbl->setContentsMargins(16, 16, 16, 8);
     root->addWidget(title_lbl);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget(scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(16);
-    column->setContentsMargins(16, 0, 16, 16);
+    auto* body = new QHBoxLayout();
+    body->setContentsMargins(16, 0, 16, 0);
+    body->setSpacing(16);
+    _categories = new QListWidget(this);
+    _categories->setObjectName(QStringLiteral("settings_categories"));
+    _categories->setFont(sized_font(_categories->font(), 12, false));
+    _categories->setSpacing(2);
+    _categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _categories->setStyleSheet(QStringLiteral(
+        "QListWidget { border: 1px solid #d0d7de; border-radius: 6px; padding: 4px; }"
+        "QListWidget::item { padding: 8px 10px; border-radius: 4px; }"
+        "QListWidget::item:selected { background: #2980b9; color: white; }"));
+    _pages = new QStackedWidget(this);
+    _pages->setObjectName(QStringLiteral("settings_pages"));
+    for (SettingsSection* section : make_sections(_shop, this)) {
+        // Each category scrolls on its own: the users' or the data's is taller than a small screen.
+        auto* scroll = new QScrollArea(_pages);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto* content = new QWidget(scroll);
+        auto* column = new QVBoxLayout(content);
+        column->setContentsMargins(0, 0, 8, 0);
+        section->setParent(content);
+        column->addWidget(section);
+        column->addStretch();
+        scroll->setWidget(content);
+        _pages->addWidget(scroll);
+        _categories->addItem(QString());
+        _sections.push_back(section);
+        // A restored store has its own settings: the page shows them.
+        connect(section, &SettingsSection::store_replaced, this, [this] {
+            _load();
+            emit store_replaced();
+        });
+        connect(section, &SettingsSection::users_changed, this, &SettingsScreen::users_changed);
+    }
+    connect(_categories, &QListWidget::currentRowChanged, _pages, &QStackedWidget::setCurrentIndex);
+    _categories->setCurrentRow(0);
+    body->addWidget(_categories);
+    body->addWidget(_pages, 1);
+    root->addLayout(body, 1);
 
-    store_box = field<QGroupBox>("store_box", content);
-    auto* store_form = new QFormLayout(store_box);
-    store_name = field<QLineEdit>("store_name", store_box);
-    store_address = field<QLineEdit>("store_address", store_box);
-    store_phone = field<QLineEdit>("store_phone", store_box);
-    receipt_footer = field<QLineEdit>("receipt_footer", store_box);
-    language = field<QComboBox>("language", store_box);
-    language->setMinimumHeight(28);
-    language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
-    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    add_row(store_form, store_name, store_labels);
-    add_row(store_form, store_address, store_labels);
-    add_row(store_form, store_phone, store_labels);
-    add_row(store_form, receipt_footer, store_labels);
-    add_row(store_form, language, store_labels)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    column->addWidget(store_box);
-
-    pay_box = field<QGroupBox>("pay_box", content);
-    auto* pay_form = new QFormLayout(pay_box);
-    promptpay_id = field<QLineEdit>("promptpay_id", pay_box);
-    promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
-    tax_enabled = field<QCheckBox>("tax_enabled", pay_box);
-    prices_include_vat = field<QCheckBox>("prices_include_vat", pay_box);
-    tax_rate = field<QDoubleSpinBox>("tax_rate", pay_box);
-    tax_rate->setRange(0, 100);
-    tax_rate->setDecimals(2);
-    tax_rate->setSuffix(QStringLiteral(" %"));
-    tax_rate_warning = field<QLabel>("tax_rate_warning", pay_box);
-    tax_rate_warning->setWordWrap(true);
-    tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
-    tax_rate_warning->hide();
-    add_row(pay_form, promptpay_id, pay_labels);
-    add_row(pay_form, tax_enabled, pay_labels);
-    add_row(pay_form, prices_include_vat, pay_labels);
-    add_row(pay_form, tax_rate, pay_labels);
-    pay_form->addRow(QString(), tax_rate_warning);
-    column->addWidget(pay_box);
-
-    inv_box = field<QGroupBox>("inv_box", content);
-    auto* inv_form = new QFormLayout(inv_box);
-    low_stock_alert = field<QSpinBox>("low_stock_alert", inv_box);
-    low_stock_alert->setRange(0, 9999);
-    add_row(inv_form, low_stock_alert, inv_labels);
-    column->addWidget(inv_box);
-
-    invoice_section = new TaxInvoiceSettingsSection(content);
-    column->addWidget(invoice_section);
-
-    printer_section = new PrinterSettingsSection(_shop.printer, content);
-    column->addWidget(printer_section);
-    data_section = new DataSettingsSection(_shop, content);
-    // A restored store has its own settings: the page shows them.
-    connect(data_section, &DataSettingsSection::store_replaced, this, [this] {
-        _load();
-        emit store_replaced();
-    });
-    column->addWidget(data_section);
-    till_section = new TillSettingsSection(_shop, content);
-    column->addWidget(till_section);
-    users_section = new UsersSettingsSection(_shop, content);
-    connect(users_section, &UsersSettingsSection::users_changed, this, &SettingsScreen::users_changed);
-    column->addWidget(users_section);
-    shift_section = new ShiftSettingsSection(_shop, content);
-    column->addWidget(shift_section);
-    column->addStretch();
-
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
-
-    // Below the scroll area, so it stays in view however far the form scrolls.
+    // The one Save of the page, below every category, so it stays in view whichever is shown.
     auto* save_row = new QVBoxLayout();
     save_row->setContentsMargins(12, 12, 12, 12);
-    save_btn = field<QPushButton>("save_btn", this);
+    save_btn = new QPushButton(this);
+    save_btn->setObjectName(QStringLiteral("save_btn"));
     save_btn->setMinimumHeight(44);
     save_btn->setFont(sized_font(save_btn->font(), 12, true));
     save_btn->setStyleSheet(QStringLiteral(
@@ -178,144 +129,78 @@ void SettingsScreen::_build_ui()
     save_row->addWidget(save_btn);
     root->addLayout(save_row);
 
-    // Connected after the items exist, so building the page never switches the language.
-    connect(language, &QComboBox::currentIndexChanged, this, &SettingsScreen::_on_lang_changed_realtime);
-
     retranslate_ui();
 }
 
 void SettingsScreen::retranslate_ui()
 {
     title_lbl->setText(t(QStringLiteral("set_title")));
-    store_box->setTitle(t(QStringLiteral("set_store_info")));
-    pay_box->setTitle(t(QStringLiteral("set_payment")));
-    inv_box->setTitle(t(QStringLiteral("set_inventory")));
-    relabel(store_labels, STORE_LABEL_KEYS);
-    relabel(pay_labels, PAY_LABEL_KEYS);
-    relabel(inv_labels, INV_LABEL_KEYS);
-    tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
-    prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
-    low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
+    for (std::size_t i = 0; i < _sections.size(); ++i) {
+        _sections[i]->retranslate();
+        _categories->item(int(i))->setText(_sections[i]->title());
+    }
+    // As wide as its longest name in the language on screen, never wider than a third.
+    _categories->setFixedWidth(std::min(_categories->sizeHintForColumn(0) + 40, 320));
     save_btn->setText(t(QStringLiteral("set_save_btn")));
-    invoice_section->retranslate_ui();
-    printer_section->retranslate_ui();
-    data_section->retranslate_ui();
-    till_section->retranslate_ui();
-    users_section->retranslate_ui();
-    shift_section->retranslate_ui();
-    _show_rate_warning();
-}
-
-void SettingsScreen::_show_rate_warning()
-{
-    tax_rate_warning->setVisible(_unreadable_rate.has_value());
-    if (_unreadable_rate)
-        tax_rate_warning->setText(QStringLiteral("⚠  ") + t(QStringLiteral("set_vat_unreadable"),
-                                                            {{"stored", *_unreadable_rate},
-                                                             {"shown", tax_rate->text()}}));
 }
 
 void SettingsScreen::_load()
 {
-    const ShopSettings settings = _shop.store.settings().load();
-    store_name->setText(settings.store_name);
-    store_address->setText(settings.store_address);
-    store_phone->setText(settings.store_phone);
-    receipt_footer->setText(settings.receipt_footer);
-    promptpay_id->setText(settings.promptpay_id);
-    tax_enabled->setChecked(settings.tax_enabled);
-    prices_include_vat->setChecked(settings.prices_include_vat);
+    _loaded = _shop.store.settings().load();
+    for (SettingsSection* section : _sections)
+        section->load_settings(_loaded);
+}
 
-    // A value the page cannot read must not keep the shop from opening: it shows the
-    // default, and saving writes a readable value back.
-    std::optional<double> rate = settings.tax_rate();
-    if (!rate) {
-        rate = ShopSettings::defaults().tax_rate();
-        console_line(QStringLiteral("[Settings] Unreadable setting tax_rate \"%1\": showing %2")
-                         .arg(settings.tax_rate_text, ShopSettings::defaults().tax_rate_text));
-        // Checkout refuses to take money at a rate nobody can read: say where to mend it.
-        _unreadable_rate = settings.tax_rate_text;
+void SettingsScreen::_point_at(SettingsSection* section, QWidget* field)
+{
+    for (std::size_t i = 0; i < _sections.size(); ++i) {
+        if (_sections[i] == section)
+            _categories->setCurrentRow(int(i));
     }
-    tax_rate->setValue(*rate);
-    _show_rate_warning();
-
-    std::optional<long long> alert = settings.low_stock_alert();
-    if (!alert) {
-        alert = ShopSettings::defaults().low_stock_alert();
-        console_line(QStringLiteral("[Settings] Unreadable setting low_stock_alert \"%1\": showing %2")
-                         .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
+    if (field) {
+        static_cast<QScrollArea*>(_pages->currentWidget())->ensureWidgetVisible(field);
+        field->setFocus(Qt::OtherFocusReason);
     }
-    low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
-    invoice_section->load(settings);
-    printer_section->load(settings.printer);
-    data_section->load(settings);
-    users_section->load(settings);
-    shift_section->load(settings);
-
-    const QSignalBlocker blocker(language);
-    const int index = language->findData(get_lang());
-    if (index >= 0)
-        language->setCurrentIndex(index);
 }
 
 void SettingsScreen::_save()
 {
-    ShopSettings values;
-    values.store_name = store_name->text().trimmed();
-    values.store_address = store_address->text().trimmed();
-    values.store_phone = store_phone->text().trimmed();
-    values.receipt_footer = receipt_footer->text().trimmed();
-    values.promptpay_id = promptpay_id->text().trimmed();
-    values.tax_enabled = tax_enabled->isChecked();
-    values.prices_include_vat = prices_include_vat->isChecked();
-    values.set_tax_rate(tax_rate->value());
-    values.set_low_stock_alert(low_stock_alert->value());
-    invoice_section->apply_to(values);
-    values.printer = printer_section->values();
-    values.backup_keep_text = data_section->backup_keep_text();
-    // Receipts that claim to be tax invoices must carry every particular: nothing is saved
-    // until they are complete.
-    const QStringList faults = values.tax_invoice_faults();
-    if (!faults.isEmpty()) {
-        QStringList lines{t(QStringLiteral("set_invoice_faults"))};
-        for (const QString& key : faults)
-            lines << QStringLiteral("• ") + t(key);
-        MessageBox::warning(this, t(QStringLiteral("msg_error")), lines.join(QLatin1Char('\n')));
+    ShopSettings values = _loaded;
+    for (const SettingsSection* section : _sections)
+        section->save_settings(values);
+    // Nothing is stored while a section, shown or not, says something is wrong: the page
+    // shows that section and the field to mend.
+    for (SettingsSection* section : _sections) {
+        const QList<SettingsProblem> problems = section->problems(values);
+        if (problems.isEmpty())
+            continue;
+        _point_at(section, problems.front().field);
+        QStringList texts;
+        for (const SettingsProblem& problem : problems)
+            texts << problem.text;
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), texts.join(QLatin1Char('\n')));
         return;
     }
-    // A printer device that would overwrite a file is never kept.
-    if (const std::optional<QString> fault = printer_section->fault()) {
-        MessageBox::warning(this, t(QStringLiteral("msg_error")), *fault);
-        return;
+    // Only what differs from what the page was filled with: a setting changed meanwhile on
+    // another till is not written back.
+    SettingsMap changed;
+    const SettingsMap before = _loaded.stored_form(settings_page_keys());
+    for (const auto& [key, value] : values.stored_form(settings_page_keys())) {
+        if (before.at(key) != value)
+            changed[key] = value;
     }
-    // One unit of work: all the page's values are stored, or none. The form keeps what
-    // was typed either way, so saving again needs no retyping.
+    // One unit of work: all the changed values are stored, or none. The form keeps what was
+    // typed either way, so saving again needs no retyping.
     act(this, _shop.access, {QStringLiteral("Settings"), QStringLiteral("set_save_failed"), QString()},
-        [this, values](const Actor& actor) {
-            _shop.store.settings().save(values.stored_form(settings_page_keys()), actor);
-            _unreadable_rate.reset();
-            _show_rate_warning();
+        [this, values, changed](const Actor& actor) {
+            _shop.store.settings().save(changed, actor);
+            _loaded = values;
+            for (SettingsSection* section : _sections)
+                section->saved();
             MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_saved")));
+            // The idle minutes may have changed.
+            emit users_changed();
         });
-}
-
-void SettingsScreen::_on_lang_changed_realtime(int index)
-{
-    const QString code = language->itemData(index).toString();
-    if (code.isEmpty())
-        return;
-    const QString before = get_lang();
-    // Stored first: a choice that cannot be stored is not made, and the combo box goes
-    // back to the language still on screen.
-    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"),
-                   [&] { _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor()); })) {
-        set_lang(code);
-        return;
-    }
-    const QSignalBlocker blocker(language);
-    const int previous = language->findData(before);
-    if (previous >= 0)
-        language->setCurrentIndex(previous);
 }
 
 } // namespace kestrova
