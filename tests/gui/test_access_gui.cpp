@@ -712,6 +712,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
         QCOMPARE(till.shop.access().current()->name, QStringLiteral("Nok"));
     } else {
         till.cashier_on_the_settings_page();
+        open_category(&window, "users_box");
         auto* user = find<QComboBox>(&window, "users_pin_user");
         user->setFocus();
         QTest::keyClick(user, Qt::Key_Down);
@@ -884,6 +885,7 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     Till till;
     MainWindow& window = *till.window;
     till.cashier_on_the_settings_page();
+    open_category(&window, "users_box");
     auto* user = find<QComboBox>(&window, "users_pin_user");
     auto* current = find<QLineEdit>(&window, "users_current_pin");
     // Asked for one's own PIN only.
