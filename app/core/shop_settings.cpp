@@ -38,7 +38,7 @@ QString write_text(const ShopSettings& from)
 template <bool ShopSettings::*member>
 void read_flag(ShopSettings& into, const QString& text, const QString&)
 {
-    into.*member = text == QLatin1String("1");   // only "1" turns a flag on
+    into.*member = text == QLatin1String("1"); // only "1" turns a flag on
 }
 
 template <bool ShopSettings::*member>
@@ -97,7 +97,9 @@ const std::vector<SettingRow>& table()
         {Setting::LastBackupAt, "last_backup_at", "", TEXT(last_backup_at), Owner, nullptr, Program},
         // The receipt printer: none until the shop sets one up, so nothing is printed before.
         {Setting::PrinterKind, "printer_kind", "none",
-         [](ShopSettings& into, const QString& text, const QString&) { into.printer.kind = printer_kind_from_code(text); },
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.printer.kind = printer_kind_from_code(text);
+         },
          [](const ShopSettings& from) { return printer_kind_code(from.printer.kind); }, Owner, "printer_box", Page},
         {Setting::PrinterAddress, "printer_address", "",
          [](ShopSettings& into, const QString& text, const QString&) { into.printer.address = text.trimmed(); },
@@ -105,12 +107,14 @@ const std::vector<SettingRow>& table()
         {Setting::PrinterPaperDots, "printer_paper_dots", "576",
          [](ShopSettings& into, const QString& text, const QString& fallback) {
              into.printer.paper_dots = whole_in(text, fallback, 128, 1024);
-             if (into.printer.paper_dots % 8 != 0)   // raster rows are whole bytes
+             if (into.printer.paper_dots % 8 != 0) // raster rows are whole bytes
                  into.printer.paper_dots = whole_in(fallback, fallback, 128, 1024);
          },
          write_printer_number<&PrinterSettings::paper_dots>, Owner, "printer_box", Page},
         {Setting::PrinterMode, "printer_mode", "image",
-         [](ShopSettings& into, const QString& text, const QString&) { into.printer.mode = print_mode_from_code(text); },
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.printer.mode = print_mode_from_code(text);
+         },
          [](const ShopSettings& from) { return print_mode_code(from.printer.mode); }, Owner, "printer_box", Page},
         {Setting::PrinterCodePage, "printer_code_page", "26",
          [](ShopSettings& into, const QString& text, const QString& fallback) {
@@ -123,7 +127,8 @@ const std::vector<SettingRow>& table()
          },
          write_printer_number<&PrinterSettings::baud_rate>, Owner, "printer_box", Page},
         {Setting::PrintAfterSale, "print_after_sale", "1", PRINTER_FLAG(print_after_sale), Owner, "printer_box", Page},
-        {Setting::DrawerOnCashSale, "drawer_on_cash_sale", "1", PRINTER_FLAG(drawer_on_cash_sale), Owner, "printer_box", Page},
+        {Setting::DrawerOnCashSale, "drawer_on_cash_sale", "1", PRINTER_FLAG(drawer_on_cash_sale), Owner, "printer_box",
+         Page},
         {Setting::DrawerPin, "drawer_pin", "2",
          [](ShopSettings& into, const QString& text, const QString&) {
              into.printer.drawer_pin = text.trimmed() == QLatin1String("5") ? 5 : 2;
@@ -152,7 +157,8 @@ const std::vector<SettingRow>& table()
         // PIN: 0, every cash-out, until the owner sets a limit that suits the shop.
         {Setting::CashOutLimit, "cash_out_limit", "0",
          [](ShopSettings& into, const QString& text, const QString&) { into.cash_out_limit = read_limit(text); },
-         [](const ShopSettings& from) { return shortest_decimal(from.cash_out_limit); }, Owner, "shift_settings_box", Page},
+         [](const ShopSettings& from) { return shortest_decimal(from.cash_out_limit); }, Owner, "shift_settings_box",
+         Page},
     };
     return rows;
 }
@@ -171,7 +177,7 @@ const std::vector<SettingRow>& setting_rows()
 const SettingRow& setting_row(Setting setting)
 {
     const SettingRow& row = table().at(std::size_t(setting));
-    Q_ASSERT(row.id == setting);   // the rows are in the order of the enum
+    Q_ASSERT(row.id == setting); // the rows are in the order of the enum
     return row;
 }
 
@@ -233,7 +239,8 @@ namespace {
 
 bool all_digits(const QString& text, int count)
 {
-    return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return text.size() == count
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The particulars every tax invoice names its seller by.

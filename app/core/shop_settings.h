@@ -19,19 +19,43 @@ struct ShopSettings;
 
 // Every setting the shop keeps, in the order a new store is seeded with them.
 enum class Setting {
-    StoreName, StoreAddress, StorePhone, TaxRate, TaxEnabled, PromptpayId, ReceiptFooter, LowStockAlert,
-    Currency, Language, BackupFolder, BackupKeep, LastBackupAt,
-    PrinterKind, PrinterAddress, PrinterPaperDots, PrinterMode, PrinterCodePage, PrinterBaudRate,
-    PrintAfterSale, DrawerOnCashSale, DrawerPin,
-    PricesIncludeVat, TaxInvoiceMode, SellerTaxId, SellerBranch, PosRegistration,
-    DiscountLimit, IdleLockMinutes, CashOutLimit,
+    StoreName,
+    StoreAddress,
+    StorePhone,
+    TaxRate,
+    TaxEnabled,
+    PromptpayId,
+    ReceiptFooter,
+    LowStockAlert,
+    Currency,
+    Language,
+    BackupFolder,
+    BackupKeep,
+    LastBackupAt,
+    PrinterKind,
+    PrinterAddress,
+    PrinterPaperDots,
+    PrinterMode,
+    PrinterCodePage,
+    PrinterBaudRate,
+    PrintAfterSale,
+    DrawerOnCashSale,
+    DrawerPin,
+    PricesIncludeVat,
+    TaxInvoiceMode,
+    SellerTaxId,
+    SellerBranch,
+    PosRegistration,
+    DiscountLimit,
+    IdleLockMinutes,
+    CashOutLimit,
 };
 
 // How a person changes a setting.
 enum class SettingChange {
-    WithPage,     // on the settings page, stored with the rest of it by its one Save
-    WhenChosen,   // stored the moment it is chosen (the language, the backup folder)
-    ByProgram,    // never typed: the program keeps it (the last backup's time, the currency)
+    WithPage, // on the settings page, stored with the rest of it by its one Save
+    WhenChosen, // stored the moment it is chosen (the language, the backup folder)
+    ByProgram, // never typed: the program keeps it (the last backup's time, the currency)
 };
 
 // One setting: its stored name and default, how its stored text is read into `ShopSettings`
@@ -44,8 +68,8 @@ struct SettingRow {
     // default, for a stored text that cannot be read.
     void (*read)(ShopSettings& into, const QString& text, const QString& fallback);
     QString (*write)(const ShopSettings& from);
-    std::optional<Permission> needs;   // nothing: anyone may change it
-    const char* section;               // object name of the page's section showing it; nullptr: none
+    std::optional<Permission> needs; // nothing: anyone may change it
+    const char* section; // object name of the page's section showing it; nullptr: none
     SettingChange change;
 };
 
@@ -62,8 +86,8 @@ struct ShopSettings {
     QString store_name;
     QString store_address;
     QString store_phone;
-    QString tax_rate_text;        // as stored; see tax_rate()
-    bool tax_enabled = false;     // only the text "1" turns it on
+    QString tax_rate_text; // as stored; see tax_rate()
+    bool tax_enabled = false; // only the text "1" turns it on
     // Shelf prices are what the customer pays, VAT within them; off: VAT is added on top.
     bool prices_include_vat = false;
     QString promptpay_id;
@@ -71,18 +95,18 @@ struct ShopSettings {
     QString low_stock_alert_text; // as stored; see low_stock_alert()
     QString currency;
     QString language;
-    QString backup_folder;        // empty: "backups" beside the store
-    QString backup_keep_text;     // as stored; see backup_keep()
-    QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
-    PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
+    QString backup_folder; // empty: "backups" beside the store
+    QString backup_keep_text; // as stored; see backup_keep()
+    QString last_backup_at; // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
+    PrinterSettings printer; // the receipt printer and the cash drawer wired to it
     // Abbreviated tax invoices: the receipt of every sale is one, with these particulars.
     bool tax_invoice_mode = false;
-    QString seller_tax_id;        // the shop's 13-digit tax identification number
-    QString seller_branch;        // "00000" for the head office
-    QString pos_registration;     // the number the Revenue Department gave this machine
-    double discount_limit = 0.0;  // baht a cashier may give off a sale without an owner's PIN
-    int idle_lock_minutes = 5;    // the till locks after this long untouched (0: never)
-    double cash_out_limit = 0.0;  // baht a cashier may take out of the drawer at once without an owner's PIN
+    QString seller_tax_id; // the shop's 13-digit tax identification number
+    QString seller_branch; // "00000" for the head office
+    QString pos_registration; // the number the Revenue Department gave this machine
+    double discount_limit = 0.0; // baht a cashier may give off a sale without an owner's PIN
+    int idle_lock_minutes = 5; // the till locks after this long untouched (0: never)
+    double cash_out_limit = 0.0; // baht a cashier may take out of the drawer at once without an owner's PIN
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -105,7 +129,7 @@ struct ShopSettings {
     // of at least 1 reads as the default, so a typing slip never deletes every backup.
     int backup_keep() const;
 
-    void set_tax_rate(double percent);   // stored as the shortest text that reads back the same
+    void set_tax_rate(double percent); // stored as the shortest text that reads back the same
     void set_low_stock_alert(long long units);
 
     // The stored text of each setting named; of every setting when none is named.

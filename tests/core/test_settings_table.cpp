@@ -174,7 +174,8 @@ void TestSettingsTable::a_cashier_changes_only_the_language_alone()
     TestShop shop(engine);
     Access& access = shop.access();
     access.create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
-    const std::int64_t nok = access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
+    const std::int64_t nok
+        = access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
     access.sign_in(nok, QStringLiteral("1357"));
     SettingsStore& settings = shop.store().settings();
     settings.save({{key_name(Setting::Language), QStringLiteral("en")}}, access.actor());

@@ -8,15 +8,15 @@
 namespace kestrova {
 
 enum class PrintTask {
-    Receipt,   // a sale's receipt, after the sale or again from the reports page
-    Drawer,    // the cash drawer alone
-    TestPage,  // the sample the settings page prints
+    Receipt, // a sale's receipt, after the sale or again from the reports page
+    Drawer, // the cash drawer alone
+    TestPage, // the sample the settings page prints
 };
 
 struct PrintJob {
     PrintTask task = PrintTask::Receipt;
-    std::vector<ReceiptLine> lines;   // what goes on paper; nothing for the drawer alone
-    bool open_drawer = false;         // after the paper is cut
+    std::vector<ReceiptLine> lines; // what goes on paper; nothing for the drawer alone
+    bool open_drawer = false; // after the paper is cut
 };
 
 } // namespace kestrova

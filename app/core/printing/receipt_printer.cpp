@@ -94,13 +94,15 @@ std::uint64_t ReceiptPrinter::submit(PrintJob job)
     ++_pending;
     if (!is_set_up()) {
         const PrintResult result{number, job.task, false, QStringLiteral("No receipt printer is set up")};
-        QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deliver(result); }, Qt::QueuedConnection);
         return number;
     }
     _pool.start([this, number, job = std::move(job), settings = _settings, outputs = _outputs] {
         PrintResult result = run(job, settings, outputs);
         result.job = number;
-        QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deliver(result); }, Qt::QueuedConnection);
     });
     return number;
 }

@@ -1,16 +1,15 @@
 #include "ui/reports/reports_screen.h"
 
 #include "core/access/access.h"
-#include "core/books/books.h"
-#include "core/sale/checkout.h"
-#include "core/books/full_tax_invoices.h"
-#include "core/money.h"
-#include "core/sale/payment_type.h"
 #include "core/access/permission_refused.h"
-#include "core/printing/receipt_printer.h"
-#include "core/sale/receipt.h"
+#include "core/books/books.h"
+#include "core/books/full_tax_invoices.h"
 #include "core/books/reprints.h"
-#include "core/shop_settings.h"
+#include "core/money.h"
+#include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
+#include "core/sale/payment_type.h"
+#include "core/sale/receipt.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
@@ -21,21 +20,21 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/reports/audit_model.h"
-#include "ui/reports/z_reports_tab.h"
-#include "ui/reports/best_products_chart.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/expenses_model.h"
-#include "ui/widgets/fonts.h"
-#include "ui/reports/full_tax_invoice_dialog.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
+#include "ui/reports/audit_model.h"
+#include "ui/reports/best_products_chart.h"
+#include "ui/reports/expenses_model.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/revenue_chart.h"
-#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
-#include "ui/feedback/user_action.h"
+#include "ui/reports/z_reports_tab.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/fonts.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -100,11 +99,12 @@ QString refused_text(const RefundRefused& refused)
 {
     switch (refused.why) {
     case RefundRefused::Why::MoreThanLeft:
-        return t(QStringLiteral("refund_more_than_left"), {{"left", QString::number(refused.left())},
-                                                            {"product", refused.product},
-                                                            {"sold", QString::number(refused.sold)},
-                                                            {"refunded", QString::number(refused.refunded)},
-                                                            {"asked", QString::number(refused.asked)}});
+        return t(QStringLiteral("refund_more_than_left"),
+                 {{"left", QString::number(refused.left())},
+                  {"product", refused.product},
+                  {"sold", QString::number(refused.sold)},
+                  {"refunded", QString::number(refused.refunded)},
+                  {"asked", QString::number(refused.asked)}});
     case RefundRefused::Why::NoReason:
         return t(QStringLiteral("refund_no_reason"));
     case RefundRefused::Why::NothingToRefund:
@@ -221,8 +221,8 @@ void ReportCard::set_note(const QString& text, const QString& tip)
 void ReportCard::set_signed_value(const QString& text, double figure)
 {
     _value->setText(text);
-    _value->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
+    _value->setStyleSheet(
+        QStringLiteral("color: %1;").arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
 }
 
 // ---- page ---------------------------------------------------------------------------
@@ -245,19 +245,19 @@ void ReportsScreen::_build_ui()
     layout->setContentsMargins(12, 12, 12, 12);
     _build_range_bar(layout);
 
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    layout->addWidget(tabs);
+    _tabs = new QTabWidget(this);
+    _tabs->setObjectName(QStringLiteral("tabs"));
+    layout->addWidget(_tabs);
     _build_profit_loss_tab();
     _build_expenses_tab();
     _build_best_products_tab();
     _build_audit_tab();
-    z_tab = new ZReportsTab(_shop, tabs);
+    _z_tab = new ZReportsTab(_shop, _tabs);
     // Before the audit log, which stays the last tab, the owner's alone.
-    tabs->insertTab(tabs->indexOf(audit_tab), z_tab, tab_title("rep_tab_z"));
+    _tabs->insertTab(_tabs->indexOf(_audit_tab), _z_tab, tab_title("rep_tab_z"));
     // The best products are read when their tab is looked at.
-    connect(tabs, &QTabWidget::currentChanged, this, [this] {
-        if (tabs->currentWidget() == best_tab && _best_products_stale)
+    connect(_tabs, &QTabWidget::currentChanged, this, [this] {
+        if (_tabs->currentWidget() == _best_tab && _best_products_stale)
             _refresh_best_products();
     });
 }
@@ -268,13 +268,13 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     bar->setSpacing(8);
     const QDate today = _today();
     bar->addWidget(bold_label(t(QStringLiteral("rep_from")), 10, this));
-    date_from = date_field("date_from", today.addDays(-7), 32, this);
-    bar->addWidget(date_from);
+    _date_from = date_field("date_from", today.addDays(-7), 32, this);
+    bar->addWidget(_date_from);
     bar->addWidget(bold_label(t(QStringLiteral("rep_to")), 10, this));
-    date_to = date_field("date_to", today, 32, this);
-    bar->addWidget(date_to);
-    const std::pair<const char*, Preset> presets[] = {
-        {"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
+    _date_to = date_field("date_to", today, 32, this);
+    bar->addWidget(_date_to);
+    const std::pair<const char*, Preset> presets[]
+        = {{"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
     const char* const names[] = {"range_today", "range_week", "range_month"};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(t(QString::fromLatin1(presets[i].first)), this);
@@ -290,26 +290,26 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     bar->addWidget(refresh_button);
     bar->addStretch();
     // A cashier sees the sales totals; the rest once an owner approves.
-    show_profit = new QPushButton(t(QStringLiteral("rep_show_profit")), this);
-    show_profit->setObjectName(QStringLiteral("show_profit"));
-    show_profit->setMinimumHeight(32);
-    show_profit->hide();
-    connect(show_profit, &QPushButton::clicked, this, [this] {
+    _show_profit = new QPushButton(t(QStringLiteral("rep_show_profit")), this);
+    _show_profit->setObjectName(QStringLiteral("show_profit"));
+    _show_profit->setMinimumHeight(32);
+    _show_profit->hide();
+    connect(_show_profit, &QPushButton::clicked, this, [this] {
         with_permission(this, _shop.access, Permission::ProfitFigures, [this] {
             _profit_approved = true;
             _show_figures_allowed();
         });
     });
-    bar->addWidget(show_profit);
+    bar->addWidget(_show_profit);
     layout->addLayout(bar);
 
     // Connected only now that the start dates are set, so setting them refreshed nothing.
     // A date a person types is theirs: the page no longer moves it with the day.
-    connect(date_from, &QDateEdit::dateChanged, this, [this] {
+    connect(_date_from, &QDateEdit::dateChanged, this, [this] {
         _preset = Preset::None;
         _refresh_from_user();
     });
-    connect(date_to, &QDateEdit::dateChanged, this, [this] {
+    connect(_date_to, &QDateEdit::dateChanged, this, [this] {
         _preset = Preset::None;
         _to_typed = true;
         _refresh_from_user();
@@ -319,25 +319,25 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
 
 void ReportsScreen::_build_profit_loss_tab()
 {
-    auto* tab = new QWidget(tabs);
+    auto* tab = new QWidget(_tabs);
     auto* layout = new QVBoxLayout(tab);
     layout->setSpacing(8);
     layout->setContentsMargins(0, 8, 0, 0);
 
-    card_revenue = new ReportCard(QStringLiteral("rep_card_revenue"), QStringLiteral("#2ecc71"), this);
-    card_vat = new ReportCard(QStringLiteral("rep_card_vat"), QStringLiteral("#1abc9c"), this);
-    card_cogs = new ReportCard(QStringLiteral("rep_card_cogs"), QStringLiteral("#e67e22"), this);
-    card_gross = new ReportCard(QStringLiteral("rep_card_gross"), QStringLiteral("#3498db"), this);
-    card_extra_exp = new ReportCard(QStringLiteral("rep_card_shop_expenses"), QStringLiteral("#e74c3c"), this);
-    card_net = new ReportCard(QStringLiteral("rep_card_net_profit"), QStringLiteral("#9b59b6"), this);
-    card_tx_count = new ReportCard(QStringLiteral("rep_card_transactions"), QStringLiteral("#7f8c8d"), this);
-    card_money_in = new ReportCard(QStringLiteral("rep_card_money_in"), QStringLiteral("#16a085"), this, 10);
+    _card_revenue = new ReportCard(QStringLiteral("rep_card_revenue"), QStringLiteral("#2ecc71"), this);
+    _card_vat = new ReportCard(QStringLiteral("rep_card_vat"), QStringLiteral("#1abc9c"), this);
+    _card_cogs = new ReportCard(QStringLiteral("rep_card_cogs"), QStringLiteral("#e67e22"), this);
+    _card_gross = new ReportCard(QStringLiteral("rep_card_gross"), QStringLiteral("#3498db"), this);
+    _card_extra_exp = new ReportCard(QStringLiteral("rep_card_shop_expenses"), QStringLiteral("#e74c3c"), this);
+    _card_net = new ReportCard(QStringLiteral("rep_card_net_profit"), QStringLiteral("#9b59b6"), this);
+    _card_tx_count = new ReportCard(QStringLiteral("rep_card_transactions"), QStringLiteral("#7f8c8d"), this);
+    _card_money_in = new ReportCard(QStringLiteral("rep_card_money_in"), QStringLiteral("#16a085"), this, 10);
 
     auto* cards = _cards = new QGridLayout();
     cards->setHorizontalSpacing(8);
     cards->setVerticalSpacing(8);
-    ReportCard* const order[] = {card_revenue,   card_vat, card_cogs,     card_gross,
-                                 card_extra_exp, card_net, card_tx_count, card_money_in};
+    ReportCard* const order[] = {_card_revenue,   _card_vat, _card_cogs,     _card_gross,
+                                 _card_extra_exp, _card_net, _card_tx_count, _card_money_in};
     for (int i = 0; i < 8; ++i) {
         cards->addWidget(order[i], i / 4, i % 4);
         cards->setColumnStretch(i % 4, 1);
@@ -348,8 +348,8 @@ void ReportsScreen::_build_profit_loss_tab()
     auto* split = new QSplitter(Qt::Vertical, tab);
     split->setObjectName(QStringLiteral("chart_split"));
     split->setChildrenCollapsible(false);
-    revenue_chart = new RevenueChart(split);
-    split->addWidget(revenue_chart);
+    _revenue_chart = new RevenueChart(split);
+    split->addWidget(_revenue_chart);
 
     auto* history = new QWidget(split);
     auto* history_layout = new QVBoxLayout(history);
@@ -358,57 +358,57 @@ void ReportsScreen::_build_profit_loss_tab()
     history_layout->addWidget(bold_label(t(QStringLiteral("rep_sales_history")), 11, history));
 
     // Headers keep the language the page was built in.
-    sales_table = new DataTableView(history);
-    sales_table->setObjectName(QStringLiteral("sales_table"));
-    sales_table->setMinimumHeight(110);
-    sales_model = new SalesHistoryModel(sales_table);
-    sales_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_datetime")),
-                              t(QStringLiteral("rep_col_subtotal")), t(QStringLiteral("pos_discount")),
-                              t(QStringLiteral("rep_col_vat")), t(QStringLiteral("pos_total")),
-                              t(QStringLiteral("rep_col_payment")), t(QStringLiteral("rep_col_refunded")),
-                              t(QStringLiteral("inv_col_actions"))});
-    sales_table->setModel(sales_model);
+    _sales_table = new DataTableView(history);
+    _sales_table->setObjectName(QStringLiteral("sales_table"));
+    _sales_table->setMinimumHeight(110);
+    _sales_model = new SalesHistoryModel(_sales_table);
+    _sales_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_datetime")),
+                               t(QStringLiteral("rep_col_subtotal")), t(QStringLiteral("pos_discount")),
+                               t(QStringLiteral("rep_col_vat")), t(QStringLiteral("pos_total")),
+                               t(QStringLiteral("rep_col_payment")), t(QStringLiteral("rep_col_refunded")),
+                               t(QStringLiteral("inv_col_actions"))});
+    _sales_table->setModel(_sales_model);
     // Nine columns in the narrowest window: each as wide as its usual figures, the date
     // and time taking what is left.
-    const std::pair<SalesHistoryModel::Column, int> widths[] = {
-        {SalesHistoryModel::Id, 44},       {SalesHistoryModel::Subtotal, 100}, {SalesHistoryModel::Discount, 66},
-        {SalesHistoryModel::Tax, 62},      {SalesHistoryModel::Total, 92},     {SalesHistoryModel::Payment, 80},
-        {SalesHistoryModel::Refunded, 98}, {SalesHistoryModel::Actions, 72}};
+    const std::pair<SalesHistoryModel::Column, int> widths[]
+        = {{SalesHistoryModel::Id, 44},       {SalesHistoryModel::Subtotal, 100}, {SalesHistoryModel::Discount, 66},
+           {SalesHistoryModel::Tax, 62},      {SalesHistoryModel::Total, 92},     {SalesHistoryModel::Payment, 80},
+           {SalesHistoryModel::Refunded, 98}, {SalesHistoryModel::Actions, 72}};
     for (const auto& [column, width] : widths)
-        sales_table->horizontalHeader()->resizeSection(column, width);
-    sales_table->horizontalHeader()->setSectionResizeMode(SalesHistoryModel::DateTime, QHeaderView::Stretch);
-    sales_buttons = new RowButtonsDelegate(sales_table);
-    sales_table->set_row_buttons(SalesHistoryModel::Actions, sales_buttons);
-    connect(sales_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
-        if (sales_model->has_row(row))
-            _view_sales_details(sales_model->row(row));
+        _sales_table->horizontalHeader()->resizeSection(column, width);
+    _sales_table->horizontalHeader()->setSectionResizeMode(SalesHistoryModel::DateTime, QHeaderView::Stretch);
+    _sales_buttons = new RowButtonsDelegate(_sales_table);
+    _sales_table->set_row_buttons(SalesHistoryModel::Actions, _sales_buttons);
+    connect(_sales_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
+        if (_sales_model->has_row(row))
+            _view_sales_details(_sales_model->row(row));
     });
-    history_layout->addWidget(sales_table, 1);
+    history_layout->addWidget(_sales_table, 1);
     split->addWidget(history);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
     split->setSizes({170, 230});
     layout->addWidget(split, 1);
 
-    tabs->addTab(tab, tab_title("rep_tab_pl"));
+    _tabs->addTab(tab, tab_title("rep_tab_pl"));
 }
 
 void ReportsScreen::_build_best_products_tab()
 {
-    best_tab = new QWidget(tabs);
-    auto* layout = new QHBoxLayout(best_tab);
+    _best_tab = new QWidget(_tabs);
+    auto* layout = new QHBoxLayout(_best_tab);
     layout->setSpacing(8);
     layout->setContentsMargins(0, 8, 0, 0);
-    best_by_revenue = new BestProductsChart(BestProductsChart::Measure::Revenue, best_tab);
-    best_by_gross = new BestProductsChart(BestProductsChart::Measure::GrossProfit, best_tab);
-    layout->addWidget(best_by_revenue, 1);
-    layout->addWidget(best_by_gross, 1);
-    tabs->addTab(best_tab, tab_title("rep_tab_best"));
+    _best_by_revenue = new BestProductsChart(BestProductsChart::Measure::Revenue, _best_tab);
+    _best_by_gross = new BestProductsChart(BestProductsChart::Measure::GrossProfit, _best_tab);
+    layout->addWidget(_best_by_revenue, 1);
+    layout->addWidget(_best_by_gross, 1);
+    _tabs->addTab(_best_tab, tab_title("rep_tab_best"));
 }
 
 void ReportsScreen::_build_expenses_tab()
 {
-    auto* tab = new QWidget(tabs);
+    auto* tab = new QWidget(_tabs);
     auto* layout = new QHBoxLayout(tab);
     layout->setSpacing(12);
     layout->setContentsMargins(0, 8, 0, 0);
@@ -419,96 +419,94 @@ void ReportsScreen::_build_expenses_tab()
     form->setSpacing(10);
     form->setContentsMargins(12, 16, 12, 12);
 
-    exp_date = date_field("exp_date", _today(), 28, box);
-    connect(exp_date, &QDateEdit::dateChanged, this, [this] { _expense_date_typed = true; });
-    form->addRow(t(QStringLiteral("rep_form_date")), exp_date);
+    _exp_date = date_field("exp_date", _today(), 28, box);
+    connect(_exp_date, &QDateEdit::dateChanged, this, [this] { _expense_date_typed = true; });
+    form->addRow(t(QStringLiteral("rep_form_date")), _exp_date);
 
-    exp_category = new QComboBox(box);
-    exp_category->setObjectName(QStringLiteral("exp_category"));
-    exp_category->setMinimumHeight(28);
+    _exp_category = new QComboBox(box);
+    _exp_category->setObjectName(QStringLiteral("exp_category"));
+    _exp_category->setMinimumHeight(28);
     for (const auto& [key, stored] : ExpensesModel::categories())
-        exp_category->addItem(t(QString::fromLatin1(key)), QString::fromLatin1(stored));
-    form->addRow(t(QStringLiteral("rep_form_category")), exp_category);
+        _exp_category->addItem(t(QString::fromLatin1(key)), QString::fromLatin1(stored));
+    form->addRow(t(QStringLiteral("rep_form_category")), _exp_category);
 
-    exp_amount = new QDoubleSpinBox(box);
-    exp_amount->setObjectName(QStringLiteral("exp_amount"));
-    exp_amount->setMinimumHeight(28);
-    exp_amount->setRange(0, MAX_AMOUNT);
-    exp_amount->setDecimals(2);
-    exp_amount->setToolTip(t(QStringLiteral("exp_amount_at_most"), {{"max", baht_spaced(MAX_AMOUNT)}}));
-    exp_amount->setPrefix(QStringLiteral("฿ "));
-    form->addRow(t(QStringLiteral("rep_form_amount")), exp_amount);
+    _exp_amount = new QDoubleSpinBox(box);
+    _exp_amount->setObjectName(QStringLiteral("exp_amount"));
+    _exp_amount->setMinimumHeight(28);
+    _exp_amount->setRange(0, MAX_AMOUNT);
+    _exp_amount->setDecimals(2);
+    _exp_amount->setToolTip(t(QStringLiteral("exp_amount_at_most"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+    _exp_amount->setPrefix(QStringLiteral("฿ "));
+    form->addRow(t(QStringLiteral("rep_form_amount")), _exp_amount);
 
-    exp_note = new QLineEdit(box);
-    exp_note->setObjectName(QStringLiteral("exp_note"));
-    exp_note->setMinimumHeight(28);
-    exp_note->setPlaceholderText(t(QStringLiteral("rep_note_placeholder")));
-    form->addRow(t(QStringLiteral("rep_form_note")), exp_note);
+    _exp_note = new QLineEdit(box);
+    _exp_note->setObjectName(QStringLiteral("exp_note"));
+    _exp_note->setMinimumHeight(28);
+    _exp_note->setPlaceholderText(t(QStringLiteral("rep_note_placeholder")));
+    form->addRow(t(QStringLiteral("rep_form_note")), _exp_note);
 
     auto* save_button = new QPushButton(t(QStringLiteral("rep_btn_save_expense")), box);
     save_button->setObjectName(QStringLiteral("exp_save_button"));
     save_button->setMinimumHeight(36);
-    save_button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
-        " QPushButton:hover { background: #c0392b; }"));
-    connect(save_button, &QPushButton::clicked, this, [this] {
-        _save_new_expense(_shop.access.actor());
-    });
+    save_button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
+                       " QPushButton:hover { background: #c0392b; }"));
+    connect(save_button, &QPushButton::clicked, this, [this] { _save_new_expense(_shop.access.actor()); });
     form->addRow(save_button);
     layout->addWidget(box);
 
     // The book itself is the owner's: a cashier sees it only once an owner gives a PIN for it.
     auto* book_layout = new QVBoxLayout();
-    expenses_locked = new QWidget(tab);
-    expenses_locked->setObjectName(QStringLiteral("expenses_locked"));
-    auto* locked_layout = new QVBoxLayout(expenses_locked);
-    auto* locked_text = new QLabel(t(QStringLiteral("exp_book_owners")), expenses_locked);
+    _expenses_locked = new QWidget(tab);
+    _expenses_locked->setObjectName(QStringLiteral("expenses_locked"));
+    auto* locked_layout = new QVBoxLayout(_expenses_locked);
+    auto* locked_text = new QLabel(t(QStringLiteral("exp_book_owners")), _expenses_locked);
     locked_text->setObjectName(QStringLiteral("expenses_locked_text"));
     locked_text->setWordWrap(true);
     locked_layout->addWidget(locked_text);
-    show_expenses = new QPushButton(t(QStringLiteral("exp_show_book")), expenses_locked);
-    show_expenses->setObjectName(QStringLiteral("show_expenses"));
-    show_expenses->setMinimumHeight(32);
-    connect(show_expenses, &QPushButton::clicked, this, [this] {
+    _show_expenses = new QPushButton(t(QStringLiteral("exp_show_book")), _expenses_locked);
+    _show_expenses->setObjectName(QStringLiteral("show_expenses"));
+    _show_expenses->setMinimumHeight(32);
+    connect(_show_expenses, &QPushButton::clicked, this, [this] {
         ask_owner(this, _shop.access, {Permission::Expenses}, QString(), [this](const Approval& approval) {
             run_action(this, QStringLiteral("Expenses"), QStringLiteral("rep_reload_failed"),
                        [&] { _show_expense_book(_shop.access.actor(approval)); });
         });
     });
-    locked_layout->addWidget(show_expenses, 0, Qt::AlignLeft);
+    locked_layout->addWidget(_show_expenses, 0, Qt::AlignLeft);
     locked_layout->addStretch();
-    book_layout->addWidget(expenses_locked, 1);
+    book_layout->addWidget(_expenses_locked, 1);
 
-    expenses_listing = new QWidget(tab);
-    expenses_listing->setObjectName(QStringLiteral("expenses_listing"));
-    auto* listing_layout = new QVBoxLayout(expenses_listing);
+    _expenses_listing = new QWidget(tab);
+    _expenses_listing->setObjectName(QStringLiteral("expenses_listing"));
+    auto* listing_layout = new QVBoxLayout(_expenses_listing);
     listing_layout->setContentsMargins(0, 0, 0, 0);
     listing_layout->setSpacing(8);
     listing_layout->addWidget(bold_label(t(QStringLiteral("rep_recorded_expenses")), 11, tab));
-    expenses_table = new DataTableView(tab);
-    expenses_table->setObjectName(QStringLiteral("expenses_table"));
-    expenses_model = new ExpensesModel(expenses_table);
-    expenses_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
-                                 without_colons(t(QStringLiteral("rep_form_category"))),
-                                 without_colons(t(QStringLiteral("rep_form_amount"))),
-                                 without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
-    expenses_table->setModel(expenses_model);
-    expenses_table->horizontalHeader()->setSectionResizeMode(ExpensesModel::Note, QHeaderView::Stretch);
-    expense_buttons = new RowButtonsDelegate(expenses_table);
-    expenses_table->set_row_buttons(ExpensesModel::Actions, expense_buttons);
-    connect(expense_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
-        if (!expenses_model->has_row(row))
+    _expenses_table = new DataTableView(tab);
+    _expenses_table->setObjectName(QStringLiteral("expenses_table"));
+    _expenses_model = new ExpensesModel(_expenses_table);
+    _expenses_model->set_headers(
+        {t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
+         without_colons(t(QStringLiteral("rep_form_category"))), without_colons(t(QStringLiteral("rep_form_amount"))),
+         without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
+    _expenses_table->setModel(_expenses_model);
+    _expenses_table->horizontalHeader()->setSectionResizeMode(ExpensesModel::Note, QHeaderView::Stretch);
+    _expense_buttons = new RowButtonsDelegate(_expenses_table);
+    _expenses_table->set_row_buttons(ExpensesModel::Actions, _expense_buttons);
+    connect(_expense_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
+        if (!_expenses_model->has_row(row))
             return;
-        const std::int64_t id = expenses_model->row(row).id;
+        const std::int64_t id = _expenses_model->row(row).id;
         if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")))
             == MessageBox::Yes)
             _delete_expense(id, _shop.access.actor());
     });
-    listing_layout->addWidget(expenses_table, 1);
-    book_layout->addWidget(expenses_listing, 1);
+    listing_layout->addWidget(_expenses_table, 1);
+    book_layout->addWidget(_expenses_listing, 1);
     layout->addLayout(book_layout, 1);
 
-    tabs->addTab(tab, tab_title("rep_tab_expenses"));
+    _tabs->addTab(tab, tab_title("rep_tab_expenses"));
 }
 
 // ---- reading the range ----------------------------------------------------------------
@@ -516,8 +514,8 @@ void ReportsScreen::_build_expenses_tab()
 bool ReportsScreen::_follow_today()
 {
     const QDate today = _today();
-    QDate from = date_from->date();
-    QDate to = date_to->date();
+    QDate from = _date_from->date();
+    QDate to = _date_to->date();
     switch (_preset) {
     case Preset::LastWeek:
         from = today.addDays(-7);
@@ -527,7 +525,7 @@ bool ReportsScreen::_follow_today()
         from = to = today;
         break;
     case Preset::ThisWeek:
-        from = today.addDays(1 - today.dayOfWeek());   // from Monday
+        from = today.addDays(1 - today.dayOfWeek()); // from Monday
         to = today;
         break;
     case Preset::ThisMonth:
@@ -540,9 +538,9 @@ bool ReportsScreen::_follow_today()
         break;
     }
     if (!_expense_date_typed)
-        move_date(exp_date, today);
-    const bool from_moved = move_date(date_from, from);
-    const bool to_moved = move_date(date_to, to);
+        move_date(_exp_date, today);
+    const bool from_moved = move_date(_date_from, from);
+    const bool to_moved = move_date(_date_to, to);
     return from_moved || to_moved;
 }
 
@@ -563,35 +561,35 @@ void ReportsScreen::showEvent(QShowEvent* event)
 
 void ReportsScreen::_build_audit_tab()
 {
-    audit_tab = new QWidget(tabs);
-    auto* layout = new QVBoxLayout(audit_tab);
+    _audit_tab = new QWidget(_tabs);
+    auto* layout = new QVBoxLayout(_audit_tab);
     layout->setContentsMargins(0, 8, 0, 0);
-    audit_table = new DataTableView(audit_tab);
-    audit_table->setObjectName(QStringLiteral("audit_table"));
-    audit_model = new AuditModel(audit_table);
-    audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
-                              t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
-                              t(QStringLiteral("audit_col_approved"))});
-    audit_table->setModel(audit_model);
-    const std::pair<AuditModel::Column, int> widths[] = {
-        {AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
+    _audit_table = new DataTableView(_audit_tab);
+    _audit_table->setObjectName(QStringLiteral("audit_table"));
+    _audit_model = new AuditModel(_audit_table);
+    _audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
+                               t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
+                               t(QStringLiteral("audit_col_approved"))});
+    _audit_table->setModel(_audit_model);
+    const std::pair<AuditModel::Column, int> widths[]
+        = {{AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
     for (const auto& [column, width] : widths)
-        audit_table->horizontalHeader()->resizeSection(column, width);
-    audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
-    layout->addWidget(audit_table, 1);
-    tabs->addTab(audit_tab, tab_title("rep_tab_audit"));
-    tabs->setTabVisible(tabs->indexOf(audit_tab), false);
+        _audit_table->horizontalHeader()->resizeSection(column, width);
+    _audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
+    layout->addWidget(_audit_table, 1);
+    _tabs->addTab(_audit_tab, tab_title("rep_tab_audit"));
+    _tabs->setTabVisible(_tabs->indexOf(_audit_tab), false);
 }
 
 void ReportsScreen::_show_figures_allowed()
 {
     const bool all = _profit_approved || _shop.access.may(Permission::ProfitFigures);
-    for (QWidget* figure : std::initializer_list<QWidget*>{revenue_chart, best_by_gross})
+    for (QWidget* figure : std::initializer_list<QWidget*>{_revenue_chart, _best_by_gross})
         figure->setVisible(all);
     // The cards shown close up, four to a row, with no gaps where the hidden ones were.
-    const std::pair<ReportCard*, bool> order[] = {
-        {card_revenue, true}, {card_vat, true},   {card_cogs, all},     {card_gross, all},
-        {card_extra_exp, all}, {card_net, all},   {card_tx_count, true}, {card_money_in, true}};
+    const std::pair<ReportCard*, bool> order[]
+        = {{_card_revenue, true},  {_card_vat, true}, {_card_cogs, all},      {_card_gross, all},
+           {_card_extra_exp, all}, {_card_net, all},  {_card_tx_count, true}, {_card_money_in, true}};
     for (const auto& [card, shown] : order)
         _cards->removeWidget(card);
     int place = 0;
@@ -602,15 +600,15 @@ void ReportsScreen::_show_figures_allowed()
         }
         card->setVisible(shown);
     }
-    show_profit->setVisible(!all);
+    _show_profit->setVisible(!all);
     // The record is the owner's to read.
     const std::optional<UserRow>& user = _shop.access.current();
-    tabs->setTabVisible(tabs->indexOf(audit_tab), user && user->role == Role::Owner);
+    _tabs->setTabVisible(_tabs->indexOf(_audit_tab), user && user->role == Role::Owner);
 }
 
 DateRange ReportsScreen::report_range() const
 {
-    return whole_days(date_from->date(), date_to->date());
+    return whole_days(_date_from->date(), _date_to->date());
 }
 
 void ReportsScreen::_show_expense_book(const Actor& actor, std::optional<std::vector<ExpenseRow>> rows)
@@ -618,9 +616,9 @@ void ReportsScreen::_show_expense_book(const Actor& actor, std::optional<std::ve
     // Read here with `actor` unless the refresh read them already: the store says who may.
     if (!rows && (actor.approval || _shop.access.may(Permission::Expenses)))
         rows = _shop.store.expenses().get_expenses(report_range(), actor);
-    expenses_model->set_rows(rows ? std::move(*rows) : std::vector<ExpenseRow>{});
-    expenses_listing->setVisible(rows.has_value());
-    expenses_locked->setVisible(!rows);
+    _expenses_model->set_rows(rows ? std::move(*rows) : std::vector<ExpenseRow>{});
+    _expenses_listing->setVisible(rows.has_value());
+    _expenses_locked->setVisible(!rows);
 }
 
 void ReportsScreen::forget_approval()
@@ -634,75 +632,81 @@ void ReportsScreen::refresh()
     _follow_today();
     _show_figures_allowed();
     // Everything is read before anything is shown: a failed read leaves the page as it was.
-    BooksReport report = BooksReport::read(_shop.store, date_from->date(), date_to->date());
+    BooksReport report = BooksReport::read(_shop.store, _date_from->date(), _date_to->date());
     const BooksTotals& totals = report.totals;
     std::optional<std::vector<ExpenseRow>> expense_rows;
     if (_shop.access.may(Permission::Expenses))
         expense_rows = _shop.store.expenses().get_expenses(report_range(), _shop.access.actor());
 
-    card_revenue->set_value(baht_spaced(totals.revenue));
-    card_vat->set_value(baht_spaced(totals.vat));
-    card_cogs->set_value(baht_spaced(totals.cogs));
-    card_cogs->set_note(totals.lines_at_today_cost > 0
-                            ? t(QStringLiteral("rep_cogs_note"), {{"count", QString::number(totals.lines_at_today_cost)}})
-                            : QString(),
-                        t(QStringLiteral("rep_cogs_note_tip")));
-    card_gross->set_signed_value(baht_spaced(totals.gross()), totals.gross());
-    card_extra_exp->set_value(baht_spaced(totals.expenses));
-    card_net->set_signed_value(baht_spaced(totals.net()), totals.net());
-    card_tx_count->set_value(t(QStringLiteral("rep_count_value"), {{"sales", QString::number(totals.sales)},
-                                                                    {"refunds", QString::number(totals.refunds)}}));
-    card_money_in->set_value(t(QStringLiteral("rep_cash_line"), {{"amount", baht_spaced(totals.cash)}}) + QLatin1Char('\n')
-                             + t(QStringLiteral("rep_promptpay_line"), {{"amount", baht_spaced(totals.promptpay)}}));
-    revenue_chart->show_points(report.points, report.step);
+    _card_revenue->set_value(baht_spaced(totals.revenue));
+    _card_vat->set_value(baht_spaced(totals.vat));
+    _card_cogs->set_value(baht_spaced(totals.cogs));
+    _card_cogs->set_note(totals.lines_at_today_cost > 0 ? t(QStringLiteral("rep_cogs_note"),
+                                                            {{"count", QString::number(totals.lines_at_today_cost)}})
+                                                        : QString(),
+                         t(QStringLiteral("rep_cogs_note_tip")));
+    _card_gross->set_signed_value(baht_spaced(totals.gross()), totals.gross());
+    _card_extra_exp->set_value(baht_spaced(totals.expenses));
+    _card_net->set_signed_value(baht_spaced(totals.net()), totals.net());
+    _card_tx_count->set_value(
+        t(QStringLiteral("rep_count_value"),
+          {{"sales", QString::number(totals.sales)}, {"refunds", QString::number(totals.refunds)}}));
+    _card_money_in->set_value(t(QStringLiteral("rep_cash_line"), {{"amount", baht_spaced(totals.cash)}})
+                              + QLatin1Char('\n')
+                              + t(QStringLiteral("rep_promptpay_line"), {{"amount", baht_spaced(totals.promptpay)}}));
+    _revenue_chart->show_points(report.points, report.step);
 
     _relabel_row_buttons();
     const DateRange range = whole_days(report.from, report.to);
-    sales_model->set_first_page(std::move(report.sales), BooksReport::SALES_PAGE, [this, range](const SaleKey& after) {
+    _sales_model->set_first_page(std::move(report.sales), BooksReport::SALES_PAGE, [this, range](const SaleKey& after) {
         std::optional<std::vector<TransactionRow>> page;
-        run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_more_sales_failed"), [&] {
-            page = _shop.store.sales().get_transactions_page(range, after, BooksReport::SALES_PAGE);
-        }, false);
+        run_action(
+            this, QStringLiteral("Reports"), QStringLiteral("rep_more_sales_failed"),
+            [&] { page = _shop.store.sales().get_transactions_page(range, after, BooksReport::SALES_PAGE); }, false);
         return page;
     });
     _show_expense_book(_shop.access.actor(), expense_rows);
 
-    if (tabs->isTabVisible(tabs->indexOf(audit_tab)))
-        audit_model->set_rows(_shop.store.audit().get_entries());
-    z_tab->refresh();
+    if (_tabs->isTabVisible(_tabs->indexOf(_audit_tab)))
+        _audit_model->set_rows(_shop.store.audit().get_entries());
+    _z_tab->refresh();
 
     _best_products_stale = true;
-    if (tabs->currentWidget() == best_tab)
+    if (_tabs->currentWidget() == _best_tab)
         _refresh_best_products();
 }
 
 void ReportsScreen::_refresh_best_products()
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"), [this] {
-        const BestProducts best = BestProducts::read(_shop.store, date_from->date(), date_to->date());
-        best_by_revenue->show_products(best.by_revenue);
-        best_by_gross->show_products(best.by_gross);
-        _best_products_stale = false;
-    }, false);
+    run_action(
+        this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"),
+        [this] {
+            const BestProducts best = BestProducts::read(_shop.store, _date_from->date(), _date_to->date());
+            _best_by_revenue->show_products(best.by_revenue);
+            _best_by_gross->show_products(best.by_gross);
+            _best_products_stale = false;
+        },
+        false);
 }
 
 void ReportsScreen::_relabel_row_buttons()
 {
-    sales_buttons->set_buttons({row_button(t(QStringLiteral("rep_view")), VIEW_BLUE)}, true);
-    expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
+    _sales_buttons->set_buttons({row_button(t(QStringLiteral("rep_view")), VIEW_BLUE)}, true);
+    _expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
 }
 
 void ReportsScreen::_refresh_from_user(bool box)
 {
-    if (run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
-        _shown_from = date_from->date();
-        _shown_to = date_to->date();
+    if (run_action(
+            this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
+        _shown_from = _date_from->date();
+        _shown_to = _date_to->date();
         return;
     }
     // The figures on the page are still those of the range last shown: the dates say so.
     if (_shown_from.isValid()) {
-        move_date(date_from, _shown_from);
-        move_date(date_to, _shown_to);
+        move_date(_date_from, _shown_from);
+        move_date(_date_to, _shown_to);
     }
 }
 
@@ -822,10 +826,12 @@ void ReportsScreen::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
     QString text = issued.file_error
-        ? t(QStringLiteral("fti_done_no_file"), {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
+        ? t(QStringLiteral("fti_done_no_file"),
+            {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
         : t(QStringLiteral("fti_done"), {{"number", number}, {"id", QString::number(sale_id)}, {"path", issued.path}});
     if (issued.file_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(this, t(QStringLiteral("fti_done_title")), text);
 }
 
@@ -879,19 +885,21 @@ void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog,
 
     const RefundRow& refund = done.refund;
     const QString kind = t(refund.is_void ? QStringLiteral("rep_kind_void") : QStringLiteral("rep_kind_refund"));
-    QString text = done.receipt_error
-        ? t(QStringLiteral("refund_done_no_receipt"), {{"kind", kind},
-                                                       {"id", QString::number(refund.id)},
-                                                       {"total", baht_spaced(refund.total)},
-                                                       {"method", method_text(refund.method)},
-                                                       {"error", *done.receipt_error}})
-        : t(QStringLiteral("refund_done"), {{"kind", kind},
-                                            {"id", QString::number(refund.id)},
-                                            {"total", baht_spaced(refund.total)},
-                                            {"method", method_text(refund.method)},
-                                            {"path", done.receipt_path}});
+    QString text = done.receipt_error ? t(QStringLiteral("refund_done_no_receipt"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"error", *done.receipt_error}})
+                                      : t(QStringLiteral("refund_done"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"path", done.receipt_path}});
     if (done.receipt_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
     MessageBox::information(this, t(QStringLiteral("refund_done_title")), text);
     _refresh_from_user();
 }
@@ -899,32 +907,33 @@ void ReportsScreen::_make_refund(const NewRefund& request, RefundDialog* dialog,
 void ReportsScreen::retranslate_ui()
 {
     _refresh_from_user();
-    tabs->setTabText(0, tab_title("rep_tab_pl"));
-    tabs->setTabText(1, tab_title("rep_tab_expenses"));
-    tabs->setTabText(2, tab_title("rep_tab_best"));
-    tabs->setTabText(tabs->indexOf(audit_tab), tab_title("rep_tab_audit"));
-    tabs->setTabText(tabs->indexOf(z_tab), tab_title("rep_tab_z"));
-    z_tab->retranslate_ui();
-    show_profit->setText(t(QStringLiteral("rep_show_profit")));
-    show_expenses->setText(t(QStringLiteral("exp_show_book")));
-    expenses_locked->findChild<QLabel*>(QStringLiteral("expenses_locked_text"))->setText(t(QStringLiteral("exp_book_owners")));
-    for (ReportCard* card : {card_revenue, card_vat, card_cogs, card_gross, card_extra_exp, card_net, card_tx_count,
-                             card_money_in})
+    _tabs->setTabText(0, tab_title("rep_tab_pl"));
+    _tabs->setTabText(1, tab_title("rep_tab_expenses"));
+    _tabs->setTabText(2, tab_title("rep_tab_best"));
+    _tabs->setTabText(_tabs->indexOf(_audit_tab), tab_title("rep_tab_audit"));
+    _tabs->setTabText(_tabs->indexOf(_z_tab), tab_title("rep_tab_z"));
+    _z_tab->retranslate_ui();
+    _show_profit->setText(t(QStringLiteral("rep_show_profit")));
+    _show_expenses->setText(t(QStringLiteral("exp_show_book")));
+    _expenses_locked->findChild<QLabel*>(QStringLiteral("expenses_locked_text"))
+        ->setText(t(QStringLiteral("exp_book_owners")));
+    for (ReportCard* card : {_card_revenue, _card_vat, _card_cogs, _card_gross, _card_extra_exp, _card_net,
+                             _card_tx_count, _card_money_in})
         card->relabel();
-    revenue_chart->retranslate();
-    best_by_revenue->retranslate();
-    best_by_gross->retranslate();
+    _revenue_chart->retranslate();
+    _best_by_revenue->retranslate();
+    _best_by_gross->retranslate();
 }
 
 // ---- expense book -------------------------------------------------------------------
 
 void ReportsScreen::_save_new_expense(const Actor& actor)
 {
-    const QString category = exp_category->currentData().toString();
-    const double amount = exp_amount->value();
-    const QString note = exp_note->text().trimmed();
-    const QString date = exp_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                         + _clock().time().toString(QStringLiteral("HH:mm:ss"));
+    const QString category = _exp_category->currentData().toString();
+    const double amount = _exp_amount->value();
+    const QString note = _exp_note->text().trimmed();
+    const QString date = _exp_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + _clock().time().toString(QStringLiteral("HH:mm:ss"));
 
     if (amount <= 0) {
         MessageBox::warning(this, t(QStringLiteral("exp_error_title")), t(QStringLiteral("exp_amount_required")));
@@ -943,8 +952,8 @@ void ReportsScreen::_save_new_expense(const Actor& actor)
                              t(QStringLiteral("exp_not_saved"), {{"error", explain_failure(e)}}));
         return;
     }
-    exp_amount->setValue(0.0);
-    exp_note->clear();
+    _exp_amount->setValue(0.0);
+    _exp_note->clear();
     MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_success")));
     _refresh_from_user();
 }

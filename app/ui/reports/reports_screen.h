@@ -145,45 +145,45 @@ private:
     QDate _shown_from;
     QDate _shown_to;
 
-    QDateEdit* date_from = nullptr;
-    QDateEdit* date_to = nullptr;
-    QTabWidget* tabs = nullptr;
+    QDateEdit* _date_from = nullptr;
+    QDateEdit* _date_to = nullptr;
+    QTabWidget* _tabs = nullptr;
 
-    ReportCard* card_revenue = nullptr;
-    ReportCard* card_vat = nullptr;
-    ReportCard* card_cogs = nullptr;
-    ReportCard* card_gross = nullptr;
-    ReportCard* card_extra_exp = nullptr;
-    ReportCard* card_net = nullptr;
-    ReportCard* card_tx_count = nullptr;
-    ReportCard* card_money_in = nullptr;
-    RevenueChart* revenue_chart = nullptr;
-    DataTableView* sales_table = nullptr;
-    SalesHistoryModel* sales_model = nullptr;
-    RowButtonsDelegate* sales_buttons = nullptr;
+    ReportCard* _card_revenue = nullptr;
+    ReportCard* _card_vat = nullptr;
+    ReportCard* _card_cogs = nullptr;
+    ReportCard* _card_gross = nullptr;
+    ReportCard* _card_extra_exp = nullptr;
+    ReportCard* _card_net = nullptr;
+    ReportCard* _card_tx_count = nullptr;
+    ReportCard* _card_money_in = nullptr;
+    RevenueChart* _revenue_chart = nullptr;
+    DataTableView* _sales_table = nullptr;
+    SalesHistoryModel* _sales_model = nullptr;
+    RowButtonsDelegate* _sales_buttons = nullptr;
 
-    QWidget* best_tab = nullptr;
-    BestProductsChart* best_by_revenue = nullptr;
-    BestProductsChart* best_by_gross = nullptr;
+    QWidget* _best_tab = nullptr;
+    BestProductsChart* _best_by_revenue = nullptr;
+    BestProductsChart* _best_by_gross = nullptr;
 
-    QDateEdit* exp_date = nullptr;
-    QComboBox* exp_category = nullptr;
-    QDoubleSpinBox* exp_amount = nullptr;
-    QLineEdit* exp_note = nullptr;
-    QWidget* expenses_listing = nullptr;
-    QWidget* expenses_locked = nullptr;
-    QPushButton* show_expenses = nullptr;
-    DataTableView* expenses_table = nullptr;
-    ExpensesModel* expenses_model = nullptr;
-    RowButtonsDelegate* expense_buttons = nullptr;
+    QDateEdit* _exp_date = nullptr;
+    QComboBox* _exp_category = nullptr;
+    QDoubleSpinBox* _exp_amount = nullptr;
+    QLineEdit* _exp_note = nullptr;
+    QWidget* _expenses_listing = nullptr;
+    QWidget* _expenses_locked = nullptr;
+    QPushButton* _show_expenses = nullptr;
+    DataTableView* _expenses_table = nullptr;
+    ExpensesModel* _expenses_model = nullptr;
+    RowButtonsDelegate* _expense_buttons = nullptr;
 
     bool _profit_approved = false;
     QGridLayout* _cards = nullptr;
-    QPushButton* show_profit = nullptr;
-    QWidget* audit_tab = nullptr;
-    ZReportsTab* z_tab = nullptr;
-    DataTableView* audit_table = nullptr;
-    AuditModel* audit_model = nullptr;
+    QPushButton* _show_profit = nullptr;
+    QWidget* _audit_tab = nullptr;
+    ZReportsTab* _z_tab = nullptr;
+    DataTableView* _audit_table = nullptr;
+    AuditModel* _audit_model = nullptr;
 };
 
 } // namespace kestrova

@@ -17,34 +17,34 @@ PaymentSettingsSection::PaymentSettingsSection(QWidget* parent)
 {
     setObjectName(QStringLiteral("pay_box"));
     auto* form = new QFormLayout(this);
-    promptpay_id = new QLineEdit(this);
-    promptpay_id->setObjectName(key_name(Setting::PromptpayId));
-    tax_enabled = new QCheckBox(this);
-    tax_enabled->setObjectName(key_name(Setting::TaxEnabled));
-    prices_include_vat = new QCheckBox(this);
-    prices_include_vat->setObjectName(key_name(Setting::PricesIncludeVat));
-    tax_rate = new QDoubleSpinBox(this);
-    tax_rate->setObjectName(key_name(Setting::TaxRate));
-    tax_rate->setRange(0, 100);
-    tax_rate->setDecimals(2);
-    tax_rate->setSuffix(QStringLiteral(" %"));
-    tax_rate_warning = new QLabel(this);
-    tax_rate_warning->setObjectName(QStringLiteral("tax_rate_warning"));
-    tax_rate_warning->setWordWrap(true);
-    tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
-    tax_rate_warning->hide();
+    _promptpay_id = new QLineEdit(this);
+    _promptpay_id->setObjectName(key_name(Setting::PromptpayId));
+    _tax_enabled = new QCheckBox(this);
+    _tax_enabled->setObjectName(key_name(Setting::TaxEnabled));
+    _prices_include_vat = new QCheckBox(this);
+    _prices_include_vat->setObjectName(key_name(Setting::PricesIncludeVat));
+    _tax_rate = new QDoubleSpinBox(this);
+    _tax_rate->setObjectName(key_name(Setting::TaxRate));
+    _tax_rate->setRange(0, 100);
+    _tax_rate->setDecimals(2);
+    _tax_rate->setSuffix(QStringLiteral(" %"));
+    _tax_rate_warning = new QLabel(this);
+    _tax_rate_warning->setObjectName(QStringLiteral("tax_rate_warning"));
+    _tax_rate_warning->setWordWrap(true);
+    _tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    _tax_rate_warning->hide();
 
     _labels.push_back(new QLabel(this));
-    form->addRow(_labels.back(), promptpay_id);
+    form->addRow(_labels.back(), _promptpay_id);
     // The check boxes carry their own text; their rows' labels stay empty.
-    form->addRow(new QLabel(this), tax_enabled);
-    form->addRow(new QLabel(this), prices_include_vat);
+    form->addRow(new QLabel(this), _tax_enabled);
+    form->addRow(new QLabel(this), _prices_include_vat);
     _labels.push_back(new QLabel(this));
-    form->addRow(_labels.back(), tax_rate);
-    form->addRow(QString(), tax_rate_warning);
+    form->addRow(_labels.back(), _tax_rate);
+    form->addRow(QString(), _tax_rate_warning);
     // Typed by a person, even the same figure again: the spin box's own signals stay silent
     // when the value does not change.
-    connect(tax_rate->findChild<QLineEdit*>(), &QLineEdit::textEdited, this, [this] { _rate_typed = true; });
+    connect(_tax_rate->findChild<QLineEdit*>(), &QLineEdit::textEdited, this, [this] { _rate_typed = true; });
     retranslate();
 }
 
@@ -55,9 +55,9 @@ QString PaymentSettingsSection::title() const
 
 void PaymentSettingsSection::load_settings(const ShopSettings& settings)
 {
-    promptpay_id->setText(settings.promptpay_id);
-    tax_enabled->setChecked(settings.tax_enabled);
-    prices_include_vat->setChecked(settings.prices_include_vat);
+    _promptpay_id->setText(settings.promptpay_id);
+    _tax_enabled->setChecked(settings.tax_enabled);
+    _prices_include_vat->setChecked(settings.prices_include_vat);
     // A value the page cannot read must not keep the shop from opening: it shows the
     // default, and saving writes a readable value back.
     std::optional<double> rate = settings.tax_rate();
@@ -70,21 +70,21 @@ void PaymentSettingsSection::load_settings(const ShopSettings& settings)
         // Checkout refuses to take money at a rate nobody can read: say where to mend it.
         _unreadable_rate = settings.tax_rate_text;
     }
-    tax_rate->setValue(*rate);
+    _tax_rate->setValue(*rate);
     _rate_typed = false;
     _show_rate_warning();
 }
 
 void PaymentSettingsSection::save_settings(ShopSettings& settings) const
 {
-    settings.promptpay_id = promptpay_id->text().trimmed();
-    settings.tax_enabled = tax_enabled->isChecked();
-    settings.prices_include_vat = prices_include_vat->isChecked();
+    settings.promptpay_id = _promptpay_id->text().trimmed();
+    settings.tax_enabled = _tax_enabled->isChecked();
+    settings.prices_include_vat = _prices_include_vat->isChecked();
     // A rate nobody touched keeps its stored text ("7" is not rewritten as "7.0"); one typed,
     // or one shown otherwise than stored (unreadable, or beyond the field's range), is
     // written in its shortest form.
-    if (_rate_typed || settings.tax_rate() != std::optional<double>(tax_rate->value()))
-        settings.set_tax_rate(tax_rate->value());
+    if (_rate_typed || settings.tax_rate() != std::optional<double>(_tax_rate->value()))
+        settings.set_tax_rate(_tax_rate->value());
 }
 
 void PaymentSettingsSection::saved()
@@ -99,19 +99,19 @@ void PaymentSettingsSection::retranslate()
     setTitle(title());
     _labels[0]->setText(t(QStringLiteral("set_promptpay_id")));
     _labels[1]->setText(t(QStringLiteral("set_vat_rate")));
-    promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
-    tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
-    prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
+    _promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
+    _tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
+    _prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
     _show_rate_warning();
 }
 
 void PaymentSettingsSection::_show_rate_warning()
 {
-    tax_rate_warning->setVisible(_unreadable_rate.has_value());
+    _tax_rate_warning->setVisible(_unreadable_rate.has_value());
     if (_unreadable_rate)
-        tax_rate_warning->setText(QStringLiteral("⚠  ") + t(QStringLiteral("set_vat_unreadable"),
-                                                            {{"stored", *_unreadable_rate},
-                                                             {"shown", tax_rate->text()}}));
+        _tax_rate_warning->setText(
+            QStringLiteral("⚠  ")
+            + t(QStringLiteral("set_vat_unreadable"), {{"stored", *_unreadable_rate}, {"shown", _tax_rate->text()}}));
 }
 
 } // namespace kestrova

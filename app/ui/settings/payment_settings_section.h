@@ -29,14 +29,14 @@ public:
 private:
     void _show_rate_warning();
 
-    std::vector<QLabel*> _labels;   // PromptPay ID, VAT rate
-    QLineEdit* promptpay_id = nullptr;
-    QCheckBox* tax_enabled = nullptr;
-    QCheckBox* prices_include_vat = nullptr;
-    QDoubleSpinBox* tax_rate = nullptr;
-    QLabel* tax_rate_warning = nullptr;
-    std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number
-    bool _rate_typed = false;                  // the rate was edited since the page was filled
+    std::vector<QLabel*> _labels; // PromptPay ID, VAT rate
+    QLineEdit* _promptpay_id = nullptr;
+    QCheckBox* _tax_enabled = nullptr;
+    QCheckBox* _prices_include_vat = nullptr;
+    QDoubleSpinBox* _tax_rate = nullptr;
+    QLabel* _tax_rate_warning = nullptr;
+    std::optional<QString> _unreadable_rate; // the stored VAT rate, when no number
+    bool _rate_typed = false; // the rate was edited since the page was filled
 };
 
 } // namespace kestrova

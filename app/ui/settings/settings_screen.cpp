@@ -68,11 +68,11 @@ void SettingsScreen::_build_ui()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    title_lbl = new QLabel(this);
-    title_lbl->setObjectName(QStringLiteral("title_lbl"));
-    title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
-    title_lbl->setContentsMargins(16, 16, 16, 8);
-    root->addWidget(title_lbl);
+    _title_lbl = new QLabel(this);
+    _title_lbl->setObjectName(QStringLiteral("title_lbl"));
+    _title_lbl->setFont(sized_font(_title_lbl->font(), 16, true));
+    _title_lbl->setContentsMargins(16, 16, 16, 8);
+    root->addWidget(_title_lbl);
 
     auto* body = new QHBoxLayout();
     body->setContentsMargins(16, 0, 16, 0);
@@ -82,10 +82,10 @@ void SettingsScreen::_build_ui()
     _categories->setFont(sized_font(_categories->font(), 12, false));
     _categories->setSpacing(2);
     _categories->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _categories->setStyleSheet(QStringLiteral(
-        "QListWidget { border: 1px solid #d0d7de; border-radius: 6px; padding: 4px; }"
-        "QListWidget::item { padding: 8px 10px; border-radius: 4px; }"
-        "QListWidget::item:selected { background: #2980b9; color: white; }"));
+    _categories->setStyleSheet(
+        QStringLiteral("QListWidget { border: 1px solid #d0d7de; border-radius: 6px; padding: 4px; }"
+                       "QListWidget::item { padding: 8px 10px; border-radius: 4px; }"
+                       "QListWidget::item:selected { background: #2980b9; color: white; }"));
     _pages = new QStackedWidget(this);
     _pages->setObjectName(QStringLiteral("settings_pages"));
     for (SettingsSection* section : make_sections(_shop, this)) {
@@ -119,14 +119,14 @@ void SettingsScreen::_build_ui()
     // The one Save of the page, below every category, so it stays in view whichever is shown.
     auto* save_row = new QVBoxLayout();
     save_row->setContentsMargins(12, 12, 12, 12);
-    save_btn = new QPushButton(this);
-    save_btn->setObjectName(QStringLiteral("save_btn"));
-    save_btn->setMinimumHeight(44);
-    save_btn->setFont(sized_font(save_btn->font(), 12, true));
-    save_btn->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
-    connect(save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
-    save_row->addWidget(save_btn);
+    _save_btn = new QPushButton(this);
+    _save_btn->setObjectName(QStringLiteral("save_btn"));
+    _save_btn->setMinimumHeight(44);
+    _save_btn->setFont(sized_font(_save_btn->font(), 12, true));
+    _save_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
+    connect(_save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
+    save_row->addWidget(_save_btn);
     root->addLayout(save_row);
 
     retranslate_ui();
@@ -134,14 +134,14 @@ void SettingsScreen::_build_ui()
 
 void SettingsScreen::retranslate_ui()
 {
-    title_lbl->setText(t(QStringLiteral("set_title")));
+    _title_lbl->setText(t(QStringLiteral("set_title")));
     for (std::size_t i = 0; i < _sections.size(); ++i) {
         _sections[i]->retranslate();
         _categories->item(int(i))->setText(_sections[i]->title());
     }
     // As wide as its longest name in the language on screen, never wider than a third.
     _categories->setFixedWidth(std::min(_categories->sizeHintForColumn(0) + 40, 320));
-    save_btn->setText(t(QStringLiteral("set_save_btn")));
+    _save_btn->setText(t(QStringLiteral("set_save_btn")));
 }
 
 void SettingsScreen::_load()

@@ -42,12 +42,12 @@ private:
     void _point_at(SettingsSection* section, QWidget* field);
 
     ShopContext& _shop;
-    ShopSettings _loaded;   // as the page was filled, so that only what changed is written
-    QLabel* title_lbl = nullptr;
+    ShopSettings _loaded; // as the page was filled, so that only what changed is written
+    QLabel* _title_lbl = nullptr;
     QListWidget* _categories = nullptr;
     QStackedWidget* _pages = nullptr;
     std::vector<SettingsSection*> _sections;
-    QPushButton* save_btn = nullptr;
+    QPushButton* _save_btn = nullptr;
 };
 
 } // namespace kestrova

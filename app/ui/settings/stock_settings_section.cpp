@@ -17,11 +17,11 @@ StockSettingsSection::StockSettingsSection(QWidget* parent)
 {
     setObjectName(QStringLiteral("inv_box"));
     auto* form = new QFormLayout(this);
-    low_stock_alert = new QSpinBox(this);
-    low_stock_alert->setObjectName(key_name(Setting::LowStockAlert));
-    low_stock_alert->setRange(0, 9999);
+    _low_stock_alert = new QSpinBox(this);
+    _low_stock_alert->setObjectName(key_name(Setting::LowStockAlert));
+    _low_stock_alert->setRange(0, 9999);
     _label = new QLabel(this);
-    form->addRow(_label, low_stock_alert);
+    form->addRow(_label, _low_stock_alert);
     retranslate();
 }
 
@@ -36,23 +36,24 @@ void StockSettingsSection::load_settings(const ShopSettings& settings)
     if (!alert) {
         const ShopSettings defaults = ShopSettings::defaults();
         alert = defaults.low_stock_alert();
-        console_line(QStringLiteral("[Settings] Unreadable setting %1 \"%2\": showing %3")
-                         .arg(key_name(Setting::LowStockAlert), settings.low_stock_alert_text,
-                              defaults.low_stock_alert_text));
+        console_line(
+            QStringLiteral("[Settings] Unreadable setting %1 \"%2\": showing %3")
+                .arg(key_name(Setting::LowStockAlert), settings.low_stock_alert_text, defaults.low_stock_alert_text));
     }
-    low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
+    _low_stock_alert->setValue(
+        int(std::clamp<long long>(*alert, _low_stock_alert->minimum(), _low_stock_alert->maximum())));
 }
 
 void StockSettingsSection::save_settings(ShopSettings& settings) const
 {
-    settings.set_low_stock_alert(low_stock_alert->value());
+    settings.set_low_stock_alert(_low_stock_alert->value());
 }
 
 void StockSettingsSection::retranslate()
 {
     setTitle(title());
     _label->setText(t(QStringLiteral("set_low_stock")));
-    low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
+    _low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
 }
 
 } // namespace kestrova

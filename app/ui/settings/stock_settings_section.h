@@ -20,7 +20,7 @@ public:
 
 private:
     QLabel* _label = nullptr;
-    QSpinBox* low_stock_alert = nullptr;
+    QSpinBox* _low_stock_alert = nullptr;
 };
 
 } // namespace kestrova

@@ -35,22 +35,23 @@ StoreSettingsSection::StoreSettingsSection(ShopContext& shop, QWidget* parent)
 {
     setObjectName(QStringLiteral("store_box"));
     auto* form = new QFormLayout(this);
-    store_name = line(Setting::StoreName, this);
-    store_address = line(Setting::StoreAddress, this);
-    store_phone = line(Setting::StorePhone, this);
-    receipt_footer = line(Setting::ReceiptFooter, this);
-    language = new QComboBox(this);
-    language->setObjectName(key_name(Setting::Language));
-    language->setMinimumHeight(28);
-    language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
-    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    for (QWidget* field : std::initializer_list<QWidget*>{store_name, store_address, store_phone, receipt_footer, language}) {
+    _store_name = line(Setting::StoreName, this);
+    _store_address = line(Setting::StoreAddress, this);
+    _store_phone = line(Setting::StorePhone, this);
+    _receipt_footer = line(Setting::ReceiptFooter, this);
+    _language = new QComboBox(this);
+    _language->setObjectName(key_name(Setting::Language));
+    _language->setMinimumHeight(28);
+    _language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
+    _language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{_store_name, _store_address, _store_phone, _receipt_footer, _language}) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), field);
     }
     _labels.back()->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     // Connected after the items exist, so building the page never switches the language.
-    connect(language, &QComboBox::currentIndexChanged, this, &StoreSettingsSection::_choose_language);
+    connect(_language, &QComboBox::currentIndexChanged, this, &StoreSettingsSection::_choose_language);
     retranslate();
 }
 
@@ -61,23 +62,23 @@ QString StoreSettingsSection::title() const
 
 void StoreSettingsSection::load_settings(const ShopSettings& settings)
 {
-    store_name->setText(settings.store_name);
-    store_address->setText(settings.store_address);
-    store_phone->setText(settings.store_phone);
-    receipt_footer->setText(settings.receipt_footer);
+    _store_name->setText(settings.store_name);
+    _store_address->setText(settings.store_address);
+    _store_phone->setText(settings.store_phone);
+    _receipt_footer->setText(settings.receipt_footer);
     // The language on screen, which is the one this person chose.
-    const QSignalBlocker blocker(language);
-    const int index = language->findData(get_lang());
+    const QSignalBlocker blocker(_language);
+    const int index = _language->findData(get_lang());
     if (index >= 0)
-        language->setCurrentIndex(index);
+        _language->setCurrentIndex(index);
 }
 
 void StoreSettingsSection::save_settings(ShopSettings& settings) const
 {
-    settings.store_name = store_name->text().trimmed();
-    settings.store_address = store_address->text().trimmed();
-    settings.store_phone = store_phone->text().trimmed();
-    settings.receipt_footer = receipt_footer->text().trimmed();
+    settings.store_name = _store_name->text().trimmed();
+    settings.store_address = _store_address->text().trimmed();
+    settings.store_phone = _store_phone->text().trimmed();
+    settings.receipt_footer = _receipt_footer->text().trimmed();
 }
 
 void StoreSettingsSection::retranslate()
@@ -89,7 +90,7 @@ void StoreSettingsSection::retranslate()
 
 void StoreSettingsSection::_choose_language(int index)
 {
-    const QString code = language->itemData(index).toString();
+    const QString code = _language->itemData(index).toString();
     if (code.isEmpty())
         return;
     const QString before = get_lang();
@@ -101,10 +102,10 @@ void StoreSettingsSection::_choose_language(int index)
         set_lang(code);
         return;
     }
-    const QSignalBlocker blocker(language);
-    const int previous = language->findData(before);
+    const QSignalBlocker blocker(_language);
+    const int previous = _language->findData(before);
     if (previous >= 0)
-        language->setCurrentIndex(previous);
+        _language->setCurrentIndex(previous);
 }
 
 } // namespace kestrova

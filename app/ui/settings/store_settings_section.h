@@ -28,12 +28,12 @@ private:
     void _choose_language(int index);
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // name, address, phone, receipt footer, language
-    QLineEdit* store_name = nullptr;
-    QLineEdit* store_address = nullptr;
-    QLineEdit* store_phone = nullptr;
-    QLineEdit* receipt_footer = nullptr;
-    QComboBox* language = nullptr;
+    std::vector<QLabel*> _labels; // name, address, phone, receipt footer, language
+    QLineEdit* _store_name = nullptr;
+    QLineEdit* _store_address = nullptr;
+    QLineEdit* _store_phone = nullptr;
+    QLineEdit* _receipt_footer = nullptr;
+    QComboBox* _language = nullptr;
 };
 
 } // namespace kestrova

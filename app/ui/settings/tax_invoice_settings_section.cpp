@@ -29,25 +29,25 @@ TaxInvoiceSettingsSection::TaxInvoiceSettingsSection(QWidget* parent)
 {
     setObjectName(QStringLiteral("invoice_box"));
     auto* form = new QFormLayout(this);
-    tax_invoice_mode = new QCheckBox(this);
-    tax_invoice_mode->setObjectName(key_name(Setting::TaxInvoiceMode));
-    seller_tax_id = digits_field(Setting::SellerTaxId, 13, this);
-    seller_branch = digits_field(Setting::SellerBranch, 5, this);
-    pos_registration = new QLineEdit(this);
-    pos_registration->setObjectName(key_name(Setting::PosRegistration));
-    pos_registration->setMaxLength(30);
-    invoice_note = new QLabel(this);
-    invoice_note->setObjectName(QStringLiteral("invoice_note"));
-    invoice_note->setWordWrap(true);
-    invoice_note->setStyleSheet(QStringLiteral("QLabel { color: #7f8c8d; }"));
+    _tax_invoice_mode = new QCheckBox(this);
+    _tax_invoice_mode->setObjectName(key_name(Setting::TaxInvoiceMode));
+    _seller_tax_id = digits_field(Setting::SellerTaxId, 13, this);
+    _seller_branch = digits_field(Setting::SellerBranch, 5, this);
+    _pos_registration = new QLineEdit(this);
+    _pos_registration->setObjectName(key_name(Setting::PosRegistration));
+    _pos_registration->setMaxLength(30);
+    _invoice_note = new QLabel(this);
+    _invoice_note->setObjectName(QStringLiteral("invoice_note"));
+    _invoice_note->setWordWrap(true);
+    _invoice_note->setStyleSheet(QStringLiteral("QLabel { color: #7f8c8d; }"));
 
-    form->addRow(QString(), tax_invoice_mode);
-    for (QLineEdit* field : {seller_tax_id, seller_branch, pos_registration}) {
+    form->addRow(QString(), _tax_invoice_mode);
+    for (QLineEdit* field : {_seller_tax_id, _seller_branch, _pos_registration}) {
         auto* label = new QLabel(this);
         form->addRow(label, field);
         _labels.push_back(label);
     }
-    form->addRow(QString(), invoice_note);
+    form->addRow(QString(), _invoice_note);
     retranslate();
 }
 
@@ -58,10 +58,10 @@ QString TaxInvoiceSettingsSection::title() const
 
 void TaxInvoiceSettingsSection::load_settings(const ShopSettings& settings)
 {
-    tax_invoice_mode->setChecked(settings.tax_invoice_mode);
-    seller_tax_id->setText(settings.seller_tax_id);
-    seller_branch->setText(settings.seller_branch);
-    pos_registration->setText(settings.pos_registration);
+    _tax_invoice_mode->setChecked(settings.tax_invoice_mode);
+    _seller_tax_id->setText(settings.seller_tax_id);
+    _seller_branch->setText(settings.seller_branch);
+    _pos_registration->setText(settings.pos_registration);
 }
 
 QList<SettingsProblem> TaxInvoiceSettingsSection::problems(const ShopSettings& to_save) const
@@ -73,32 +73,32 @@ QList<SettingsProblem> TaxInvoiceSettingsSection::problems(const ShopSettings& t
     for (const QString& key : faults)
         lines << QStringLiteral("• ") + t(key);
     // The first particular of this section that is missing; the mode itself when only VAT is.
-    QWidget* field = tax_invoice_mode;
+    QWidget* field = _tax_invoice_mode;
     if (faults.contains(QStringLiteral("set_invoice_tax_id")))
-        field = seller_tax_id;
+        field = _seller_tax_id;
     else if (faults.contains(QStringLiteral("set_invoice_branch")))
-        field = seller_branch;
+        field = _seller_branch;
     else if (faults.contains(QStringLiteral("set_invoice_pos_reg")))
-        field = pos_registration;
+        field = _pos_registration;
     return {{lines.join(QLatin1Char('\n')), field}};
 }
 
 void TaxInvoiceSettingsSection::save_settings(ShopSettings& settings) const
 {
-    settings.tax_invoice_mode = tax_invoice_mode->isChecked();
-    settings.seller_tax_id = seller_tax_id->text().trimmed();
-    settings.seller_branch = seller_branch->text().trimmed();
-    settings.pos_registration = pos_registration->text().trimmed();
+    settings.tax_invoice_mode = _tax_invoice_mode->isChecked();
+    settings.seller_tax_id = _seller_tax_id->text().trimmed();
+    settings.seller_branch = _seller_branch->text().trimmed();
+    settings.pos_registration = _pos_registration->text().trimmed();
 }
 
 void TaxInvoiceSettingsSection::retranslate()
 {
     setTitle(title());
-    tax_invoice_mode->setText(t(QStringLiteral("set_invoice_mode")));
+    _tax_invoice_mode->setText(t(QStringLiteral("set_invoice_mode")));
     const char* const keys[] = {"set_invoice_tax_id_label", "set_invoice_branch_label", "set_invoice_pos_reg_label"};
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(keys[i])));
-    invoice_note->setText(t(QStringLiteral("set_invoice_note")));
+    _invoice_note->setText(t(QStringLiteral("set_invoice_note")));
 }
 
 } // namespace kestrova
