@@ -7,125 +7,213 @@
 
 namespace kestrova {
 
-const std::vector<SettingKey>& setting_keys()
-{
-    static const std::vector<SettingKey> keys = {
-        {"store_name", "My Store"},
-        {"store_address", ""},
-        {"store_phone", ""},
-        {"tax_rate", "7"},
-        {"tax_enabled", "0"},
-        {"promptpay_id", ""},
-        {"receipt_footer", "Thank you!"},
-        {"low_stock_alert", "5"},
-        {"currency", "THB"},
-        {"language", "th"},
-        {"backup_folder", ""}, // empty: the folder "backups" beside the store
-        {"backup_keep", "14"},
-        {"last_backup_at", ""}, // "yyyy-MM-dd HH:mm:ss" of the last good backup
-        // The receipt printer: none until the shop sets one up, so nothing is printed before.
-        {"printer_kind", "none"},
-        {"printer_address", ""},
-        {"printer_paper_dots", "576"},
-        {"printer_mode", "image"},
-        {"printer_code_page", "26"},
-        {"printer_baud_rate", "9600"},
-        {"print_after_sale", "1"},
-        {"drawer_on_cash_sale", "1"},
-        {"drawer_pin", "2"},
-        // Off, so that a store's prices keep the meaning they had when they were typed.
-        {"prices_include_vat", "0"},
-        {"tax_invoice_mode", "0"},
-        {"seller_tax_id", ""},
-        {"seller_branch", "00000"},
-        {"pos_registration", ""},
-        // Once PINs are on: the largest discount (baht) a cashier gives without an owner's
-        // PIN, and the idle minutes after which the till locks (0: never).
-        {"discount_limit", "0"},
-        {"idle_lock_minutes", "5"},
-        // The most cash (baht) a cashier takes out of the drawer at once without an owner's
-        // PIN: 0, every cash-out, until the owner sets a limit that suits the shop.
-        {"cash_out_limit", "0"},
-    };
-    return keys;
-}
-
-QString default_setting(const QString& key)
-{
-    for (const SettingKey& known : setting_keys()) {
-        if (key == QLatin1String(known.key))
-            return QString::fromUtf8(known.seeded_default);
-    }
-    return QString();
-}
-
 namespace {
-
-QString read(const SettingsMap& stored, const char* key)
-{
-    const auto found = stored.find(QString::fromLatin1(key));
-    return found == stored.end() ? default_setting(QString::fromLatin1(key)) : found->second;
-}
-
-// A whole number within [low, high], or the key's default.
-int read_int(const SettingsMap& stored, const char* key, long long low, long long high)
-{
-    const std::optional<long long> value = parse_whole(read(stored, key));
-    if (value && *value >= low && *value <= high)
-        return int(*value);
-    return int(*parse_whole(default_setting(QString::fromLatin1(key))));
-}
-
-PrinterSettings read_printer(const SettingsMap& stored)
-{
-    PrinterSettings p;
-    p.kind = printer_kind_from_code(read(stored, "printer_kind"));
-    p.address = read(stored, "printer_address").trimmed();
-    p.paper_dots = read_int(stored, "printer_paper_dots", 128, 1024);
-    if (p.paper_dots % 8 != 0) // raster rows are whole bytes
-        p.paper_dots = int(*parse_whole(default_setting(QStringLiteral("printer_paper_dots"))));
-    p.mode = print_mode_from_code(read(stored, "printer_mode"));
-    p.code_page = read_int(stored, "printer_code_page", 0, 255);
-    p.baud_rate = read_int(stored, "printer_baud_rate", 1, 4000000);
-    p.print_after_sale = read(stored, "print_after_sale") == QLatin1String("1");
-    p.drawer_on_cash_sale = read(stored, "drawer_on_cash_sale") == QLatin1String("1");
-    p.drawer_pin = read(stored, "drawer_pin").trimmed() == QLatin1String("5") ? 5 : 2;
-    return p;
-}
 
 QString flag(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// A whole number within [low, high], or the default.
+int whole_in(const QString& text, const QString& fallback, long long low, long long high)
+{
+    const std::optional<long long> value = parse_whole(text);
+    if (value && *value >= low && *value <= high)
+        return int(*value);
+    return int(parse_whole(fallback).value_or(0));
+}
+
+template <QString ShopSettings::*member>
+void read_text(ShopSettings& into, const QString& text, const QString&)
+{
+    into.*member = text;
+}
+
+template <QString ShopSettings::*member>
+QString write_text(const ShopSettings& from)
+{
+    return from.*member;
+}
+
+template <bool ShopSettings::*member>
+void read_flag(ShopSettings& into, const QString& text, const QString&)
+{
+    into.*member = text == QLatin1String("1"); // only "1" turns a flag on
+}
+
+template <bool ShopSettings::*member>
+QString write_flag(const ShopSettings& from)
+{
+    return flag(from.*member);
+}
+
+template <bool PrinterSettings::*member>
+void read_printer_flag(ShopSettings& into, const QString& text, const QString&)
+{
+    into.printer.*member = text == QLatin1String("1");
+}
+
+template <bool PrinterSettings::*member>
+QString write_printer_flag(const ShopSettings& from)
+{
+    return flag(from.printer.*member);
+}
+
+template <int PrinterSettings::*member>
+QString write_printer_number(const ShopSettings& from)
+{
+    return QString::number(from.printer.*member);
+}
+
+#define TEXT(member) read_text<&ShopSettings::member>, write_text<&ShopSettings::member>
+#define FLAG(member) read_flag<&ShopSettings::member>, write_flag<&ShopSettings::member>
+#define PRINTER_FLAG(member) read_printer_flag<&PrinterSettings::member>, write_printer_flag<&PrinterSettings::member>
+
+constexpr auto Page = SettingChange::WithPage;
+constexpr auto Chosen = SettingChange::WhenChosen;
+constexpr auto Program = SettingChange::ByProgram;
+// The owner's, as every setting is unless its row says otherwise.
+constexpr auto Owner = Permission::Settings;
+constexpr auto WithBackups = Permission::Backups;
+
+const std::vector<SettingRow>& table()
+{
+    static const std::vector<SettingRow> rows = {
+        {Setting::StoreName, "store_name", "My Store", TEXT(store_name), Owner, "store_box", Page},
+        {Setting::StoreAddress, "store_address", "", TEXT(store_address), Owner, "store_box", Page},
+        {Setting::StorePhone, "store_phone", "", TEXT(store_phone), Owner, "store_box", Page},
+        {Setting::TaxRate, "tax_rate", "7", TEXT(tax_rate_text), Owner, "pay_box", Page},
+        {Setting::TaxEnabled, "tax_enabled", "0", FLAG(tax_enabled), Owner, "pay_box", Page},
+        {Setting::PromptpayId, "promptpay_id", "", TEXT(promptpay_id), Owner, "pay_box", Page},
+        {Setting::ReceiptFooter, "receipt_footer", "Thank you!", TEXT(receipt_footer), Owner, "store_box", Page},
+        {Setting::LowStockAlert, "low_stock_alert", "5", TEXT(low_stock_alert_text), Owner, "inv_box", Page},
+        {Setting::Currency, "currency", "THB", TEXT(currency), Owner, nullptr, Program},
+        // Each person's own to choose.
+        {Setting::Language, "language", "th", TEXT(language), std::nullopt, "store_box", Chosen},
+        // Empty: the folder "backups" beside the store.
+        {Setting::BackupFolder, "backup_folder", "", TEXT(backup_folder), WithBackups, "data_box", Chosen},
+        {Setting::BackupKeep, "backup_keep", "14", TEXT(backup_keep_text), WithBackups, "data_box", Page},
+        // "yyyy-MM-dd HH:mm:ss" of the last good backup.
+        {Setting::LastBackupAt, "last_backup_at", "", TEXT(last_backup_at), Owner, nullptr, Program},
+        // The receipt printer: none until the shop sets one up, so nothing is printed before.
+        {Setting::PrinterKind, "printer_kind", "none",
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.printer.kind = printer_kind_from_code(text);
+         },
+         [](const ShopSettings& from) { return printer_kind_code(from.printer.kind); }, Owner, "printer_box", Page},
+        {Setting::PrinterAddress, "printer_address", "",
+         [](ShopSettings& into, const QString& text, const QString&) { into.printer.address = text.trimmed(); },
+         [](const ShopSettings& from) { return from.printer.address; }, Owner, "printer_box", Page},
+        {Setting::PrinterPaperDots, "printer_paper_dots", "576",
+         [](ShopSettings& into, const QString& text, const QString& fallback) {
+             into.printer.paper_dots = whole_in(text, fallback, 128, 1024);
+             if (into.printer.paper_dots % 8 != 0) // raster rows are whole bytes
+                 into.printer.paper_dots = whole_in(fallback, fallback, 128, 1024);
+         },
+         write_printer_number<&PrinterSettings::paper_dots>, Owner, "printer_box", Page},
+        {Setting::PrinterMode, "printer_mode", "image",
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.printer.mode = print_mode_from_code(text);
+         },
+         [](const ShopSettings& from) { return print_mode_code(from.printer.mode); }, Owner, "printer_box", Page},
+        {Setting::PrinterCodePage, "printer_code_page", "26",
+         [](ShopSettings& into, const QString& text, const QString& fallback) {
+             into.printer.code_page = whole_in(text, fallback, 0, 255);
+         },
+         write_printer_number<&PrinterSettings::code_page>, Owner, "printer_box", Page},
+        {Setting::PrinterBaudRate, "printer_baud_rate", "9600",
+         [](ShopSettings& into, const QString& text, const QString& fallback) {
+             into.printer.baud_rate = whole_in(text, fallback, 1, 4000000);
+         },
+         write_printer_number<&PrinterSettings::baud_rate>, Owner, "printer_box", Page},
+        {Setting::PrintAfterSale, "print_after_sale", "1", PRINTER_FLAG(print_after_sale), Owner, "printer_box", Page},
+        {Setting::DrawerOnCashSale, "drawer_on_cash_sale", "1", PRINTER_FLAG(drawer_on_cash_sale), Owner, "printer_box",
+         Page},
+        {Setting::DrawerPin, "drawer_pin", "2",
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.printer.drawer_pin = text.trimmed() == QLatin1String("5") ? 5 : 2;
+         },
+         write_printer_number<&PrinterSettings::drawer_pin>, Owner, "printer_box", Page},
+        // Off, so that a store's prices keep the meaning they had when they were typed.
+        {Setting::PricesIncludeVat, "prices_include_vat", "0", FLAG(prices_include_vat), Owner, "pay_box", Page},
+        {Setting::TaxInvoiceMode, "tax_invoice_mode", "0", FLAG(tax_invoice_mode), Owner, "invoice_box", Page},
+        {Setting::SellerTaxId, "seller_tax_id", "", TEXT(seller_tax_id), Owner, "invoice_box", Page},
+        {Setting::SellerBranch, "seller_branch", "00000", TEXT(seller_branch), Owner, "invoice_box", Page},
+        {Setting::PosRegistration, "pos_registration", "", TEXT(pos_registration), Owner, "invoice_box", Page},
+        // Once PINs are on: the largest discount (baht) a cashier gives without an owner's
+        // PIN, and the idle minutes after which the till locks (0: never).
+        {Setting::DiscountLimit, "discount_limit", "0",
+         [](ShopSettings& into, const QString& text, const QString&) {
+             const std::optional<double> limit = parse_decimal(text);
+             into.discount_limit = limit && *limit >= 0 ? *limit : 0.0;
+         },
+         [](const ShopSettings& from) { return shortest_decimal(from.discount_limit); }, Owner, "users_box", Page},
+        {Setting::IdleLockMinutes, "idle_lock_minutes", "5",
+         [](ShopSettings& into, const QString& text, const QString& fallback) {
+             into.idle_lock_minutes = whole_in(text, fallback, 0, 24 * 60);
+         },
+         [](const ShopSettings& from) { return QString::number(from.idle_lock_minutes); }, Owner, "users_box", Page},
+        // The most cash (baht) a cashier takes out of the drawer at once without an owner's
+        // PIN: 0, every cash-out, until the owner sets a limit that suits the shop.
+        {Setting::CashOutLimit, "cash_out_limit", "0",
+         [](ShopSettings& into, const QString& text, const QString&) { into.cash_out_limit = read_limit(text); },
+         [](const ShopSettings& from) { return shortest_decimal(from.cash_out_limit); }, Owner, "shift_settings_box",
+         Page},
+    };
+    return rows;
+}
+
+#undef TEXT
+#undef FLAG
+#undef PRINTER_FLAG
+
 } // namespace
+
+const std::vector<SettingRow>& setting_rows()
+{
+    return table();
+}
+
+const SettingRow& setting_row(Setting setting)
+{
+    const SettingRow& row = table().at(std::size_t(setting));
+    Q_ASSERT(row.id == setting); // the rows are in the order of the enum
+    return row;
+}
+
+QString key_name(Setting setting)
+{
+    return QString::fromLatin1(setting_row(setting).key);
+}
+
+std::optional<Setting> setting_named(const QString& key)
+{
+    for (const SettingRow& row : table()) {
+        if (key == QLatin1String(row.key))
+            return row.id;
+    }
+    return std::nullopt;
+}
+
+QString default_setting(Setting setting)
+{
+    return QString::fromUtf8(setting_row(setting).seeded_default);
+}
+
+std::optional<Permission> needed_to_change(const QString& key)
+{
+    const std::optional<Setting> known = setting_named(key);
+    return known ? setting_row(*known).needs : std::optional<Permission>(Permission::Settings);
+}
 
 ShopSettings ShopSettings::from(const SettingsMap& stored)
 {
     ShopSettings s;
-    s.store_name = read(stored, "store_name");
-    s.store_address = read(stored, "store_address");
-    s.store_phone = read(stored, "store_phone");
-    s.tax_rate_text = read(stored, "tax_rate");
-    s.tax_enabled = read(stored, "tax_enabled") == QLatin1String("1");
-    s.prices_include_vat = read(stored, "prices_include_vat") == QLatin1String("1");
-    s.tax_invoice_mode = read(stored, "tax_invoice_mode") == QLatin1String("1");
-    s.seller_tax_id = read(stored, "seller_tax_id");
-    s.seller_branch = read(stored, "seller_branch");
-    s.pos_registration = read(stored, "pos_registration");
-    s.promptpay_id = read(stored, "promptpay_id");
-    s.receipt_footer = read(stored, "receipt_footer");
-    s.low_stock_alert_text = read(stored, "low_stock_alert");
-    s.currency = read(stored, "currency");
-    s.language = read(stored, "language");
-    s.backup_folder = read(stored, "backup_folder");
-    s.backup_keep_text = read(stored, "backup_keep");
-    s.last_backup_at = read(stored, "last_backup_at");
-    s.printer = read_printer(stored);
-    const std::optional<double> limit = parse_decimal(read(stored, "discount_limit"));
-    s.discount_limit = limit && *limit >= 0 ? *limit : 0.0;
-    s.idle_lock_minutes = read_int(stored, "idle_lock_minutes", 0, 24 * 60);
-    s.cash_out_limit = read_limit(read(stored, "cash_out_limit"));
+    for (const SettingRow& row : table()) {
+        const QString fallback = QString::fromUtf8(row.seeded_default);
+        const auto found = stored.find(QString::fromLatin1(row.key));
+        row.read(s, found == stored.end() ? fallback : found->second, fallback);
+    }
     return s;
 }
 
@@ -143,7 +231,7 @@ int ShopSettings::backup_keep() const
 {
     const std::optional<long long> kept = parse_whole(backup_keep_text);
     if (!kept || *kept < 1)
-        return parse_whole(default_setting(QStringLiteral("backup_keep"))).value_or(14);
+        return parse_whole(default_setting(Setting::BackupKeep)).value_or(14);
     return int(std::min<long long>(*kept, 100000));
 }
 
@@ -198,73 +286,42 @@ void ShopSettings::set_low_stock_alert(long long units)
     low_stock_alert_text = QString::number(units);
 }
 
-SettingsMap ShopSettings::stored_form(const QStringList& keys) const
+SettingsMap ShopSettings::stored_form(const std::vector<Setting>& settings) const
 {
-    const SettingsMap all = {
-        {QStringLiteral("store_name"), store_name},
-        {QStringLiteral("store_address"), store_address},
-        {QStringLiteral("store_phone"), store_phone},
-        {QStringLiteral("tax_rate"), tax_rate_text},
-        {QStringLiteral("tax_enabled"), flag(tax_enabled)},
-        {QStringLiteral("prices_include_vat"), flag(prices_include_vat)},
-        {QStringLiteral("tax_invoice_mode"), flag(tax_invoice_mode)},
-        {QStringLiteral("seller_tax_id"), seller_tax_id},
-        {QStringLiteral("seller_branch"), seller_branch},
-        {QStringLiteral("pos_registration"), pos_registration},
-        {QStringLiteral("promptpay_id"), promptpay_id},
-        {QStringLiteral("receipt_footer"), receipt_footer},
-        {QStringLiteral("low_stock_alert"), low_stock_alert_text},
-        {QStringLiteral("currency"), currency},
-        {QStringLiteral("language"), language},
-        {QStringLiteral("backup_folder"), backup_folder},
-        {QStringLiteral("backup_keep"), backup_keep_text},
-        {QStringLiteral("last_backup_at"), last_backup_at},
-        {QStringLiteral("printer_kind"), printer_kind_code(printer.kind)},
-        {QStringLiteral("printer_address"), printer.address},
-        {QStringLiteral("printer_paper_dots"), QString::number(printer.paper_dots)},
-        {QStringLiteral("printer_mode"), print_mode_code(printer.mode)},
-        {QStringLiteral("printer_code_page"), QString::number(printer.code_page)},
-        {QStringLiteral("printer_baud_rate"), QString::number(printer.baud_rate)},
-        {QStringLiteral("print_after_sale"), flag(printer.print_after_sale)},
-        {QStringLiteral("drawer_on_cash_sale"), flag(printer.drawer_on_cash_sale)},
-        {QStringLiteral("drawer_pin"), QString::number(printer.drawer_pin)},
-        {QStringLiteral("discount_limit"), shortest_decimal(discount_limit)},
-        {QStringLiteral("idle_lock_minutes"), QString::number(idle_lock_minutes)},
-        {QStringLiteral("cash_out_limit"), shortest_decimal(cash_out_limit)},
-    };
     SettingsMap chosen;
-    for (const QString& key : keys) {
-        const auto found = all.find(key);
-        if (found == all.end())
-            throw std::invalid_argument(("No such setting: " + key).toStdString());
-        chosen.insert(*found);
+    for (const Setting setting : settings) {
+        const SettingRow& row = setting_row(setting);
+        chosen[QString::fromLatin1(row.key)] = row.write(*this);
     }
     return chosen;
 }
 
-QStringList settings_page_keys()
+SettingsMap ShopSettings::stored_form() const
 {
-    return QStringList{QStringLiteral("store_name"),         QStringLiteral("store_address"),
-                       QStringLiteral("store_phone"),        QStringLiteral("receipt_footer"),
-                       QStringLiteral("promptpay_id"),       QStringLiteral("tax_enabled"),
-                       QStringLiteral("prices_include_vat"), QStringLiteral("tax_rate"),
-                       QStringLiteral("tax_invoice_mode"),   QStringLiteral("seller_tax_id"),
-                       QStringLiteral("seller_branch"),      QStringLiteral("pos_registration"),
-                       QStringLiteral("low_stock_alert"),    QStringLiteral("backup_keep")}
-    + printer_setting_keys();
+    SettingsMap all;
+    for (const SettingRow& row : table())
+        all[QString::fromLatin1(row.key)] = row.write(*this);
+    return all;
 }
 
-QStringList printer_setting_keys()
+std::vector<Setting> settings_page_keys()
 {
-    return {
-        QStringLiteral("printer_kind"),     QStringLiteral("printer_address"),     QStringLiteral("printer_paper_dots"),
-        QStringLiteral("printer_mode"),     QStringLiteral("printer_code_page"),   QStringLiteral("printer_baud_rate"),
-        QStringLiteral("print_after_sale"), QStringLiteral("drawer_on_cash_sale"), QStringLiteral("drawer_pin")};
+    std::vector<Setting> keys;
+    for (const SettingRow& row : table()) {
+        if (row.change == SettingChange::WithPage)
+            keys.push_back(row.id);
+    }
+    return keys;
 }
 
-QStringList access_setting_keys()
+std::vector<Setting> printer_setting_keys()
 {
-    return {QStringLiteral("discount_limit"), QStringLiteral("idle_lock_minutes")};
+    std::vector<Setting> keys;
+    for (const SettingRow& row : table()) {
+        if (row.section && QLatin1String(row.section) == QLatin1String("printer_box"))
+            keys.push_back(row.id);
+    }
+    return keys;
 }
 
 double read_limit(const QString& stored)

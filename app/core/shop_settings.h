@@ -1,7 +1,9 @@
 #pragma once
-// The shop's settings, typed. Every key, its seeded default and the way it is read are
-// here and nowhere else: a key that is absent from the store reads as its default.
+// The shop's settings, typed. Every key is spelled once, in the table of settings: its name,
+// seeded default, the way it is read and written, who may change it and where it is shown.
+// A key that is absent from the store reads as its default.
 
+#include "core/access/permission.h"
 #include "core/printing/printer_settings.h"
 #include "core/store/records.h"
 
@@ -13,14 +15,72 @@
 
 namespace kestrova {
 
-struct SettingKey {
-    const char* key;
-    const char* seeded_default;
+struct ShopSettings;
+
+// Every setting the shop keeps, in the order a new store is seeded with them.
+enum class Setting {
+    StoreName,
+    StoreAddress,
+    StorePhone,
+    TaxRate,
+    TaxEnabled,
+    PromptpayId,
+    ReceiptFooter,
+    LowStockAlert,
+    Currency,
+    Language,
+    BackupFolder,
+    BackupKeep,
+    LastBackupAt,
+    PrinterKind,
+    PrinterAddress,
+    PrinterPaperDots,
+    PrinterMode,
+    PrinterCodePage,
+    PrinterBaudRate,
+    PrintAfterSale,
+    DrawerOnCashSale,
+    DrawerPin,
+    PricesIncludeVat,
+    TaxInvoiceMode,
+    SellerTaxId,
+    SellerBranch,
+    PosRegistration,
+    DiscountLimit,
+    IdleLockMinutes,
+    CashOutLimit,
 };
 
-// Every settings key the program reads or writes, in the order they are seeded.
-const std::vector<SettingKey>& setting_keys();
-QString default_setting(const QString& key);
+// How a person changes a setting.
+enum class SettingChange {
+    WithPage, // on the settings page, stored with the rest of it by its one Save
+    WhenChosen, // stored the moment it is chosen (the language, the backup folder)
+    ByProgram, // never typed: the program keeps it (the last backup's time, the currency)
+};
+
+// One setting: its stored name and default, how its stored text is read into `ShopSettings`
+// and written from it, who may change it and where the settings page shows it.
+struct SettingRow {
+    Setting id;
+    const char* key;
+    const char* seeded_default;
+    // `text` is the stored text, or the default when the key is absent; `fallback` is the
+    // default, for a stored text that cannot be read.
+    void (*read)(ShopSettings& into, const QString& text, const QString& fallback);
+    QString (*write)(const ShopSettings& from);
+    std::optional<Permission> needs; // nothing: anyone may change it
+    const char* section; // object name of the page's section showing it; nullptr: none
+    SettingChange change;
+};
+
+// Every setting, in the order of `Setting`.
+const std::vector<SettingRow>& setting_rows();
+const SettingRow& setting_row(Setting setting);
+QString key_name(Setting setting);
+std::optional<Setting> setting_named(const QString& key);
+QString default_setting(Setting setting);
+// What changing the stored `key` needs; a key no code knows is the owner's.
+std::optional<Permission> needed_to_change(const QString& key);
 
 struct ShopSettings {
     QString store_name;
@@ -72,18 +132,16 @@ struct ShopSettings {
     void set_tax_rate(double percent); // stored as the shortest text that reads back the same
     void set_low_stock_alert(long long units);
 
-    // The stored text of each key named.
-    SettingsMap stored_form(const QStringList& keys) const;
+    // The stored text of each setting named; of every setting when none is named.
+    SettingsMap stored_form(const std::vector<Setting>& settings) const;
+    SettingsMap stored_form() const;
 };
 
-// The keys that the settings page edits and saves together, the printer's among them; the
-// language and the backup folder are stored apart, the moment they are chosen.
-QStringList settings_page_keys();
-// The receipt printer's keys, saved together when the printer is set up.
-QStringList printer_setting_keys();
-
-// The keys of who may do what, saved together on the settings page's users section.
-QStringList access_setting_keys();
+// The settings that the settings page edits and saves together; the language and the
+// backup folder are stored apart, the moment they are chosen.
+std::vector<Setting> settings_page_keys();
+// The receipt printer's settings, saved together when the printer is set up.
+std::vector<Setting> printer_setting_keys();
 
 // An owner's limit in baht as stored: 0 when it is no amount from 0 to MAX_AMOUNT.
 double read_limit(const QString& stored);

@@ -228,7 +228,7 @@ void TestStore::fresh_start_makes_the_folder_file_tables_and_settings()
         QStringList({"store_name=My Store", "store_address=", "store_phone=", "tax_rate=7", "tax_enabled=0",
                      "promptpay_id=", "receipt_footer=Thank you!", "low_stock_alert=5", "currency=THB", "language=th"})
             .join(QLatin1Char('|')));
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_rows().size()));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA busy_timeout")), QStringLiteral("5000"));
@@ -257,7 +257,7 @@ void TestStore::reopening_keeps_stored_values_and_adds_missing_keys()
     shop.exec(QStringLiteral("INSERT INTO settings (key, value) VALUES ('printer', 'EPSON')"));
     shop.restart();
     const SettingsMap settings = shop.store().settings().get_all_settings();
-    QCOMPARE(int(settings.size()), int(setting_keys().size()) + 1);
+    QCOMPARE(int(settings.size()), int(setting_rows().size()) + 1);
     QCOMPARE(settings.at(QStringLiteral("store_name")), QStringLiteral("Somchai Mini Mart"));
     QCOMPARE(settings.at(QStringLiteral("tax_rate")), QStringLiteral("not a number")); // stored as given
     QCOMPARE(settings.at(QStringLiteral("receipt_footer")), QStringLiteral("Thank you!"));
@@ -302,7 +302,7 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")),
              QString::number(schema_version()));
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_rows().size()));
 }
 
 void TestStore::store_of_an_older_program_keeps_every_row_and_its_books_data()
@@ -577,7 +577,7 @@ void TestStore::settings_rows_round_trip()
     QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM settings WHERE key = 'printer'")), QStringLiteral("1"));
     // Every row comes back, keys that no code reads included.
     const SettingsMap all = settings.get_all_settings();
-    QCOMPARE(int(all.size()), int(setting_keys().size()) + 1);
+    QCOMPARE(int(all.size()), int(setting_rows().size()) + 1);
     QCOMPARE(all.at(QStringLiteral("printer")), QStringLiteral("two"));
     QCOMPARE(all.at(QStringLiteral("language")), QStringLiteral("th"));
 }
@@ -675,7 +675,7 @@ void TestStore::settings_page_round_trip_leaves_the_language()
     QCOMPARE(loaded.tax_rate_text, QStringLiteral("7.0"));
     QCOMPARE(loaded.low_stock_alert().value_or(-1), 3LL);
     QCOMPARE(loaded.language, QStringLiteral("th"));
-    QCOMPARE(shop.count(QStringLiteral("settings")), int(setting_keys().size()));
+    QCOMPARE(shop.count(QStringLiteral("settings")), int(setting_rows().size()));
 }
 
 void TestStore::saving_settings_is_all_or_nothing()
@@ -710,7 +710,7 @@ void TestStore::saving_settings_is_all_or_nothing()
     const SettingsMap after = settings.get_all_settings();
     for (const auto& [key, value] : page)
         QCOMPARE(after.at(key), value);
-    QCOMPARE(int(after.size()), int(setting_keys().size()));
+    QCOMPARE(int(after.size()), int(setting_rows().size()));
 }
 
 KESTROVA_TEST_MAIN(TestStore)

@@ -10,6 +10,7 @@
 #include "core/store/settings_store.h"
 #include "core/store/user_book.h"
 #include "core/translation.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
@@ -570,6 +571,7 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     QVERIFY(!find<QWidget>(&window, "switch_user")->isVisible());
     click(find<QPushButton>(&window, "nav_settings"));
     QVERIFY(!is_showing<ApprovalDialog>());
+    open_category(&window, "users_box");
     auto* section = find<QWidget>(&window, "users_box");
     QVERIFY(find<QLabel>(section, "users_note")->isVisible());
 
@@ -602,7 +604,7 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QDoubleSpinBox>(section, "users_discount_limit"), "20");
     retype(find<QSpinBox>(section, "users_idle_minutes"), "3");
     MessageBox::set_next_answer(MessageBox::Ok);
-    click(find<QPushButton>(section, "users_save_limits"));
+    click(find<QPushButton>(&window, "save_btn"));
     QCOMPARE(shop.store().settings().load().discount_limit, 20.0);
     QCOMPARE(shop.store().settings().load().idle_lock_minutes, 3);
     QVERIFY(shop.scalar("SELECT detail FROM audit_log WHERE action = 'settings_change'").contains("discount_limit"));
@@ -721,6 +723,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
         QCOMPARE(till.shop.access().current()->name, QStringLiteral("Nok"));
     } else {
         till.cashier_on_the_settings_page();
+        open_category(&window, "users_box");
         auto* user = find<QComboBox>(&window, "users_pin_user");
         user->setFocus();
         QTest::keyClick(user, Qt::Key_Down);
@@ -896,6 +899,7 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     Till till;
     MainWindow& window = *till.window;
     till.cashier_on_the_settings_page();
+    open_category(&window, "users_box");
     auto* user = find<QComboBox>(&window, "users_pin_user");
     auto* current = find<QLineEdit>(&window, "users_current_pin");
     // Asked for one's own PIN only.

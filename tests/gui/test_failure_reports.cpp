@@ -4,6 +4,7 @@
 
 #include "core/log_file.h"
 #include "core/store/settings_store.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/read_only_folder.h"
 #include "support/sales_page.h"
@@ -259,6 +260,7 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
     QCOMPARE(cart_lines(&window), QStringList({"Cola x1"}));
 
     go(window, "nav_settings");
+    open_category(&window, "pay_box");
     auto* warning = find<QLabel>(&window, "tax_rate_warning");
     QVERIFY(warning);
     QVERIFY(warning->isVisible());

@@ -375,6 +375,7 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
     {
         SettingsScreen page(shop.context());
         show_page(&page);
+        open_category(&page, "printer_box");
         choose(find<QComboBox>(&page, "printer_kind"), "Serial port");
         retype(find<QLineEdit>(&page, "printer_address"), "/dev/ttyUSB0");
         choose(find<QComboBox>(&page, "printer_baud"), "19200");
@@ -400,6 +401,7 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
     shop.restart();
     SettingsScreen again(shop.context());
     show_page(&again);
+    open_category(&again, "printer_box");
     QStringList shown_again;
     for (const char* name : {"printer_kind", "printer_baud", "printer_paper", "printer_mode", "drawer_pin"})
         shown_again << find<QComboBox>(&again, name)->currentText();
@@ -435,6 +437,7 @@ void TestPrinting::test_print_tries_the_form_before_it_is_saved()
     TestShop shop("en");
     SettingsScreen page(shop.context());
     show_page(&page);
+    open_category(&page, "printer_box");
     auto* test_print = find<QPushButton>(&page, "test_print_btn");
     QVERIFY(!test_print->isEnabled()); // no printer chosen yet
     choose(find<QComboBox>(&page, "printer_kind"), "Network (LAN / Wi-Fi)");

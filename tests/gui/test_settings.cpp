@@ -19,8 +19,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -78,6 +82,20 @@ QString stored(TestShop& shop, const QString& key)
     return shop.store().settings().get_setting(key, QStringLiteral("<none>"));
 }
 
+QListWidget* categories(const QWidget* page)
+{
+    return find<QListWidget>(page, "settings_categories");
+}
+
+// The pairs as lines, so that a difference shows which key differs.
+QStringList lines(const SettingsMap& map)
+{
+    QStringList lines;
+    for (const auto& [key, value] : map)
+        lines << key + QStringLiteral("=") + value;
+    return lines;
+}
+
 void save(const QWidget* page)
 {
     MessageBox::set_next_answer(MessageBox::Ok);
@@ -125,6 +143,12 @@ private slots:
     void refused_language_is_not_chosen();
     void refused_save_is_told_and_keeps_the_form();
     void tax_invoices_need_their_particulars();
+    void categories_follow_the_keyboard_and_the_language();
+    void each_category_saves_what_is_changed_data();
+    void each_category_saves_what_is_changed();
+    void a_problem_in_a_category_not_shown_is_shown_data();
+    void a_problem_in_a_category_not_shown_is_shown();
+    void one_save_stores_every_category_at_once();
     void till_section_writes_the_tills_own_file();
     void move_button_moves_the_shop_to_an_empty_server_database();
 
@@ -154,6 +178,8 @@ void TestSettings::fresh_store_fills_the_form()
     QCOMPARE(labels(&page, STORE_FIELDS),
              (QStringList{"ชื่อร้าน:", "ที่อยู่:", "เบอร์โทรศัพท์:", "ข้อความท้ายใบเสร็จ:", "ภาษา (Language):"}));
     QCOMPARE(labels(&page, PAY_FIELDS), (QStringList{"หมายเลขพร้อมเพย์:", "", "อัตราภาษี:"}));
+    QCOMPARE(categories(&page)->currentRow(), 0);
+    QCOMPARE(shown_section(&page), QStringLiteral("store_box"));
     // Building the page neither switches nor stores the language.
     QCOMPARE(stored(shop, "language"), QStringLiteral("th"));
     QCOMPARE(get_lang(), QStringLiteral("th"));
@@ -247,16 +273,19 @@ void TestSettings::save_stores_trimmed_values()
     TestShop shop;
     SettingsScreen page(shop.context());
     show_page(&page);
+    open_category(&page, "store_box");
     retype(find<QLineEdit>(&page, "store_name"), name);
     retype(find<QLineEdit>(&page, "store_address"), "  12 Market Road ");
     retype(find<QLineEdit>(&page, "store_phone"), " 02-123-4567");
     retype(find<QLineEdit>(&page, "receipt_footer"), "Come again!  ");
+    open_category(&page, "pay_box");
     retype(find<QLineEdit>(&page, "promptpay_id"), " 0812345678 ");
     auto* vat = find<QCheckBox>(&page, "tax_enabled");
     QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2)); // on the box itself
     auto* within = find<QCheckBox>(&page, "prices_include_vat");
     QTest::mouseClick(within, Qt::LeftButton, {}, QPoint(6, within->height() / 2));
     retype(find<QDoubleSpinBox>(&page, "tax_rate"), rate);
+    open_category(&page, "inv_box");
     retype(find<QSpinBox>(&page, "low_stock_alert"), "20");
     const int boxes = MessageBox::last().count;
 
@@ -391,7 +420,9 @@ void TestSettings::refused_save_is_told_and_keeps_the_form()
     shop.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'tax_rate'"
               " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     retype(find<QLineEdit>(&page, "store_name"), " New Name ");
+    open_category(&page, "pay_box");
     retype(find<QDoubleSpinBox>(&page, "tax_rate"), "8.5");
+    open_category(&page, "inv_box");
     retype(find<QSpinBox>(&page, "low_stock_alert"), "9");
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[Settings\\] The settings could not be saved: .*disk is full"));
@@ -418,12 +449,15 @@ void TestSettings::tax_invoices_need_their_particulars()
     TestShop shop;
     SettingsScreen page(shop.context());
     show_page(&page);
+    open_category(&page, "invoice_box");
     auto* mode = find<QCheckBox>(&page, "tax_invoice_mode");
     QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
     // Only digits go into the tax ID and the branch, and no more of them than they have.
     retype(find<QLineEdit>(&page, "seller_tax_id"), "01-0555-1234567-9");
     QCOMPARE(text_of(&page, "seller_tax_id"), QStringLiteral("0105551234567"));
     retype(find<QLineEdit>(&page, "seller_branch"), "12");
+    // Looking elsewhere when saving: the page goes back to the category at fault.
+    open_category(&page, "store_box");
     const int boxes = MessageBox::last().count;
 
     save(&page);
@@ -438,9 +472,13 @@ void TestSettings::tax_invoices_need_their_particulars()
                             "• ยังไม่ได้ระบุหมายเลขเครื่อง POS"));
     QCOMPARE(stored(shop, "tax_invoice_mode"), QStringLiteral("0"));
     QCOMPARE(stored(shop, "seller_tax_id"), QString());
+    QCOMPARE(shown_section(&page), QStringLiteral("invoice_box"));
+    QCOMPARE(page.focusWidget(), find<QWidget>(&page, "seller_branch"));
 
+    open_category(&page, "pay_box");
     auto* vat = find<QCheckBox>(&page, "tax_enabled");
     QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2));
+    open_category(&page, "invoice_box");
     retype(find<QLineEdit>(&page, "seller_branch"), "00012");
     retype(find<QLineEdit>(&page, "pos_registration"), " E051234567890 ");
     save(&page);
@@ -452,10 +490,246 @@ void TestSettings::tax_invoices_need_their_particulars()
     QVERIFY(shop.store().settings().load().issues_tax_invoices());
 }
 
+void TestSettings::categories_follow_the_keyboard_and_the_language()
+{
+    TestShop shop;
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    auto* list = categories(&page);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    QCOMPARE(
+        names,
+        (QStringList{"ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง",
+                     "🧾 ใบกำกับภาษีอย่างย่อ", "เครื่องพิมพ์ใบเสร็จและลิ้นชักเก็บเงิน",
+                     "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล"}));
+    // Up and Down in the list walk the categories; the section beside follows.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(shown_section(&page), QStringLiteral("inv_box"));
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(shown_section(&page), QStringLiteral("pay_box"));
+    QVERIFY(find<QWidget>(&page, "promptpay_id")->isVisible());
+    QVERIFY(!find<QWidget>(&page, "store_name")->isVisible());
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(shown_section(&page), QStringLiteral("till_box"));
+
+    // A language chosen relabels the list, which stays on the category shown.
+    open_category(&page, "store_box");
+    choose(find<QComboBox>(&page, "language"), "English");
+    names.clear();
+    for (int i = 0; i < list->count(); ++i)
+        names << list->item(i)->text();
+    QCOMPARE(names,
+             (QStringList{"Store Information", "Payment", "Inventory", "🧾 Abbreviated tax invoice",
+                          "Receipt printer and cash drawer", "Shifts and the cash drawer", "Users and PINs",
+                          "Data and backups", "This till and its store"}));
+    QCOMPARE(shown_section(&page), QStringLiteral("store_box"));
+    // Every name is read whole beside the sections.
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(list->visualItemRect(list->item(i)).width() >= list->fontMetrics().horizontalAdvance(names[i]),
+                 qPrintable(names[i]));
+}
+
+void TestSettings::each_category_saves_what_is_changed_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // "" ticks or unticks a check box
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored_value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("store") << "store_box"
+                           << "receipt_footer"
+                           << " Come again "
+                           << "receipt_footer"
+                           << "Come again"
+                           << "Come again";
+    QTest::newRow("payment") << "pay_box"
+                             << "promptpay_id"
+                             << " 0812345678"
+                             << "promptpay_id"
+                             << "0812345678"
+                             << "0812345678";
+    QTest::newRow("stock") << "inv_box"
+                           << "low_stock_alert"
+                           << "12"
+                           << "low_stock_alert"
+                           << "12"
+                           << "12 units";
+    QTest::newRow("tax invoice") << "invoice_box"
+                                 << "pos_registration"
+                                 << " E05 "
+                                 << "pos_registration"
+                                 << "E05"
+                                 << "E05";
+    QTest::newRow("printer") << "printer_box"
+                             << "drawer_on_cash_sale"
+                             << ""
+                             << "drawer_on_cash_sale"
+                             << "0"
+                             << "off";
+    QTest::newRow("shifts") << "shift_settings_box"
+                            << "cash_out_limit"
+                            << "500"
+                            << "cash_out_limit"
+                            << "500.0"
+                            << "฿ 500.00";
+    QTest::newRow("users") << "users_box"
+                           << "users_idle_minutes"
+                           << "3"
+                           << "idle_lock_minutes"
+                           << "3"
+                           << "3 min";
+    QTest::newRow("data") << "data_box"
+                          << "backup_keep"
+                          << "30"
+                          << "backup_keep"
+                          << "30"
+                          << "30 newest";
+}
+
+void TestSettings::each_category_saves_what_is_changed()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, key);
+    QFETCH(QString, stored_value);
+    QFETCH(QString, shown);
+    TestShop shop(QStringLiteral("en"));
+    if (category == QLatin1String("users_box")) // the limits are shown once PINs are on
+        shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
+    SettingsMap expected = shop.store().settings().get_all_settings();
+    {
+        SettingsScreen page(shop.context());
+        show_page(&page);
+        open_category(&page, category);
+        auto* widget = find<QWidget>(&page, field);
+        QVERIFY2(widget->isVisible(), qPrintable(field));
+        if (auto* check = qobject_cast<QCheckBox*>(widget)) {
+            check->setFocus();
+            QTest::keyClick(check, Qt::Key_Space);
+        } else {
+            retype(widget, typed);
+        }
+        // Saved from another category: the one Save is the page's, not the section's.
+        open_category(&page, category == QLatin1String("store_box") ? "pay_box" : "store_box");
+        save(&page);
+        QCOMPARE(MessageBox::last().text, QStringLiteral("Settings saved successfully."));
+    }
+    // That key alone is written, with its one record.
+    expected[key] = stored_value;
+    QCOMPARE(lines(shop.store().settings().get_all_settings()), lines(expected));
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'settings_change'"), QStringLiteral("1"));
+    QVERIFY(shop.scalar("SELECT detail FROM audit_log WHERE action = 'settings_change'").startsWith(key + ":"));
+
+    // The page opened again shows it.
+    SettingsScreen again(shop.context());
+    show_page(&again);
+    open_category(&again, category);
+    auto* widget = find<QWidget>(&again, field);
+    if (auto* check = qobject_cast<QCheckBox*>(widget))
+        QCOMPARE(check->isChecked() ? QStringLiteral("on") : QStringLiteral("off"), shown);
+    else
+        QCOMPARE(text_of(&again, field), shown);
+}
+
+void TestSettings::a_problem_in_a_category_not_shown_is_shown_data()
+{
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message_start");
+    QTest::newRow("tax invoice without its particulars") << "invoice_box"
+                                                         << "seller_tax_id"
+                                                         << "Tax invoices cannot be turned on yet:";
+    QTest::newRow("printer device that is a file") << "printer_box"
+                                                   << "printer_address"
+                                                   << "{file} is not a printer's device";
+}
+
+void TestSettings::a_problem_in_a_category_not_shown_is_shown()
+{
+    QFETCH(QString, category);
+    QFETCH(QString, field);
+    QFETCH(QString, message_start);
+    TestShop shop(QStringLiteral("en"));
+    const SettingsMap before = shop.store().settings().get_all_settings();
+    QTemporaryDir folder;
+    const QString plain_file = folder.filePath(QStringLiteral("receipts.txt"));
+    QFile(plain_file).open(QIODevice::WriteOnly);
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    open_category(&page, category);
+    if (category == QLatin1String("invoice_box")) {
+        auto* mode = find<QCheckBox>(&page, "tax_invoice_mode");
+        QTest::mouseClick(mode, Qt::LeftButton, {}, QPoint(6, mode->height() / 2));
+    } else {
+        choose(find<QComboBox>(&page, "printer_kind"), "USB (device file)");
+        retype(find<QLineEdit>(&page, "printer_address"), plain_file);
+    }
+    open_category(&page, "store_box");
+    retype(find<QLineEdit>(&page, "store_name"), "Corner Shop");
+    const int boxes = MessageBox::last().count;
+
+    save(&page);
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
+    QVERIFY2(MessageBox::last().text.startsWith(QString(message_start).replace("{file}", plain_file)),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(shown_section(&page), category);
+    QCOMPARE(categories(&page)->currentItem()->text(), find<QGroupBox>(&page, category)->title());
+    QCOMPARE(page.focusWidget(), find<QWidget>(&page, field));
+    // Nothing of the page is stored, the name typed elsewhere neither.
+    QCOMPARE(lines(shop.store().settings().get_all_settings()), lines(before));
+}
+
+void TestSettings::one_save_stores_every_category_at_once()
+{
+    TestShop shop(QStringLiteral("en"));
+    shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
+    SettingsScreen page(shop.context());
+    show_page(&page);
+    // Only the till's own file and actions on people keep buttons of their own.
+    QStringList buttons;
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->objectName().contains(QLatin1String("save")))
+            buttons << button->objectName();
+    }
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{"save_btn", "till_save_btn"}));
+
+    open_category(&page, "store_box");
+    retype(find<QLineEdit>(&page, "store_name"), "Corner Shop");
+    open_category(&page, "shift_settings_box");
+    retype(find<QDoubleSpinBox>(&page, "cash_out_limit"), "250");
+    open_category(&page, "users_box");
+    retype(find<QDoubleSpinBox>(&page, "users_discount_limit"), "20");
+    open_category(&page, "data_box");
+    retype(find<QSpinBox>(&page, "backup_keep"), "7");
+    save(&page);
+
+    const ShopSettings stored = shop.store().settings().load();
+    QCOMPARE(stored.store_name, QStringLiteral("Corner Shop"));
+    QCOMPARE(stored.cash_out_limit, 250.0);
+    QCOMPARE(stored.discount_limit, 20.0);
+    QCOMPARE(stored.backup_keep(), 7);
+    // One unit of work, one record of every key it changed.
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'settings_change'"), QStringLiteral("1"));
+    QCOMPARE(shop.scalar("SELECT detail FROM audit_log WHERE action = 'settings_change'"),
+             QStringLiteral("backup_keep: \"14\" → \"7\"; cash_out_limit: \"0\" → \"250.0\"; "
+                            "discount_limit: \"0\" → \"20.0\"; store_name: \"My Store\" → \"Corner Shop\""));
+}
+
 void TestSettings::till_section_writes_the_tills_own_file()
 {
     TestShop shop(QStringLiteral("en"));
     SettingsScreen page(shop.context());
+    show_page(&page);
+    open_category(&page, "till_box");
     // A till that has no file yet: this computer's file, the computer's name.
     QCOMPARE(texts_of(&page, {"till_box", "till_name", "store_engine"}),
              (QStringList{"This till and its store", "", "On this computer (one till)"}));
@@ -496,6 +770,8 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     TestDatabase server;
     const PostgresConfig admin = TestServer::admin_config();
     SettingsScreen page(shop.context());
+    show_page(&page);
+    open_category(&page, "till_box");
     auto* engine = find<QComboBox>(&page, "store_engine");
     engine->setFocus();
     QTest::keyClick(engine, Qt::Key_Down);

@@ -530,6 +530,7 @@ void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
     const QByteArray store_before = hash_of(shop.db_file());
     SettingsScreen page(shop.context());
     show_page(&page);
+    open_category(&page, "printer_box");
     auto* fault = find<QLabel>(&page, "printer_address_fault");
     QVERIFY(!fault->isVisible());
 

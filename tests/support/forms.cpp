@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -30,6 +34,31 @@ void choose(QComboBox* list, const QString& text)
     for (int steps = list->count(); list->currentIndex() != wanted && steps > 0; --steps)
         QTest::keyClick(list, list->currentIndex() < wanted ? Qt::Key_Down : Qt::Key_Up);
     QCOMPARE(list->currentText(), text);
+}
+
+QString shown_section(const QWidget* root)
+{
+    auto* pages = root->findChild<QStackedWidget*>(QStringLiteral("settings_pages"));
+    auto* scroll = pages ? qobject_cast<QScrollArea*>(pages->currentWidget()) : nullptr;
+    auto* section = scroll ? scroll->widget()->findChild<QGroupBox*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    return section ? section->objectName() : QStringLiteral("<none>");
+}
+
+void open_category(const QWidget* root, const QString& section)
+{
+    auto* list = root->findChild<QListWidget*>(QStringLiteral("settings_categories"));
+    auto* pages = root->findChild<QStackedWidget*>(QStringLiteral("settings_pages"));
+    QVERIFY2(list && pages, "no settings page");
+    int row = -1;
+    for (int i = 0; i < pages->count(); ++i) {
+        if (pages->widget(i)->findChild<QGroupBox*>(section))
+            row = i;
+    }
+    QVERIFY2(row >= 0, qPrintable(QStringLiteral("no category holds %1").arg(section)));
+    QVERIFY2(list->isVisible(), "the list of categories is not on screen");
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    QCOMPARE(shown_section(root), section);
 }
 
 void enter_date(QDateEdit* field, const QDate& date)

@@ -27,6 +27,11 @@ void show_page(QWidget* page);
 // at a time from where it stands, as a person does with the keyboard.
 void choose(QComboBox* list, const QString& text);
 
+// Opens the settings page's category that holds the section named `section`, as a person
+// does: a click on its name in the list of categories.
+void open_category(const QWidget* root, const QString& section);
+// The object name of the section the settings page shows.
+QString shown_section(const QWidget* root);
 // Types `date` into the field part by part (year, month, day), each part selected with Tab.
 void enter_date(QDateEdit* field, const QDate& date);
 

@@ -29,7 +29,7 @@ TestShop::TestShop(Engine engine, const QString& language)
         _server_database = std::make_unique<TestDatabase>();
     open();
     if (language != QLatin1String("th")) {
-        _store->settings().set_setting(QStringLiteral("language"), language);
+        _store->settings().set_setting(key_name(Setting::Language), language);
         set_lang(language);
     }
 }

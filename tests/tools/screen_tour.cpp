@@ -13,6 +13,7 @@
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_shop.h"
@@ -350,13 +351,16 @@ void tour(MainWindow& window, const QString& lang)
     }
 
     nav(window, "nav_settings");
-    shot(lang + QStringLiteral("-12-settings"));
     auto* settings = find<QWidget>(&window, "settings_screen");
-    auto* scroll = settings->findChild<QScrollArea*>();
-    scroll->ensureWidgetVisible(find<QWidget>(settings, "invoice_box"), 0, 0);
-    shot(lang + QStringLiteral("-12b-settings-tax-invoice"));
-    scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_box"), 0, 0);
-    shot(lang + QStringLiteral("-13-settings-printer"));
+    // Every category as a person opens it, one click on its name each.
+    const char* const categories[] = {"store_box",          "pay_box",   "inv_box",  "invoice_box", "printer_box",
+                                      "shift_settings_box", "users_box", "data_box", "till_box"};
+    int number = 0;
+    for (const char* category : categories) {
+        open_category(settings, QString::fromLatin1(category));
+        shot(lang + QStringLiteral("-12%1-settings-%2").arg(QChar(u'a' + number++)).arg(QString::fromLatin1(category)));
+    }
+    open_category(settings, QStringLiteral("printer_box"));
     {
         // A "device" that is the shop's own store: the page says so under the address.
         auto* kind = find<QComboBox>(settings, "printer_kind");
@@ -365,15 +369,11 @@ void tour(MainWindow& window, const QString& lang)
         const QString kept_address = address->text();
         kind->setCurrentIndex(kind->findData(QStringLiteral("device")));
         address->setText(tour_shop->db_file());
-        scroll->ensureWidgetVisible(find<QWidget>(settings, "printer_address_fault"), 0, 0);
         shot(lang + QStringLiteral("-13b-settings-printer-not-a-device"));
         kind->setCurrentIndex(kept_kind);
         address->setText(kept_address);
     }
-    scroll->ensureWidgetVisible(find<QWidget>(settings, "data_box"), 0, 0);
-    shot(lang + QStringLiteral("-14-settings-data"));
-    scroll->ensureWidgetVisible(find<QWidget>(settings, "till_box"), 0, 0);
-    shot(lang + QStringLiteral("-14-settings-till"));
+    open_category(settings, QStringLiteral("data_box"));
 
     FileChooser::set_next_path(csv_file);
     click(find<QPushButton>(settings, "import_btn"));
@@ -384,7 +384,7 @@ void tour(MainWindow& window, const QString& lang)
     shown<ExportDialog>();
     shot(lang + QStringLiteral("-16-export"));
     close_dialog<ExportDialog>();
-    scroll->ensureWidgetVisible(find<QWidget>(settings, "store_box"), 0, 0);
+    open_category(settings, QStringLiteral("store_box"));
 }
 
 void press(QWidget* pad_owner, const QString& pin)
@@ -411,10 +411,9 @@ void access_tour(MainWindow& window, const QString& lang)
 {
     TestShop& shop = *tour_shop;
     auto* settings = find<QWidget>(&window, "settings_screen");
-    auto* scroll = settings->findChild<QScrollArea*>();
     auto* section = find<QWidget>(settings, "users_box");
     if (!shop.access().enabled()) {
-        scroll->ensureWidgetVisible(section, 0, 0);
+        open_category(settings, QStringLiteral("users_box"));
         shot(lang + QStringLiteral("-17-users-off"));
         find<QLineEdit>(section, "users_owner_name")->setText(QStringLiteral("Malee"));
         find<QLineEdit>(section, "users_owner_pin")->setText(QStringLiteral("4821"));
@@ -425,7 +424,8 @@ void access_tour(MainWindow& window, const QString& lang)
         nav(window, "nav_sales");
         nav(window, "nav_settings");
     }
-    scroll->ensureWidgetVisible(section, 0, 0);
+    settings = find<QWidget>(&window, "settings_screen");
+    open_category(settings, QStringLiteral("users_box"));
     shot(lang + QStringLiteral("-19-users-on"));
 
     click(find<QPushButton>(&window, "switch_user"));
@@ -462,7 +462,7 @@ void access_tour(MainWindow& window, const QString& lang)
 void counter_tour(MainWindow& window, const QString& lang)
 {
     auto* settings = find<QWidget>(&window, "settings_screen");
-    settings->findChild<QScrollArea*>()->ensureWidgetVisible(find<QWidget>(settings, "shift_settings_box"), 0, 0);
+    open_category(settings, QStringLiteral("shift_settings_box"));
     shot(lang + QStringLiteral("-24-settings-cash-out-limit"));
 
     auto* lock = find<QWidget>(&window, "lock_screen");

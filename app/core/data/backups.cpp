@@ -89,9 +89,9 @@ void stage(const QString& file, const QString& staged)
 
 void record_last_backup(SqlDatabase& db, const QDateTime& at)
 {
-    db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES ('last_backup_at', ?)"
+    db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?)"
                               " ON CONFLICT (key) DO UPDATE SET value = excluded.value"),
-               {at.toString(STORED_TIME)});
+               {key_name(Setting::LastBackupAt), at.toString(STORED_TIME)});
 }
 
 // Who the restored store's record names: the names always, an id only where the restored
@@ -211,7 +211,7 @@ BackupFile Backups::write_backup(const std::optional<Actor>& actor)
                              QStringLiteral("The backup %1 cannot be written").arg(native(path)).toStdString());
         }
         try {
-            _store.settings().set_setting(QStringLiteral("last_backup_at"), now.toString(STORED_TIME));
+            _store.settings().set_setting(key_name(Setting::LastBackupAt), now.toString(STORED_TIME));
         } catch (const StoreError& e) {
             // The backup is whole and in the folder, which counts as well; a store too busy
             // to note the time (another till selling) does not undo it.
@@ -226,7 +226,7 @@ BackupFile Backups::write_backup(const std::optional<Actor>& actor)
 
 void Backups::choose_folder(const QString& folder, const Actor& actor)
 {
-    _store.settings().save({{QStringLiteral("backup_folder"), folder.isEmpty() ? QString() : QDir::cleanPath(folder)}},
+    _store.settings().save({{key_name(Setting::BackupFolder), folder.isEmpty() ? QString() : QDir::cleanPath(folder)}},
                            actor);
 }
 

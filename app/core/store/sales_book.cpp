@@ -6,6 +6,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/document_numbers.h"
+#include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 
@@ -82,9 +83,7 @@ std::optional<StoredSale> sale_stored_under(SqlDatabase& db, const std::optional
 
 double stored_discount_limit(SqlDatabase& db)
 {
-    auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = 'discount_limit'"));
-    const std::optional<double> limit = q->next() ? parse_decimal(q->text(0)) : std::nullopt;
-    return limit && *limit >= 0 ? *limit : 0.0;
+    return SettingsStore::read_in(db).discount_limit;
 }
 
 // Every figure of a sale is a number of baht the shop can hold: a total of 1e+23, or change

@@ -483,9 +483,9 @@ int current_version(SqlDatabase& db)
 void seed_settings(SqlDatabase& db)
 {
     // Values already stored are never touched; only missing keys are added.
-    for (const SettingKey& key : setting_keys()) {
+    for (const SettingRow& row : setting_rows()) {
         db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"),
-                   {QString::fromLatin1(key.key), QString::fromUtf8(key.seeded_default)});
+                   {QString::fromLatin1(row.key), QString::fromUtf8(row.seeded_default)});
     }
 }
 

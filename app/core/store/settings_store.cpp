@@ -19,8 +19,7 @@ void upsert(SqlDatabase& db, const QString& key, const QString& value)
                {key, value});
 }
 
-// The language is each person's own to choose; the backups' keys go with the backups; every
-// other setting is the owner's.
+// What the table of settings says each key needs, once each.
 Permissions needed_for(const SettingsMap& values)
 {
     Permissions needs;
@@ -29,9 +28,8 @@ Permissions needed_for(const SettingsMap& values)
             needs.push_back(permission);
     };
     for (const auto& [key, value] : values) {
-        if (key == QLatin1String("language"))
-            continue;
-        need(key.startsWith(QLatin1String("backup_")) ? Permission::Backups : Permission::Settings);
+        if (const std::optional<Permission> needs = needed_to_change(key))
+            need(*needs);
     }
     return needs;
 }
@@ -65,6 +63,15 @@ SettingsMap SettingsStore::get_all_settings()
 ShopSettings SettingsStore::load()
 {
     return ShopSettings::from(get_all_settings());
+}
+
+ShopSettings SettingsStore::read_in(SqlDatabase& db)
+{
+    auto q = db.query(QStringLiteral("SELECT key, value FROM settings"));
+    SettingsMap settings;
+    while (q->next())
+        settings[q->text(0)] = q->text(1);
+    return ShopSettings::from(settings);
 }
 
 void SettingsStore::save(const SettingsMap& values, const Actor& actor)

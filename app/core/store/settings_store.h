@@ -7,6 +7,7 @@
 
 namespace kestrova {
 
+class SqlDatabase;
 class Store;
 
 class SettingsStore {
@@ -26,9 +27,11 @@ public:
 
     // The typed settings as stored now.
     ShopSettings load();
+    // The same, read within a unit of work that relies on them.
+    static ShopSettings read_in(SqlDatabase& db);
     // Writes every pair as one unit of work: all of them are stored, or none, with one
-    // audit row of the keys whose value changed. The language is anyone's; keys of the
-    // backups need Backups; every other key needs Settings.
+    // audit row of the keys whose value changed. Each key needs what the table of settings
+    // says (the language is anyone's, the backups' keys need Backups, the rest Settings).
     void save(const SettingsMap& values, const Actor& actor);
 
 private:

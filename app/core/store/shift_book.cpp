@@ -6,6 +6,7 @@
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"
+#include "core/store/settings_store.h"
 #include "core/store/store.h"
 
 #include <cmath>
@@ -52,8 +53,7 @@ bool is_money(double amount)
 
 double stored_cash_out_limit(SqlDatabase& db)
 {
-    auto q = db.query(QStringLiteral("SELECT value FROM settings WHERE key = 'cash_out_limit'"));
-    return read_limit(q->next() ? q->text(0) : default_setting(QStringLiteral("cash_out_limit")));
+    return SettingsStore::read_in(db).cash_out_limit;
 }
 
 // A row of id, shift_id, at, direction, amount, reason, user_name.

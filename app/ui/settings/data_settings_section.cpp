@@ -32,15 +32,15 @@ const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep",     "s
                                   "set_data_folder",   "set_receipts_folder", "set_spreadsheets"};
 
 template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
+Field* field(const QString& object_name, QWidget* parent)
 {
     auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
+    made->setObjectName(object_name);
     return made;
 }
 
 // A folder's path, shown whole and selectable, beside its buttons.
-QLabel* path_label(const char* object_name, QWidget* parent)
+QLabel* path_label(const QString& object_name, QWidget* parent)
 {
     auto* label = field<QLabel>(object_name, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -65,7 +65,7 @@ QWidget* row_of(QWidget* parent, std::initializer_list<QWidget*> widgets)
 } // namespace
 
 DataSettingsSection::DataSettingsSection(ShopContext& shop, QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("data_box"));
@@ -75,20 +75,20 @@ DataSettingsSection::DataSettingsSection(ShopContext& shop, QWidget* parent)
 void DataSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    _backup_folder = path_label("backup_folder", this);
-    _backup_folder_btn = field<QPushButton>("backup_folder_btn", this);
-    _backup_keep = field<QSpinBox>("backup_keep", this);
+    _backup_folder = path_label(key_name(Setting::BackupFolder), this);
+    _backup_folder_btn = field<QPushButton>(QStringLiteral("backup_folder_btn"), this);
+    _backup_keep = field<QSpinBox>(key_name(Setting::BackupKeep), this);
     _backup_keep->setRange(1, 999);
-    _last_backup = field<QLabel>("last_backup", this);
+    _last_backup = field<QLabel>(QStringLiteral("last_backup"), this);
     _last_backup->setWordWrap(true);
-    _backup_now_btn = field<QPushButton>("backup_now_btn", this);
-    _restore_btn = field<QPushButton>("restore_btn", this);
-    _data_folder = path_label("data_folder", this);
-    _open_data_folder_btn = field<QPushButton>("open_data_folder_btn", this);
-    _receipts_folder = path_label("receipts_folder", this);
-    _open_receipts_folder_btn = field<QPushButton>("open_receipts_folder_btn", this);
-    _import_btn = field<QPushButton>("import_btn", this);
-    _export_btn = field<QPushButton>("export_btn", this);
+    _backup_now_btn = field<QPushButton>(QStringLiteral("backup_now_btn"), this);
+    _restore_btn = field<QPushButton>(QStringLiteral("restore_btn"), this);
+    _data_folder = path_label(QStringLiteral("data_folder"), this);
+    _open_data_folder_btn = field<QPushButton>(QStringLiteral("open_data_folder_btn"), this);
+    _receipts_folder = path_label(QStringLiteral("receipts_folder"), this);
+    _open_receipts_folder_btn = field<QPushButton>(QStringLiteral("open_receipts_folder_btn"), this);
+    _import_btn = field<QPushButton>(QStringLiteral("import_btn"), this);
+    _export_btn = field<QPushButton>(QStringLiteral("export_btn"), this);
 
     QWidget* rows[] = {
         row_of(this, {_backup_folder, _backup_folder_btn}),
@@ -115,12 +115,17 @@ void DataSettingsSection::_build_ui()
             [this] { _open_folder(_shop.checkout.receipts_folder()); });
     connect(_import_btn, &QPushButton::clicked, this, &DataSettingsSection::_import);
     connect(_export_btn, &QPushButton::clicked, this, &DataSettingsSection::_export);
-    retranslate_ui();
+    retranslate();
 }
 
-void DataSettingsSection::retranslate_ui()
+QString DataSettingsSection::title() const
 {
-    setTitle(t(QStringLiteral("set_data")));
+    return t(QStringLiteral("set_data"));
+}
+
+void DataSettingsSection::retranslate()
+{
+    setTitle(title());
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
     _backup_folder_btn->setText(t(QStringLiteral("set_choose_folder")));
@@ -134,7 +139,7 @@ void DataSettingsSection::retranslate_ui()
     _show_last_backup();
 }
 
-void DataSettingsSection::load(const ShopSettings& settings)
+void DataSettingsSection::load_settings(const ShopSettings& settings)
 {
     _backup_keep->setValue(settings.backup_keep());
     Backups backups(_shop.store);
@@ -142,9 +147,9 @@ void DataSettingsSection::load(const ShopSettings& settings)
     _show_last_backup();
 }
 
-QString DataSettingsSection::backup_keep_text() const
+void DataSettingsSection::save_settings(ShopSettings& settings) const
 {
-    return QString::number(_backup_keep->value());
+    settings.backup_keep_text = QString::number(_backup_keep->value());
 }
 
 void DataSettingsSection::_show_last_backup()

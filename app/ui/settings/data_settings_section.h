@@ -4,7 +4,7 @@
 // "back up now" and "restore", the data and receipts folders with a button to open each,
 // and the way to products from a spreadsheet and lists to one.
 
-#include <QGroupBox>
+#include "ui/settings/settings_section.h"
 
 #include <vector>
 
@@ -15,21 +15,17 @@ class QSpinBox;
 namespace kestrova {
 
 struct ShopContext;
-struct ShopSettings;
 
-class DataSettingsSection : public QGroupBox {
+class DataSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     DataSettingsSection(ShopContext& shop, QWidget* parent = nullptr);
 
-    void load(const ShopSettings& settings);
-    // The number of backups kept, as the page saves it.
-    QString backup_keep_text() const;
-    void retranslate_ui();
-
-signals:
-    // A backup replaced the whole store: every page shows what it holds now.
-    void store_replaced();
+    QString title() const override;
+    void load_settings(const ShopSettings& settings) override;
+    // The number of backups kept; the folder is stored the moment it is chosen.
+    void save_settings(ShopSettings& settings) const override;
+    void retranslate() override;
 
 private:
     void _build_ui();

@@ -2,6 +2,7 @@
 
 #include "core/printing/device_channel.h"
 #include "core/printing/receipt_printer.h"
+#include "core/shop_settings.h"
 #include "core/translation.h"
 #include "ui/feedback/message_box.h"
 
@@ -25,10 +26,10 @@ const int PAPERS[] = {576, 512, 384};
 const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
 
 template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
+Field* field(const QString& object_name, QWidget* parent)
 {
     auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
+    made->setObjectName(object_name);
     return made;
 }
 
@@ -42,7 +43,7 @@ void select_data(QComboBox* box, const QVariant& value)
 } // namespace
 
 PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
     , _printer(printer)
 {
     setObjectName(QStringLiteral("printer_box"));
@@ -53,33 +54,33 @@ PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget*
 void PrinterSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    _printer_kind = field<QComboBox>("printer_kind", this);
+    _printer_kind = field<QComboBox>(key_name(Setting::PrinterKind), this);
     for (PrinterKind kind : KINDS)
         _printer_kind->addItem(QString(), printer_kind_code(kind));
-    _printer_address = field<QLineEdit>("printer_address", this);
-    _printer_address_fault = field<QLabel>("printer_address_fault", this);
+    _printer_address = field<QLineEdit>(key_name(Setting::PrinterAddress), this);
+    _printer_address_fault = field<QLabel>(QStringLiteral("printer_address_fault"), this);
     _printer_address_fault->setWordWrap(true);
     _printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
     _printer_address_fault->hide();
-    _printer_baud = field<QComboBox>("printer_baud", this);
+    _printer_baud = field<QComboBox>(QStringLiteral("printer_baud"), this);
     for (int rate : BAUD_RATES)
         _printer_baud->addItem(QString::number(rate), rate);
-    _printer_paper = field<QComboBox>("printer_paper", this);
+    _printer_paper = field<QComboBox>(QStringLiteral("printer_paper"), this);
     for (int dots : PAPERS)
         _printer_paper->addItem(QString(), dots);
-    _printer_mode = field<QComboBox>("printer_mode", this);
+    _printer_mode = field<QComboBox>(key_name(Setting::PrinterMode), this);
     _printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
     _printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
-    _printer_code_page = field<QSpinBox>("printer_code_page", this);
+    _printer_code_page = field<QSpinBox>(key_name(Setting::PrinterCodePage), this);
     _printer_code_page->setRange(0, 255);
     _printer_code_page->setPrefix(QStringLiteral("ESC t ")); // the number as the printer's manual gives it
-    _print_after_sale = field<QCheckBox>("print_after_sale", this);
-    _drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
-    _drawer_pin = field<QComboBox>("drawer_pin", this);
+    _print_after_sale = field<QCheckBox>(key_name(Setting::PrintAfterSale), this);
+    _drawer_on_cash_sale = field<QCheckBox>(key_name(Setting::DrawerOnCashSale), this);
+    _drawer_pin = field<QComboBox>(key_name(Setting::DrawerPin), this);
     _drawer_pin->addItem(QString(), 2);
     _drawer_pin->addItem(QString(), 5);
-    _test_print_btn = field<QPushButton>("test_print_btn", this);
+    _test_print_btn = field<QPushButton>(QStringLiteral("test_print_btn"), this);
     _test_print_btn->setMinimumHeight(32);
     _test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
@@ -101,12 +102,17 @@ void PrinterSettingsSection::_build_ui()
     connect(_printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
     connect(_test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
     connect(_printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
-    retranslate_ui();
+    retranslate();
 }
 
-void PrinterSettingsSection::retranslate_ui()
+QString PrinterSettingsSection::title() const
 {
-    setTitle(t(QStringLiteral("set_printer")));
+    return t(QStringLiteral("set_printer"));
+}
+
+void PrinterSettingsSection::retranslate()
+{
+    setTitle(title());
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
     for (int i = 0; i < _printer_kind->count(); ++i)
@@ -151,8 +157,21 @@ void PrinterSettingsSection::_show_fault()
     _printer_address_fault->setVisible(why.has_value());
 }
 
-void PrinterSettingsSection::load(const PrinterSettings& settings)
+QList<SettingsProblem> PrinterSettingsSection::problems(const ShopSettings&) const
 {
+    if (const std::optional<QString> why = fault())
+        return {{*why, _printer_address}};
+    return {};
+}
+
+void PrinterSettingsSection::save_settings(ShopSettings& settings) const
+{
+    settings.printer = values();
+}
+
+void PrinterSettingsSection::load_settings(const ShopSettings& shop_settings)
+{
+    const PrinterSettings& settings = shop_settings.printer;
     select_data(_printer_kind, printer_kind_code(settings.kind));
     _printer_address->setText(settings.address);
     if (_printer_baud->findData(settings.baud_rate) < 0) // a rate set by hand stays as it is

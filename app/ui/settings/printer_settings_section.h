@@ -5,7 +5,7 @@
 
 #include "core/printing/printer_settings.h"
 
-#include <QGroupBox>
+#include "ui/settings/settings_section.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,19 +23,24 @@ namespace kestrova {
 class ReceiptPrinter;
 struct PrintResult;
 
-class PrinterSettingsSection : public QGroupBox {
+class PrinterSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     PrinterSettingsSection(ReceiptPrinter& printer, QWidget* parent = nullptr);
 
-    void load(const PrinterSettings& settings);
+    QString title() const override;
+    void load_settings(const ShopSettings& settings) override;
+    // A printer device that would overwrite a file is never kept.
+    QList<SettingsProblem> problems(const ShopSettings& to_save) const override;
+    void save_settings(ShopSettings& settings) const override;
+    void retranslate() override;
+
+private:
     PrinterSettings values() const;
     // Why the form's printer cannot be kept (a device that is an ordinary file), in the
     // shop's language, or nothing.
     std::optional<QString> fault() const;
-    void retranslate_ui();
 
-private:
     void _build_ui();
     void _show_fields_of_kind();
     void _show_fault();

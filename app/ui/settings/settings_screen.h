@@ -1,33 +1,24 @@
 #pragma once
-// The settings page: store details, receipt footer, payment, VAT, the low-stock alert, the
-// interface language, the receipt printer and the shop's data (backups, folders,
-// spreadsheets). Values are written together on save; the language and the backup folder
-// the moment they are chosen.
+// The settings page: a list of categories (the shop, payment, stock, tax invoices, the
+// printer, shifts, users, the shop's data, this till) beside the one category chosen. The
+// categories' settings are saved together by the one Save, in one unit of work; the
+// language and the backup folder are stored the moment they are chosen, and the users,
+// the backups and the till by their own buttons.
 
-#include "core/store/records.h"
+#include "core/shop_settings.h"
 
 #include <QWidget>
 
-#include <optional>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QDoubleSpinBox;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
+class QListWidget;
 class QPushButton;
-class QSpinBox;
+class QStackedWidget;
 
 namespace kestrova {
 
-class DataSettingsSection;
-class TillSettingsSection;
-class PrinterSettingsSection;
-class ShiftSettingsSection;
-class TaxInvoiceSettingsSection;
-class UsersSettingsSection;
+class SettingsSection;
 struct ShopContext;
 
 class SettingsScreen : public QWidget {
@@ -36,49 +27,26 @@ public:
     explicit SettingsScreen(ShopContext& shop, QWidget* parent = nullptr);
 
     void retranslate_ui();
-    // The owner who approved the page for a cashier (none for an owner or with PINs off):
-    // recorded with what is saved. Each visit is approved anew.
 
 signals:
     // A backup replaced the whole store.
     void store_replaced();
-    // PINs were turned on, or the users or their limits changed.
+    // PINs were turned on, the users changed, or the settings that rule them were saved.
     void users_changed();
 
 private:
     void _build_ui();
     void _load();
     void _save();
-    void _on_lang_changed_realtime(int index);
-    void _show_rate_warning();
+    // Shows the section holding `field` and puts the cursor there.
+    void _point_at(SettingsSection* section, QWidget* field);
 
     ShopContext& _shop;
+    ShopSettings _loaded; // as the page was filled, so that only what changed is written
     QLabel* _title_lbl = nullptr;
-    QGroupBox* _store_box = nullptr;
-    QGroupBox* _pay_box = nullptr;
-    QGroupBox* _inv_box = nullptr;
-    std::vector<QLabel*> store_labels; // store name, address, phone, receipt footer, language
-    std::vector<QLabel*> pay_labels; // PromptPay ID, the VAT check box's empty label, VAT rate
-    std::vector<QLabel*> inv_labels; // low-stock alert
-
-    QLineEdit* _store_name = nullptr;
-    QLineEdit* _store_address = nullptr;
-    QLineEdit* _store_phone = nullptr;
-    QLineEdit* _receipt_footer = nullptr;
-    QComboBox* _language = nullptr;
-    QLineEdit* _promptpay_id = nullptr;
-    QCheckBox* _tax_enabled = nullptr;
-    QCheckBox* _prices_include_vat = nullptr;
-    TaxInvoiceSettingsSection* _invoice_section = nullptr;
-    QDoubleSpinBox* _tax_rate = nullptr;
-    QLabel* _tax_rate_warning = nullptr;
-    std::optional<QString> _unreadable_rate; // the stored VAT rate, when no number
-    QSpinBox* _low_stock_alert = nullptr;
-    PrinterSettingsSection* _printer_section = nullptr;
-    DataSettingsSection* _data_section = nullptr;
-    TillSettingsSection* _till_section = nullptr;
-    UsersSettingsSection* _users_section = nullptr;
-    ShiftSettingsSection* _shift_section = nullptr;
+    QListWidget* _categories = nullptr;
+    QStackedWidget* _pages = nullptr;
+    std::vector<SettingsSection*> _sections;
     QPushButton* _save_btn = nullptr;
 };
 

@@ -13,10 +13,10 @@ namespace kestrova {
 
 namespace {
 
-QLineEdit* digits_field(const char* name, int count, QWidget* parent)
+QLineEdit* digits_field(Setting setting, int count, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);
-    field->setObjectName(QString::fromLatin1(name));
+    field->setObjectName(key_name(setting));
     field->setMaxLength(count);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
     return field;
@@ -25,16 +25,16 @@ QLineEdit* digits_field(const char* name, int count, QWidget* parent)
 } // namespace
 
 TaxInvoiceSettingsSection::TaxInvoiceSettingsSection(QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
 {
     setObjectName(QStringLiteral("invoice_box"));
     auto* form = new QFormLayout(this);
     _tax_invoice_mode = new QCheckBox(this);
-    _tax_invoice_mode->setObjectName(QStringLiteral("tax_invoice_mode"));
-    _seller_tax_id = digits_field("seller_tax_id", 13, this);
-    _seller_branch = digits_field("seller_branch", 5, this);
+    _tax_invoice_mode->setObjectName(key_name(Setting::TaxInvoiceMode));
+    _seller_tax_id = digits_field(Setting::SellerTaxId, 13, this);
+    _seller_branch = digits_field(Setting::SellerBranch, 5, this);
     _pos_registration = new QLineEdit(this);
-    _pos_registration->setObjectName(QStringLiteral("pos_registration"));
+    _pos_registration->setObjectName(key_name(Setting::PosRegistration));
     _pos_registration->setMaxLength(30);
     _invoice_note = new QLabel(this);
     _invoice_note->setObjectName(QStringLiteral("invoice_note"));
@@ -48,10 +48,15 @@ TaxInvoiceSettingsSection::TaxInvoiceSettingsSection(QWidget* parent)
         _labels.push_back(label);
     }
     form->addRow(QString(), _invoice_note);
-    retranslate_ui();
+    retranslate();
 }
 
-void TaxInvoiceSettingsSection::load(const ShopSettings& settings)
+QString TaxInvoiceSettingsSection::title() const
+{
+    return t(QStringLiteral("set_invoice_title"));
+}
+
+void TaxInvoiceSettingsSection::load_settings(const ShopSettings& settings)
 {
     _tax_invoice_mode->setChecked(settings.tax_invoice_mode);
     _seller_tax_id->setText(settings.seller_tax_id);
@@ -59,7 +64,26 @@ void TaxInvoiceSettingsSection::load(const ShopSettings& settings)
     _pos_registration->setText(settings.pos_registration);
 }
 
-void TaxInvoiceSettingsSection::apply_to(ShopSettings& settings) const
+QList<SettingsProblem> TaxInvoiceSettingsSection::problems(const ShopSettings& to_save) const
+{
+    const QStringList faults = to_save.tax_invoice_faults();
+    if (faults.isEmpty())
+        return {};
+    QStringList lines{t(QStringLiteral("set_invoice_faults"))};
+    for (const QString& key : faults)
+        lines << QStringLiteral("• ") + t(key);
+    // The first particular of this section that is missing; the mode itself when only VAT is.
+    QWidget* field = _tax_invoice_mode;
+    if (faults.contains(QStringLiteral("set_invoice_tax_id")))
+        field = _seller_tax_id;
+    else if (faults.contains(QStringLiteral("set_invoice_branch")))
+        field = _seller_branch;
+    else if (faults.contains(QStringLiteral("set_invoice_pos_reg")))
+        field = _pos_registration;
+    return {{lines.join(QLatin1Char('\n')), field}};
+}
+
+void TaxInvoiceSettingsSection::save_settings(ShopSettings& settings) const
 {
     settings.tax_invoice_mode = _tax_invoice_mode->isChecked();
     settings.seller_tax_id = _seller_tax_id->text().trimmed();
@@ -67,9 +91,9 @@ void TaxInvoiceSettingsSection::apply_to(ShopSettings& settings) const
     settings.pos_registration = _pos_registration->text().trimmed();
 }
 
-void TaxInvoiceSettingsSection::retranslate_ui()
+void TaxInvoiceSettingsSection::retranslate()
 {
-    setTitle(t(QStringLiteral("set_invoice_title")));
+    setTitle(title());
     _tax_invoice_mode->setText(t(QStringLiteral("set_invoice_mode")));
     const char* const keys[] = {"set_invoice_tax_id_label", "set_invoice_branch_label", "set_invoice_pos_reg_label"};
     for (std::size_t i = 0; i < _labels.size(); ++i)

@@ -2,7 +2,7 @@
 // The settings page's abbreviated tax invoices: whether every sale's receipt is one, and the
 // particulars it carries (the shop's tax ID and branch, the machine's registration number).
 
-#include <QGroupBox>
+#include "ui/settings/settings_section.h"
 
 #include <vector>
 
@@ -12,17 +12,17 @@ class QLineEdit;
 
 namespace kestrova {
 
-struct ShopSettings;
-
-class TaxInvoiceSettingsSection : public QGroupBox {
+class TaxInvoiceSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     explicit TaxInvoiceSettingsSection(QWidget* parent = nullptr);
 
-    void load(const ShopSettings& settings);
-    // Writes what the form shows into `settings`, trimmed.
-    void apply_to(ShopSettings& settings) const;
-    void retranslate_ui();
+    QString title() const override;
+    void load_settings(const ShopSettings& settings) override;
+    // Receipts that claim to be tax invoices must carry every particular.
+    QList<SettingsProblem> problems(const ShopSettings& to_save) const override;
+    void save_settings(ShopSettings& settings) const override;
+    void retranslate() override;
 
 private:
     std::vector<QLabel*> _labels; // tax ID, branch, registration

@@ -37,12 +37,12 @@ Field* field(const char* object_name, QWidget* parent)
 } // namespace
 
 TillSettingsSection::TillSettingsSection(ShopContext& shop, QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("till_box"));
     _build_ui();
-    load();
+    _load();
 }
 
 void TillSettingsSection::_build_ui()
@@ -81,12 +81,17 @@ void TillSettingsSection::_build_ui()
     connect(_store_engine, &QComboBox::currentIndexChanged, this, &TillSettingsSection::_show_engine);
     connect(_till_save_btn, &QPushButton::clicked, this, &TillSettingsSection::_save);
     connect(_move_btn, &QPushButton::clicked, this, &TillSettingsSection::_move);
-    retranslate_ui();
+    retranslate();
 }
 
-void TillSettingsSection::retranslate_ui()
+QString TillSettingsSection::title() const
 {
-    setTitle(t(QStringLiteral("set_till")));
+    return t(QStringLiteral("set_till"));
+}
+
+void TillSettingsSection::retranslate()
+{
+    setTitle(title());
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
     _store_engine->setItemText(0, t(QStringLiteral("set_engine_sqlite")));
@@ -96,7 +101,12 @@ void TillSettingsSection::retranslate_ui()
     _move_btn->setText(t(QStringLiteral("set_move")));
 }
 
-void TillSettingsSection::load()
+void TillSettingsSection::load_settings(const ShopSettings&)
+{
+    _load();
+}
+
+void TillSettingsSection::_load()
 {
     const TillConfig config = TillConfig::read(_shop.data_folder);
     _till_name->setText(config.till_name);

@@ -4,7 +4,7 @@
 // store.ini and used from the next start; and, for a shop on one till's file, the move of
 // the whole shop to an empty database on the server.
 
-#include <QGroupBox>
+#include "ui/settings/settings_section.h"
 
 #include <vector>
 
@@ -19,17 +19,20 @@ namespace kestrova {
 struct ShopContext;
 struct TillConfig;
 
-class TillSettingsSection : public QGroupBox {
+class TillSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     TillSettingsSection(ShopContext& shop, QWidget* parent = nullptr);
 
-    // Shows the till's configuration as its file holds it.
-    void load();
-    void retranslate_ui();
+    QString title() const override;
+    // Shows the till's configuration as its file holds it: the till's own, not the shop's,
+    // and saved by its own button into that file.
+    void load_settings(const ShopSettings& settings) override;
+    void retranslate() override;
 
 private:
     void _build_ui();
+    void _load();
     TillConfig _config() const;
     void _show_engine();
     void _save();

@@ -53,7 +53,7 @@ QString role_text(Role role)
 } // namespace
 
 UsersSettingsSection::UsersSettingsSection(ShopContext& shop, QWidget* parent)
-    : QGroupBox(parent)
+    : SettingsSection(parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("users_box"));
@@ -129,21 +129,23 @@ void UsersSettingsSection::_build_ui()
     _idle_minutes = new QSpinBox(_managed);
     _idle_minutes->setObjectName(QStringLiteral("users_idle_minutes"));
     _idle_minutes->setRange(0, 240);
-    _save_limits_btn = button("users_save_limits", _managed);
     add(managed, "users_discount_limit", _discount_limit);
     add(managed, "users_idle_lock", _idle_minutes);
-    managed->addRow(QString(), _save_limits_btn);
     layout->addWidget(_managed);
 
     connect(_create_btn, &QPushButton::clicked, this, &UsersSettingsSection::_create_owner);
     connect(_add_btn, &QPushButton::clicked, this, &UsersSettingsSection::_add_user);
     connect(_change_btn, &QPushButton::clicked, this, &UsersSettingsSection::_change_pin);
     connect(_pin_user, &QComboBox::currentIndexChanged, this, &UsersSettingsSection::_show_current_pin);
-    connect(_save_limits_btn, &QPushButton::clicked, this, &UsersSettingsSection::_save_limits);
-    retranslate_ui();
+    retranslate();
 }
 
-void UsersSettingsSection::load(const ShopSettings& settings)
+QString UsersSettingsSection::title() const
+{
+    return t(QStringLiteral("users_box"));
+}
+
+void UsersSettingsSection::load_settings(const ShopSettings& settings)
 {
     _discount_limit->setValue(settings.discount_limit);
     _idle_minutes->setValue(settings.idle_lock_minutes);
@@ -186,16 +188,21 @@ void UsersSettingsSection::_show_current_pin()
     _current_pin->clear();
 }
 
-void UsersSettingsSection::retranslate_ui()
+void UsersSettingsSection::save_settings(ShopSettings& settings) const
 {
-    setTitle(t(QStringLiteral("users_box")));
+    settings.discount_limit = _discount_limit->value();
+    settings.idle_lock_minutes = _idle_minutes->value();
+}
+
+void UsersSettingsSection::retranslate()
+{
+    setTitle(title());
     _note->setText(t(QStringLiteral("users_off_note")));
     for (const auto& [label, key] : _labels)
         label->setText(t(QString::fromLatin1(key)));
     _create_btn->setText(t(QStringLiteral("users_create_owner")));
     _add_btn->setText(t(QStringLiteral("users_add")));
     _change_btn->setText(t(QStringLiteral("users_change_pin")));
-    _save_limits_btn->setText(t(QStringLiteral("users_save_limits")));
     _idle_minutes->setSuffix(t(QStringLiteral("users_minutes")));
     _idle_minutes->setSpecialValueText(t(QStringLiteral("users_never")));
     const int role = _new_role->currentIndex();
@@ -292,19 +299,6 @@ void UsersSettingsSection::_change_pin()
             _changed_pin_again->clear();
             MessageBox::information(this, t(QStringLiteral("users_box")),
                                     t(QStringLiteral("users_pin_changed"), {{"name", name}}));
-        });
-}
-
-void UsersSettingsSection::_save_limits()
-{
-    ShopSettings values;
-    values.discount_limit = _discount_limit->value();
-    values.idle_lock_minutes = _idle_minutes->value();
-    act(this, _shop.access, {QStringLiteral("Users"), QStringLiteral("users_failed"), QString()},
-        [this, values](const Actor& actor) {
-            _shop.store.settings().save(values.stored_form(access_setting_keys()), actor);
-            MessageBox::information(this, t(QStringLiteral("users_box")), t(QStringLiteral("users_limits_saved")));
-            emit users_changed();
         });
 }
 

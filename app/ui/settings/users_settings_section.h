@@ -1,14 +1,14 @@
 #pragma once
 // The settings page's users and PINs. Off by default: the section offers to set the first
 // owner PIN (the recovery code is then shown once). Once on: the users, adding one, a new
-// PIN for one, the discount a cashier gives alone and the idle minutes before the till locks.
-// Each button is one change the store decides on by itself: opening the page approved none
-// of them. A user's own new PIN is given with their current PIN; anyone else's needs the
+// PIN for one, the discount a cashier gives alone and the idle minutes before the till locks
+// (both saved with the page). Each button is one change the store decides on by itself:
+// opening the page approved none of them. A user's own new PIN is given with their current PIN; anyone else's needs the
 // owner.
 
 #include "core/store/records.h"
 
-#include <QGroupBox>
+#include "ui/settings/settings_section.h"
 
 #include <optional>
 
@@ -23,19 +23,17 @@ class QWidget;
 namespace kestrova {
 
 struct ShopContext;
-struct ShopSettings;
 
-class UsersSettingsSection : public QGroupBox {
+class UsersSettingsSection : public SettingsSection {
     Q_OBJECT
 public:
     explicit UsersSettingsSection(ShopContext& shop, QWidget* parent = nullptr);
 
-    void load(const ShopSettings& settings);
-    void retranslate_ui();
-
-signals:
-    // The first owner was set (PINs are on now) or a user was added.
-    void users_changed();
+    QString title() const override;
+    void load_settings(const ShopSettings& settings) override;
+    // The limits; the users and their PINs change by their own buttons.
+    void save_settings(ShopSettings& settings) const override;
+    void retranslate() override;
 
 private:
     void _build_ui();
@@ -46,7 +44,6 @@ private:
     // The current PIN is asked for when the user chosen is the one signed in.
     void _show_current_pin();
     bool _changing_own_pin() const;
-    void _save_limits();
     // Both PIN fields the same and a PIN by the rules; else says why and returns false.
     bool _pins_ok(QLineEdit* pin, QLineEdit* again);
 
@@ -71,7 +68,6 @@ private:
     QPushButton* _change_btn = nullptr;
     QDoubleSpinBox* _discount_limit = nullptr;
     QSpinBox* _idle_minutes = nullptr;
-    QPushButton* _save_limits_btn = nullptr;
     std::vector<std::pair<QLabel*, const char*>> _labels;
 };
 
