@@ -24,6 +24,7 @@
 #include "ui/sales/payment_dialog.h"
 #include "ui/catalogue/product_dialog.h"
 #include "ui/reports/refund_dialog.h"
+#include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/catalogue/stock_dialog.h"
@@ -252,8 +253,9 @@ void open_expenses_tab(Scene& s)
 {
     auto* tabs = find<QTabWidget>(s.page("reports_screen"), QStringLiteral("tabs"));
     QVERIFY(tabs);
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QCOMPARE(tabs->currentIndex(), 1);
+    const int expenses = tabs->indexOf(find<QWidget>(s.page("reports_screen"), "expenses_tab"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
+    QCOMPARE(tabs->currentIndex(), expenses);
 }
 
 const QStringList CART{"Cola x2", "Rice x1"};
