@@ -61,7 +61,6 @@ QString ZReportsTab::title() const
 
 std::function<void()> ZReportsTab::read(const QDate&, const QDate&)
 {
-    // A failed read of this list leaves the other tabs' figures standing: it is told on its own.
     return [this] { refresh(); };
 }
 

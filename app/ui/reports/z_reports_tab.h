@@ -21,7 +21,8 @@ public:
     explicit ZReportsTab(ShopContext& shop, QWidget* parent = nullptr);
 
     QString title() const override;
-    // Every Z report, whatever the range: they are read again when shown.
+    // Every Z report, whatever the range, read as the tab is shown; a failed read is told
+    // on the status line and leaves the other tabs' figures standing.
     std::function<void()> read(const QDate& from, const QDate& to) override;
     void retranslate() override;
     // Reads the Z reports again; a failure is told on the status line.
