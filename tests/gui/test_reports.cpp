@@ -1227,6 +1227,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
 
     go_to_end(sales(&page));
     QCOMPARE(rows("sales_table"), 510);
+    QTest::keyClick(sales(&page), Qt::Key_Home, Qt::ControlModifier);
     set_lang(QStringLiteral("en"));
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
     set_range(&page, QDate(2024, 6, 1), QDate(2024, 6, 30));
