@@ -1,21 +1,21 @@
 #include "core/access/access.h"
-#include "core/data/backups.h"
-#include "core/sale/checkout.h"
 #include "core/console.h"
+#include "core/data/backups.h"
 #include "core/data/data_location.h"
-#include "core/log_file.h"
 #include "core/data/private_files.h"
+#include "core/data/till_config.h"
+#include "core/log_file.h"
 #include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
 #include "core/shop_context.h"
+#include "core/store/server_roles.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
-#include "core/store/server_roles.h"
 #include "core/store/store_move.h"
-#include "core/data/till_config.h"
 #include "core/translation.h"
 #include "ui/feedback/guarded_application.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/printing/system_printer_output.h"
 
 #include <QApplication>
@@ -175,7 +175,8 @@ bool read_server_words(const QStringList& words, TillConfig& config, QString& ti
         else if (key == QLatin1String("till_user"))
             till_user = value;
         else {
-            std::fprintf(stderr, "Unknown setting %s (host, port, dbname, user, sslmode, till_user)\n", qPrintable(key));
+            std::fprintf(stderr, "Unknown setting %s (host, port, dbname, user, sslmode, till_user)\n",
+                         qPrintable(key));
             return false;
         }
     }
@@ -204,8 +205,8 @@ int move_to_postgres(const QStringList& words)
                     qPrintable(target.describe()));
         const Actor actor = command_line_actor(location.store_file(), config.effective_till_name());
         for (const MovedTable& table : StoreMove::to_postgres(location.store_file(), target, actor))
-            std::printf("  %-18s %8lld rows  %14.2f money\n", qPrintable(table.name), static_cast<long long>(table.rows),
-                        table.money);
+            std::printf("  %-18s %8lld rows  %14.2f money\n", qPrintable(table.name),
+                        static_cast<long long>(table.rows), table.money);
         if (!till_user.isEmpty()) {
             grant_till_role(*PostgresDatabase::open(target), till_user);
             std::printf("The role %s may sell, refund and keep the books; the tables are %s's\n", qPrintable(till_user),
@@ -254,7 +255,8 @@ int main(int argc, char* argv[])
     // program makes is its user's alone (each is also set so where it is made).
     restrict_new_files();
     // A command of the shop's own, run without a window (a server room has no screen).
-    if (argc >= 2 && (std::strcmp(argv[1], "--move-to-postgres") == 0 || std::strcmp(argv[1], "--update-server") == 0)) {
+    if (argc >= 2
+        && (std::strcmp(argv[1], "--move-to-postgres") == 0 || std::strcmp(argv[1], "--update-server") == 0)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("Kestrova"));
         QCoreApplication::setOrganizationName(QStringLiteral("Varnholt"));

@@ -21,19 +21,19 @@ struct Size {
     int sales = 100000;
     int days = 365;
     int expenses = 1000;
-    int refunds = -1;   // refunds among the sales; -1: one sale in fifty
-    int repeats = 30;   // runs per measurement
+    int refunds = -1; // refunds among the sales; -1: one sale in fifty
+    int repeats = 30; // runs per measurement
 };
 
 // The store is built once, in a temporary folder, before any group runs, and stays open
 // as the program keeps it; groups that change it (a sale, say) leave it fit for the next.
 struct Context {
     Size size;
-    QString root;        // the shop's folder: data/pos.db and the receipts
-    QString db_path;     // <root>/data/pos.db (SQLite)
-    bool on_server = false;   // the store is a database on a PostgreSQL server (--engine postgres)
-    QString first_day;   // "YYYY-MM-DD" of the oldest sale
-    QString last_day;    // "YYYY-MM-DD" of the newest sale
+    QString root; // the shop's folder: data/pos.db and the receipts
+    QString db_path; // <root>/data/pos.db (SQLite)
+    bool on_server = false; // the store is a database on a PostgreSQL server (--engine postgres)
+    QString first_day; // "YYYY-MM-DD" of the oldest sale
+    QString last_day; // "YYYY-MM-DD" of the newest sale
     Store* store = nullptr;
     Checkout* checkout = nullptr;
     ShopContext* shop = nullptr;

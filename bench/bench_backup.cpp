@@ -24,7 +24,8 @@ namespace {
 
 QString write_product_sheet(const QString& folder, int products)
 {
-    QByteArray sheet("\xEF\xBB\xBF" "barcode,name,price,cost,stock,min_stock,category\r\n");
+    QByteArray sheet("\xEF\xBB\xBF"
+                     "barcode,name,price,cost,stock,min_stock,category\r\n");
     for (int i = 1; i <= products; ++i) {
         sheet += QStringLiteral("886%1,\"สินค้า %2, ขนาด %3\",%4.50,%5.25,%6,5,หมวด %7\r\n")
                      .arg(i, 10, 10, QLatin1Char('0'))
@@ -73,7 +74,12 @@ QString write_wide_sheet(const QString& folder)
     file.write("barcode,name,price,stock,note\r\n");
     const QByteArray note(15000, 'n');
     for (int i = 1; file.size() + 15100 < CsvReader::MAX_FILE_BYTES; ++i)
-        file.write(QStringLiteral("887%1,Item %2,%3,%4,").arg(i, 10, 10, QLatin1Char('0')).arg(i).arg(i % 90 + 1).arg(i % 40).toUtf8()
+        file.write(QStringLiteral("887%1,Item %2,%3,%4,")
+                       .arg(i, 10, 10, QLatin1Char('0'))
+                       .arg(i)
+                       .arg(i % 90 + 1)
+                       .arg(i % 40)
+                       .toUtf8()
                    + note + "\r\n");
     return path;
 }
@@ -91,11 +97,14 @@ void run_backup(const Context& c)
                                Access(*store).actor());
         Backups backups(*store);
         const Actor owner = Access(*store).actor();
-        measure(QStringLiteral("back up the whole store (online backup)"), repeats, [&] { backups.back_up_now(owner); });
-        print_figure(QStringLiteral("  backup file"),
-                     QStringLiteral("%1 MB").arg(double(QFileInfo(backups.list().front().path).size()) / 1e6, 0, 'f', 1));
-        store->settings().save({{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}},
-                               Access(*store).actor());
+        measure(QStringLiteral("back up the whole store (online backup)"), repeats,
+                [&] { backups.back_up_now(owner); });
+        print_figure(
+            QStringLiteral("  backup file"),
+            QStringLiteral("%1 MB").arg(double(QFileInfo(backups.list().front().path).size()) / 1e6, 0, 'f', 1));
+        store->settings().save(
+            {{QStringLiteral("backup_folder"), QString()}, {QStringLiteral("last_backup_at"), QString()}},
+            Access(*store).actor());
     }
 
     const QString sheet = write_product_sheet(folder.path(), c.size.products);

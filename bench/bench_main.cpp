@@ -13,8 +13,8 @@
 #include "store_builder.h"
 
 #include "core/access/access.h"
-#include "core/sale/checkout.h"
 #include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
 #include "core/shop_context.h"
 #include "core/store/postgres_database.h"
 #include "core/store/settings_store.h"
@@ -23,12 +23,12 @@
 
 #include <QApplication>
 
-#include <cstring>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstring>
 
 #include <algorithm>
 #include <cstdio>
@@ -66,8 +66,7 @@ double print_times(const QString& name, std::vector<double> times)
     return middle;
 }
 
-double measure(const QString& name, int repeats, const std::function<void()>& run,
-               const std::function<void()>& prepare)
+double measure(const QString& name, int repeats, const std::function<void()>& run, const std::function<void()>& prepare)
 {
     std::vector<double> times;
     times.reserve(std::size_t(std::max(repeats, 1)));
@@ -164,7 +163,10 @@ private:
         config.database = qEnvironmentVariable("PGDATABASE", QStringLiteral("postgres"));
         return config;
     }
-    static std::unique_ptr<kestrova::PostgresDatabase> admin() { return kestrova::PostgresDatabase::open(admin_config()); }
+    static std::unique_ptr<kestrova::PostgresDatabase> admin()
+    {
+        return kestrova::PostgresDatabase::open(admin_config());
+    }
 
     QString _name;
 };
@@ -233,16 +235,17 @@ int main(int argc, char* argv[])
         store->read([](kestrova::SqlDatabase& db) { db.execute(QStringLiteral("VACUUM ANALYZE"), {}); });
     kestrova::set_lang(store->settings().load().language);
     kestrova::Checkout checkout(*store, QDir(context.root));
-    kestrova::ReceiptPrinter printer;   // none set up: the benchmark prints nothing
-    kestrova::Access access(*store);   // PINs off: no owner is set up
+    kestrova::ReceiptPrinter printer; // none set up: the benchmark prints nothing
+    kestrova::Access access(*store); // PINs off: no owner is set up
     kestrova::ShopContext shop{*store, checkout, printer, access, QDir(context.root).filePath(QStringLiteral("data"))};
     context.store = store.get();
     context.checkout = &checkout;
     context.shop = &shop;
     std::printf("Store (%s): %d products in %d categories, %d sales over %d days (%s to %s), %d refunds, %d expenses;"
                 " built in %.1f s\n",
-                qPrintable(store->dialect().name), size.products, size.categories, size.sales, size.days, qPrintable(context.first_day),
-                qPrintable(context.last_day), size.refunds, size.expenses, double(clock.elapsed()) / 1000.0);
+                qPrintable(store->dialect().name), size.products, size.categories, size.sales, size.days,
+                qPrintable(context.first_day), qPrintable(context.last_day), size.refunds, size.expenses,
+                double(clock.elapsed()) / 1000.0);
     if (parser.isSet(keep))
         std::printf("Store kept at %s\n", qPrintable(context.db_path));
 

@@ -55,8 +55,9 @@ void run_printer(const Context& c)
     settings.kind = PrinterKind::Network;
     settings.address = fake.address();
     QByteArray bytes;
-    measure(QStringLiteral("ESC/POS bytes of it (drawing included)"), c.size.repeats,
-            [&] { bytes = EscPosOutput::bytes(PrintJob{settings, PrintTask::Receipt, lines, true}, settings); });
+    measure(QStringLiteral("ESC/POS bytes of it (drawing included)"), c.size.repeats, [&] {
+        bytes = EscPosOutput::bytes(PrintJob{settings, PrintTask::Receipt, lines, true}, settings);
+    });
     print_figure(QStringLiteral("bytes a receipt"), QString::number(bytes.size()));
 
     ReceiptPrinter printer;

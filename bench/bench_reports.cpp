@@ -6,8 +6,8 @@
 
 #include "core/access/access.h"
 #include "core/books/books.h"
-#include "core/store/invoice_book.h"
 #include "core/store/expense_book.h"
+#include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -63,9 +63,8 @@ void run_reports(const Context& c)
     date_from->setDate(last.addDays(-6));
     date_to->setDate(last);
     settle(*sales_table);
-    const auto sales_and_refunds = [&] {
-        return named<QLabel>(*named<QWidget>(screen, "rep_card_transactions"), "value")->text();
-    };
+    const auto sales_and_refunds
+        = [&] { return named<QLabel>(*named<QWidget>(screen, "rep_card_transactions"), "value")->text(); };
     print_figure(QStringLiteral("sales and refunds in the last 7 days"), sales_and_refunds());
     measure(QStringLiteral("refresh, 7 days"), n, [&] {
         screen.refresh();
@@ -79,7 +78,8 @@ void run_reports(const Context& c)
     measure(QStringLiteral("  of which the first page of the listing, 7 days"), n,
             [&] { store.sales().get_transactions_page(week, std::nullopt, BooksReport::SALES_PAGE); });
     measure(QStringLiteral("  of which get_refunds, 7 days"), n, [&] { store.refunds().get_refunds(week); });
-    measure(QStringLiteral("  of which get_expenses, 7 days"), n, [&] { store.expenses().get_expenses(week, Access(store).actor()); });
+    measure(QStringLiteral("  of which get_expenses, 7 days"), n,
+            [&] { store.expenses().get_expenses(week, Access(store).actor()); });
 
     release_free_memory();
     const double before = resident_mb();
@@ -113,16 +113,21 @@ void run_reports(const Context& c)
         while (sales_table->model()->canFetchMore(QModelIndex()))
             sales_table->model()->fetchMore(QModelIndex());
     });
-    print_figure(QStringLiteral("sales listed after scrolling to the end"), QString::number(sales_table->model()->rowCount()));
-    measure(QStringLiteral("  of which get_refunds, whole year"), std::max(3, n / 5), [&] { store.refunds().get_refunds(year); });
+    print_figure(QStringLiteral("sales listed after scrolling to the end"),
+                 QString::number(sales_table->model()->rowCount()));
+    measure(QStringLiteral("  of which get_refunds, whole year"), std::max(3, n / 5),
+            [&] { store.refunds().get_refunds(year); });
     // The best products are read when their tab is shown.
     auto* tabs = named<QTabWidget>(screen, "tabs");
-    measure(QStringLiteral("best products tab shown, whole year"), std::max(3, n / 5), [&] {
-        tabs->setCurrentIndex(0);
-        screen.refresh();
-        tabs->setCurrentIndex(2);
-        QApplication::processEvents();
-    }, [&] { tabs->setCurrentIndex(0); });
+    measure(
+        QStringLiteral("best products tab shown, whole year"), std::max(3, n / 5),
+        [&] {
+            tabs->setCurrentIndex(0);
+            screen.refresh();
+            tabs->setCurrentIndex(2);
+            QApplication::processEvents();
+        },
+        [&] { tabs->setCurrentIndex(0); });
     tabs->setCurrentIndex(0);
     measure(QStringLiteral("  of which BestProducts::read, whole year"), std::max(3, n / 5),
             [&] { BestProducts::read(store, first, last); });
@@ -139,15 +144,16 @@ void run_reports(const Context& c)
         }
     }
     std::size_t lines = 0;
-    measure(QStringLiteral("open a sale's receipt (sale + lines + refunds + its tax invoice + settings + receipt)"), n, [&] {
-        const std::optional<TransactionRow> sale = store.sales().get_transaction(tx.id);
-        const std::vector<TransactionItemRow> items = store.sales().get_transaction_items(tx.id);
-        const std::vector<RefundRow> refunds = store.refunds().get_refunds_of_sale(tx.id);
-        const std::optional<FullTaxInvoiceRow> invoice = store.invoices().full_invoice_of(tx.id);
-        TransactionDetailDialog dialog(store.settings().load(), *sale, items, refunds,
-                                       invoice ? std::optional(invoice->invoice_no) : std::nullopt, &screen);
-        lines = items.size();
-    });
+    measure(QStringLiteral("open a sale's receipt (sale + lines + refunds + its tax invoice + settings + receipt)"), n,
+            [&] {
+                const std::optional<TransactionRow> sale = store.sales().get_transaction(tx.id);
+                const std::vector<TransactionItemRow> items = store.sales().get_transaction_items(tx.id);
+                const std::vector<RefundRow> refunds = store.refunds().get_refunds_of_sale(tx.id);
+                const std::optional<FullTaxInvoiceRow> invoice = store.invoices().full_invoice_of(tx.id);
+                TransactionDetailDialog dialog(store.settings().load(), *sale, items, refunds,
+                                               invoice ? std::optional(invoice->invoice_no) : std::nullopt, &screen);
+                lines = items.size();
+            });
     print_figure(QStringLiteral("lines of that sale, refunds of it"),
                  QStringLiteral("%1, %2").arg(lines).arg(store.refunds().get_refunds_of_sale(tx.id).size()));
     measure(QStringLiteral("  of which get_transaction_items"), n, [&] { store.sales().get_transaction_items(tx.id); });

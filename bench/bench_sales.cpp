@@ -59,7 +59,8 @@ std::vector<QString> barcodes_in_stock(Store& store, int count, int min_stock)
 
 std::int64_t count_sales(Store& store)
 {
-    return store.read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
+    return store.read(
+        [](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")); });
 }
 
 // A keyboard-wedge scanner: the code's keys, then Enter, into what has the focus.
@@ -141,7 +142,7 @@ void run_sales(const Context& c)
         throw std::runtime_error("a scanned code did not reach the cart");
 
     // Clearing the cart as the cashier does: the button, then Yes.
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     QTest::mouseClick(named<QPushButton>(page, "btn_clear"), Qt::LeftButton);
     settle(page);
     if (!page.cart().empty())

@@ -5,8 +5,8 @@
 #include "bench.h"
 
 #include "core/access/access.h"
-#include "core/sale/checkout.h"
 #include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
 #include "core/shop_context.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -16,10 +16,10 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTimer>
@@ -86,11 +86,11 @@ double since(const QElapsedTimer& clock, qint64& mark)
 }
 
 struct Start {
-    double total = 0.0;    // ms, from start to the first painted frame
-    double open = 0.0;     // the store opened, the language read, the checkout made
-    double build = 0.0;    // the window constructed
-    double show = 0.0;     // shown until painted
-    double memory = 0.0;   // MB resident added while the window is up
+    double total = 0.0; // ms, from start to the first painted frame
+    double open = 0.0; // the store opened, the language read, the checkout made
+    double build = 0.0; // the window constructed
+    double show = 0.0; // shown until painted
+    double memory = 0.0; // MB resident added while the window is up
 };
 
 // The program's own start: the store at the shop's path, then its window.
@@ -180,9 +180,10 @@ void run_startup(const Context& c)
             values.push_back(run.*member);
         return values;
     };
-    const double main_ms = print_times(QStringLiteral("main window: start to first painted frame"),
-                                       field(main_runs, &Start::total));
-    print_times(QStringLiteral("  of which opening the store (and language, checkout)"), field(main_runs, &Start::open));
+    const double main_ms
+        = print_times(QStringLiteral("main window: start to first painted frame"), field(main_runs, &Start::total));
+    print_times(QStringLiteral("  of which opening the store (and language, checkout)"),
+                field(main_runs, &Start::open));
     print_times(QStringLiteral("  of which building the window (four pages)"), field(main_runs, &Start::build));
     print_times(QStringLiteral("  of which showing until painted"), field(main_runs, &Start::show));
     const double bare_ms = print_times(QStringLiteral("bare QMainWindow: start to first painted frame"),
@@ -192,7 +193,8 @@ void run_startup(const Context& c)
                  QStringLiteral("%1x").arg(bare_ms > 0 ? main_ms / bare_ms : 0.0, 0, 'f', 1));
     print_figure(QStringLiteral("resident memory added, main window (store + window)"),
                  megabytes(median(field(main_runs, &Start::memory))));
-    print_figure(QStringLiteral("resident memory added, bare window"), megabytes(median(field(bare_runs, &Start::memory))));
+    print_figure(QStringLiteral("resident memory added, bare window"),
+                 megabytes(median(field(bare_runs, &Start::memory))));
 
     app->setStyleSheet(style_before);
     QApplication::setFont(font_before);
@@ -231,8 +233,10 @@ void run_process_starts(const Context& c)
         main_ms.push_back(one_start({QStringLiteral("main"), c.db_path}, &rss));
         main_mb.push_back(rss);
     }
-    const double whole_main = print_times(QStringLiteral("program start to first frame, main window (own process)"), main_ms);
-    const double whole_bare = print_times(QStringLiteral("program start to first frame, bare window (own process)"), bare_ms);
+    const double whole_main
+        = print_times(QStringLiteral("program start to first frame, main window (own process)"), main_ms);
+    const double whole_bare
+        = print_times(QStringLiteral("program start to first frame, bare window (own process)"), bare_ms);
     print_figure(QStringLiteral("ratio main window / bare window, whole starts"),
                  QStringLiteral("%1x").arg(whole_bare > 0 ? whole_main / whole_bare : 0.0, 0, 'f', 2));
     print_figure(QStringLiteral("resident memory at first frame, main window"), megabytes(median(main_mb)));
@@ -268,7 +272,8 @@ int startup_child(int argc, char* argv[])
         checkout = std::make_unique<Checkout>(*store, QDir::temp());
         printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
         access = std::make_unique<Access>(*store);
-        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer, *access, QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath()});
+        shop = std::make_unique<ShopContext>(ShopContext{*store, *checkout, *printer, *access,
+                                                         QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath()});
         window = std::make_unique<MainWindow>(*shop);
     } else {
         window = std::make_unique<QMainWindow>();

@@ -21,9 +21,8 @@ void run_store(const Context& c)
     Store& store = *c.store;
     Catalogue& catalogue = store.catalogue();
     const QString to = c.last_day + QStringLiteral(" 23:59:59");
-    const DateRange week{QDate::fromString(c.last_day, Qt::ISODate).addDays(-6).toString(Qt::ISODate)
-                             + QStringLiteral(" 00:00:00"),
-                         to};
+    const DateRange week{
+        QDate::fromString(c.last_day, Qt::ISODate).addDays(-6).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"), to};
     const DateRange year{c.first_day + QStringLiteral(" 00:00:00"), to};
     const QString barcode = QStringLiteral("885%1").arg(c.size.products / 2, 10, 10, QLatin1Char('0'));
 
@@ -32,11 +31,12 @@ void run_store(const Context& c)
             [&] { store.read([](SqlDatabase& db) { return db.scalar_int(QStringLiteral("SELECT 1")); }); });
     measure(QStringLiteral("get_product_by_barcode"), n, [&] { catalogue.get_product_by_barcode(barcode); });
     measure(QStringLiteral("search_products, 2 letters"), n, [&] { catalogue.search_products(QStringLiteral("Sn")); });
-    measure(QStringLiteral("search_products, 5 letters"), n, [&] { catalogue.search_products(QStringLiteral("04999")); });
+    measure(QStringLiteral("search_products, 5 letters"), n,
+            [&] { catalogue.search_products(QStringLiteral("04999")); });
     measure(QStringLiteral("get_all_products"), n, [&] { catalogue.get_all_products(); });
 
-    for (const auto& [label, range] : {std::pair{QStringLiteral("7 days"), week},
-                                       std::pair{QStringLiteral("whole year"), year}}) {
+    for (const auto& [label, range] :
+         {std::pair{QStringLiteral("7 days"), week}, std::pair{QStringLiteral("whole year"), year}}) {
         measure(QStringLiteral("get_transactions + get_cogs + get_expenses, ") + label,
                 label == QLatin1String("7 days") ? n : std::max(3, n / 5), [&] {
                     store.sales().get_transactions(range);
@@ -53,7 +53,8 @@ void run_store(const Context& c)
     NewTransaction sale;
     sale.subtotal = sale.total = sale.received = 100.0;
     const Actor seller = Access(store).actor();
-    measure(QStringLiteral("save_transaction, 5 lines"), n, [&] { store.sales().save_transaction(sale, lines, seller); });
+    measure(QStringLiteral("save_transaction, 5 lines"), n,
+            [&] { store.sales().save_transaction(sale, lines, seller); });
 }
 
 const Register reg(QStringLiteral("store"), run_store);

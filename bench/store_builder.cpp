@@ -24,17 +24,19 @@ std::vector<double> add_products(SqlDatabase& db, const Size& size, std::mt19937
     std::uniform_int_distribution<int> price_satang(500, 50000);
     std::uniform_int_distribution<int> stock(0, 500);
     std::vector<double> prices(std::size_t(size.products) + 1, 0.0);
-    const QString insert = QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category)"
-                                          " VALUES (?, ?, ?, ?, ?, 5, ?)");
+    const QString insert
+        = QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category)"
+                         " VALUES (?, ?, ?, ?, ?, 5, ?)");
     for (int i = 1; i <= size.products; ++i) {
         const double price = price_satang(random) / 100.0;
         prices[std::size_t(i)] = price;
-        db.execute(insert, {QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0')),
-                            QStringLiteral("Product %1 %2")
-                                .arg(i, 5, 10, QLatin1Char('0'))
-                                .arg(i % 3 == 0 ? QStringLiteral("น้ำดื่ม") : QStringLiteral("Snack")),
-                            price, std::round(price * 70.0) / 100.0, std::int64_t(stock(random)),
-                            QStringLiteral("Category %1").arg(i % size.categories, 2, 10, QLatin1Char('0'))});
+        db.execute(insert,
+                   {QStringLiteral("885%1").arg(i, 10, 10, QLatin1Char('0')),
+                    QStringLiteral("Product %1 %2")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(i % 3 == 0 ? QStringLiteral("น้ำดื่ม") : QStringLiteral("Snack")),
+                    price, std::round(price * 70.0) / 100.0, std::int64_t(stock(random)),
+                    QStringLiteral("Category %1").arg(i % size.categories, 2, 10, QLatin1Char('0'))});
     }
     return prices;
 }
@@ -46,11 +48,13 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
     std::uniform_int_distribution<int> quantity(1, 4);
     std::uniform_int_distribution<int> seconds(8 * 3600, 21 * 3600);
     std::uniform_int_distribution<int> product_pick(1, std::max(1, size.products));
-    const QString sale = QStringLiteral("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type,"
-                                        " received, change_given, note, tax_rate) VALUES (?, ?, 0, 0, ?, ?, ?, ?, '', '7')"
-                                        " RETURNING id");
-    const QString line = QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
-                                        " subtotal, unit_cost) VALUES (?, ?, ?, ?, ?, ?)");
+    const QString sale
+        = QStringLiteral("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type,"
+                         " received, change_given, note, tax_rate) VALUES (?, ?, 0, 0, ?, ?, ?, ?, '', '7')"
+                         " RETURNING id");
+    const QString line
+        = QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
+                         " subtotal, unit_cost) VALUES (?, ?, ?, ?, ?, ?)");
     const QString log = QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note, date)"
                                        " VALUES (?, ?, 'sale', '', ?)");
     const QString cost = QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost)"
@@ -67,12 +71,14 @@ void add_sales(SqlDatabase& db, const Size& size, const QDate& first, const std:
         }
         const bool cash = i % 3 != 0;
         const double received = cash ? std::ceil(subtotal / 100.0) * 100.0 : subtotal;
-        const std::int64_t id = *db.scalar_int(sale, {date, subtotal, subtotal,
-                                                      cash ? QStringLiteral("cash") : QStringLiteral("promptpay"),
-                                                      received, received - subtotal});
+        const std::int64_t id
+            = *db.scalar_int(sale,
+                             {date, subtotal, subtotal, cash ? QStringLiteral("cash") : QStringLiteral("promptpay"),
+                              received, received - subtotal});
         for (const Line& l : picked) {
             const double price = prices[std::size_t(l.product)];
-            db.execute(line, {id, l.product, l.quantity, price, price * double(l.quantity), std::round(price * 70.0) / 100.0});
+            db.execute(
+                line, {id, l.product, l.quantity, price, price * double(l.quantity), std::round(price * 70.0) / 100.0});
             db.execute(log, {l.product, -l.quantity, date});
         }
         db.execute(cost, {id});
@@ -87,11 +93,13 @@ void add_refunds(SqlDatabase& db, const Size& size, const QDate& last, std::mt19
     if (size.refunds <= 0 || size.sales <= 0)
         return;
     std::uniform_int_distribution<int> days_later(0, 3);
-    const QString refund = QStringLiteral("INSERT INTO refunds (transaction_id, date, kind, subtotal, discount, tax, total,"
-                                          " method, reason, units_left, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Bench', ?, '')"
-                                          " RETURNING id");
-    const QString line = QStringLiteral("INSERT INTO refund_items (refund_id, transaction_item_id, product_id, quantity,"
-                                        " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    const QString refund
+        = QStringLiteral("INSERT INTO refunds (transaction_id, date, kind, subtotal, discount, tax, total,"
+                         " method, reason, units_left, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'Bench', ?, '')"
+                         " RETURNING id");
+    const QString line
+        = QStringLiteral("INSERT INTO refund_items (refund_id, transaction_item_id, product_id, quantity,"
+                         " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     const QString log = QStringLiteral("INSERT INTO stock_logs (product_id, change, reason, note, date)"
                                        " VALUES (?, ?, 'refund', '', ?)");
     const int step = std::max(1, size.sales / size.refunds);
@@ -112,19 +120,20 @@ void add_refunds(SqlDatabase& db, const Size& size, const QDate& last, std::mt19
         if (day > last)
             day = last;
         const QString date = day.toString(QStringLiteral("yyyy-MM-dd ")) + sale.sale.date.mid(11);
-        const std::int64_t id = *db.scalar_int(refund, {sale_id, date, amounts.is_void ? QStringLiteral("void")
-                                                                                      : QStringLiteral("refund"),
-                                                        amounts.subtotal, amounts.discount, amounts.tax, amounts.total,
-                                                        sale.sale.payment_type, amounts.units_left});
+        const std::int64_t id = *db.scalar_int(
+            refund,
+            {sale_id, date, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
+             amounts.discount, amounts.tax, amounts.total, sale.sale.payment_type, amounts.units_left});
         for (std::size_t n = 0; n < lines.size(); ++n) {
             const TransactionItemRow* item = nullptr;
             for (const TransactionItemRow& candidate : sale.lines) {
                 if (candidate.id == lines[n].transaction_item_id)
                     item = &candidate;
             }
-            db.execute(line, {id, item->id, item->product_id, lines[n].quantity, item->unit_price,
-                              item->unit_price * double(lines[n].quantity), amounts.line_amounts[n],
-                              item->unit_cost.value_or(0.0)});
+            db.execute(line,
+                       {id, item->id, item->product_id, lines[n].quantity, item->unit_price,
+                        item->unit_price * double(lines[n].quantity), amounts.line_amounts[n],
+                        item->unit_cost.value_or(0.0)});
             db.execute(log, {item->product_id, lines[n].quantity, date});
         }
     }
@@ -137,8 +146,9 @@ void add_expenses(SqlDatabase& db, const Size& size, const QDate& first, std::mt
     const QString insert = QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES (?, ?, ?, ?)");
     for (int i = 0; i < size.expenses; ++i) {
         const QDate day = first.addDays(qint64(i) * size.days / std::max(1, size.expenses));
-        db.execute(insert, {day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), QString::fromLatin1(categories[i % 6]),
-                            amount_satang(random) / 10.0, QStringLiteral("Bench expense")});
+        db.execute(insert,
+                   {day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")), QString::fromLatin1(categories[i % 6]),
+                    amount_satang(random) / 10.0, QStringLiteral("Bench expense")});
     }
 }
 

@@ -3,8 +3,8 @@
 // of digits with exactly two decimals that reads back as an amount, and each key types
 // from the right as a till does.
 
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -30,13 +30,13 @@ QString without_leading_zeros(QString digits)
 QString starting_field(FuzzedDataProvider& in)
 {
     switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0:   // the pre-filled total or a quick amount
+    case 0: // the pre-filled total or a quick amount
         return format_fixed(static_cast<double>(in.ConsumeIntegralInRange<long long>(0, 10'000'000'000)) / 100.0, 2);
     case 1:
         return QString();
     case 2:
         return format_fixed(in.ConsumeFloatingPointInRange<double>(0.0, 1e15), 2);
-    default: {   // digits typed by hand, with a point somewhere or none
+    default: { // digits typed by hand, with a point somewhere or none
         const std::string typed = in.ConsumeRandomLengthString(40);
         QString field;
         bool point = false;
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             FUZZ_CHECK(value && std::isfinite(*value) && *value >= 0, "'%s' does not read back",
                        shown(after).constData());
         else
-            FUZZ_CHECK(!value || (std::isfinite(*value) && *value >= 1e307), "'%s' read as %g", shown(after).constData(),
-                       value ? *value : 0.0);
+            FUZZ_CHECK(!value || (std::isfinite(*value) && *value >= 1e307), "'%s' read as %g",
+                       shown(after).constData(), value ? *value : 0.0);
 
         // The digits move left by the key; backspace drops the last one.
         const QString digits = without_leading_zeros(QString(after).remove(QLatin1Char('.')));

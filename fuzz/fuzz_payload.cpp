@@ -12,9 +12,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <limits>
-#include <exception>
 #include <vector>
 
 using namespace kestrova;
@@ -25,7 +25,7 @@ namespace {
 struct DataObject {
     QString tag;
     QString value;
-    qsizetype end = 0;   // where the next object starts
+    qsizetype end = 0; // where the next object starts
 };
 
 // Reads the data objects of `text` from start to end; stops the run if they do not tile it.
@@ -74,14 +74,17 @@ double amount_from(FuzzedDataProvider& in)
                                          std::numeric_limits<double>::quiet_NaN(),
                                          std::numeric_limits<double>::max(),
                                          std::numeric_limits<double>::denorm_min(),
-                                         0.005, 0.004999999999999999, 1e95, -0.0};
+                                         0.005,
+                                         0.004999999999999999,
+                                         1e95,
+                                         -0.0};
         return special[in.ConsumeIntegralInRange<std::size_t>(0, std::size(special) - 1)];
     }
-    case 1:   // what a till sees: satang up to ten million baht
+    case 1: // what a till sees: satang up to ten million baht
         return static_cast<double>(in.ConsumeIntegralInRange<long long>(-100, 1'000'000'000)) / 100.0;
     case 2:
         return in.ConsumeFloatingPoint<double>();
-    default: {   // any bit pattern: infinities and not-a-number too
+    default: { // any bit pattern: infinities and not-a-number too
         double value = 0.0;
         const std::vector<unsigned char> bits = in.ConsumeBytes<unsigned char>(sizeof value);
         if (!bits.empty())
@@ -113,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         payload = build_payload(id, amount);
     } catch (const std::exception&) {
-        return 0;   // refused with a message: that is an allowed answer
+        return 0; // refused with a message: that is an allowed answer
     }
 
     // Not-a-number would read as "no amount" and give a code for any sum.
@@ -122,9 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(c.unicode() < 128, "non-ASCII character in %s", shown(payload).constData());
     const std::vector<DataObject> objects = data_objects(payload, payload);
     const bool has_amount = amount > 0;
-    const QStringList expected_tags = has_amount
-        ? QStringList{"00", "01", "29", "53", "54", "58", "59", "60", "63"}
-        : QStringList{"00", "01", "29", "53", "58", "59", "60", "63"};
+    const QStringList expected_tags = has_amount ? QStringList{"00", "01", "29", "53", "54", "58", "59", "60", "63"}
+                                                 : QStringList{"00", "01", "29", "53", "58", "59", "60", "63"};
     QStringList tags;
     for (const DataObject& object : objects)
         tags << object.tag;

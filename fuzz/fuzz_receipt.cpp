@@ -37,7 +37,7 @@ double random_amount(FuzzedDataProvider& in)
 
 void put_setting(FuzzedDataProvider& in, SettingsMap& stored, const char* key, const QString& value)
 {
-    if (in.ConsumeIntegralInRange(0, 7) == 0)   // now and then the key is missing
+    if (in.ConsumeIntegralInRange(0, 7) == 0) // now and then the key is missing
         return;
     stored[QString::fromLatin1(key)] = value;
 }
@@ -77,8 +77,7 @@ struct Lines {
                    static_cast<long long>(code_points(line)), shown(line).constData());
         // An odd blank goes behind.
         const qsizetype before = missing / 2;
-        FUZZ_CHECK(line.left(before) == QString(before, QLatin1Char(' '))
-                       && line.mid(before, content.size()) == content
+        FUZZ_CHECK(line.left(before) == QString(before, QLatin1Char(' ')) && line.mid(before, content.size()) == content
                        && line.mid(before + content.size()) == QString(missing - before, QLatin1Char(' ')),
                    "line %d is not '%s' centred: '%s'", at, shown(content).constData(), shown(line).constData());
     }
@@ -107,17 +106,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     put_setting(in, stored, "store_phone", random_text(in, 30));
     put_setting(in, stored, "receipt_footer", random_text(in, 80));
     put_setting(in, stored, "tax_enabled", in.ConsumeBool() ? QStringLiteral("1") : random_text(in, 3));
-    put_setting(in, stored, "tax_rate", in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 30))
-                                                         : random_text(in, 12));
+    put_setting(in, stored, "tax_rate",
+                in.ConsumeBool() ? QString::number(in.ConsumeIntegralInRange(0, 30)) : random_text(in, 12));
     const ShopSettings settings = ShopSettings::from(stored);
 
     ReceiptSale sale;
     if (in.ConsumeBool())
         sale.id = in.ConsumeIntegral<std::int64_t>();
     switch (in.ConsumeIntegralInRange(0, 3)) {
-    case 0: sale.payment_type = QStringLiteral("cash"); break;
-    case 1: sale.payment_type = QStringLiteral("promptpay"); break;
-    default: sale.payment_type = random_text(in, 12); break;
+    case 0:
+        sale.payment_type = QStringLiteral("cash");
+        break;
+    case 1:
+        sale.payment_type = QStringLiteral("promptpay");
+        break;
+    default:
+        sale.payment_type = random_text(in, 12);
+        break;
     }
     sale.subtotal = random_amount(in);
     sale.discount = random_amount(in);

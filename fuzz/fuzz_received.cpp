@@ -2,8 +2,8 @@
 // is a finite amount written in plain decimal notation, and the value is the one the C
 // library reads from the same text.
 
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "fuzz_check.h"
 
 #include <cerrno>

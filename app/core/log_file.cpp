@@ -16,7 +16,8 @@ QString log_folder;
 
 QString numbered(int n)
 {
-    return QDir(log_folder).filePath(n == 0 ? QStringLiteral("kestrova.log") : QStringLiteral("kestrova.%1.log").arg(n));
+    return QDir(log_folder)
+        .filePath(n == 0 ? QStringLiteral("kestrova.log") : QStringLiteral("kestrova.%1.log").arg(n));
 }
 
 } // namespace
@@ -47,9 +48,9 @@ void LogFile::append(const QString& line)
     const QMutexLocker locked(&log_lock);
     if (log_folder.isEmpty())
         return;
-    const QByteArray bytes = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line
-                              + QLatin1Char('\n'))
-                                 .toUtf8();
+    const QByteArray bytes
+        = (QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line + QLatin1Char('\n'))
+              .toUtf8();
     if (QFileInfo(numbered(0)).size() + bytes.size() > MAX_BYTES) {
         rotate();
         // Where the full file cannot be moved aside (a folder that cannot be written), the

@@ -12,12 +12,12 @@ namespace kestrova {
 class LogFile {
 public:
     static constexpr qint64 MAX_BYTES = 1024 * 1024;
-    static constexpr int KEPT_FILES = 3;   // besides the current one
+    static constexpr int KEPT_FILES = 3; // besides the current one
 
     // Starts writing the console's lines to `folder`/kestrova.log as well. An empty
     // folder stops it. Never throws: a log that cannot be written must not stop the shop.
     static void open(const QString& folder);
-    static QString path();   // empty when no log is kept
+    static QString path(); // empty when no log is kept
 
     // Appends one line, stamped with the local time.
     static void append(const QString& line);

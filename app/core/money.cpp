@@ -167,8 +167,7 @@ QString shortest_decimal(double value)
 
 std::optional<double> parse_decimal(const QString& text)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
+    static const QRegularExpression form(QStringLiteral(R"(^[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?$)"));
     const QString trimmed = text.trimmed();
     if (!form.match(trimmed).hasMatch())
         return std::nullopt;

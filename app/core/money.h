@@ -9,14 +9,14 @@
 
 namespace kestrova {
 
-QString format_fixed(double value, int decimals);          // "{x:.2f}", "{x:.0f}"
-QString format_grouped(double value, int decimals);        // "{x:,.2f}", "{x:,.0f}"
-QString format_2f(double value);                           // 1234.5  -> "1234.50"
-QString format_money(double value);                        // 1234.5  -> "1,234.50"
-QString baht(double value);                                // "฿1,234.50" (tables, cart, search)
-QString baht_spaced(double value);                         // "฿ 1,234.50" (totals, dialogs, reports)
-QString baht_price(double value);                          // "฿1,234", "฿7.50" (quick buttons: whole baht when whole)
-QString baht_spaced_whole(double value);                   // "฿ 1,000" (quick cash amounts)
+QString format_fixed(double value, int decimals); // "{x:.2f}", "{x:.0f}"
+QString format_grouped(double value, int decimals); // "{x:,.2f}", "{x:,.0f}"
+QString format_2f(double value); // 1234.5  -> "1234.50"
+QString format_money(double value); // 1234.5  -> "1,234.50"
+QString baht(double value); // "฿1,234.50" (tables, cart, search)
+QString baht_spaced(double value); // "฿ 1,234.50" (totals, dialogs, reports)
+QString baht_price(double value); // "฿1,234", "฿7.50" (quick buttons: whole baht when whole)
+QString baht_spaced_whole(double value); // "฿ 1,000" (quick cash amounts)
 
 // The most any amount typed or read from a file may be: larger is a slip of the finger or a
 // hostile file, never a sale of a small shop.

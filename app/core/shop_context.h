@@ -13,9 +13,9 @@ class Store;
 struct ShopContext {
     Store& store;
     Checkout& checkout;
-    ReceiptPrinter& printer;   // the shop's one receipt printer and cash drawer
-    Access& access;            // who is signed in and what they may do
-    QString data_folder;       // this till's own folder: its configuration (store.ini), its log
+    ReceiptPrinter& printer; // the shop's one receipt printer and cash drawer
+    Access& access; // who is signed in and what they may do
+    QString data_folder; // this till's own folder: its configuration (store.ini), its log
 };
 
 } // namespace kestrova

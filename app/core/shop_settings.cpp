@@ -20,9 +20,9 @@ const std::vector<SettingKey>& setting_keys()
         {"low_stock_alert", "5"},
         {"currency", "THB"},
         {"language", "th"},
-        {"backup_folder", ""},    // empty: the folder "backups" beside the store
+        {"backup_folder", ""}, // empty: the folder "backups" beside the store
         {"backup_keep", "14"},
-        {"last_backup_at", ""},   // "yyyy-MM-dd HH:mm:ss" of the last good backup
+        {"last_backup_at", ""}, // "yyyy-MM-dd HH:mm:ss" of the last good backup
         // The receipt printer: none until the shop sets one up, so nothing is printed before.
         {"printer_kind", "none"},
         {"printer_address", ""},
@@ -82,7 +82,7 @@ PrinterSettings read_printer(const SettingsMap& stored)
     p.kind = printer_kind_from_code(read(stored, "printer_kind"));
     p.address = read(stored, "printer_address").trimmed();
     p.paper_dots = read_int(stored, "printer_paper_dots", 128, 1024);
-    if (p.paper_dots % 8 != 0)   // raster rows are whole bytes
+    if (p.paper_dots % 8 != 0) // raster rows are whole bytes
         p.paper_dots = int(*parse_whole(default_setting(QStringLiteral("printer_paper_dots"))));
     p.mode = print_mode_from_code(read(stored, "printer_mode"));
     p.code_page = read_int(stored, "printer_code_page", 0, 255);
@@ -151,7 +151,8 @@ namespace {
 
 bool all_digits(const QString& text, int count)
 {
-    return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return text.size() == count
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 // The particulars every tax invoice names its seller by.
@@ -243,19 +244,22 @@ SettingsMap ShopSettings::stored_form(const QStringList& keys) const
 
 QStringList settings_page_keys()
 {
-    return QStringList{QStringLiteral("store_name"),     QStringLiteral("store_address"), QStringLiteral("store_phone"),
-                       QStringLiteral("receipt_footer"), QStringLiteral("promptpay_id"),  QStringLiteral("tax_enabled"),
+    return QStringList{QStringLiteral("store_name"),         QStringLiteral("store_address"),
+                       QStringLiteral("store_phone"),        QStringLiteral("receipt_footer"),
+                       QStringLiteral("promptpay_id"),       QStringLiteral("tax_enabled"),
                        QStringLiteral("prices_include_vat"), QStringLiteral("tax_rate"),
-                       QStringLiteral("tax_invoice_mode"), QStringLiteral("seller_tax_id"), QStringLiteral("seller_branch"),
-                       QStringLiteral("pos_registration"),       QStringLiteral("low_stock_alert"), QStringLiteral("backup_keep")}
-           + printer_setting_keys();
+                       QStringLiteral("tax_invoice_mode"),   QStringLiteral("seller_tax_id"),
+                       QStringLiteral("seller_branch"),      QStringLiteral("pos_registration"),
+                       QStringLiteral("low_stock_alert"),    QStringLiteral("backup_keep")}
+    + printer_setting_keys();
 }
 
 QStringList printer_setting_keys()
 {
-    return {QStringLiteral("printer_kind"),       QStringLiteral("printer_address"),  QStringLiteral("printer_paper_dots"),
-            QStringLiteral("printer_mode"),       QStringLiteral("printer_code_page"), QStringLiteral("printer_baud_rate"),
-            QStringLiteral("print_after_sale"),   QStringLiteral("drawer_on_cash_sale"), QStringLiteral("drawer_pin")};
+    return {
+        QStringLiteral("printer_kind"),     QStringLiteral("printer_address"),     QStringLiteral("printer_paper_dots"),
+        QStringLiteral("printer_mode"),     QStringLiteral("printer_code_page"),   QStringLiteral("printer_baud_rate"),
+        QStringLiteral("print_after_sale"), QStringLiteral("drawer_on_cash_sale"), QStringLiteral("drawer_pin")};
 }
 
 QStringList access_setting_keys()

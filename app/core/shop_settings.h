@@ -26,8 +26,8 @@ struct ShopSettings {
     QString store_name;
     QString store_address;
     QString store_phone;
-    QString tax_rate_text;        // as stored; see tax_rate()
-    bool tax_enabled = false;     // only the text "1" turns it on
+    QString tax_rate_text; // as stored; see tax_rate()
+    bool tax_enabled = false; // only the text "1" turns it on
     // Shelf prices are what the customer pays, VAT within them; off: VAT is added on top.
     bool prices_include_vat = false;
     QString promptpay_id;
@@ -35,18 +35,18 @@ struct ShopSettings {
     QString low_stock_alert_text; // as stored; see low_stock_alert()
     QString currency;
     QString language;
-    QString backup_folder;        // empty: "backups" beside the store
-    QString backup_keep_text;     // as stored; see backup_keep()
-    QString last_backup_at;       // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
-    PrinterSettings printer;      // the receipt printer and the cash drawer wired to it
+    QString backup_folder; // empty: "backups" beside the store
+    QString backup_keep_text; // as stored; see backup_keep()
+    QString last_backup_at; // "yyyy-MM-dd HH:mm:ss", or empty before the first backup
+    PrinterSettings printer; // the receipt printer and the cash drawer wired to it
     // Abbreviated tax invoices: the receipt of every sale is one, with these particulars.
     bool tax_invoice_mode = false;
-    QString seller_tax_id;        // the shop's 13-digit tax identification number
-    QString seller_branch;        // "00000" for the head office
-    QString pos_registration;     // the number the Revenue Department gave this machine
-    double discount_limit = 0.0;  // baht a cashier may give off a sale without an owner's PIN
-    int idle_lock_minutes = 5;    // the till locks after this long untouched (0: never)
-    double cash_out_limit = 0.0;  // baht a cashier may take out of the drawer at once without an owner's PIN
+    QString seller_tax_id; // the shop's 13-digit tax identification number
+    QString seller_branch; // "00000" for the head office
+    QString pos_registration; // the number the Revenue Department gave this machine
+    double discount_limit = 0.0; // baht a cashier may give off a sale without an owner's PIN
+    int idle_lock_minutes = 5; // the till locks after this long untouched (0: never)
+    double cash_out_limit = 0.0; // baht a cashier may take out of the drawer at once without an owner's PIN
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);
@@ -69,7 +69,7 @@ struct ShopSettings {
     // of at least 1 reads as the default, so a typing slip never deletes every backup.
     int backup_keep() const;
 
-    void set_tax_rate(double percent);   // stored as the shortest text that reads back the same
+    void set_tax_rate(double percent); // stored as the shortest text that reads back the same
     void set_low_stock_alert(long long units);
 
     // The stored text of each key named.

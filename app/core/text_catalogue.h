@@ -11,7 +11,7 @@ struct CatalogueRow {
     const char* key;
     const char* en;
     const char* th;
-    Fallback fallback;   // what a language the catalogue does not know shows
+    Fallback fallback; // what a language the catalogue does not know shows
 };
 
 const std::vector<CatalogueRow>& catalogue_rows();

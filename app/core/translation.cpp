@@ -23,7 +23,8 @@ const QHash<QString, Texts>& catalogue()
     static const QHash<QString, Texts> texts = [] {
         QHash<QString, Texts> built;
         for (const CatalogueRow& row : catalogue_rows())
-            built.insert(QString::fromUtf8(row.key), Texts{QString::fromUtf8(row.en), QString::fromUtf8(row.th), row.fallback});
+            built.insert(QString::fromUtf8(row.key),
+                         Texts{QString::fromUtf8(row.en), QString::fromUtf8(row.th), row.fallback});
         return built;
     }();
     return texts;

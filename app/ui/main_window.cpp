@@ -7,15 +7,15 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/feedback/failure_feed.h"
-#include "ui/widgets/fonts.h"
-#include "ui/catalogue/inventory_screen.h"
 #include "ui/access/lock_screen.h"
 #include "ui/access/permission_gate.h"
-#include "ui/sales/pos_screen.h"
-#include "ui/reports/reports_screen.h"
-#include "ui/settings/settings_screen.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/feedback/failure_feed.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/widgets/fonts.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -157,7 +157,7 @@ void MainWindow::_build_ui()
         button->setStyleSheet(QString::fromLatin1(NAV_BUTTON_STYLE));
         connect(button, &QPushButton::clicked, this, [this, i] { _navigate(i); });
         side->addWidget(button);
-        nav_buttons.push_back(button);
+        _nav_buttons.push_back(button);
     }
     side->addStretch();
     // Who is signed in, and the way to hand the till to someone else (PINs on only).
@@ -182,8 +182,8 @@ void MainWindow::_build_ui()
     auto* content = new QVBoxLayout();
     content->setSpacing(0);
     content->setContentsMargins(0, 0, 0, 0);
-    stack = new QStackedWidget(central);
-    content->addWidget(stack);
+    _stack = new QStackedWidget(central);
+    content->addWidget(_stack);
     // While nobody is signed in, the PIN pad takes the whole window.
     _lock_screen = new LockScreen(_shop, central);
     connect(_lock_screen, &LockScreen::signed_in, this, &MainWindow::_on_signed_in);
@@ -220,25 +220,25 @@ QWidget* MainWindow::_page(int index, bool* built_now)
     QWidget* page = nullptr;
     switch (index) {
     case 0:
-        page = pos_screen = new POSScreen(_shop);
+        page = _pos_screen = new POSScreen(_shop);
         break;
     case 1:
-        page = inventory_screen = new InventoryScreen(_shop);
+        page = _inventory_screen = new InventoryScreen(_shop);
         break;
     case 2:
-        page = reports_screen = new ReportsScreen(_shop);
+        page = _reports_screen = new ReportsScreen(_shop);
         break;
     default:
-        page = settings_screen = new SettingsScreen(_shop);
+        page = _settings_screen = new SettingsScreen(_shop);
         // A restored store has other products: the sales page's quick buttons show them.
-        connect(settings_screen, &SettingsScreen::store_replaced, this, [this] {
-            if (pos_screen)
-                pos_screen->show_products_again();
+        connect(_settings_screen, &SettingsScreen::store_replaced, this, [this] {
+            if (_pos_screen)
+                _pos_screen->show_products_again();
         });
-        connect(settings_screen, &SettingsScreen::users_changed, this, &MainWindow::_show_user);
+        connect(_settings_screen, &SettingsScreen::users_changed, this, &MainWindow::_show_user);
         break;
     }
-    stack->addWidget(page);
+    _stack->addWidget(page);
     _pages[std::size_t(index)] = page;
     *built_now = true;
     return page;
@@ -251,32 +251,35 @@ void MainWindow::_navigate(int index)
         return;
     }
     // The click checked the button; it stays on the page shown until an owner approves.
-    for (int i = 0; i < int(nav_buttons.size()); ++i)
-        nav_buttons[i]->setChecked(i == _current);
+    for (int i = 0; i < int(_nav_buttons.size()); ++i)
+        _nav_buttons[i]->setChecked(i == _current);
     with_permission(this, _shop.access, Permission::Settings, [this] { _show_page(3); });
 }
 
 void MainWindow::_show_page(int index)
 {
     _current = index;
-    for (int i = 0; i < int(nav_buttons.size()); ++i)
-        nav_buttons[i]->setChecked(i == index);
-    run_action(this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"), [this, index] {
-        bool built_now = false;
-        stack->setCurrentWidget(_page(index, &built_now));
-        if (index == 0) {
-            QWidget* focused = QApplication::focusWidget();
-            if (!focused || !pos_screen->isAncestorOf(focused))
-                pos_screen->setFocus();
-        }
-        // A page just built has just read its rows.
-        if (built_now)
-            return;
-        if (index == 1)
-            inventory_screen->refresh();
-        else if (index == 2)
-            reports_screen->refresh();
-    }, false);
+    for (int i = 0; i < int(_nav_buttons.size()); ++i)
+        _nav_buttons[i]->setChecked(i == index);
+    run_action(
+        this, QStringLiteral("Navigate"), QStringLiteral("nav_reload_failed"),
+        [this, index] {
+            bool built_now = false;
+            _stack->setCurrentWidget(_page(index, &built_now));
+            if (index == 0) {
+                QWidget* focused = QApplication::focusWidget();
+                if (!focused || !_pos_screen->isAncestorOf(focused))
+                    _pos_screen->setFocus();
+            }
+            // A page just built has just read its rows.
+            if (built_now)
+                return;
+            if (index == 1)
+                _inventory_screen->refresh();
+            else if (index == 2)
+                _reports_screen->refresh();
+        },
+        false);
 }
 
 void MainWindow::lock()
@@ -342,20 +345,20 @@ void MainWindow::_forget_pages()
             continue;
         // At once, not later: its scan gate and language listener must not outlive it by
         // a moment. Signing in runs no code of any page.
-        stack->removeWidget(page);
+        _stack->removeWidget(page);
         delete page;
         page = nullptr;
     }
-    pos_screen = nullptr;
-    inventory_screen = nullptr;
-    reports_screen = nullptr;
-    settings_screen = nullptr;
+    _pos_screen = nullptr;
+    _inventory_screen = nullptr;
+    _reports_screen = nullptr;
+    _settings_screen = nullptr;
 }
 
 void MainWindow::_show_locked(bool locked)
 {
     _sidebar->setVisible(!locked);
-    stack->setVisible(!locked);
+    _stack->setVisible(!locked);
     _lock_screen->setVisible(locked);
 }
 
@@ -370,8 +373,8 @@ void MainWindow::_on_signed_in()
         _forget_pages();
     // The next person starts at the counter, never on a page the last one opened.
     _show_page(0);
-    if (reports_screen)
-        reports_screen->forget_approval();
+    if (_reports_screen)
+        _reports_screen->forget_approval();
     _show_user();
 }
 
@@ -382,10 +385,10 @@ void MainWindow::_show_user()
     _user_label->setVisible(on && user);
     _switch_btn->setVisible(on);
     if (user) {
-        _user_label->setText(t(QStringLiteral("user_signed_in"),
-                               {{"name", user->name},
-                                {"role", t(user->role == Role::Owner ? QStringLiteral("role_owner")
-                                                                     : QStringLiteral("role_cashier"))}}));
+        _user_label->setText(t(
+            QStringLiteral("user_signed_in"),
+            {{"name", user->name},
+             {"role", t(user->role == Role::Owner ? QStringLiteral("role_owner") : QStringLiteral("role_cashier"))}}));
     }
     _switch_btn->setText(t(QStringLiteral("switch_user")));
     int minutes = 0;
@@ -440,7 +443,7 @@ void MainWindow::retranslate_ui()
     _show_user();
     if (const auto& latest = FailureFeed::instance().latest(); latest && !statusBar()->currentMessage().isEmpty())
         statusBar()->showMessage(QStringLiteral("⚠  ") + latest->text());
-    for (QPushButton* button : nav_buttons) {
+    for (QPushButton* button : _nav_buttons) {
         const QString key = button->property("nav_key").toString();
         if (!key.isEmpty())
             button->setText(t(key));

@@ -65,12 +65,12 @@ private:
     bool _closed_by_lock(QWidget* window) const;
 
     ShopContext& _shop;
-    std::vector<QPushButton*> nav_buttons;
-    QStackedWidget* stack = nullptr;
-    POSScreen* pos_screen = nullptr;
-    InventoryScreen* inventory_screen = nullptr;
-    ReportsScreen* reports_screen = nullptr;
-    SettingsScreen* settings_screen = nullptr;
+    std::vector<QPushButton*> _nav_buttons;
+    QStackedWidget* _stack = nullptr;
+    POSScreen* _pos_screen = nullptr;
+    InventoryScreen* _inventory_screen = nullptr;
+    ReportsScreen* _reports_screen = nullptr;
+    SettingsScreen* _settings_screen = nullptr;
     std::array<QWidget*, 4> _pages{};
     int _current = 0;
     QWidget* _sidebar = nullptr;
@@ -80,7 +80,7 @@ private:
     QTimer* _idle = nullptr;
     int _minute_ms = 60 * 1000;
     bool _locked = false;
-    std::optional<std::int64_t> _last_user;   // who was signed in when the till last locked
+    std::optional<std::int64_t> _last_user; // who was signed in when the till last locked
 };
 
 // The application's look, set once on the application object: the global style sheet

@@ -6,8 +6,8 @@
 #include "core/access/permission_refused.h"
 #include "core/access/pin_hash.h"
 #include "core/store/audit_book.h"
-#include "core/store/postgres_database.h"
 #include "core/store/catalogue.h"
+#include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
@@ -72,8 +72,9 @@ struct ShopWithUsers {
 
     QString last_audit()
     {
-        return shop.scalar(QStringLiteral("SELECT action || '|' || COALESCE(user_name, '') || '|'"
-                                          " || COALESCE(approved_by_name, '') FROM audit_log ORDER BY id DESC LIMIT 1"));
+        return shop.scalar(
+            QStringLiteral("SELECT action || '|' || COALESCE(user_name, '') || '|'"
+                           " || COALESCE(approved_by_name, '') FROM audit_log ORDER BY id DESC LIMIT 1"));
     }
 
     // The audit rows after row `after`, oldest first: "action|user|approved by|detail", joined by ','.
@@ -200,8 +201,8 @@ void TestAccess::pin_format()
 void TestAccess::stored_hash_is_not_the_pin_and_verifies_with_the_library()
 {
     ShopWithUsers users;
-    const QByteArray stored =
-        users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(users.owner)).toLatin1();
+    const QByteArray stored
+        = users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(users.owner)).toLatin1();
     QVERIFY(!stored.contains(OWNER_PIN.toLatin1()));
     QVERIFY(stored.startsWith("$argon2id$"));
     const QByteArray pin = OWNER_PIN.toLatin1();
@@ -214,14 +215,15 @@ void TestAccess::stored_hash_is_not_the_pin_and_verifies_with_the_library()
              0);
     // Salted: the same PIN is stored differently for another user.
     users.shop.access().sign_in(users.owner, OWNER_PIN);
-    const std::int64_t twin =
-        users.shop.access().add_user(QStringLiteral("Twin"), Role::Cashier, OWNER_PIN, users.shop.access().actor());
-    QVERIFY(users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(twin)).toLatin1() != stored);
+    const std::int64_t twin
+        = users.shop.access().add_user(QStringLiteral("Twin"), Role::Cashier, OWNER_PIN, users.shop.access().actor());
+    QVERIFY(users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(twin)).toLatin1()
+            != stored);
     // The recovery code is kept the same way.
     const QString code_hash = users.shop.scalar(QStringLiteral("SELECT code_hash FROM recovery_codes"));
     QVERIFY(!code_hash.contains(users.recovery_code));
     QVERIFY(PinHash::verify(code_hash, users.recovery_code));
-    QVERIFY(!PinHash::verify(QStringLiteral("4821"), OWNER_PIN));   // a PIN stored as itself never passes
+    QVERIFY(!PinHash::verify(QStringLiteral("4821"), OWNER_PIN)); // a PIN stored as itself never passes
 }
 
 void TestAccess::pins_are_off_until_the_first_owner_and_then_only_one_first_owner()
@@ -268,7 +270,8 @@ void TestAccess::lock_out_grows_with_each_wrong_pin()
     // The other user is not locked by them.
     QCOMPARE(users.locked_minutes(users.owner), qint64(0));
     QCOMPARE(users.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'sign_in_failed'"
-                                              " AND user_id = %1").arg(users.cashier)),
+                                              " AND user_id = %1")
+                                   .arg(users.cashier)),
              QString::number(wrong));
 }
 
@@ -318,9 +321,10 @@ void TestAccess::recovery_code_works_once_and_the_next_one_is_given()
     QCOMPARE(refusal([&] { access.recover_owner(users.recovery_code, QStringLiteral("1111")); }),
              QStringLiteral("wrong code"));
     QCOMPARE(refusal([&] { access.recover_owner(next, QStringLiteral("1111")); }), QStringLiteral("done"));
-    QCOMPARE(users.shop.scalar(QStringLiteral("SELECT group_concat(action, ',') FROM (SELECT action FROM audit_log"
-                                              " WHERE action LIKE 'recover%' OR action LIKE 'owner_pin%' ORDER BY id)")),
-             QStringLiteral("recovery_failed,owner_pin_recovered,recovery_failed,owner_pin_recovered"));
+    QCOMPARE(
+        users.shop.scalar(QStringLiteral("SELECT group_concat(action, ',') FROM (SELECT action FROM audit_log"
+                                         " WHERE action LIKE 'recover%' OR action LIKE 'owner_pin%' ORDER BY id)")),
+        QStringLiteral("recovery_failed,owner_pin_recovered,recovery_failed,owner_pin_recovered"));
 }
 
 void TestAccess::permissions_by_role_data()
@@ -345,7 +349,7 @@ void TestAccess::permissions_by_role()
 
     ShopWithUsers users;
     Access& access = users.shop.access();
-    QVERIFY(!access.may(asked));   // nobody signed in
+    QVERIFY(!access.may(asked)); // nobody signed in
     access.sign_in(users.cashier, CASHIER_PIN);
     QVERIFY(!access.may(asked));
     access.sign_in(users.owner, OWNER_PIN);
@@ -368,8 +372,10 @@ void TestAccess::owner_approval_is_recorded_and_a_wrong_pin_counts_against_the_o
              QStringLiteral("settings: wrong PIN"));
     // Guessing the owner's PIN at the approval prompt locks the owner as at the PIN pad.
     for (int i = 0; i < 3; ++i)
-        QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }), QStringLiteral("wrong pin"));
-    QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }), QStringLiteral("wrong pin"));
+        QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }),
+                 QStringLiteral("wrong pin"));
+    QCOMPARE(refusal([&] { access.approve(QStringLiteral("0000"), {Permission::Settings}); }),
+             QStringLiteral("wrong pin"));
     QCOMPARE(users.locked_minutes(users.owner), qint64(1));
     QCOMPARE(refusal([&] { access.approve(OWNER_PIN, {Permission::Settings}); }), QStringLiteral("locked"));
     QCOMPARE(users.try_pin(users.owner, OWNER_PIN), QStringLiteral("locked"));
@@ -391,7 +397,8 @@ void TestAccess::recovery_code_resets_the_owner_it_was_made_for()
     // The first owner is shown the code; a second owner, first by name, is added later.
     const QString code = access.create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
     const std::int64_t somchai = access.current()->id;
-    const std::int64_t anong = access.add_user(QStringLiteral("Anong"), Role::Owner, QStringLiteral("1111"), access.actor());
+    const std::int64_t anong
+        = access.add_user(QStringLiteral("Anong"), Role::Owner, QStringLiteral("1111"), access.actor());
     access.sign_out();
     const auto pin_of = [&](std::int64_t user, const QString& pin) {
         return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(user)), pin);
@@ -402,13 +409,15 @@ void TestAccess::recovery_code_resets_the_owner_it_was_made_for()
     QVERIFY(pin_of(somchai, QStringLiteral("2468")));
     QVERIFY(pin_of(anong, QStringLiteral("1111")));
     // The next code is the same owner's, and resets that owner again.
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT owner_id FROM recovery_codes WHERE used_at IS NULL")), QString::number(somchai));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT owner_id FROM recovery_codes WHERE used_at IS NULL")),
+             QString::number(somchai));
     access.sign_out();
     access.recover_owner(next, QStringLiteral("3579"));
     QCOMPARE(access.current()->id, somchai);
     QVERIFY(pin_of(somchai, QStringLiteral("3579")));
     QVERIFY(pin_of(anong, QStringLiteral("1111")));
-    QCOMPARE(shop.rows(QStringLiteral("SELECT action, user_name FROM audit_log WHERE action = 'owner_pin_recovered' ORDER BY id")),
+    QCOMPARE(shop.rows(QStringLiteral(
+                 "SELECT action, user_name FROM audit_log WHERE action = 'owner_pin_recovered' ORDER BY id")),
              QStringLiteral("owner_pin_recovered|Somchai,owner_pin_recovered|Somchai"));
 }
 
@@ -435,8 +444,9 @@ void TestAccess::recovery_codes_of_an_older_store_name_the_first_owner()
                                    " ('Anong', 'owner', ?)"),
                     {PinHash::hash(OWNER_PIN), PinHash::hash(QStringLiteral("1111"))});
         db->execute(QStringLiteral("INSERT INTO recovery_codes (code_hash) VALUES (?)"), {PinHash::hash(code)});
-        db->execute(QStringLiteral("INSERT INTO audit_log (user_id, user_name, action, detail)"
-                                   " VALUES (1, 'Somchai', 'owner_created', 'Somchai'), (1, 'Somchai', 'user_added', 'Anong (owner)')"));
+        db->execute(QStringLiteral(
+            "INSERT INTO audit_log (user_id, user_name, action, detail)"
+            " VALUES (1, 'Somchai', 'owner_created', 'Somchai'), (1, 'Somchai', 'user_added', 'Anong (owner)')"));
     }
     auto store = engine == Engine::SQLite ? Store::open_sqlite(file) : Store::open_postgres(server->config());
     Access access(*store);
@@ -456,35 +466,80 @@ void TestAccess::recovery_codes_of_an_older_store_name_the_first_owner()
 void TestAccess::pin_is_changed_with_the_current_pin_or_the_owner_data()
 {
     QTest::addColumn<Engine>("engine");
-    QTest::addColumn<QString>("actor");      // who is signed in: owner, cashier, nobody
-    QTest::addColumn<QString>("target");     // whose PIN: owner, cashier
-    QTest::addColumn<QString>("current");    // the current PIN given: "", "right", "wrong", "the owner's"
-    QTest::addColumn<QString>("approval");   // the owner's approval: "", "settings", "users", "used users"
+    QTest::addColumn<QString>("actor"); // who is signed in: owner, cashier, nobody
+    QTest::addColumn<QString>("target"); // whose PIN: owner, cashier
+    QTest::addColumn<QString>("current"); // the current PIN given: "", "right", "wrong", "the owner's"
+    QTest::addColumn<QString>("approval"); // the owner's approval: "", "settings", "users", "used users"
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("recorded");
     for (Engine engine : ENGINES) {
-        engine_row(engine, "cashier, own PIN, current PIN right")
-            << "cashier" << "cashier" << "right" << "" << "done" << "pin_changed|Nok||Nok";
-        engine_row(engine, "cashier, own PIN, current PIN wrong")
-            << "cashier" << "cashier" << "wrong" << "" << "wrong pin" << "pin_change_refused|Nok||wrong PIN (1 in a row)";
-        engine_row(engine, "cashier, own PIN, no current PIN")
-            << "cashier" << "cashier" << "" << "" << "needs owner: manage_users" << "";
-        engine_row(engine, "cashier, own PIN, no current PIN, owner approves")
-            << "cashier" << "cashier" << "" << "users" << "done" << "pin_changed|Nok|Malee|Nok";
-        engine_row(engine, "cashier, owner's PIN, alone")
-            << "cashier" << "owner" << "" << "" << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier, own PIN, current PIN right") << "cashier"
+                                                                  << "cashier"
+                                                                  << "right"
+                                                                  << ""
+                                                                  << "done"
+                                                                  << "pin_changed|Nok||Nok";
+        engine_row(engine, "cashier, own PIN, current PIN wrong") << "cashier"
+                                                                  << "cashier"
+                                                                  << "wrong"
+                                                                  << ""
+                                                                  << "wrong pin"
+                                                                  << "pin_change_refused|Nok||wrong PIN (1 in a row)";
+        engine_row(engine, "cashier, own PIN, no current PIN") << "cashier"
+                                                               << "cashier"
+                                                               << ""
+                                                               << ""
+                                                               << "needs owner: manage_users"
+                                                               << "";
+        engine_row(engine, "cashier, own PIN, no current PIN, owner approves") << "cashier"
+                                                                               << "cashier"
+                                                                               << ""
+                                                                               << "users"
+                                                                               << "done"
+                                                                               << "pin_changed|Nok|Malee|Nok";
+        engine_row(engine, "cashier, owner's PIN, alone") << "cashier"
+                                                          << "owner"
+                                                          << ""
+                                                          << ""
+                                                          << "needs owner: manage_users"
+                                                          << "";
         engine_row(engine, "cashier, owner's PIN, with the approval that opened the settings")
-            << "cashier" << "owner" << "" << "settings" << "needs owner: manage_users" << "";
-        engine_row(engine, "cashier, owner's PIN, with an approval used before")
-            << "cashier" << "owner" << "" << "used users" << "needs owner: manage_users" << "";
-        engine_row(engine, "cashier, owner's PIN, giving the owner's current PIN")
-            << "cashier" << "owner" << "the owner's" << "" << "needs owner: manage_users" << "";
-        engine_row(engine, "cashier, owner's PIN, owner approves")
-            << "cashier" << "owner" << "" << "users" << "done" << "pin_changed|Nok|Malee|Malee";
-        engine_row(engine, "owner, cashier's PIN")
-            << "owner" << "cashier" << "" << "" << "done" << "pin_changed|Malee||Nok";
-        engine_row(engine, "nobody signed in, current PIN right")
-            << "nobody" << "cashier" << "right" << "" << "not signed in" << "";
+            << "cashier"
+            << "owner"
+            << ""
+            << "settings"
+            << "needs owner: manage_users"
+            << "";
+        engine_row(engine, "cashier, owner's PIN, with an approval used before") << "cashier"
+                                                                                 << "owner"
+                                                                                 << ""
+                                                                                 << "used users"
+                                                                                 << "needs owner: manage_users"
+                                                                                 << "";
+        engine_row(engine, "cashier, owner's PIN, giving the owner's current PIN") << "cashier"
+                                                                                   << "owner"
+                                                                                   << "the owner's"
+                                                                                   << ""
+                                                                                   << "needs owner: manage_users"
+                                                                                   << "";
+        engine_row(engine, "cashier, owner's PIN, owner approves") << "cashier"
+                                                                   << "owner"
+                                                                   << ""
+                                                                   << "users"
+                                                                   << "done"
+                                                                   << "pin_changed|Nok|Malee|Malee";
+        engine_row(engine, "owner, cashier's PIN") << "owner"
+                                                   << "cashier"
+                                                   << ""
+                                                   << ""
+                                                   << "done"
+                                                   << "pin_changed|Malee||Nok";
+        engine_row(engine, "nobody signed in, current PIN right") << "nobody"
+                                                                  << "cashier"
+                                                                  << "right"
+                                                                  << ""
+                                                                  << "not signed in"
+                                                                  << "";
     }
 }
 
@@ -521,8 +576,9 @@ void TestAccess::pin_is_changed_with_the_current_pin_or_the_owner()
         current_pin = OWNER_PIN;
     const std::int64_t before = users.last_audit_id();
 
-    QCOMPARE(outcome_of([&] { access.change_pin(target_id, QStringLiteral("0000"), access.actor(given), current_pin); }),
-             outcome);
+    QCOMPARE(
+        outcome_of([&] { access.change_pin(target_id, QStringLiteral("0000"), access.actor(given), current_pin); }),
+        outcome);
     QCOMPARE(users.has_pin(target_id, QStringLiteral("0000")), outcome == QLatin1String("done"));
     QCOMPARE(users.has_pin(target_id, old_pin), outcome != QLatin1String("done"));
     QCOMPARE(users.audit_after(before), recorded);
@@ -540,17 +596,25 @@ void TestAccess::adding_a_user_needs_the_owner_data()
     QTest::addColumn<QString>("outcome");
     QTest::addColumn<QString>("recorded");
     for (Engine engine : ENGINES) {
-        engine_row(engine, "owner adds an owner") << "owner" << "" << int(Role::Owner) << "done"
+        engine_row(engine, "owner adds an owner") << "owner"
+                                                  << "" << int(Role::Owner) << "done"
                                                   << "user_added|Malee||Anong (owner)";
-        engine_row(engine, "cashier adds an owner alone") << "cashier" << "" << int(Role::Owner)
-                                                          << "needs owner: manage_users" << "";
+        engine_row(engine, "cashier adds an owner alone") << "cashier"
+                                                          << "" << int(Role::Owner) << "needs owner: manage_users"
+                                                          << "";
         engine_row(engine, "cashier adds an owner with the approval that opened the settings")
-            << "cashier" << "settings" << int(Role::Owner) << "needs owner: manage_users" << "";
-        engine_row(engine, "cashier adds an owner, owner approves") << "cashier" << "users" << int(Role::Owner) << "done"
+            << "cashier"
+            << "settings" << int(Role::Owner) << "needs owner: manage_users"
+            << "";
+        engine_row(engine, "cashier adds an owner, owner approves") << "cashier"
+                                                                    << "users" << int(Role::Owner) << "done"
                                                                     << "user_added|Nok|Malee|Anong (owner)";
-        engine_row(engine, "cashier adds a cashier alone") << "cashier" << "" << int(Role::Cashier)
-                                                           << "needs owner: manage_users" << "";
-        engine_row(engine, "nobody signed in adds an owner") << "nobody" << "" << int(Role::Owner) << "not signed in" << "";
+        engine_row(engine, "cashier adds a cashier alone") << "cashier"
+                                                           << "" << int(Role::Cashier) << "needs owner: manage_users"
+                                                           << "";
+        engine_row(engine, "nobody signed in adds an owner") << "nobody"
+                                                             << "" << int(Role::Owner) << "not signed in"
+                                                             << "";
     }
 }
 
@@ -570,9 +634,12 @@ void TestAccess::adding_a_user_needs_the_owner()
                        actor == QLatin1String("owner") ? OWNER_PIN : CASHIER_PIN);
     std::optional<Approval> given;
     if (!approval.isEmpty())
-        given = access.approve(OWNER_PIN, {approval == QLatin1String("users") ? Permission::ManageUsers : Permission::Settings});
+        given = access.approve(OWNER_PIN,
+                               {approval == QLatin1String("users") ? Permission::ManageUsers : Permission::Settings});
     const std::int64_t before = users.last_audit_id();
-    QCOMPARE(outcome_of([&] { access.add_user(QStringLiteral("Anong"), Role(role), QStringLiteral("2468"), access.actor(given)); }),
+    QCOMPARE(outcome_of([&] {
+                 access.add_user(QStringLiteral("Anong"), Role(role), QStringLiteral("2468"), access.actor(given));
+             }),
              outcome);
     QCOMPARE(users.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM users WHERE name = 'Anong'")),
              outcome == QLatin1String("done") ? QStringLiteral("1") : QStringLiteral("0"));
@@ -614,15 +681,20 @@ void TestAccess::language_is_anyones_and_on_the_record()
     SettingsStore& settings = users.shop.store().settings();
     const std::int64_t before = users.last_audit_id();
     // At a locked till nobody may change even that.
-    QCOMPARE(outcome_of([&] { settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor()); }),
+    QCOMPARE(outcome_of([&] {
+                 settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor());
+             }),
              QStringLiteral("not signed in"));
     access.sign_in(users.cashier, CASHIER_PIN);
     const std::int64_t signed_in = users.last_audit_id();
-    QCOMPARE(outcome_of([&] { settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor()); }),
+    QCOMPARE(outcome_of([&] {
+                 settings.save({{QStringLiteral("language"), QStringLiteral("en")}}, access.actor());
+             }),
              QStringLiteral("done"));
     // The language carries no other setting past the owner.
     QCOMPARE(outcome_of([&] {
-                 settings.save({{QStringLiteral("language"), QStringLiteral("th")}, {QStringLiteral("store_name"), QStringLiteral("Mine")}},
+                 settings.save({{QStringLiteral("language"), QStringLiteral("th")},
+                                {QStringLiteral("store_name"), QStringLiteral("Mine")}},
                                access.actor());
              }),
              QStringLiteral("needs owner: settings"));
@@ -638,7 +710,8 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor_data()
     QTest::newRow("refund") << QStringLiteral("refund") << QStringLiteral("#1 of sale #1: 20.00 (Broken)");
     QTest::newRow("void") << QStringLiteral("void") << QStringLiteral("#1 of sale #1: 40.00 (Wrong sale)");
     QTest::newRow("price change") << QStringLiteral("price_change") << QStringLiteral("Tea: price 20.00 → 25.00");
-    QTest::newRow("stock adjustment") << QStringLiteral("stock_adjustment") << QStringLiteral("Tea: stock 8 → 5 (-3, damaged)");
+    QTest::newRow("stock adjustment") << QStringLiteral("stock_adjustment")
+                                      << QStringLiteral("Tea: stock 8 → 5 (-3, damaged)");
     QTest::newRow("deletion") << QStringLiteral("delete_product") << QStringLiteral("#1 Tea");
     QTest::newRow("settings change") << QStringLiteral("settings_change")
                                      << QStringLiteral("promptpay_id: \"0812345678\" → \"0899999999\"");
@@ -650,13 +723,14 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
     QFETCH(QString, detail);
     ShopWithUsers users;
     TestShop& shop = users.shop;
-    const std::int64_t tea = shop.add(NewProduct{QStringLiteral("Tea"), 20, 10, QString(), QStringLiteral("General"), 12});
+    const std::int64_t tea
+        = shop.add(NewProduct{QStringLiteral("Tea"), 20, 10, QString(), QStringLiteral("General"), 12});
     const std::int64_t sale = shop.sale_at(QStringLiteral("2026-12-14 10:00:00"), {{tea, 2}});
     shop.set(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
     shop.access().sign_in(users.cashier, CASHIER_PIN);
     const Permissions needed = action == QLatin1String("refund") || action == QLatin1String("void")
         ? Permissions{Permission::Refund}
-        : action == QLatin1String("price_change")   ? Permissions{Permission::EditPriceOrCost}
+        : action == QLatin1String("price_change")     ? Permissions{Permission::EditPriceOrCost}
         : action == QLatin1String("stock_adjustment") ? Permissions{Permission::AdjustStock}
         : action == QLatin1String("delete_product")   ? Permissions{Permission::DeleteProduct}
                                                       : Permissions{Permission::Settings};
@@ -666,9 +740,12 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
     if (action == QLatin1String("refund") || action == QLatin1String("void")) {
         const std::int64_t line = shop.scalar(QStringLiteral("SELECT id FROM transaction_items")).toLongLong();
         const bool whole = action == QLatin1String("void");
-        shop.store().refunds().save_refund(
-            NewRefund{sale, {{line, whole ? 2 : 1}}, PaymentType::Cash, whole ? QStringLiteral("Wrong sale") : QStringLiteral("Broken"), QString()},
-            actor);
+        shop.store().refunds().save_refund(NewRefund{sale,
+                                                     {{line, whole ? 2 : 1}},
+                                                     PaymentType::Cash,
+                                                     whole ? QStringLiteral("Wrong sale") : QStringLiteral("Broken"),
+                                                     QString()},
+                                           actor);
     } else if (action == QLatin1String("price_change")) {
         ProductEdit edit = ProductEdit::of(*shop.store().catalogue().get_product_by_id(tea));
         edit.price = 25;
@@ -679,7 +756,7 @@ void TestAccess::each_sensitive_action_is_recorded_with_its_actor()
         shop.store().catalogue().delete_product(tea, actor);
     } else {
         shop.store().settings().save({{QStringLiteral("promptpay_id"), QStringLiteral("0899999999")},
-                                      {QStringLiteral("store_name"), QStringLiteral("My Store")}},   // unchanged
+                                      {QStringLiteral("store_name"), QStringLiteral("My Store")}}, // unchanged
                                      actor);
     }
     QCOMPARE(shop.count(QStringLiteral("audit_log")), before + 1);
@@ -710,11 +787,12 @@ void TestAccess::audit_log_refuses_changes()
 {
     ShopWithUsers users;
     TestShop& shop = users.shop;
-    const QString before = shop.scalar(QStringLiteral("SELECT group_concat(id || action || user_name, ';') FROM audit_log"));
+    const QString before
+        = shop.scalar(QStringLiteral("SELECT group_concat(id || action || user_name, ';') FROM audit_log"));
     QVERIFY(before.contains(QStringLiteral("owner_created")));
-    for (const QString& change : {QStringLiteral("UPDATE audit_log SET user_name = 'Someone else'"),
-                                  QStringLiteral("DELETE FROM audit_log"),
-                                  QStringLiteral("DELETE FROM audit_log WHERE action = 'user_added'")}) {
+    for (const QString& change :
+         {QStringLiteral("UPDATE audit_log SET user_name = 'Someone else'"), QStringLiteral("DELETE FROM audit_log"),
+          QStringLiteral("DELETE FROM audit_log WHERE action = 'user_added'")}) {
         try {
             shop.exec(change);
             QFAIL(qPrintable(QStringLiteral("Not refused: ") + change));
@@ -738,15 +816,18 @@ void TestAccess::sales_and_refunds_keep_their_user()
     const std::int64_t before_pins = shop.sale_at(QStringLiteral("2026-12-14 10:00:00"), {{tea, 1}});
     shop.access().sign_in(users.cashier, CASHIER_PIN);
     const std::int64_t sale = shop.sell({{tea, 2}}).id;
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COALESCE(user_id, 'none') FROM transactions WHERE id = %1").arg(before_pins)),
+    QCOMPARE(shop.scalar(
+                 QStringLiteral("SELECT COALESCE(user_id, 'none') FROM transactions WHERE id = %1").arg(before_pins)),
              QStringLiteral("none"));
     QCOMPARE(shop.scalar(QStringLiteral("SELECT user_id FROM transactions WHERE id = %1").arg(sale)),
              QString::number(users.cashier));
-    const std::int64_t line =
-        shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sale)).toLongLong();
+    const std::int64_t line
+        = shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sale))
+              .toLongLong();
     const Approval owner = shop.access().approve(OWNER_PIN, {Permission::Refund});
     const RefundRow refund = shop.store().refunds().save_refund(
-        NewRefund{sale, {{line, 1}}, PaymentType::Cash, QStringLiteral("Broken"), QString()}, shop.access().actor(owner));
+        NewRefund{sale, {{line, 1}}, PaymentType::Cash, QStringLiteral("Broken"), QString()},
+        shop.access().actor(owner));
     // The refund is the cashier's, who gave the money back; the owner approved it.
     QCOMPARE(shop.scalar(QStringLiteral("SELECT user_id FROM refunds WHERE id = %1").arg(refund.id)),
              QString::number(users.cashier));
@@ -757,15 +838,16 @@ void TestAccess::store_of_version_3_opens_and_keeps_every_row()
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pos.db"));
-    const QStringList tables = {"products", "transactions", "transaction_items", "stock_logs", "settings",
-                                "expenses", "refunds", "refund_items"};
+    const QStringList tables = {"products", "transactions", "transaction_items", "stock_logs",
+                                "settings", "expenses",     "refunds",           "refund_items"};
     std::map<QString, QString> columns;
     std::map<QString, QString> before;
     {
         auto file_db = SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
         SqlDatabase* db = file_db.get();
         migrate(*db, 3);
-        QCOMPARE(db->scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0), std::int64_t(3));
+        QCOMPARE(db->scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0),
+                 std::int64_t(3));
         const char* const rows[] = {
             "INSERT INTO products (barcode, name, price, cost, stock) VALUES ('111', 'Tea', 20, 12, 50), (NULL, 'Rice', 185, 150, 8)",
             "INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, note,"
@@ -805,11 +887,13 @@ void TestAccess::store_of_version_3_opens_and_keeps_every_row()
         });
     };
     for (const QString& table : tables)
-        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(%1, ';') FROM %2").arg(columns[table], table)), before[table]);
+        QCOMPARE(scalar(QStringLiteral("SELECT group_concat(%1, ';') FROM %2").arg(columns[table], table)),
+                 before[table]);
     QStringList versions;
     for (int version : schema_versions())
         versions << QString::number(version);
-    QCOMPARE(scalar(QStringLiteral("SELECT group_concat(version) FROM schema_version")), versions.join(QLatin1Char(',')));
+    QCOMPARE(scalar(QStringLiteral("SELECT group_concat(version) FROM schema_version")),
+             versions.join(QLatin1Char(',')));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM transactions WHERE user_id IS NULL")), QStringLiteral("2"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE user_id IS NULL")), QStringLiteral("1"));
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM users")), QStringLiteral("0"));
@@ -818,7 +902,8 @@ void TestAccess::store_of_version_3_opens_and_keeps_every_row()
     QVERIFY(!access.enabled());
     QVERIFY(access.may(Permission::Settings));
     // And it goes on working: a second refund of the old sale.
-    store->refunds().save_refund(NewRefund{1, {{2, 1}}, PaymentType::Cash, QStringLiteral("Spoilt"), QString()}, Access(*store).actor());
+    store->refunds().save_refund(NewRefund{1, {{2, 1}}, PaymentType::Cash, QStringLiteral("Spoilt"), QString()},
+                                 Access(*store).actor());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM refunds")), QStringLiteral("2"));
 }
 

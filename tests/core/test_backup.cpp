@@ -4,10 +4,10 @@
 // owner's, each on the record; a restore never sets a number back nor lets a document
 // file be written over, and never switches PINs off.
 
-#include "core/data/backups.h"
-#include "core/books/full_tax_invoices.h"
 #include "core/access/permission_refused.h"
+#include "core/books/full_tax_invoices.h"
 #include "core/books/refunds.h"
+#include "core/data/backups.h"
 #include "core/data/restore_refused.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
@@ -24,8 +24,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -114,10 +114,13 @@ Round trade(TestShop& shop, std::int64_t product)
     const ShopSettings settings = shop.store().settings().load();
     const Buyer buyer{QStringLiteral("บริษัท ตัวอย่าง จำกัด"), QStringLiteral("99/1 Bang Na-Trat Road"),
                       QStringLiteral("0115556789012"), QStringLiteral("00001")};
-    round.full_invoice = FullTaxInvoices(shop.store(), QDir(shop.root())).issue(sale.id, buyer, settings, shop.access().actor()).invoice.invoice_no;
-    round.refund = Refunds(shop.store(), QDir(shop.root()))
-                       .refund_all(sale.id, PaymentType::Cash, QStringLiteral("Spoilt"), settings, shop.access().actor())
-                       .refund.id;
+    round.full_invoice = FullTaxInvoices(shop.store(), QDir(shop.root()))
+                             .issue(sale.id, buyer, settings, shop.access().actor())
+                             .invoice.invoice_no;
+    round.refund
+        = Refunds(shop.store(), QDir(shop.root()))
+              .refund_all(sale.id, PaymentType::Cash, QStringLiteral("Spoilt"), settings, shop.access().actor())
+              .refund.id;
     round.z = shop.store().shifts().close(CashCount{}, shop.access().actor()).z_number.value_or(0);
     return round;
 }
@@ -180,13 +183,14 @@ void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale
     writer.waitForFinished();
     const std::map<std::int64_t, int> all = sales_with_lines_meant(shop);
     QVERIFY(before.size() >= 100);
-    QVERIFY(!QFile::exists(backup.path + QStringLiteral("-wal")));   // one plain file
+    QVERIFY(!QFile::exists(backup.path + QStringLiteral("-wal"))); // one plain file
 
     Backups::check(backup.path);
     backups.restore(backup.path, shop.access().actor());
     QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
     const auto count_lines = [&](std::int64_t sale) {
-        return shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(sale)).toInt();
+        return shop.scalar(QStringLiteral("SELECT COUNT(*) FROM transaction_items WHERE transaction_id = %1").arg(sale))
+            .toInt();
     };
     for (const auto& [id, lines] : before)
         QCOMPARE(count_lines(id), lines);
@@ -197,9 +201,10 @@ void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale
     for (const auto& [id, lines] : restored)
         QCOMPARE(count_lines(id), lines);
     // The stock ledger came back with the sales: each product's stock matches it.
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products p WHERE p.stock != 1000000 +"
-                                        " (SELECT COALESCE(SUM(change), 0) FROM stock_logs l WHERE l.product_id = p.id)")),
-             QStringLiteral("0"));
+    QCOMPARE(
+        shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products p WHERE p.stock != 1000000 +"
+                                   " (SELECT COALESCE(SUM(change), 0) FROM stock_logs l WHERE l.product_id = p.id)")),
+        QStringLiteral("0"));
 }
 
 void TestBackup::restore_brings_the_backup_back_and_keeps_a_safety_copy()
@@ -218,7 +223,7 @@ void TestBackup::restore_brings_the_backup_back_and_keeps_a_safety_copy()
 
     const QString safety = backups.restore(backup.path, shop.access().actor());
     QCOMPARE(contents(shop), at_backup);
-    QCOMPARE(file_hash(backup.path), backup_bytes);   // the chosen file is only read
+    QCOMPARE(file_hash(backup.path), backup_bytes); // the chosen file is only read
     QCOMPARE(QFileInfo(safety).absolutePath(), QFileInfo(shop.db_file()).absolutePath());
     QVERIFY(backups.last_good_backup().has_value());
     QCOMPARE(*backups.last_good_backup(), backup.taken);
@@ -231,7 +236,8 @@ void TestBackup::restore_brings_the_backup_back_and_keeps_a_safety_copy()
     // The store goes on working, and a restart finds the restored content.
     shop.add(QStringLiteral("After restore"), 7);
     shop.restart();
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'After restore'")), QStringLiteral("1"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM products WHERE name = 'After restore'")),
+             QStringLiteral("1"));
     QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
 }
 
@@ -289,7 +295,8 @@ void TestBackup::restore_refuses_what_is_no_sound_store()
     QVERIFY_THROWS_EXCEPTION(RestoreRefused, backups.restore(offered, shop.access().actor()));
     QCOMPARE(contents(shop), before);
     QCOMPARE(integrity(shop.store()), QStringLiteral("ok"));
-    QCOMPARE(QDir(QFileInfo(shop.db_file()).absolutePath()).entryList(QDir::Files), data_files);   // no safety copy, no leftovers
+    QCOMPARE(QDir(QFileInfo(shop.db_file()).absolutePath()).entryList(QDir::Files),
+             data_files); // no safety copy, no leftovers
     QCOMPARE(file_hash(offered), offered_bytes);
     shop.restart();
     QCOMPARE(contents(shop), before);
@@ -315,11 +322,12 @@ void TestBackup::backups_are_named_by_time_and_the_newest_kept()
     backups.back_up_now(shop.access().actor());
     now = QDateTime(QDate(2026, 5, 1), QTime(9, 5, 0));
     backups.back_up_now(shop.access().actor());
-    backups.back_up_now(shop.access().actor());   // the same second: a second name
+    backups.back_up_now(shop.access().actor()); // the same second: a second name
     now = now.addSecs(1);
     backups.back_up_now(shop.access().actor());
-    QCOMPARE(backup_names(folder), (QStringList{"kestrova-2026-05-01_09-05-00-2.db", "kestrova-2026-05-01_09-05-00.db",
-                                                "kestrova-2026-05-01_09-05-01.db", "kestrova-notes.db"}));
+    QCOMPARE(backup_names(folder),
+             (QStringList{"kestrova-2026-05-01_09-05-00-2.db", "kestrova-2026-05-01_09-05-00.db",
+                          "kestrova-2026-05-01_09-05-01.db", "kestrova-notes.db"}));
     const std::vector<BackupFile> kept = backups.list();
     QCOMPARE(int(kept.size()), 3);
     QCOMPARE(QFileInfo(kept[0].path).fileName(), QStringLiteral("kestrova-2026-05-01_09-05-01.db"));
@@ -353,7 +361,7 @@ void TestBackup::one_backup_is_due_each_day_and_two_days_without_is_overdue()
     QVERIFY(!backups.back_up_if_due().has_value());
     QCOMPARE(int(backups.list().size()), 1);
 
-    now = QDateTime(QDate(2026, 5, 2), QTime(0, 1, 0));   // the next day's first start
+    now = QDateTime(QDate(2026, 5, 2), QTime(0, 1, 0)); // the next day's first start
     QVERIFY(backups.due());
     QVERIFY(!backups.overdue());
     now = QDateTime(QDate(2026, 5, 3), QTime(7, 59, 0));
@@ -425,9 +433,9 @@ void TestBackup::store_on_a_server_is_backed_up_on_the_server()
 
 void TestBackup::backups_and_restores_are_the_owners_data()
 {
-    QTest::addColumn<QString>("op");      // "backup" or "restore"
+    QTest::addColumn<QString>("op"); // "backup" or "restore"
     QTest::addColumn<QString>("who");
-    QTest::addColumn<QString>("record");  // "user:approved by" of its audit row; "" when refused
+    QTest::addColumn<QString>("record"); // "user:approved by" of its audit row; "" when refused
     for (const char* op : {"backup", "restore"}) {
         const auto row = [&](const char* who, const char* record) {
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(op), QLatin1String(who))))
@@ -483,8 +491,9 @@ void TestBackup::backups_and_restores_are_the_owners()
         QVERIFY2(allowed, "done without the owner");
     } catch (const PermissionRefused& refused) {
         QVERIFY2(!allowed, refused.what());
-        QCOMPARE(refused.why, who == QLatin1String("nobody signed in") ? PermissionRefused::Why::NotSignedIn
-                                                                       : PermissionRefused::Why::NeedsOwner);
+        QCOMPARE(refused.why,
+                 who == QLatin1String("nobody signed in") ? PermissionRefused::Why::NotSignedIn
+                                                          : PermissionRefused::Why::NeedsOwner);
     }
 
     const QString till = shop.store().till_name();
@@ -522,7 +531,8 @@ void TestBackup::backup_from_before_pins_is_refused_while_pins_are_on()
         backups.restore(before_pins, shop.access().actor());
         QFAIL("a backup without an owner switched PINs off");
     } catch (const RestoreRefused& refused) {
-        QVERIFY2(QString::fromUtf8(refused.what()).contains(QLatin1String("before PINs were switched on")), refused.what());
+        QVERIFY2(QString::fromUtf8(refused.what()).contains(QLatin1String("before PINs were switched on")),
+                 refused.what());
     }
     QVERIFY(shop.access().enabled());
     QCOMPARE(shop.count(QStringLiteral("products")), 2);
@@ -591,7 +601,8 @@ void TestBackup::restore_never_sets_a_number_back_nor_writes_over_a_document()
     goes_on_after(third, second);
     files_kept(shop, printed, third);
     // The restored store's tax invoices still run without a gap in what it holds.
-    QCOMPARE(shop.store().sales().get_transaction(third.sale)->invoice_no, std::optional<std::int64_t>(second.invoice + 1));
+    QCOMPARE(shop.store().sales().get_transaction(third.sale)->invoice_no,
+             std::optional<std::int64_t>(second.invoice + 1));
 }
 
 void TestBackup::store_put_back_by_hand_goes_on_after_the_numbers_noted_beside_it()

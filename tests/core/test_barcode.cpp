@@ -22,9 +22,8 @@ QStringList play(const QString& script)
     double now_ms = 0.0;
     BarcodeScannerInput scanner(nullptr, [&now_ms] { return now_ms / 1000.0; });
     QStringList emitted;
-    QObject::connect(&scanner, &BarcodeScannerInput::barcode_scanned, [&](const QString& code) {
-        emitted << QStringLiteral("%1@%2").arg(code).arg(now_ms);
-    });
+    QObject::connect(&scanner, &BarcodeScannerInput::barcode_scanned,
+                     [&](const QString& code) { emitted << QStringLiteral("%1@%2").arg(code).arg(now_ms); });
 
     std::optional<double> timer_due;
     const auto run_timer_until = [&](double until_ms) {
@@ -84,12 +83,11 @@ void TestBarcode::scripted_timing_data()
     QTest::newRow("scan ended by Return") << scan + " 1070:<Return>" << QStringList{"8850123@1070"};
     QTest::newRow("scan ended by silence") << scan << QStringList{"8850123@1160"};
     QTest::newRow("Enter after the timer adds nothing") << scan + " 1210:<Enter>" << QStringList{"8850123@1160"};
-    QTest::newRow("two keys, silence, three keys")
-        << "1000:1 1010:2 1210:3 1220:4 1230:5" << QStringList{"345@1330"};
+    QTest::newRow("two keys, silence, three keys") << "1000:1 1010:2 1210:3 1220:4 1230:5" << QStringList{"345@1330"};
     QTest::newRow("human typing 150 ms apart") << "1000:a 1150:b 1300:c 1450:d 1600:<Enter>" << QStringList{};
     QTest::newRow("Enter with an empty buffer") << "1000:<Enter> 1010:<Enter>" << QStringList{};
-    QTest::newRow("blanks around two characters") << "1000:<Space> 1010:1 1020:2 1030:<Space> 1040:<Enter>"
-                                                  << QStringList{};
+    QTest::newRow("blanks around two characters")
+        << "1000:<Space> 1010:1 1020:2 1030:<Space> 1040:<Enter>" << QStringList{};
     QTest::newRow("blanks around three characters")
         << "1000:<Space> 1010:1 1020:2 1030:3 1040:<Space> 1050:<Enter>" << QStringList{"123@1050"};
     QTest::newRow("blank inside is kept") << "1000:1 1010:<Space> 1020:2 1030:3" << QStringList{"1 23@1130"};
@@ -98,8 +96,7 @@ void TestBarcode::scripted_timing_data()
         << "1000:1 1050:<Shift> 1100:2 1150:3 1160:<Enter>" << QStringList{"123@1160"};
     QTest::newRow("gap of exactly 0.1 s does not split") << "100:1 100:2 200:3 210:<Enter>" << QStringList{"123@210"};
     QTest::newRow("two scans back to back")
-        << "1000:A 1010:B 1020:C 1030:<Enter> 1040:X 1050:Y 1060:Z 1070:<Enter>"
-        << QStringList{"ABC@1030", "XYZ@1070"};
+        << "1000:A 1010:B 1020:C 1030:<Enter> 1040:X 1050:Y 1060:Z 1070:<Enter>" << QStringList{"ABC@1030", "XYZ@1070"};
     QTest::newRow("shortest code") << "1000:4 1010:2 1020:<Enter> 1030:4 1040:2 1050:0" << QStringList{"420@1150"};
     QTest::newRow("Thai characters") << "1000:ก 1010:ข 1020:ค 1030:<Enter>" << QStringList{"กขค@1030"};
 }
@@ -125,7 +122,7 @@ void TestBarcode::late_key_starts_a_new_code_even_before_the_timer_runs()
     now = 5.31;
     scanner.key_pressed(QStringLiteral("4"), Qt::Key_4);
     scanner.key_pressed(QString(), Qt::Key_Enter);
-    QCOMPARE(spy.count(), 0);   // "34" alone is too short
+    QCOMPARE(spy.count(), 0); // "34" alone is too short
     scanner.key_pressed(QStringLiteral("5"), Qt::Key_5);
     QCOMPARE(spy.count(), 0);
 }

@@ -1,5 +1,5 @@
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "support/test_main.h"
 
 #include <QtTest>
@@ -49,7 +49,7 @@ void TestCashEntry::suggested_amounts()
     const std::vector<double> actual = suggest_amounts(total);
     QCOMPARE(QList<double>(actual.begin(), actual.end()), amounts);
     for (const double amount : actual) {
-        QVERIFY(!std::signbit(amount));   // no "฿ -0" button
+        QVERIFY(!std::signbit(amount)); // no "฿ -0" button
         QVERIFY(amount >= total);
     }
 }
@@ -58,14 +58,13 @@ void TestCashEntry::keypad_sequences_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QStringList>("keys");
-    QTest::addColumn<QStringList>("texts");   // the field after each key
+    QTest::addColumn<QStringList>("texts"); // the field after each key
     QTest::newRow("digit from 150.00") << "150.00" << QStringList{"5"} << QStringList{"1500.05"};
     QTest::newRow("double zero from 150.00") << "150.00" << QStringList{"00"} << QStringList{"15000.00"};
-    QTest::newRow("backspace down to nothing")
-        << "150.00" << QStringList{"⌫", "⌫", "⌫", "⌫", "⌫", "⌫"}
-        << QStringList{"15.00", "1.50", "0.15", "0.01", "0.00", "0.00"};
-    QTest::newRow("leading zeros are kept") << "0.00" << QStringList{"5", "0", "0"}
-                                            << QStringList{"00.05", "000.50", "0005.00"};
+    QTest::newRow("backspace down to nothing") << "150.00" << QStringList{"⌫", "⌫", "⌫", "⌫", "⌫", "⌫"}
+                                               << QStringList{"15.00", "1.50", "0.15", "0.01", "0.00", "0.00"};
+    QTest::newRow("leading zeros are kept")
+        << "0.00" << QStringList{"5", "0", "0"} << QStringList{"00.05", "000.50", "0005.00"};
     QTest::newRow("backspace on an empty field") << "" << QStringList{"⌫"} << QStringList{"0.00"};
     QTest::newRow("digit on an empty field") << "" << QStringList{"7"} << QStringList{"0.07"};
     QTest::newRow("backspace on 12.5") << "12.5" << QStringList{"⌫"} << QStringList{"0.12"};
@@ -77,7 +76,8 @@ void TestCashEntry::keypad_sequences_data()
     QTest::newRow("Thai digits cut whole") << "๑๒๓" << QStringList{"⌫"} << QStringList{"0.๑๒"};
     // No key takes the amount above the most any amount may be: change of 1e+23 is never typed.
     QTest::newRow("up to the most, not a key beyond")
-        << "1000000.00" << QStringList{"0", "00", "5", "⌫"} << QStringList{"10000000.00", "10000000.00", "10000000.00", "1000000.00"};
+        << "1000000.00" << QStringList{"0", "00", "5", "⌫"}
+        << QStringList{"10000000.00", "10000000.00", "10000000.00", "1000000.00"};
     QTest::newRow("a long run of keys stops below the most")
         << "9999999.99" << QStringList{"9", "00"} << QStringList{"9999999.99", "9999999.99"};
 }

@@ -1,7 +1,7 @@
 // The product catalogue and the stock ledger.
 
-#include "core/money.h"
 #include "core/access/permission_refused.h"
+#include "core/money.h"
 #include "core/store/catalogue.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
@@ -55,9 +55,10 @@ const QString CASHIER_PIN = QStringLiteral("1357");
 QString changes_recorded(TestShop& shop)
 {
     return shop
-        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
-                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
-                             " ORDER BY id"))
+        .rows(
+            QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                           " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
+                           " ORDER BY id"))
         .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
 }
 
@@ -144,7 +145,8 @@ void TestCatalogue::soft_deleted_product_leaves_every_listing()
 {
     TestShop shop;
     Catalogue& catalogue = shop.store().catalogue();
-    const std::int64_t gone = shop.add(product(QStringLiteral("Gone"), QStringLiteral("111"), 0, 5, QStringLiteral("Snacks")));
+    const std::int64_t gone
+        = shop.add(product(QStringLiteral("Gone"), QStringLiteral("111"), 0, 5, QStringLiteral("Snacks")));
     shop.add(product(QStringLiteral("Kept"), QStringLiteral("222"), 50, 5, QStringLiteral("Drinks")));
     catalogue.delete_product(gone, shop.access().actor());
     QCOMPARE(names(catalogue.get_all_products()), QStringList({"Kept"}));
@@ -170,7 +172,7 @@ void TestCatalogue::barcodes_are_unique_across_deleted_products()
     const std::int64_t cola = shop.add(product(QStringLiteral("Cola"), QStringLiteral("8850001")));
     const std::int64_t tea = shop.add(product(QStringLiteral("Tea"), QStringLiteral("8850002")));
     shop.add(product(QStringLiteral("No code A")));
-    shop.add(product(QStringLiteral("No code B")));   // any number of products may have no barcode
+    shop.add(product(QStringLiteral("No code B"))); // any number of products may have no barcode
     catalogue.delete_product(cola, shop.access().actor());
 
     ProductData clash;
@@ -250,14 +252,16 @@ void TestCatalogue::opening_stock_goes_in_through_the_ledger_data()
 {
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<int>("stock");
-    QTest::addColumn<QString>("ledger");   // change|reason|note
+    QTest::addColumn<QString>("ledger"); // change|reason|note
     QTest::addColumn<QString>("recorded");
     for (Engine engine : ENGINES) {
         engine_row(engine, QStringLiteral("opening stock 12"))
             << 12 << QStringLiteral("12|adjust|opening stock")
-            << QStringLiteral("product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\", opening stock 12");
+            << QStringLiteral(
+                   "product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\", opening stock 12");
         engine_row(engine, QStringLiteral("none"))
-            << 0 << QString() << QStringLiteral("product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\"");
+            << 0 << QString()
+            << QStringLiteral("product_added|||till|#1 Tea: price 20.00, cost 12.50, barcode \"885\"");
     }
 }
 
@@ -277,7 +281,8 @@ void TestCatalogue::opening_stock_goes_in_through_the_ledger()
     tea.stock = stock;
     const std::int64_t id = shop.store().catalogue().add_product(tea, shop.access().actor());
     QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, std::int64_t(stock));
-    QCOMPARE(shop.rows(QStringLiteral("SELECT change, reason, note FROM stock_logs WHERE product_id = %1").arg(id)), ledger);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT change, reason, note FROM stock_logs WHERE product_id = %1").arg(id)),
+             ledger);
     QCOMPARE(changes_recorded(shop), recorded);
 }
 
@@ -338,8 +343,8 @@ void TestCatalogue::who_may_change_the_catalogue_data()
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("who");
-    QTest::addColumn<QString>("refused");    // the permissions asked of an owner, or empty when done
-    QTest::addColumn<QString>("recorded");   // the action's record once done: action|user|approved by|till
+    QTest::addColumn<QString>("refused"); // the permissions asked of an owner, or empty when done
+    QTest::addColumn<QString>("recorded"); // the action's record once done: action|user|approved by|till
     // What the store-wide table of operations leaves out: an opening stock, a cost, a cost
     // not sent by one who cannot see it, a barcode taken away.
     const QStringList operations = {"add with stock", "cost", "same cost unsent", "clear barcode"};
@@ -350,11 +355,14 @@ void TestCatalogue::who_may_change_the_catalogue_data()
             const QString& op = operations[i];
             const bool free = needs[i].isEmpty();
             const QString done = actions[i].isEmpty() ? QString() : actions[i] + QStringLiteral("|%1|%2|till");
-            engine_row(engine, op + QStringLiteral(", PINs off")) << op << "PINs off" << "" << done.arg("", "");
-            engine_row(engine, op + QStringLiteral(", owner")) << op << "owner" << "" << done.arg("Malee", "");
+            engine_row(engine, op + QStringLiteral(", PINs off")) << op << "PINs off"
+                                                                  << "" << done.arg("", "");
+            engine_row(engine, op + QStringLiteral(", owner")) << op << "owner"
+                                                               << "" << done.arg("Malee", "");
             engine_row(engine, op + QStringLiteral(", cashier")) << op << "cashier" << needs[i] << done.arg("Nok", "");
             engine_row(engine, op + QStringLiteral(", cashier, owner approves"))
-                << op << "cashier + approval" << "" << done.arg("Nok", free ? "" : "Malee");
+                << op << "cashier + approval"
+                << "" << done.arg("Nok", free ? "" : "Malee");
         }
     }
 }
@@ -379,7 +387,8 @@ void TestCatalogue::who_may_change_the_catalogue()
         if (who.startsWith(QLatin1String("cashier")))
             access.sign_in(cashier, CASHIER_PIN);
     }
-    const QString before = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
+    const QString before
+        = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
     const int records = shop.count(QStringLiteral("audit_log"));
 
     const auto run = [&](const Actor& actor) {
@@ -402,8 +411,9 @@ void TestCatalogue::who_may_change_the_catalogue()
     };
     Actor actor = access.actor();
     if (who == QLatin1String("cashier + approval"))
-        actor = access.actor(access.approve(OWNER_PIN, {Permission::AddProduct, Permission::AdjustStock,
-                                                        Permission::EditPriceOrCost, Permission::ChangeBarcode}));
+        actor = access.actor(access.approve(
+            OWNER_PIN,
+            {Permission::AddProduct, Permission::AdjustStock, Permission::EditPriceOrCost, Permission::ChangeBarcode}));
     // The approvals themselves are recorded apart; only the action's own row counts here.
     const int approvals = shop.count(QStringLiteral("audit_log")) - records;
 
@@ -411,10 +421,12 @@ void TestCatalogue::who_may_change_the_catalogue()
     try {
         run(actor);
     } catch (const PermissionRefused& e) {
-        asked = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("signed out") : permission_codes(e.permissions);
+        asked = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("signed out")
+                                                             : permission_codes(e.permissions);
     }
     QCOMPARE(asked, refused);
-    const QString after = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
+    const QString after
+        = shop.rows(QStringLiteral("SELECT * FROM products")) + shop.rows(QStringLiteral("SELECT * FROM stock_logs"));
     if (!refused.isEmpty()) {
         QCOMPARE(after, before);
         QCOMPARE(shop.count(QStringLiteral("audit_log")), records + approvals);
@@ -423,8 +435,9 @@ void TestCatalogue::who_may_change_the_catalogue()
     QCOMPARE(after == before, recorded.isEmpty());
     QCOMPARE(shop.count(QStringLiteral("audit_log")), records + approvals + (recorded.isEmpty() ? 0 : 1));
     if (!recorded.isEmpty()) {
-        const QString last = shop.rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''),"
-                                                      " till FROM audit_log ORDER BY id DESC LIMIT 1"));
+        const QString last
+            = shop.rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''),"
+                                       " till FROM audit_log ORDER BY id DESC LIMIT 1"));
         QCOMPARE(last, QString(recorded).replace(QStringLiteral("|till"), QLatin1Char('|') + shop.store().till_name()));
     }
     // The approval is used up by the one action it let through.
@@ -436,21 +449,33 @@ void TestCatalogue::out_of_bounds_is_refused_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("value");
-    QTest::newRow("blank name") << "name" << "   ";
+    QTest::newRow("blank name") << "name"
+                                << "   ";
     QTest::newRow("name of 201 characters") << "name" << QString(201, QChar(0x0e01));
     QTest::newRow("barcode of 65 characters") << "barcode" << QString(65, QLatin1Char('8'));
-    QTest::newRow("empty barcode") << "barcode" << "";
+    QTest::newRow("empty barcode") << "barcode"
+                                   << "";
     QTest::newRow("category of 101 characters") << "category" << QString(101, QLatin1Char('c'));
-    QTest::newRow("price above the most") << "price" << "10000000.01";
-    QTest::newRow("price 1e300") << "price" << "1e300";
-    QTest::newRow("price not a number") << "price" << "nan";
-    QTest::newRow("negative price") << "price" << "-1";
-    QTest::newRow("cost infinite") << "cost" << "inf";
-    QTest::newRow("negative minimum") << "min_stock" << "-1";
-    QTest::newRow("opening stock above the most") << "stock" << "1000001";
-    QTest::newRow("negative opening stock") << "stock" << "-5";
-    QTest::newRow("stock change above the most") << "change" << "1000001";
-    QTest::newRow("stock change of 0") << "change" << "0";
+    QTest::newRow("price above the most") << "price"
+                                          << "10000000.01";
+    QTest::newRow("price 1e300") << "price"
+                                 << "1e300";
+    QTest::newRow("price not a number") << "price"
+                                        << "nan";
+    QTest::newRow("negative price") << "price"
+                                    << "-1";
+    QTest::newRow("cost infinite") << "cost"
+                                   << "inf";
+    QTest::newRow("negative minimum") << "min_stock"
+                                      << "-1";
+    QTest::newRow("opening stock above the most") << "stock"
+                                                  << "1000001";
+    QTest::newRow("negative opening stock") << "stock"
+                                            << "-5";
+    QTest::newRow("stock change above the most") << "change"
+                                                 << "1000001";
+    QTest::newRow("stock change of 0") << "change"
+                                       << "0";
 }
 
 void TestCatalogue::out_of_bounds_is_refused()
@@ -489,8 +514,10 @@ void TestCatalogue::out_of_bounds_is_refused()
         return false;
     };
     if (field == QLatin1String("change")) {
-        QVERIFY(refused([&] { catalogue.adjust_stock(tea, std::int64_t(number), "adjust", "x", shop.access().actor()); }));
-        QVERIFY(refused([&] { catalogue.adjust_stock(tea, -std::int64_t(number), "adjust", "x", shop.access().actor()); }));
+        QVERIFY(
+            refused([&] { catalogue.adjust_stock(tea, std::int64_t(number), "adjust", "x", shop.access().actor()); }));
+        QVERIFY(
+            refused([&] { catalogue.adjust_stock(tea, -std::int64_t(number), "adjust", "x", shop.access().actor()); }));
     } else {
         QVERIFY(refused([&] { catalogue.add_product(added, shop.access().actor()); }));
         if (field != QLatin1String("stock"))
@@ -504,7 +531,7 @@ void TestCatalogue::out_of_bounds_is_refused()
 void TestCatalogue::low_stock_most_urgent_first()
 {
     TestShop shop;
-    shop.set(QStringLiteral("low_stock_alert"), QStringLiteral("100"));   // plays no part
+    shop.set(QStringLiteral("low_stock_alert"), QStringLiteral("100")); // plays no part
     shop.add(product(QStringLiteral("At minimum"), QString(), 5, 5));
     shop.add(product(QStringLiteral("One above"), QString(), 6, 5));
     shop.add(product(QStringLiteral("Negative"), QString(), -2, 5));
@@ -533,7 +560,7 @@ void TestCatalogue::stock_changes_write_the_ledger()
     const std::int64_t soap = shop.add(product(QStringLiteral("Soap"), QString(), 1));
     const std::int64_t rice = shop.add(product(QStringLiteral("Rice"), QString(), 20));
     catalogue.adjust_stock(soap, -3, QStringLiteral("adjust"), QStringLiteral("Damaged"), shop.access().actor());
-    QCOMPARE(catalogue.get_product_by_id(soap)->stock, -2);   // no lower bound
+    QCOMPARE(catalogue.get_product_by_id(soap)->stock, -2); // no lower bound
     catalogue.adjust_stock(soap, 10, QStringLiteral("adjust"), QStringLiteral("Found"), shop.access().actor());
     catalogue.adjust_stock(soap, -4, QStringLiteral("adjust"), QStringLiteral("Damaged"), shop.access().actor());
     QCOMPARE(catalogue.get_product_by_id(soap)->stock, 4);
@@ -551,9 +578,10 @@ void TestCatalogue::stock_changes_write_the_ledger()
         QVERIFY2(soap_entries.contains(entry), qPrintable(soap_entries.join(QLatin1String(" | "))));
     QCOMPARE(entries(catalogue.get_stock_logs(rice)), QStringList({"-5 sale "}));
     // Each adjustment by hand is on the record, from what to what and why.
-    QCOMPARE(changes_recorded(shop), QStringLiteral("stock_adjustment|||till|Soap: stock 1 → -2 (-3, adjust: Damaged),"
-                                                    "stock_adjustment|||till|Soap: stock -2 → 8 (+10, adjust: Found),"
-                                                    "stock_adjustment|||till|Soap: stock 8 → 4 (-4, adjust: Damaged)"));
+    QCOMPARE(changes_recorded(shop),
+             QStringLiteral("stock_adjustment|||till|Soap: stock 1 → -2 (-3, adjust: Damaged),"
+                            "stock_adjustment|||till|Soap: stock -2 → 8 (+10, adjust: Found),"
+                            "stock_adjustment|||till|Soap: stock 8 → 4 (-4, adjust: Damaged)"));
 }
 
 void TestCatalogue::stock_change_and_ledger_row_are_one_unit_data()

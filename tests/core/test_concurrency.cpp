@@ -56,8 +56,9 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     // Seeds 1 and 2 mark each copy's sales in their notes ("1:<lines>", "2:<lines>").
     QProcess writers[2];
     for (int i = 0; i < 2; ++i)
-        writers[i].start(tool_path(QStringLiteral("sale_writer")),
-                         {shop.db_file(), QString::number(i + 1), QString::number(seconds), QStringLiteral("--shifts")});
+        writers[i].start(
+            tool_path(QStringLiteral("sale_writer")),
+            {shop.db_file(), QString::number(i + 1), QString::number(seconds), QStringLiteral("--shifts")});
     long long committed[2] = {0, 0};
     long long busy[2] = {0, 0};
     const QRegularExpression report(QStringLiteral("^committed (\\d+) busy (\\d+)$"));
@@ -83,17 +84,21 @@ void TestConcurrency::two_copies_selling_at_once_lose_nothing()
     QVERIFY(count_of(shop, QStringLiteral("SELECT MIN(id) FROM transactions WHERE note LIKE '1:%'"))
             < count_of(shop, QStringLiteral("SELECT MAX(id) FROM transactions WHERE note LIKE '2:%'")));
     // And each sale is whole, with the stock where its ledger says.
-    QCOMPARE(count_of(shop, QStringLiteral(
-                 "SELECT COUNT(*) FROM transactions t"
-                 " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items GROUP BY transaction_id) c"
-                 " ON c.transaction_id = t.id"
-                 " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, 3) AS INTEGER)")),
-             0LL);
+    QCOMPARE(
+        count_of(
+            shop,
+            QStringLiteral(
+                "SELECT COUNT(*) FROM transactions t"
+                " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items GROUP BY transaction_id) c"
+                " ON c.transaction_id = t.id"
+                " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, 3) AS INTEGER)")),
+        0LL);
     QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs")),
              count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transaction_items")));
     for (const auto& [id, stock] : starting_stock) {
         const long long sold = count_of(
-            shop, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
+            shop,
+            QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
         const long long logged = count_of(
             shop, QStringLiteral("SELECT COALESCE(SUM(change), 0) FROM stock_logs WHERE product_id = %1").arg(id));
         QCOMPARE(logged, -sold);

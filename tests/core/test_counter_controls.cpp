@@ -5,16 +5,16 @@
 // report keeps the count blind for a cashier.
 
 #include "core/access/access.h"
-#include "core/sale/cart.h"
-#include "core/sale/checkout.h"
-#include "core/books/full_tax_invoices.h"
-#include "core/money.h"
 #include "core/access/permission_refused.h"
+#include "core/books/full_tax_invoices.h"
+#include "core/books/reprints.h"
+#include "core/books/shift_report.h"
+#include "core/money.h"
 #include "core/printing/receipt_image.h"
 #include "core/printing/receipt_printer.h"
-#include "core/books/reprints.h"
+#include "core/sale/cart.h"
+#include "core/sale/checkout.h"
 #include "core/sale/sale_amounts.h"
-#include "core/books/shift_report.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
@@ -114,10 +114,7 @@ struct Counter {
         return shop.checkout().complete(cart, amounts, PaymentType::Cash, amounts.total, settings, actor);
     }
 
-    void open_shift(double opening_float)
-    {
-        shop.store().shifts().open(opening_float, shop.access().actor());
-    }
+    void open_shift(double opening_float) { shop.store().shifts().open(opening_float, shop.access().actor()); }
 };
 
 // What became of an operation: "done", or why the store would not.
@@ -208,26 +205,51 @@ private slots:
 void TestCounterControls::discount_approval_holds_for_its_cart_only_data()
 {
     QTest::addColumn<Engine>("engine");
-    QTest::addColumn<QString>("change");     // to the 1,000 cart after 900 off was approved
+    QTest::addColumn<QString>("change"); // to the 1,000 cart after 900 off was approved
     QTest::addColumn<QString>("limit");
-    QTest::addColumn<QString>("first");      // the sale as the cart then stands
-    QTest::addColumn<QString>("stored");     // discount|total of the sale stored in the end
-    QTest::addColumn<QString>("recorded");   // discount_above_limit rows
+    QTest::addColumn<QString>("first"); // the sale as the cart then stands
+    QTest::addColumn<QString>("stored"); // discount|total of the sale stored in the end
+    QTest::addColumn<QString>("recorded"); // discount_above_limit rows
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
-        engine_row(engine, "paid as approved") << "none" << "10" << "done" << "900|100" << "Nok|Malee";
+        engine_row(engine, "paid as approved") << "none"
+                                               << "10"
+                                               << "done"
+                                               << "900|100"
+                                               << "Nok|Malee";
         // The fault: lines taken off down to 20, the approval of 900 off let 20 off through.
-        engine_row(engine, "lines removed down to 20")
-            << "remove rice" << "10" << "needs owner" << "20|0" << "Nok|Malee";
-        engine_row(engine, "a line added") << "add ice" << "10" << "needs owner" << "900|150" << "Nok|Malee";
-        engine_row(engine, "a quantity changed") << "two water" << "10" << "needs owner" << "900|120" << "Nok|Malee";
-        engine_row(engine, "another discount typed") << "850 off" << "10" << "needs owner" << "850|150" << "Nok|Malee";
+        engine_row(engine, "lines removed down to 20") << "remove rice"
+                                                       << "10"
+                                                       << "needs owner"
+                                                       << "20|0"
+                                                       << "Nok|Malee";
+        engine_row(engine, "a line added") << "add ice"
+                                           << "10"
+                                           << "needs owner"
+                                           << "900|150"
+                                           << "Nok|Malee";
+        engine_row(engine, "a quantity changed") << "two water"
+                                                 << "10"
+                                                 << "needs owner"
+                                                 << "900|120"
+                                                 << "Nok|Malee";
+        engine_row(engine, "another discount typed") << "850 off"
+                                                     << "10"
+                                                     << "needs owner"
+                                                     << "850|150"
+                                                     << "Nok|Malee";
     }
     // Cut down to within the cashier's own limit, the discount needs nobody.
-    engine_row(Engine::SQLite, "lines removed, within the limit")
-        << "remove rice" << "50" << "done" << "20|0" << "";
+    engine_row(Engine::SQLite, "lines removed, within the limit") << "remove rice"
+                                                                  << "50"
+                                                                  << "done"
+                                                                  << "20|0"
+                                                                  << "";
     // The store takes the cart's approval, never one the seller brings along.
-    engine_row(Engine::SQLite, "approval brought by the seller, not the cart")
-        << "seller's approval" << "10" << "needs owner" << "900|100" << "Nok|Malee";
+    engine_row(Engine::SQLite, "approval brought by the seller, not the cart") << "seller's approval"
+                                                                               << "10"
+                                                                               << "needs owner"
+                                                                               << "900|100"
+                                                                               << "Nok|Malee";
 }
 
 void TestCounterControls::discount_approval_holds_for_its_cart_only()
@@ -280,22 +302,38 @@ void TestCounterControls::amounts_beyond_a_sale_are_refused_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("cash received 1e+23") << "received 1e23" << "sale refused";
-    QTest::newRow("cash received the most") << "received max" << "done";
-    QTest::newRow("cash received a satang above the most") << "received max+" << "sale refused";
-    QTest::newRow("cash received that is no number") << "received nan" << "sale refused";
-    QTest::newRow("cash short of the total") << "received short" << "sale refused";
-    QTest::newRow("a cart above the most") << "cart above max" << "sale refused";
-    QTest::newRow("amounts of another cart") << "stale amounts" << "sale refused";
-    QTest::newRow("a stored sale's change of 1e+23") << "stored change 1e23" << "store refused";
-    QTest::newRow("a stored sale's total that is no number") << "stored total inf" << "store refused";
-    QTest::newRow("a stored line at 1e300") << "stored line 1e300" << "store refused";
-    QTest::newRow("a float above the most") << "float" << "shift refused";
-    QTest::newRow("cash in above the most") << "cash in" << "shift refused";
-    QTest::newRow("a drawer count above the most") << "count" << "shift refused";
-    QTest::newRow("a drawer count of the most") << "count max" << "done";
-    QTest::newRow("an expense above the most") << "expense" << "store refused";
-    QTest::newRow("an expense of 0") << "expense 0" << "store refused";
+    QTest::newRow("cash received 1e+23") << "received 1e23"
+                                         << "sale refused";
+    QTest::newRow("cash received the most") << "received max"
+                                            << "done";
+    QTest::newRow("cash received a satang above the most") << "received max+"
+                                                           << "sale refused";
+    QTest::newRow("cash received that is no number") << "received nan"
+                                                     << "sale refused";
+    QTest::newRow("cash short of the total") << "received short"
+                                             << "sale refused";
+    QTest::newRow("a cart above the most") << "cart above max"
+                                           << "sale refused";
+    QTest::newRow("amounts of another cart") << "stale amounts"
+                                             << "sale refused";
+    QTest::newRow("a stored sale's change of 1e+23") << "stored change 1e23"
+                                                     << "store refused";
+    QTest::newRow("a stored sale's total that is no number") << "stored total inf"
+                                                             << "store refused";
+    QTest::newRow("a stored line at 1e300") << "stored line 1e300"
+                                            << "store refused";
+    QTest::newRow("a float above the most") << "float"
+                                            << "shift refused";
+    QTest::newRow("cash in above the most") << "cash in"
+                                            << "shift refused";
+    QTest::newRow("a drawer count above the most") << "count"
+                                                   << "shift refused";
+    QTest::newRow("a drawer count of the most") << "count max"
+                                                << "done";
+    QTest::newRow("an expense above the most") << "expense"
+                                               << "store refused";
+    QTest::newRow("an expense of 0") << "expense 0"
+                                     << "store refused";
 }
 
 void TestCounterControls::amounts_beyond_a_sale_are_refused()
@@ -334,7 +372,8 @@ void TestCounterControls::amounts_beyond_a_sale_are_refused()
             const std::int64_t gold = c.shop.add(QStringLiteral("Gold bar"), 9'000'000, 5);
             Cart gold_cart = c.cart_of({{gold, 2}});
             const SaleAmounts gold_amounts = SaleAmounts::of(gold_cart, settings);
-            c.shop.checkout().complete(gold_cart, gold_amounts, PaymentType::PromptPay, gold_amounts.total, settings, nobody);
+            c.shop.checkout().complete(gold_cart, gold_amounts, PaymentType::PromptPay, gold_amounts.total, settings,
+                                       nobody);
         } else if (what == QLatin1String("stale amounts")) {
             cart.set_quantity(0, 5);
             pay_cash(20);
@@ -353,9 +392,9 @@ void TestCounterControls::amounts_beyond_a_sale_are_refused()
             c.shop.store().shifts().move_cash(CashDirection::In, MAX_AMOUNT + 0.01, QStringLiteral("safe"), nobody);
         } else if (what.startsWith(QLatin1String("count"))) {
             CashCount count;
-            count.set_quantity(0, 10'000);   // 1,000 notes: the most there may be of them
+            count.set_quantity(0, 10'000); // 1,000 notes: the most there may be of them
             if (what == QLatin1String("count"))
-                count.set_quantity(DENOMINATIONS.size() - 1, 1);   // and a 0.25 coin
+                count.set_quantity(DENOMINATIONS.size() - 1, 1); // and a 0.25 coin
             c.shop.store().shifts().close(count, nobody);
         } else if (what == QLatin1String("expense")) {
             c.shop.store().expenses().add_expense(QStringLiteral("Others"), 1e8, QString(), QString(), nobody);
@@ -370,7 +409,8 @@ void TestCounterControls::amounts_beyond_a_sale_are_refused()
         QCOMPARE(c.shop.count(QStringLiteral("cash_movements")), 0);
         QCOMPARE(c.shop.count(QStringLiteral("expenses")), 0);
         QCOMPARE(c.shop.count(QStringLiteral("shifts")), shifts_before);
-        QCOMPARE(c.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL")), QStringLiteral("0"));
+        QCOMPARE(c.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL")),
+                 QStringLiteral("0"));
     }
 }
 
@@ -382,21 +422,42 @@ void TestCounterControls::cash_out_above_the_limit_needs_the_owner_data()
     QTest::addColumn<QString>("direction");
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("recorded");   // cash_in / cash_out rows: user|approver
+    QTest::addColumn<QString>("recorded"); // cash_in / cash_out rows: user|approver
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
         // The fault: a cashier books 50 for "ice" that went into her pocket.
-        engine_row(engine, "cashier, no limit set") << "cashier" << "0" << "out" << 50.0 << "needs owner" << "";
-        engine_row(engine, "cashier with the owner's PIN")
-            << "cashier + owner PIN" << "0" << "out" << 50.0 << "done" << "Nok|Malee";
+        engine_row(engine, "cashier, no limit set") << "cashier"
+                                                    << "0"
+                                                    << "out" << 50.0 << "needs owner"
+                                                    << "";
+        engine_row(engine, "cashier with the owner's PIN") << "cashier + owner PIN"
+                                                           << "0"
+                                                           << "out" << 50.0 << "done"
+                                                           << "Nok|Malee";
     }
-    engine_row(Engine::SQLite, "cashier, at the limit") << "cashier" << "100" << "out" << 100.0 << "done" << "Nok|";
-    engine_row(Engine::SQLite, "cashier, a satang above the limit")
-        << "cashier" << "100" << "out" << 100.01 << "needs owner" << "";
-    engine_row(Engine::SQLite, "cashier, a limit nobody can read")
-        << "cashier" << "lots" << "out" << 50.0 << "needs owner" << "";
-    engine_row(Engine::SQLite, "owner") << "owner" << "0" << "out" << 50.0 << "done" << "Malee|";
-    engine_row(Engine::SQLite, "PINs off: the till alone") << "no PINs" << "0" << "out" << 50.0 << "done" << "|";
-    engine_row(Engine::SQLite, "cashier puts cash in") << "cashier" << "0" << "in" << 500.0 << "done" << "Nok|";
+    engine_row(Engine::SQLite, "cashier, at the limit") << "cashier"
+                                                        << "100"
+                                                        << "out" << 100.0 << "done"
+                                                        << "Nok|";
+    engine_row(Engine::SQLite, "cashier, a satang above the limit") << "cashier"
+                                                                    << "100"
+                                                                    << "out" << 100.01 << "needs owner"
+                                                                    << "";
+    engine_row(Engine::SQLite, "cashier, a limit nobody can read") << "cashier"
+                                                                   << "lots"
+                                                                   << "out" << 50.0 << "needs owner"
+                                                                   << "";
+    engine_row(Engine::SQLite, "owner") << "owner"
+                                        << "0"
+                                        << "out" << 50.0 << "done"
+                                        << "Malee|";
+    engine_row(Engine::SQLite, "PINs off: the till alone") << "no PINs"
+                                                           << "0"
+                                                           << "out" << 50.0 << "done"
+                                                           << "|";
+    engine_row(Engine::SQLite, "cashier puts cash in") << "cashier"
+                                                       << "0"
+                                                       << "in" << 500.0 << "done"
+                                                       << "Nok|";
 }
 
 void TestCounterControls::cash_out_above_the_limit_needs_the_owner()
@@ -421,7 +482,8 @@ void TestCounterControls::cash_out_above_the_limit_needs_the_owner()
              expected);
     QCOMPARE(c.shop.count(QStringLiteral("cash_movements")), expected == QLatin1String("done") ? 1 : 0);
     QCOMPARE(c.recorded(QStringLiteral("cash_") + direction), recorded);
-    const double expected_cash = 100 + (expected == QLatin1String("done") ? (way == CashDirection::In ? amount : -amount) : 0);
+    const double expected_cash
+        = 100 + (expected == QLatin1String("done") ? (way == CashDirection::In ? amount : -amount) : 0);
     QCOMPARE(c.shop.store().shifts().open_shift()->figures.expected_cash(), expected_cash);
     // The record says the movement was above the limit, and which limit.
     if (who == QLatin1String("cashier + owner PIN"))
@@ -448,11 +510,12 @@ void TestCounterControls::pocketed_cash_cannot_be_booked_away()
     QCOMPARE(x->shift.figures.sales_count, std::int64_t(1));
     // The drawer holds the float alone: closing balanced is not hers to do.
     CashCount count;
-    count.set_quantity(2, 1);   // one 100 note
+    count.set_quantity(2, 1); // one 100 note
     QCOMPARE(outcome([&] { shifts.close(count, c.shop.access().actor()); }), QStringLiteral("needs owner"));
     QCOMPARE(c.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM shifts WHERE closed_at IS NULL")), QStringLiteral("1"));
     // Closed with the owner, short by the 50.
-    const ShiftRow closed = shifts.close(count, c.shop.access().actor(c.shop.access().approve(OWNER_PIN, {Permission::CloseShortOrOver})));
+    const ShiftRow closed = shifts.close(
+        count, c.shop.access().actor(c.shop.access().approve(OWNER_PIN, {Permission::CloseShortOrOver})));
     QCOMPARE(closed.difference(), -50.0);
     QCOMPARE(c.shop.count(QStringLiteral("cash_movements")), 0);
 }
@@ -460,12 +523,17 @@ void TestCounterControls::pocketed_cash_cannot_be_booked_away()
 void TestCounterControls::x_report_shows_the_money_only_to_the_owner_data()
 {
     QTest::addColumn<QString>("who");
-    QTest::addColumn<QString>("expected");   // "whole", "blind" or the refusal
-    QTest::newRow("PINs off") << "no PINs" << "whole";
-    QTest::newRow("owner") << "owner" << "whole";
-    QTest::newRow("cashier") << "cashier" << "blind";
-    QTest::newRow("cashier with the owner's PIN") << "cashier + owner PIN" << "whole";
-    QTest::newRow("nobody signed in") << "nobody" << "not signed in";
+    QTest::addColumn<QString>("expected"); // "whole", "blind" or the refusal
+    QTest::newRow("PINs off") << "no PINs"
+                              << "whole";
+    QTest::newRow("owner") << "owner"
+                           << "whole";
+    QTest::newRow("cashier") << "cashier"
+                             << "blind";
+    QTest::newRow("cashier with the owner's PIN") << "cashier + owner PIN"
+                                                  << "whole";
+    QTest::newRow("nobody signed in") << "nobody"
+                                      << "not signed in";
 }
 
 void TestCounterControls::x_report_shows_the_money_only_to_the_owner()
@@ -509,7 +577,7 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<QString>("recorded");   // the reprint's own row: action|user|approver
+    QTest::addColumn<QString>("recorded"); // the reprint's own row: action|user|approver
     const QString cashier_alone[] = {"done", "needs owner", "needs owner", "done"};
     const char* const documents[] = {"receipt", "abbreviated tax invoice", "full tax invoice", "Z report"};
     const char* const actions[] = {"reprint_receipt", "reprint_tax_invoice", "reprint_tax_invoice", "reprint_z_report"};
@@ -519,7 +587,7 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record_data()
             const bool done = cashier_alone[i] == QLatin1String("done");
             const auto row = [&](const char* who) -> QTestData& {
                 return engine_row(engine, QStringLiteral("%1, %2").arg(QLatin1String(documents[i]), QLatin1String(who)))
-                       << QString::fromLatin1(documents[i]) << QString::fromLatin1(who);
+                    << QString::fromLatin1(documents[i]) << QString::fromLatin1(who);
             };
             row("cashier") << cashier_alone[i] << (done ? action + QStringLiteral("|Nok|") : QString());
             row("cashier + owner PIN") << "done"
@@ -551,10 +619,10 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record()
     const std::int64_t sale = c.pay(c.cart_of({{c.water, 2}}), c.shop.access().actor()).id;
     FullTaxInvoices invoices(c.shop.store(), QDir(c.shop.root()));
     if (document == QLatin1String("full tax invoice"))
-        invoices.issue(sale, Buyer{QStringLiteral("Siam Trading"), QStringLiteral("1 Silom Road, Bangkok"), {}, {}}, settings,
-                       c.shop.access().actor());
+        invoices.issue(sale, Buyer{QStringLiteral("Siam Trading"), QStringLiteral("1 Silom Road, Bangkok"), {}, {}},
+                       settings, c.shop.access().actor());
     CashCount count;
-    count.set_quantity(4, 2);   // two 20 notes: the sale's 40
+    count.set_quantity(4, 2); // two 20 notes: the sale's 40
     c.shop.store().shifts().close(count, c.shop.access().actor());
     c.staff(who);
     const QString before = c.shop.rows(QStringLiteral("SELECT action FROM audit_log WHERE action LIKE 'reprint%'"));
@@ -620,7 +688,8 @@ void TestCounterControls::copy_mark_is_printed_in_text_and_image_mode()
     QSignalSpy finished(&printer, &ReceiptPrinter::finished);
     printer.print_receipt(wired, lines);
     QVERIFY(finished.wait(10000));
-    QVERIFY2(finished.at(0).at(0).value<PrintResult>().ok, qPrintable(finished.at(0).at(0).value<PrintResult>().message));
+    QVERIFY2(finished.at(0).at(0).value<PrintResult>().ok,
+             qPrintable(finished.at(0).at(0).value<PrintResult>().message));
     const std::vector<EscPosCommand> commands = parse_escpos(fake.received());
     if (mode == PrintMode::Text) {
         // Read back as the printer reads CP874: the Thai block and ASCII.
@@ -629,7 +698,8 @@ void TestCounterControls::copy_mark_is_printed_in_text_and_image_mode()
             if (command.kind != EscPosCommand::Kind::Text)
                 continue;
             for (const char byte : command.data)
-                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
+                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00))
+                                            : QChar(char16_t(uchar(byte)));
         }
         QVERIFY2(text.contains(QStringLiteral("สำเนา / COPY")), qPrintable(text));
     } else {
@@ -646,12 +716,17 @@ void TestCounterControls::expense_book_is_read_by_the_owner_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("expected");
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
-        engine_row(engine, "cashier") << "cashier" << "needs owner";
-        engine_row(engine, "cashier with the owner's PIN") << "cashier + owner PIN" << "done";
+        engine_row(engine, "cashier") << "cashier"
+                                      << "needs owner";
+        engine_row(engine, "cashier with the owner's PIN") << "cashier + owner PIN"
+                                                           << "done";
     }
-    engine_row(Engine::SQLite, "owner") << "owner" << "done";
-    engine_row(Engine::SQLite, "PINs off") << "no PINs" << "done";
-    engine_row(Engine::SQLite, "nobody signed in") << "nobody" << "not signed in";
+    engine_row(Engine::SQLite, "owner") << "owner"
+                                        << "done";
+    engine_row(Engine::SQLite, "PINs off") << "no PINs"
+                                           << "done";
+    engine_row(Engine::SQLite, "nobody signed in") << "nobody"
+                                                   << "not signed in";
 }
 
 void TestCounterControls::expense_book_is_read_by_the_owner()
@@ -679,10 +754,18 @@ void TestCounterControls::drawer_opened_without_a_sale_is_the_owners_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("recorded");
-    QTest::newRow("cashier") << "cashier" << "needs owner" << "";
-    QTest::newRow("cashier with the owner's PIN") << "cashier + owner PIN" << "done" << "Nok|Malee|no sale, shift #1";
-    QTest::newRow("owner") << "owner" << "done" << "Malee||no sale, shift #1";
-    QTest::newRow("PINs off: the till alone") << "no PINs" << "done" << "||no sale, shift #1";
+    QTest::newRow("cashier") << "cashier"
+                             << "needs owner"
+                             << "";
+    QTest::newRow("cashier with the owner's PIN") << "cashier + owner PIN"
+                                                  << "done"
+                                                  << "Nok|Malee|no sale, shift #1";
+    QTest::newRow("owner") << "owner"
+                           << "done"
+                           << "Malee||no sale, shift #1";
+    QTest::newRow("PINs off: the till alone") << "no PINs"
+                                              << "done"
+                                              << "||no sale, shift #1";
 }
 
 void TestCounterControls::drawer_opened_without_a_sale_is_the_owners()

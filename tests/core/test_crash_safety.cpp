@@ -13,9 +13,9 @@
 #include <QtTest>
 
 #include <map>
+#include <random>
 #include <utility>
 #include <vector>
-#include <random>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -48,15 +48,15 @@ struct LedgerOfProduct {
 std::vector<LedgerOfProduct> ledgers(TestShop& shop)
 {
     return shop.store().read([](SqlDatabase& db) {
-        auto q = db.query(QStringLiteral(
-            "SELECT p.id, p.stock,"
-            " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
-            " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
-            " (SELECT COUNT(*) FROM refund_items r WHERE r.product_id = p.id),"
-            " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.product_id = p.id),"
-            " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
-            " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
-            " FROM products p ORDER BY p.id"));
+        auto q = db.query(
+            QStringLiteral("SELECT p.id, p.stock,"
+                           " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
+                           " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
+                           " (SELECT COUNT(*) FROM refund_items r WHERE r.product_id = p.id),"
+                           " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.product_id = p.id),"
+                           " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
+                           " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
+                           " FROM products p ORDER BY p.id"));
         std::vector<LedgerOfProduct> rows;
         while (q->next())
             rows.push_back({q->int64(0), q->int64(1), q->int64(2), q->int64(3), q->int64(4), q->int64(5), q->int64(6),
@@ -76,7 +76,8 @@ private slots:
 void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
 {
     const int kills = env_int("KESTROVA_KILLS", 50);
-    const unsigned seed = static_cast<unsigned>(env_int("KESTROVA_SEED", static_cast<int>(std::random_device()() >> 1)));
+    const unsigned seed
+        = static_cast<unsigned>(env_int("KESTROVA_SEED", static_cast<int>(std::random_device()() >> 1)));
     qInfo("seed %u (set KESTROVA_SEED to repeat)", seed);
     std::mt19937 rng(seed);
 
@@ -87,7 +88,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         product.name = QStringLiteral("Product %1").arg(i);
         product.barcode = QStringLiteral("88500000%1").arg(i);
         product.price = 10.0 + i;
-        product.stock = 100 * i;   // product 0 starts empty and goes below zero at once
+        product.stock = 100 * i; // product 0 starts empty and goes below zero at once
         starting_stock[shop.add(product)] = product.stock;
     }
 
@@ -96,11 +97,12 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
 
     long long sales = 0;
     long long refunds = 0;
-    int kills_while_storing = 0;   // kills that came after the writer had stored something
+    int kills_while_storing = 0; // kills that came after the writer had stored something
     int kills_while_refunding = 0; // kills that came after the writer had stored a refund
     for (int kill = 1; kill <= kills; ++kill) {
         QProcess process;
-        process.start(writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts")});
+        process.start(
+            writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         QThread::msleep(std::uniform_int_distribution<int>(5, 150)(rng));
         // A writer that stopped on its own failed; that is a fault of its own, not a kill.
@@ -115,33 +117,41 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         shop.restart();
         QCOMPARE(shop.scalar(QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
         // Each sale's note holds the number of lines it was stored with.
-        QCOMPARE(count_of(shop, QStringLiteral(
-                     "SELECT COUNT(*) FROM transactions t"
-                     " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items"
-                     "            GROUP BY transaction_id) c ON c.transaction_id = t.id"
-                     " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, instr(t.note, ':') + 1) AS INTEGER)")),
+        QCOMPARE(count_of(shop,
+                          QStringLiteral(
+                              "SELECT COUNT(*) FROM transactions t"
+                              " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items"
+                              "            GROUP BY transaction_id) c ON c.transaction_id = t.id"
+                              " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, instr(t.note, ':') + 1) AS INTEGER)")),
                  0LL);
-        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM transaction_items"
-                                               " WHERE transaction_id NOT IN (SELECT id FROM transactions)")),
+        QCOMPARE(count_of(shop,
+                          QStringLiteral("SELECT COUNT(*) FROM transaction_items"
+                                         " WHERE transaction_id NOT IN (SELECT id FROM transactions)")),
                  0LL);
         // The same for each refund, and its money is its lines' money.
-        QCOMPARE(count_of(shop, QStringLiteral(
-                     "SELECT COUNT(*) FROM refunds r"
-                     " LEFT JOIN (SELECT refund_id, COUNT(*) AS n, SUM(amount) AS amount FROM refund_items"
-                     "            GROUP BY refund_id) c ON c.refund_id = r.id"
-                     " WHERE COALESCE(c.n, 0) != CAST(substr(r.note, instr(r.note, ':') + 1) AS INTEGER)"
-                     " OR abs(COALESCE(c.amount, 0) - (r.total - r.tax)) > 0.005")),
+        QCOMPARE(count_of(shop,
+                          QStringLiteral(
+                              "SELECT COUNT(*) FROM refunds r"
+                              " LEFT JOIN (SELECT refund_id, COUNT(*) AS n, SUM(amount) AS amount FROM refund_items"
+                              "            GROUP BY refund_id) c ON c.refund_id = r.id"
+                              " WHERE COALESCE(c.n, 0) != CAST(substr(r.note, instr(r.note, ':') + 1) AS INTEGER)"
+                              " OR abs(COALESCE(c.amount, 0) - (r.total - r.tax)) > 0.005")),
                  0LL);
-        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM refund_items"
-                                               " WHERE refund_id NOT IN (SELECT id FROM refunds)")),
+        QCOMPARE(count_of(shop,
+                          QStringLiteral("SELECT COUNT(*) FROM refund_items"
+                                         " WHERE refund_id NOT IN (SELECT id FROM refunds)")),
                  0LL);
         // No line was ever taken back more than it was sold.
-        QCOMPARE(count_of(shop, QStringLiteral(
-                     "SELECT COUNT(*) FROM transaction_items i WHERE i.quantity <"
-                     " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.transaction_item_id = i.id)")),
-                 0LL);
-        QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason NOT IN ('sale', 'refund')")),
-                 0LL);
+        QCOMPARE(
+            count_of(
+                shop,
+                QStringLiteral(
+                    "SELECT COUNT(*) FROM transaction_items i WHERE i.quantity <"
+                    " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.transaction_item_id = i.id)")),
+            0LL);
+        QCOMPARE(
+            count_of(shop, QStringLiteral("SELECT COUNT(*) FROM stock_logs WHERE reason NOT IN ('sale', 'refund')")),
+            0LL);
         // Per product: one ledger row per sale line and per refund line, the ledger's changes
         // are what was sold less what came back, and the stock is where the ledger says.
         const std::vector<LedgerOfProduct> products = ledgers(shop);
@@ -158,8 +168,9 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
                  {QStringLiteral("SELECT COUNT(*) FROM shifts"), QStringLiteral("'open_shift'")},
                  {QStringLiteral("SELECT COUNT(closed_at) FROM shifts"), QStringLiteral("'close_shift'")},
                  {QStringLiteral("SELECT COUNT(*) FROM cash_movements"), QStringLiteral("'cash_in', 'cash_out'")}}) {
-            QCOMPARE(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action IN (%1)").arg(recorded)),
-                     count_of(shop, changes));
+            QCOMPARE(
+                count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action IN (%1)").arg(recorded)),
+                count_of(shop, changes));
         }
         // Tax invoice numbers run on without a gap or a repeat, however the writer was stopped.
         QCOMPARE(shop.invoice_numbering_fault(), QString());
@@ -177,7 +188,8 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     // Kills that all came before the first sale or refund would have proved nothing.
     QVERIFY2(kills_while_storing > 0, "the writer never stored a sale");
     QVERIFY2(kills_while_refunding > 0, "the writer never stored a refund");
-    QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0, "the writer never closed a shift");
+    QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0,
+             "the writer never closed a shift");
     QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log")) > 0, "nothing was recorded");
     qInfo("kills survived: %d (%d of them while storing sales, %d after refunds), sales stored: %lld,"
           " refunds stored: %lld",

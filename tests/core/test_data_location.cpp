@@ -25,8 +25,8 @@ private slots:
 
 void TestDataLocation::chooses_the_folders_data()
 {
-    QTest::addColumn<bool>("store_beside");           // data/pos.db exists beside the program
-    QTest::addColumn<bool>("data_folder_beside");     // data/ exists beside the program
+    QTest::addColumn<bool>("store_beside"); // data/pos.db exists beside the program
+    QTest::addColumn<bool>("data_folder_beside"); // data/ exists beside the program
     QTest::addColumn<bool>("program_writable");
     QTest::addColumn<bool>("working_writable");
     QTest::addColumn<bool>("expect_beside");
@@ -35,7 +35,8 @@ void TestDataLocation::chooses_the_folders_data()
     QTest::newRow("unpacked into a folder of its own") << false << false << true << true << true << true;
     QTest::newRow("today's store beside the program") << true << true << true << true << true << true;
     QTest::newRow("today's store beside a read-only program") << true << true << false << true << true << true;
-    QTest::newRow("writable data folder in a read-only program folder") << false << true << false << true << true << true;
+    QTest::newRow("writable data folder in a read-only program folder")
+        << false << true << false << true << true << true;
     QTest::newRow("installed: nothing can be written beside it") << false << false << false << true << false << true;
     QTest::newRow("installed, started in a read-only folder") << false << false << false << false << false << false;
 }
@@ -75,8 +76,9 @@ void TestDataLocation::chooses_the_folders()
 
     const DataLocation location = DataLocation::choose(program, per_user, working);
     QCOMPARE(location.beside_program(), expect_beside);
-    QCOMPARE(location.store_file(), expect_beside ? QDir(program).filePath(QStringLiteral("data/pos.db"))
-                                                  : QDir(per_user).filePath(QStringLiteral("pos.db")));
+    QCOMPARE(location.store_file(),
+             expect_beside ? QDir(program).filePath(QStringLiteral("data/pos.db"))
+                           : QDir(per_user).filePath(QStringLiteral("pos.db")));
     QCOMPARE(location.data_folder(), QFileInfo(location.store_file()).absolutePath());
     QCOMPARE(location.receipts_base(), expect_receipts_in_working ? working : location.data_folder());
 

@@ -116,8 +116,8 @@ void TestDocumentNumbers::sequence_set_back_goes_on_after_the_highest_id()
     const std::int64_t rice = shop.add(QStringLiteral("Rice"), 20, 100);
     for (int i = 0; i < 3; ++i)
         shop.sell({{rice, 1}});
-    const std::int64_t expense = shop.store().expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(),
-                                                                     shop.access().actor());
+    const std::int64_t expense
+        = shop.store().expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), shop.access().actor());
     for (const char* table : {"transactions", "expenses"}) {
         if (engine == Engine::PostgreSQL)
             shop.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), 1)").arg(QLatin1String(table)));
@@ -126,8 +126,9 @@ void TestDocumentNumbers::sequence_set_back_goes_on_after_the_highest_id()
     }
     shop.restart();
     QCOMPARE(shop.sell({{rice, 1}}).id, std::int64_t(4));
-    QCOMPARE(shop.store().expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), shop.access().actor()),
-             expense + 1);
+    QCOMPARE(
+        shop.store().expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), shop.access().actor()),
+        expense + 1);
 }
 
 void TestDocumentNumbers::store_rolled_back_whole_never_writes_over_a_receipt()
@@ -159,7 +160,8 @@ void TestDocumentNumbers::store_rolled_back_whole_never_writes_over_a_receipt()
     QCOMPARE(again.id, std::int64_t(3));
     QCOMPARE(file_hash(third), printed);
     QCOMPARE(again.receipt_path, QDir::toNativeSeparators(QStringLiteral("receipts/receipt_3-2.txt")));
-    QCOMPARE(again.receipt_name_taken, std::optional<QString>(QDir::toNativeSeparators(QStringLiteral("receipts/receipt_3.txt"))));
+    QCOMPARE(again.receipt_name_taken,
+             std::optional<QString>(QDir::toNativeSeparators(QStringLiteral("receipts/receipt_3.txt"))));
     QVERIFY(shop.receipt_text(3) != QString());
     QFile written(QDir(shop.receipts_dir()).filePath(QStringLiteral("receipt_3-2.txt")));
     QVERIFY(written.open(QIODevice::ReadOnly));

@@ -27,7 +27,8 @@ constexpr int WIDTH = 42;
 
 QString left_right(const QString& left, const QString& right)
 {
-    return left + QString(WIDTH - int(left.toStdU32String().size()) - int(right.toStdU32String().size()), QLatin1Char(' '))
+    return left
+        + QString(WIDTH - int(left.toStdU32String().size()) - int(right.toStdU32String().size()), QLatin1Char(' '))
         + right;
 }
 
@@ -79,11 +80,12 @@ void TestFullTaxInvoice::invoice_carries_every_particular_data()
     QTest::addColumn<QStringList>("figures");
     // 3 × 20.00: VAT added to the prices, or worked out of them (60 × 7 ÷ 107 = 3.925…).
     QTest::newRow("VAT added") << false
-                               << QStringList{left_right("Subtotal:", "60.00"), left_right("Value before VAT:", "60.00"),
-                                              left_right("VAT 7%:", "4.20"), QString(WIDTH, '-'),
-                                              left_right("TOTAL:", "64.20 THB")};
+                               << QStringList{left_right("Subtotal:", "60.00"),
+                                              left_right("Value before VAT:", "60.00"), left_right("VAT 7%:", "4.20"),
+                                              QString(WIDTH, '-'), left_right("TOTAL:", "64.20 THB")};
     QTest::newRow("VAT included") << true
-                                  << QStringList{left_right("Subtotal:", "60.00"), left_right("Value before VAT:", "56.07"),
+                                  << QStringList{left_right("Subtotal:", "60.00"),
+                                                 left_right("Value before VAT:", "56.07"),
                                                  left_right("VAT 7%:", "3.93"), QString(WIDTH, '-'),
                                                  left_right("TOTAL:", "60.00 THB")};
 }
@@ -101,7 +103,8 @@ void TestFullTaxInvoice::invoice_carries_every_particular()
     shop.sell({{tea, 1}});
     const std::int64_t sale = shop.sell({{tea, 3}}).id;
 
-    const IssuedInvoice issued = invoices_of(shop).issue(sale, BUYER, shop.store().settings().load(), shop.access().actor());
+    const IssuedInvoice issued
+        = invoices_of(shop).issue(sale, BUYER, shop.store().settings().load(), shop.access().actor());
     QCOMPARE(issued.invoice.invoice_no, std::int64_t(1));
     QCOMPARE(issued.path, QDir::toNativeSeparators("receipts/tax_invoice_F000001.txt"));
     QVERIFY(!issued.file_error);
@@ -110,9 +113,11 @@ void TestFullTaxInvoice::invoice_carries_every_particular()
     const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const QString date = issued.invoice.issued_at.left(16);
     const QString printed_date = QDateTime::fromString(date, "yyyy-MM-dd HH:mm").toString("dd/MM/yyyy HH:mm");
-    const QString sold_at = QDateTime::fromString(shop.scalar(QStringLiteral("SELECT date FROM transactions WHERE id = %1").arg(sale)).left(16),
-                                                  "yyyy-MM-dd HH:mm")
-                                .toString("dd/MM/yyyy HH:mm");
+    const QString sold_at
+        = QDateTime::fromString(
+              shop.scalar(QStringLiteral("SELECT date FROM transactions WHERE id = %1").arg(sale)).left(16),
+              "yyyy-MM-dd HH:mm")
+              .toString("dd/MM/yyyy HH:mm");
     // The title; the seller with its address, tax ID and branch; the number, the date, the
     // sale it is for and the abbreviated invoice it replaces; the buyer, wrapped to the width.
     const QStringList head = {
@@ -146,7 +151,8 @@ void TestFullTaxInvoice::invoice_carries_every_particular()
     QCOMPARE(lines.mid(head.size(), goods.size()), goods);
 
     // Asked again, the same invoice comes back as a copy to print; the original's file stays.
-    const std::optional<IssuedInvoice> copy = invoices_of(shop).copy_of(sale, shop.store().settings().load(), shop.access().actor());
+    const std::optional<IssuedInvoice> copy
+        = invoices_of(shop).copy_of(sale, shop.store().settings().load(), shop.access().actor());
     QVERIFY(copy);
     QCOMPARE(copy->invoice.invoice_no, std::int64_t(1));
     QVERIFY(copy->text.contains(QStringLiteral("สำเนา / COPY")));
@@ -168,24 +174,28 @@ void TestFullTaxInvoice::one_invoice_per_sale_numbered_without_gaps()
     const std::int64_t voided = shop.sell({{tea, 2}}).id;
     const std::int64_t second = shop.sell({{tea, 1}}).id;
     Refunds(shop.store(), QDir(shop.root()))
-        .refund_all(voided, PaymentType::Cash, QStringLiteral("Wrong goods"), shop.store().settings().load(), shop.access().actor());
+        .refund_all(voided, PaymentType::Cash, QStringLiteral("Wrong goods"), shop.store().settings().load(),
+                    shop.access().actor());
 
     const ShopSettings settings = shop.store().settings().load();
-    QCOMPARE(invoices_of(shop).issue(first, BUYER, settings, shop.access().actor()).invoice.invoice_no, std::int64_t(1));
+    QCOMPARE(invoices_of(shop).issue(first, BUYER, settings, shop.access().actor()).invoice.invoice_no,
+             std::int64_t(1));
     // Refused, each takes no number: a sale without VAT, one taken back whole, one that is
     // not there, and the first sale again.
     QCOMPARE(refusal(shop, no_vat), InvoiceRefused::Why::NoVat);
     QCOMPARE(refusal(shop, voided), InvoiceRefused::Why::NothingLeft);
     QCOMPARE(refusal(shop, 999), InvoiceRefused::Why::NoSuchSale);
     QCOMPARE(refusal(shop, first, Buyer{"Someone else", "Elsewhere", "", ""}), InvoiceRefused::Why::AlreadyIssued);
-    QCOMPARE(invoices_of(shop).issue(second, BUYER, settings, shop.access().actor()).invoice.invoice_no, std::int64_t(2));
+    QCOMPARE(invoices_of(shop).issue(second, BUYER, settings, shop.access().actor()).invoice.invoice_no,
+             std::int64_t(2));
 
     QCOMPARE(shop.rows("SELECT invoice_no, transaction_id, buyer_name || ' ' || buyer_tax_id || '/' || buyer_branch,"
                        " issued_by FROM full_tax_invoices ORDER BY invoice_no"),
              QStringLiteral("1|%1|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|,2|%2|บริษัท ตัวอย่าง จำกัด 0115556789012/00001|")
                  .arg(first)
                  .arg(second));
-    QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"), QStringLiteral("2"));
+    QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"),
+             QStringLiteral("2"));
     QCOMPARE(shop.rows("SELECT action, detail FROM audit_log WHERE action = 'full_tax_invoice' ORDER BY id"),
              QStringLiteral("full_tax_invoice|No. 1 for sale #%1 to บริษัท ตัวอย่าง จำกัด,"
                             "full_tax_invoice|No. 2 for sale #%2 to บริษัท ตัวอย่าง จำกัด")
@@ -195,7 +205,8 @@ void TestFullTaxInvoice::one_invoice_per_sale_numbered_without_gaps()
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'"), QStringLiteral("0"));
 
     // An issued invoice cannot be changed or taken away, by this program or any other.
-    QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("UPDATE full_tax_invoices SET buyer_name = 'X' WHERE invoice_no = 1"));
+    QVERIFY_THROWS_EXCEPTION(StoreError,
+                             shop.exec("UPDATE full_tax_invoices SET buyer_name = 'X' WHERE invoice_no = 1"));
     QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("DELETE FROM full_tax_invoices WHERE invoice_no = 2"));
     QCOMPARE(shop.count("full_tax_invoices"), 2);
 }
@@ -225,7 +236,8 @@ void TestFullTaxInvoice::particulars_must_be_complete()
     const std::int64_t sale = shop.sell({{shop.add(QStringLiteral("Tea"), 20.0, 5), 1}}).id;
     if (!faults.isEmpty()) {
         QCOMPARE(refusal(shop, sale, buyer), InvoiceRefused::Why::BuyerParticulars);
-        QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"), QStringLiteral("0"));
+        QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"),
+                 QStringLiteral("0"));
         return;
     }
     // The shop's own particulars come first: without its address or VAT nothing is issued.
@@ -236,12 +248,12 @@ void TestFullTaxInvoice::particulars_must_be_complete()
     shop.set("tax_enabled", "0");
     QCOMPARE(shop.store().settings().load().full_invoice_faults(), QStringList{"set_invoice_needs_vat"});
     shop.set("tax_enabled", "1");
-    const IssuedInvoice issued = invoices_of(shop).issue(sale, buyer, shop.store().settings().load(), shop.access().actor());
+    const IssuedInvoice issued
+        = invoices_of(shop).issue(sale, buyer, shop.store().settings().load(), shop.access().actor());
     // Kept as typed, without the blanks around it.
     QCOMPARE(issued.invoice.buyer.name, buyer.name.trimmed());
     QCOMPARE(issued.invoice.buyer.address, buyer.address.trimmed());
 }
-
 
 KESTROVA_TEST_MAIN(TestFullTaxInvoice)
 #include "test_full_tax_invoice.moc"

@@ -96,8 +96,7 @@ void TestLogFile::a_log_that_cannot_be_written_stops_nothing_and_stays_bounded_d
     QTest::addColumn<bool>("folder_exists");
     QTest::addColumn<qint64>("log_size");
     QTest::newRow("the folder is gone") << false << qint64(0);
-    QTest::newRow("an unwritable folder holding a full log")
-        << true << qint64(LogFile::MAX_BYTES - 10);
+    QTest::newRow("an unwritable folder holding a full log") << true << qint64(LogFile::MAX_BYTES - 10);
 }
 
 void TestLogFile::a_log_that_cannot_be_written_stops_nothing_and_stays_bounded()

@@ -5,11 +5,11 @@
 // who approved it and at which till.
 
 #include "core/access/access.h"
-#include "core/books/full_tax_invoices.h"
 #include "core/access/permission_refused.h"
 #include "core/access/pin_hash.h"
-#include "core/data/product_import.h"
+#include "core/books/full_tax_invoices.h"
 #include "core/books/reprints.h"
+#include "core/data/product_import.h"
 #include "core/data/spreadsheet_export.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
@@ -45,15 +45,17 @@ struct Counter {
     std::int64_t rice = 0;
     std::int64_t sale = 0;
     std::int64_t sale_line = 0;
-    std::int64_t taxed_sale = 0;   // a sale whose receipt is an abbreviated tax invoice
+    std::int64_t taxed_sale = 0; // a sale whose receipt is an abbreviated tax invoice
     std::int64_t owner = 0;
     std::int64_t cashier = 0;
 
     explicit Counter(Engine engine)
         : shop(engine)
     {
-        tea = shop.add(NewProduct{QStringLiteral("Tea"), 20.0, 10, QStringLiteral("8850001"), QStringLiteral("Drinks"), 12.0});
-        rice = shop.add(NewProduct{QStringLiteral("Rice"), 50.0, 10, QStringLiteral("8850002"), QStringLiteral("Food"), 40.0});
+        tea = shop.add(
+            NewProduct{QStringLiteral("Tea"), 20.0, 10, QStringLiteral("8850001"), QStringLiteral("Drinks"), 12.0});
+        rice = shop.add(
+            NewProduct{QStringLiteral("Rice"), 50.0, 10, QStringLiteral("8850002"), QStringLiteral("Food"), 40.0});
         sale = shop.sale_at(QStringLiteral("2026-12-15 10:00:00"), {{tea, 4}}, PaymentType::Cash, 0.0, 5.6);
         sale_line = shop.scalar(QStringLiteral("SELECT id FROM transaction_items")).toLongLong();
         shop.expense_at(QStringLiteral("2026-12-15 11:00:00"), 35.0, QStringLiteral("Others"), QStringLiteral("ice"));
@@ -75,8 +77,10 @@ struct Counter {
         static const QString cashier_hash = PinHash::hash(CASHIER_PIN);
         // On a server a user is added only with its audit row, fixtures included.
         shop.store().write([&](SqlDatabase& db) {
-            db.execute(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?), ('Nok', 'cashier', ?)"),
-                       {owner_hash, cashier_hash});
+            db.execute(
+                QStringLiteral(
+                    "INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?), ('Nok', 'cashier', ?)"),
+                {owner_hash, cashier_hash});
             db.execute(QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('user_added', 'Malee, Nok')"));
         });
         owner = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong();
@@ -107,7 +111,8 @@ ProductEdit data_of(const ProductRow& row)
 std::map<QString, Operation> operations()
 {
     std::map<QString, Operation> all;
-    all["add a product"] = {{Permission::AddProduct}, "product_added",
+    all["add a product"] = {{Permission::AddProduct},
+                            "product_added",
                             [](Counter& c, const Actor& a, int round) {
                                 ProductData data;
                                 data.name = QStringLiteral("Soap %1").arg(round);
@@ -115,144 +120,184 @@ std::map<QString, Operation> operations()
                                 c.shop.store().catalogue().add_product(data, a);
                             },
                             [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM products"); }};
-    all["change a price"] = {{Permission::EditPriceOrCost}, "price_change",
+    all["change a price"] = {{Permission::EditPriceOrCost},
+                             "price_change",
                              [](Counter& c, const Actor& a, int round) {
                                  ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.tea));
                                  data.price = 25 + round;
                                  c.shop.store().catalogue().update_product(c.tea, data, a);
                              },
                              [](Counter& c) { return c.shop.scalar("SELECT price FROM products WHERE name = 'Tea'"); }};
-    all["move a barcode"] = {{Permission::ChangeBarcode}, "barcode_change",
-                             [](Counter& c, const Actor& a, int round) {
-                                 ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
-                                 data.barcode = QStringLiteral("885009%1").arg(round);
-                                 c.shop.store().catalogue().update_product(c.rice, data, a);
-                             },
-                             [](Counter& c) { return c.shop.scalar("SELECT barcode FROM products WHERE name = 'Rice'"); }};
-    all["rename a product"] = {{}, "product_changed",
-                               [](Counter& c, const Actor& a, int round) {
-                                   ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
-                                   data.name = QStringLiteral("Jasmine rice %1").arg(round);
-                                   c.shop.store().catalogue().update_product(c.rice, data, a);
-                               },
-                               [](Counter& c) { return c.shop.scalar("SELECT name FROM products WHERE barcode = '8850002'"); }};
-    all["delete a product"] = {{Permission::DeleteProduct}, "delete_product",
+    all["move a barcode"]
+        = {{Permission::ChangeBarcode},
+           "barcode_change",
+           [](Counter& c, const Actor& a, int round) {
+               ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
+               data.barcode = QStringLiteral("885009%1").arg(round);
+               c.shop.store().catalogue().update_product(c.rice, data, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT barcode FROM products WHERE name = 'Rice'"); }};
+    all["rename a product"]
+        = {{},
+           "product_changed",
+           [](Counter& c, const Actor& a, int round) {
+               ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.rice));
+               data.name = QStringLiteral("Jasmine rice %1").arg(round);
+               c.shop.store().catalogue().update_product(c.rice, data, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT name FROM products WHERE barcode = '8850002'"); }};
+    all["delete a product"] = {{Permission::DeleteProduct},
+                               "delete_product",
                                [](Counter& c, const Actor& a, int round) {
                                    c.shop.store().catalogue().delete_product(round == 0 ? c.rice : c.tea, a);
                                },
                                [](Counter& c) { return c.shop.scalar("SELECT SUM(active) FROM products"); }};
-    all["adjust the stock"] = {{Permission::AdjustStock}, "stock_adjustment",
-                               [](Counter& c, const Actor& a, int round) {
-                                   c.shop.store().catalogue().adjust_stock(c.tea, -1 - round, QStringLiteral("adjust"),
-                                                                            QStringLiteral("broken"), a);
-                               },
-                               [](Counter& c) { return c.shop.scalar("SELECT stock FROM products WHERE name = 'Tea'"); }};
-    all["import products"] = {{Permission::ImportProducts}, "products_imported",
+    all["adjust the stock"]
+        = {{Permission::AdjustStock},
+           "stock_adjustment",
+           [](Counter& c, const Actor& a, int round) {
+               c.shop.store().catalogue().adjust_stock(c.tea, -1 - round, QStringLiteral("adjust"),
+                                                       QStringLiteral("broken"), a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT stock FROM products WHERE name = 'Tea'"); }};
+    all["import products"] = {{Permission::ImportProducts},
+                              "products_imported",
                               [](Counter& c, const Actor& a, int round) {
-                                  const std::vector<CsvReader::Record> sheet = {
-                                      {1, {QStringLiteral("name"), QStringLiteral("price")}},
-                                      {2, {QStringLiteral("Noodles %1").arg(round), QStringLiteral("8")}}};
+                                  const std::vector<CsvReader::Record> sheet
+                                      = {{1, {QStringLiteral("name"), QStringLiteral("price")}},
+                                         {2, {QStringLiteral("Noodles %1").arg(round), QStringLiteral("8")}}};
                                   ProductImport::preview(c.shop.store(), sheet).commit(c.shop.store(), a);
                               },
                               [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM products"); }};
-    all["change the PromptPay ID"] = {{Permission::Settings}, "settings_change",
-                                      [](Counter& c, const Actor& a, int round) {
-                                          c.shop.store().settings().save(
-                                              {{QStringLiteral("promptpay_id"), QStringLiteral("081234567%1").arg(round)}}, a);
-                                      },
-                                      [](Counter& c) { return c.shop.scalar("SELECT value FROM settings WHERE key = 'promptpay_id'"); }};
-    all["choose the language"] = {{}, "settings_change",
-                                  [](Counter& c, const Actor& a, int round) {
-                                      Q_UNUSED(round);
-                                      c.shop.store().settings().save({{QStringLiteral("language"), QStringLiteral("en")}}, a);
-                                  },
-                                  [](Counter& c) { return c.shop.scalar("SELECT value FROM settings WHERE key = 'language'"); }};
-    all["add a cashier"] = {{Permission::ManageUsers}, "user_added",
+    all["change the PromptPay ID"]
+        = {{Permission::Settings},
+           "settings_change",
+           [](Counter& c, const Actor& a, int round) {
+               c.shop.store().settings().save(
+                   {{QStringLiteral("promptpay_id"), QStringLiteral("081234567%1").arg(round)}}, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT value FROM settings WHERE key = 'promptpay_id'"); }};
+    all["choose the language"]
+        = {{},
+           "settings_change",
+           [](Counter& c, const Actor& a, int round) {
+               Q_UNUSED(round);
+               c.shop.store().settings().save({{QStringLiteral("language"), QStringLiteral("en")}}, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT value FROM settings WHERE key = 'language'"); }};
+    all["add a cashier"] = {{Permission::ManageUsers},
+                            "user_added",
                             [](Counter& c, const Actor& a, int round) {
                                 c.shop.store().users().add_user(QStringLiteral("Dao %1").arg(round), Role::Cashier,
                                                                 QStringLiteral("hash"), a);
                             },
                             [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM users"); }};
-    all["book an expense"] = {{Permission::Expenses}, "expense_added",
+    all["book an expense"] = {{Permission::Expenses},
+                              "expense_added",
                               [](Counter& c, const Actor& a, int round) {
                                   c.shop.store().expenses().add_expense(QStringLiteral("Others"), 10 + round, QString(),
                                                                         QStringLiteral("2026-12-15 12:00:00"), a);
                               },
                               [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM expenses"); }};
-    all["delete an expense"] = {{Permission::Expenses}, "expense_deleted",
-                                [](Counter& c, const Actor& a, int round) {
-                                    c.shop.store().expenses().delete_expense(
-                                        c.shop.scalar(QStringLiteral("SELECT id FROM expenses WHERE note = '%1'")
-                                                          .arg(round == 0 ? "ice" : "bags"))
-                                            .toLongLong(),
-                                        a);
-                                },
-                                [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM expenses"); }};
-    all["refund"] = {{Permission::Refund}, "refund",
-                     [](Counter& c, const Actor& a, int) {
-                         c.shop.store().refunds().save_refund(
-                             NewRefund{c.sale, {{c.sale_line, 1}}, PaymentType::Cash, QStringLiteral("Broken"), QString()}, a);
-                     },
-                     [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM refunds"); }};
-    all["cash in"] = {{}, "cash_in",
+    all["delete an expense"]
+        = {{Permission::Expenses},
+           "expense_deleted",
+           [](Counter& c, const Actor& a, int round) {
+               c.shop.store().expenses().delete_expense(
+                   c.shop
+                       .scalar(
+                           QStringLiteral("SELECT id FROM expenses WHERE note = '%1'").arg(round == 0 ? "ice" : "bags"))
+                       .toLongLong(),
+                   a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM expenses"); }};
+    all["refund"]
+        = {{Permission::Refund},
+           "refund",
+           [](Counter& c, const Actor& a, int) {
+               c.shop.store().refunds().save_refund(
+                   NewRefund{c.sale, {{c.sale_line, 1}}, PaymentType::Cash, QStringLiteral("Broken"), QString()}, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM refunds"); }};
+    all["cash in"] = {{},
+                      "cash_in",
                       [](Counter& c, const Actor& a, int round) {
                           c.shop.store().shifts().move_cash(CashDirection::In, 20 + round, QStringLiteral("change"), a);
                       },
                       [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM cash_movements"); }};
-    all["close a drawer that is short"] = {{Permission::CloseShortOrOver}, "close_shift",
-                                           [](Counter& c, const Actor& a, int round) {
-                                               // The second time, on a shift opened anew (as a fixture).
-                                               if (round == 1) {
-                                                   c.shop.exec(QStringLiteral("INSERT INTO shifts (till, opening_float)"
-                                                                              " VALUES ('%1', 100)")
-                                                                   .arg(c.shop.store().till_name()));
-                                               }
-                                               c.shop.store().shifts().close(CashCount{}, a);
-                                           },
-                                           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL"); }};
-    all["take cash out above the limit"] = {{Permission::CashOutAboveLimit}, "cash_out",
-                                            [](Counter& c, const Actor& a, int round) {
-                                                c.shop.store().shifts().move_cash(CashDirection::Out, 60 + round,
-                                                                                  QStringLiteral("ice"), a);
-                                            },
-                                            [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM cash_movements"); }};
-    all["open the drawer without a sale"] = {{Permission::OpenDrawer}, "open_drawer",
-                                             [](Counter& c, const Actor& a, int) { c.shop.store().shifts().open_drawer(a); },
-                                             [](Counter& c) {
-                                                 return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'open_drawer'");
-                                             }};
-    all["reprint an abbreviated tax invoice"] = {{Permission::ReprintTaxInvoice}, "reprint_tax_invoice",
-                                                 [](Counter& c, const Actor& a, int) {
-                                                     Reprints(c.shop.store()).receipt(c.taxed_sale, c.shop.store().settings().load(), a);
-                                                 },
-                                                 [](Counter& c) {
-                                                     return c.shop.scalar(
-                                                         "SELECT COUNT(*) FROM audit_log WHERE action = 'reprint_tax_invoice'");
-                                                 }};
-    all["set the owner's PIN"] = {{Permission::ManageUsers}, "pin_changed",
-                                  [](Counter& c, const Actor& a, int round) {
-                                      c.shop.store().users().set_pin_hash(c.owner, QStringLiteral("hash %1").arg(round), a);
-                                  },
-                                  [](Counter& c) { return c.shop.scalar("SELECT pin_hash FROM users WHERE name = 'Malee'"); }};
-    all["export the products"] = {{Permission::Export}, "export",
-                                  [](Counter& c, const Actor& a, int round) {
-                                      SpreadsheetExport::products(c.shop.store(), QDir(c.shop.root()).filePath(QStringLiteral("products %1.csv").arg(round)), a);
-                                  },
-                                  [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'export'"); }};
-    all["issue a full tax invoice"] = {{}, "full_tax_invoice",
-                                       [](Counter& c, const Actor& a, int round) {
-                                           const std::int64_t sale = round == 0 ? c.sale
-                                               : c.shop.sale_at(QStringLiteral("2026-12-15 14:00:00"), {{c.rice, 1}},
-                                                                PaymentType::Cash, 0.0, 3.27);
-                                           c.shop.store().invoices().issue_full(
-                                               sale, Buyer{QStringLiteral("Somchai"), QStringLiteral("2 Road"), QString(), QString()}, a);
-                                       },
-                                       [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM full_tax_invoices"); }};
+    all["close a drawer that is short"]
+        = {{Permission::CloseShortOrOver},
+           "close_shift",
+           [](Counter& c, const Actor& a, int round) {
+               // The second time, on a shift opened anew (as a fixture).
+               if (round == 1) {
+                   c.shop.exec(QStringLiteral("INSERT INTO shifts (till, opening_float)"
+                                              " VALUES ('%1', 100)")
+                                   .arg(c.shop.store().till_name()));
+               }
+               c.shop.store().shifts().close(CashCount{}, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM shifts WHERE closed_at IS NOT NULL"); }};
+    all["take cash out above the limit"]
+        = {{Permission::CashOutAboveLimit},
+           "cash_out",
+           [](Counter& c, const Actor& a, int round) {
+               c.shop.store().shifts().move_cash(CashDirection::Out, 60 + round, QStringLiteral("ice"), a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM cash_movements"); }};
+    all["open the drawer without a sale"]
+        = {{Permission::OpenDrawer},
+           "open_drawer",
+           [](Counter& c, const Actor& a, int) { c.shop.store().shifts().open_drawer(a); },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'open_drawer'"); }};
+    all["reprint an abbreviated tax invoice"]
+        = {{Permission::ReprintTaxInvoice},
+           "reprint_tax_invoice",
+           [](Counter& c, const Actor& a, int) {
+               Reprints(c.shop.store()).receipt(c.taxed_sale, c.shop.store().settings().load(), a);
+           },
+           [](Counter& c) {
+               return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'reprint_tax_invoice'");
+           }};
+    all["set the owner's PIN"]
+        = {{Permission::ManageUsers},
+           "pin_changed",
+           [](Counter& c, const Actor& a, int round) {
+               c.shop.store().users().set_pin_hash(c.owner, QStringLiteral("hash %1").arg(round), a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT pin_hash FROM users WHERE name = 'Malee'"); }};
+    all["export the products"]
+        = {{Permission::Export},
+           "export",
+           [](Counter& c, const Actor& a, int round) {
+               SpreadsheetExport::products(
+                   c.shop.store(), QDir(c.shop.root()).filePath(QStringLiteral("products %1.csv").arg(round)), a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action = 'export'"); }};
+    all["issue a full tax invoice"]
+        = {{},
+           "full_tax_invoice",
+           [](Counter& c, const Actor& a, int round) {
+               const std::int64_t sale = round == 0
+                   ? c.sale
+                   : c.shop.sale_at(QStringLiteral("2026-12-15 14:00:00"), {{c.rice, 1}}, PaymentType::Cash, 0.0, 3.27);
+               c.shop.store().invoices().issue_full(
+                   sale, Buyer{QStringLiteral("Somchai"), QStringLiteral("2 Road"), QString(), QString()}, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM full_tax_invoices"); }};
     return all;
 }
 
 // Who is at the till, and what approval comes with the action.
-enum class Who { NoPins, Owner, Cashier, CashierWithOtherApproval, CashierWithUsedApproval, CashierWithApproval, Nobody };
+enum class Who {
+    NoPins,
+    Owner,
+    Cashier,
+    CashierWithOtherApproval,
+    CashierWithUsedApproval,
+    CashierWithApproval,
+    Nobody
+};
 
 const std::map<Who, const char*> WHO_NAMES = {
     {Who::NoPins, "PINs off"},
@@ -312,27 +357,28 @@ void TestOwnerControls::every_change_is_decided_and_recorded_by_the_store()
 
     std::optional<Approval> approval;
     const Permissions other = op.needs == Permissions{Permission::Refund} ? Permissions{Permission::Settings}
-                                                                           : Permissions{Permission::Refund};
+                                                                          : Permissions{Permission::Refund};
     if (who == Who::CashierWithOtherApproval)
         approval = access.approve(OWNER_PIN, other);
     if (who == Who::CashierWithApproval || who == Who::CashierWithUsedApproval)
         approval = access.approve(OWNER_PIN, op.needs.empty() ? other : op.needs);
     if (who == Who::CashierWithUsedApproval && !op.needs.empty())
-        op.run(c, access.actor(approval), 0);   // the approval's one action
+        op.run(c, access.actor(approval), 0); // the approval's one action
     // The run tried is the first one, or the second where the first used the approval.
     const int round = who == Who::CashierWithUsedApproval ? 1 : 0;
 
     const QString state_before = op.state(c);
     const int rows_before = c.audit_rows();
-    const bool cashier_alone = who == Who::Cashier || who == Who::CashierWithOtherApproval
-                               || who == Who::CashierWithUsedApproval;
+    const bool cashier_alone
+        = who == Who::Cashier || who == Who::CashierWithOtherApproval || who == Who::CashierWithUsedApproval;
     const bool refused = who == Who::Nobody || (cashier_alone && !op.needs.empty());
     try {
         op.run(c, access.actor(approval), round);
         QVERIFY2(!refused, "done, but should have been refused");
     } catch (const PermissionRefused& refusal) {
         QVERIFY2(refused, refusal.what());
-        QCOMPARE(refusal.why, who == Who::Nobody ? PermissionRefused::Why::NotSignedIn : PermissionRefused::Why::NeedsOwner);
+        QCOMPARE(refusal.why,
+                 who == Who::Nobody ? PermissionRefused::Why::NotSignedIn : PermissionRefused::Why::NeedsOwner);
         if (who != Who::Nobody)
             QCOMPARE(permission_codes(refusal.permissions), permission_codes(op.needs));
         QCOMPARE(op.state(c), state_before);
@@ -345,7 +391,9 @@ void TestOwnerControls::every_change_is_decided_and_recorded_by_the_store()
     const AuditRow row = c.shop.store().audit().get_entries(1).front();
     QCOMPARE(row.action, op.recorded);
     QCOMPARE(row.till.value_or(QString()), c.shop.store().till_name());
-    const QString user = who == Who::NoPins ? QString() : who == Who::Owner ? QStringLiteral("Malee") : QStringLiteral("Nok");
+    const QString user = who == Who::NoPins ? QString()
+        : who == Who::Owner                 ? QStringLiteral("Malee")
+                                            : QStringLiteral("Nok");
     QCOMPARE(row.user_name, user);
     // The approver is named only where the action needed and used the owner's approval.
     const bool approved = who == Who::CashierWithApproval && !op.needs.empty();

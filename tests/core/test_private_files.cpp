@@ -5,8 +5,8 @@
 // copied in) are closed to them when the program opens or writes them.
 
 #include "core/data/backups.h"
-#include "core/log_file.h"
 #include "core/data/private_files.h"
+#include "core/log_file.h"
 #include "core/store/store.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
@@ -30,7 +30,7 @@ namespace {
 // "0600", "0755": the file's mode as ls shows it in numbers.
 QString mode_of(const QString& path)
 {
-    struct stat found {};
+    struct stat found { };
     if (::stat(QFile::encodeName(path).constData(), &found) != 0)
         return QStringLiteral("missing");
     return QStringLiteral("%1").arg(found.st_mode & 07777, 4, 8, QLatin1Char('0'));

@@ -93,9 +93,10 @@ bool reset_peak()
 QString audit(TestShop& shop)
 {
     return shop
-        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
-                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
-                             " ORDER BY id"))
+        .rows(
+            QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                           " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval')"
+                           " ORDER BY id"))
         .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
 }
 
@@ -138,7 +139,7 @@ void TestProductImport::rows_get_their_fates_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("encoding");
-    QTest::addColumn<QString>("stored");   // what the catalogue holds after confirming
+    QTest::addColumn<QString>("stored"); // what the catalogue holds after confirming
 
     const QString before_water = QStringLiteral("8850001|น้ำดื่ม 600 มล.|7.0|4.0|40|12|Drinks|1");
     const QString deleted = QStringLiteral("8850999|Old soap|15.0|0.0|0|5|General|0");
@@ -146,7 +147,8 @@ void TestProductImport::rows_get_their_fates_data()
                                                 "8850002,ข้าวหอมมะลิ 5 กก.,185.50,150,20,3,ข้าวสาร\r\n"
                                                 "8850001,น้ำดื่ม 600 มล. (แพ็ค),8,,48,,\r\n")
                                      .toUtf8();
-    const QStringList thai_fates = {QStringLiteral("2 added ข้าวหอมมะลิ 5 กก."), QStringLiteral("3 updated น้ำดื่ม 600 มล. (แพ็ค)")};
+    const QStringList thai_fates
+        = {QStringLiteral("2 added ข้าวหอมมะลิ 5 กก."), QStringLiteral("3 updated น้ำดื่ม 600 มล. (แพ็ค)")};
     const QString thai_stored = QStringLiteral("8850001|น้ำดื่ม 600 มล. (แพ็ค)|8.0|4.0|48|12|Drinks|1\n") + deleted
         + QStringLiteral("\n8850002|ข้าวหอมมะลิ 5 กก.|185.5|150.0|20|3|ข้าวสาร|1");
 
@@ -162,13 +164,15 @@ void TestProductImport::rows_get_their_fates_data()
                       "Rice,\"1,250.00\",\"Rice, jasmine, 15 kg\",\"kept, not read\"\n"
                       "Snacks,12,\"Chips \"\"Original\"\"\nfamily pack\",x\n"
                       "Snacks,9,After the break,\n")
-        << QStringList{"2 added Rice, jasmine, 15 kg", "3 added Chips \"Original\"\nfamily pack", "4 added After the break"}
+        << QStringList{"2 added Rice, jasmine, 15 kg", "3 added Chips \"Original\"\nfamily pack",
+                       "4 added After the break"}
         << "UTF-8"
         << before_water + "\n" + deleted
-               + "\n-|Rice, jasmine, 15 kg|1250.0|0.0|0|5|Rice|1\n-|Chips \"Original\"\nfamily pack|12.0|0.0|0|5|Snacks|1"
-                 "\n-|After the break|9.0|0.0|0|5|Snacks|1";
+            + "\n-|Rice, jasmine, 15 kg|1250.0|0.0|0|5|Rice|1\n-|Chips \"Original\"\nfamily pack|12.0|0.0|0|5|Snacks|1"
+              "\n-|After the break|9.0|0.0|0|5|Snacks|1";
     QTest::newRow("duplicate barcode in the file: the first one counts")
-        << QByteArray("barcode,name,price\n8850005,First,10\n8850005,Second,11\n8850001,Water,7\n8850001,Water again,7\n")
+        << QByteArray(
+               "barcode,name,price\n8850005,First,10\n8850005,Second,11\n8850001,Water,7\n8850001,Water again,7\n")
         << QStringList{"2 added First", "3 refused: The barcode is already on row 2 of the file.", "4 updated Water",
                        "5 refused: The barcode is already on row 4 of the file."}
         << "UTF-8"
@@ -189,17 +193,19 @@ void TestProductImport::rows_get_their_fates_data()
     const QString long_category(MAX_CATEGORY_LENGTH, QLatin1Char('c'));
     const QString long_barcode(MAX_BARCODE_LENGTH, QLatin1Char('8'));
     QTest::newRow("bounds")
-        << (QStringLiteral("name,price,cost,stock,min_stock,category,barcode\n") + long_name + QStringLiteral("ก,1,,,,,\n")
-            + QStringLiteral("Long barcode,1,,,,,") + long_barcode + QStringLiteral("8\n")
-            + QStringLiteral("Long category,1,,,,") + long_category + QStringLiteral("c,\n")
+        << (QStringLiteral("name,price,cost,stock,min_stock,category,barcode\n") + long_name
+            + QStringLiteral("ก,1,,,,,\n") + QStringLiteral("Long barcode,1,,,,,") + long_barcode
+            + QStringLiteral("8\n") + QStringLiteral("Long category,1,,,,") + long_category + QStringLiteral("c,\n")
             + QStringLiteral("Huge price,1e300,,,,,\nPrice above,10000000.01,,,,,\nCost above,1,10000001,,,,\n"
                              "Stock above,1,,1000001,,,\nMinimum above,1,,,1000001,,\n"))
-                   .toUtf8()
-               + QByteArray("Bad") + QByteArray(1, '\0') + QByteArray("name,1,,,,,\n\"Bell\a\",1,,,,,\n\"Escape\x1b@\",1,,,,,\n")
-               + (long_name + QStringLiteral(",10000000,10000000,1000000,1000000,") + long_category + QLatin1Char(',')
-                  + long_barcode + QStringLiteral("\nRounded,12.3456,1.006,,,,\n'=SUM(A1),1,,,,,\n'plain,2,,,,,\n"
-                                                 "\"''+1\",3,,,,,\n"))
-                     .toUtf8()
+                .toUtf8()
+            + QByteArray("Bad") + QByteArray(1, '\0')
+            + QByteArray("name,1,,,,,\n\"Bell\a\",1,,,,,\n\"Escape\x1b@\",1,,,,,\n")
+            + (long_name + QStringLiteral(",10000000,10000000,1000000,1000000,") + long_category + QLatin1Char(',')
+               + long_barcode
+               + QStringLiteral("\nRounded,12.3456,1.006,,,,\n'=SUM(A1),1,,,,,\n'plain,2,,,,,\n"
+                                "\"''+1\",3,,,,,\n"))
+                  .toUtf8()
         << QStringList{"2 refused: The name is longer than 200 characters.",
                        "3 refused: The barcode is longer than 64 characters.",
                        "4 refused: The category is longer than 100 characters.",
@@ -211,11 +217,16 @@ void TestProductImport::rows_get_their_fates_data()
                        "10 refused: The row holds a control character (a NUL or the like), which no product may hold.",
                        "11 refused: The row holds a control character (a NUL or the like), which no product may hold.",
                        "12 refused: The row holds a control character (a NUL or the like), which no product may hold.",
-                       "13 added " + long_name, "14 added Rounded", "15 added =SUM(A1)", "16 added 'plain", "17 added '+1"}
+                       "13 added " + long_name,
+                       "14 added Rounded",
+                       "15 added =SUM(A1)",
+                       "16 added 'plain",
+                       "17 added '+1"}
         << "UTF-8"
-        << before_water + "\n" + deleted + "\n" + long_barcode + "|" + long_name + "|10000000.0|10000000.0|1000000|1000000|"
-               + long_category + "|1\n-|Rounded|12.35|1.01|0|5|General|1\n-|=SUM(A1)|1.0|0.0|0|5|General|1"
-                 "\n-|'plain|2.0|0.0|0|5|General|1\n-|'+1|3.0|0.0|0|5|General|1";
+        << before_water + "\n" + deleted + "\n" + long_barcode + "|" + long_name
+            + "|10000000.0|10000000.0|1000000|1000000|" + long_category
+            + "|1\n-|Rounded|12.35|1.01|0|5|General|1\n-|=SUM(A1)|1.0|0.0|0|5|General|1"
+              "\n-|'plain|2.0|0.0|0|5|General|1\n-|'+1|3.0|0.0|0|5|General|1";
 }
 
 void TestProductImport::rows_get_their_fates()
@@ -235,14 +246,15 @@ void TestProductImport::rows_get_their_fates()
     QCOMPARE(CsvReader::encoding_name(import.encoding()), encoding);
     QCOMPARE(catalogue(shop), before);
 
-    QCOMPARE(import.commit(shop.store(), shop.access().actor()), import.count(ImportFate::Added) + import.count(ImportFate::Updated));
+    QCOMPARE(import.commit(shop.store(), shop.access().actor()),
+             import.count(ImportFate::Added) + import.count(ImportFate::Updated));
     QCOMPARE(catalogue(shop), stored);
 }
 
 void TestProductImport::refused_files_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QString>("why");   // the start of what the owner is told
+    QTest::addColumn<QString>("why"); // the start of what the owner is told
     QByteArray too_many_rows("name,price\n");
     for (int i = 0; i <= ProductImport::MAX_ROWS; ++i)
         too_many_rows += "x,1\n";
@@ -254,23 +266,25 @@ void TestProductImport::refused_files_data()
     }
     QTest::newRow("no price column") << QByteArray("barcode,name,stock\n1,Rice,3\n")
                                      << "The file has no \"price\" column; its first row must name the columns.";
-    QTest::newRow("no header naming the columns") << QByteArray("8850001,Rice,20\n8850002,Salt,10\n")
-                                                  << "The file has no \"name\" column";
+    QTest::newRow("no header naming the columns")
+        << QByteArray("8850001,Rice,20\n8850002,Salt,10\n") << "The file has no \"name\" column";
     QTest::newRow("empty file") << QByteArray() << "The file is empty.";
-    QTest::newRow("a quote never closed") << QByteArray("name,price\n\"Rice,20\nSalt,10\n")
-                                          << "The file is not a well-formed CSV file (row 2).";
-    QTest::newRow("text after a closing quote") << QByteArray("name,price\n\"Rice\" 5kg,20\n")
-                                                << "The file is not a well-formed CSV file (row 2).";
+    QTest::newRow("a quote never closed")
+        << QByteArray("name,price\n\"Rice,20\nSalt,10\n") << "The file is not a well-formed CSV file (row 2).";
+    QTest::newRow("text after a closing quote")
+        << QByteArray("name,price\n\"Rice\" 5kg,20\n") << "The file is not a well-formed CSV file (row 2).";
     QTest::newRow("a field longer than the most")
         << QByteArray("name,price\nTea,1\n\"") + QByteArray(CsvReader::MAX_FIELD_BYTES + 1, 'x') + QByteArray("\",2\n")
         << "Row 3 has a cell longer than 16384 bytes, so the file is not read.";
     QTest::newRow("a field of the most is read")
         << QByteArray("name,price,note\nTea,1,") + QByteArray(CsvReader::MAX_FIELD_BYTES, 'x') + QByteArray("\n") << "";
     QTest::newRow("more columns than the most")
-        << QByteArray("name,price\nTea,1") + QByteArray(CsvReader::MAX_FIELDS - 1, ',') + QByteArray("\n") << "Row 2 has more than 256 columns, so the file is not read.";
+        << QByteArray("name,price\nTea,1") + QByteArray(CsvReader::MAX_FIELDS - 1, ',') + QByteArray("\n")
+        << "Row 2 has more than 256 columns, so the file is not read.";
     QTest::newRow("more rows than the most")
         << too_many_rows << "The file has more than 50,000 rows. Split it into smaller files.";
-    QTest::newRow("larger than the most") << the_most + "x" << "The file is larger than 16 MB.";
+    QTest::newRow("larger than the most") << the_most + "x"
+                                          << "The file is larger than 16 MB.";
     QTest::newRow("just the most") << the_most << "";
 }
 
@@ -294,7 +308,8 @@ void TestProductImport::refused_files()
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(why), e.what());
     }
     QCOMPARE(catalogue(shop), before);
-    QVERIFY_THROWS_EXCEPTION(ImportRefused, ProductImport::preview(shop.store(), dir.filePath(QStringLiteral("missing.csv"))));
+    QVERIFY_THROWS_EXCEPTION(ImportRefused,
+                             ProductImport::preview(shop.store(), dir.filePath(QStringLiteral("missing.csv"))));
     // A device never ends: it is no file to read.
     QVERIFY_THROWS_EXCEPTION(ImportRefused, ProductImport::preview(shop.store(), QStringLiteral("/dev/zero")));
 }
@@ -321,7 +336,8 @@ void TestProductImport::a_huge_field_is_never_held()
         ProductImport::preview(shop.store(), path);
         QFAIL("a 15 MB field was read");
     } catch (const ImportRefused& e) {
-        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QLatin1String("Row 3 has a cell longer than 16384 bytes")), e.what());
+        QVERIFY2(QString::fromUtf8(e.what()).startsWith(QLatin1String("Row 3 has a cell longer than 16384 bytes")),
+                 e.what());
     }
     // Read in pieces and stopped at the field's limit: none of the 15 MB was kept.
     const qint64 grown = peak_kb() - before;
@@ -348,15 +364,17 @@ void TestProductImport::an_import_is_recorded_and_moves_stock_through_the_ledger
     Actor actor = shop.access().actor();
     if (who == QLatin1String("cashier")) {
         shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
-        const std::int64_t nok =
-            shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), shop.access().actor());
+        const std::int64_t nok = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"),
+                                                        shop.access().actor());
         shop.access().sign_in(nok, QStringLiteral("1357"));
         actor = shop.access().actor();
     }
     QTemporaryDir dir;
     const ProductImport import = ProductImport::preview(
-        shop.store(), write_file(dir, "barcode,name,price,cost,stock\n8850001,Water,7.50,,25\n8850002,Rice,185,150,20\n"
-                                      "8850003,Salt,12,,5\n,Noodles,6,,\n"));
+        shop.store(),
+        write_file(dir,
+                   "barcode,name,price,cost,stock\n8850001,Water,7.50,,25\n8850002,Rice,185,150,20\n"
+                   "8850003,Salt,12,,5\n,Noodles,6,,\n"));
     const QString before = shop.rows(QStringLiteral("SELECT * FROM products ORDER BY id"));
     if (who == QLatin1String("cashier")) {
         // Alone, the cashier stores nothing; the owner's approval for it lets it through.
@@ -375,10 +393,12 @@ void TestProductImport::an_import_is_recorded_and_moves_stock_through_the_ledger
              QStringLiteral("Water|7.5|25,Old soap|15|0,Salt|12|5,Rice|185|20,Noodles|6|0"));
     const QString by = who == QLatin1String("cashier") ? QStringLiteral("Nok|Malee") : QStringLiteral("|");
     // One record for the one import, naming what it did to each product.
-    QCOMPARE(audit(shop), "products_imported|" + by + "|till|products.csv: 2 added, 1 changed, 1 unchanged, 0 rows refused\n"
-                          "changed #1 น้ำดื่ม 600 มล.: price 7.00 → 7.50; name \"น้ำดื่ม 600 มล.\" → \"Water\"; stock 40 → 25\n"
-                          "added #4 Rice: price 185.00, cost 150.00, barcode \"8850002\", opening stock 20\n"
-                          "added #5 Noodles: price 6.00, cost 0.00");
+    QCOMPARE(audit(shop),
+             "products_imported|" + by
+                 + "|till|products.csv: 2 added, 1 changed, 1 unchanged, 0 rows refused\n"
+                   "changed #1 น้ำดื่ม 600 มล.: price 7.00 → 7.50; name \"น้ำดื่ม 600 มล.\" → \"Water\"; stock 40 → 25\n"
+                   "added #4 Rice: price 185.00, cost 150.00, barcode \"8850002\", opening stock 20\n"
+                   "added #5 Noodles: price 6.00, cost 0.00");
 }
 
 void TestProductImport::nothing_is_stored_until_confirmed()
@@ -401,7 +421,8 @@ void TestProductImport::nothing_is_stored_until_confirmed()
     const ProductImport confirmed = ProductImport::preview(shop.store(), path);
     shop.add(QStringLiteral("Salt (till 2)"), 10, 1, QStringLiteral("8850007"));
     QCOMPARE(confirmed.commit(shop.store(), shop.access().actor()), 2);
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT name || ' ' || price || ' ' || stock FROM products WHERE barcode = '8850007'")),
+    QCOMPARE(shop.scalar(
+                 QStringLiteral("SELECT name || ' ' || price || ' ' || stock FROM products WHERE barcode = '8850007'")),
              QStringLiteral("Salt 12.0 5"));
     QCOMPARE(shop.count(QStringLiteral("products")), 3);
 }
@@ -411,13 +432,16 @@ void TestProductImport::an_update_keeps_what_the_file_leaves_empty_and_logs_stoc
     TestShop shop;
     stock_shop(shop);
     QTemporaryDir dir;
-    const ProductImport import = ProductImport::preview(shop.store(), write_file(dir, "barcode,name,price,cost,stock\n"
-                                                                                      "8850001,Water,7.5,,25\n"));
+    const ProductImport import = ProductImport::preview(shop.store(),
+                                                        write_file(dir,
+                                                                   "barcode,name,price,cost,stock\n"
+                                                                   "8850001,Water,7.5,,25\n"));
     import.commit(shop.store(), shop.access().actor());
     QCOMPARE(shop.scalar(QStringLiteral("SELECT name || '|' || price || '|' || cost || '|' || stock || '|' || min_stock"
                                         " || '|' || category FROM products WHERE barcode = '8850001'")),
              QStringLiteral("Water|7.5|4.0|25|12|Drinks"));
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs")), QStringLiteral("-15 import"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs")),
+             QStringLiteral("-15 import"));
 }
 
 void TestProductImport::a_store_refusal_stores_no_row_at_all()
@@ -429,9 +453,11 @@ void TestProductImport::a_store_refusal_stores_no_row_at_all()
                              " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QTemporaryDir dir;
     const QString before = catalogue(shop);
-    const ProductImport import = ProductImport::preview(shop.store(), write_file(dir, "barcode,name,price,stock\n"
-                                                                                      "8850001,Water,9,1\n"
-                                                                                      ",First,1,1\n,Last,2,2\n"));
+    const ProductImport import = ProductImport::preview(shop.store(),
+                                                        write_file(dir,
+                                                                   "barcode,name,price,stock\n"
+                                                                   "8850001,Water,9,1\n"
+                                                                   ",First,1,1\n,Last,2,2\n"));
     QCOMPARE(import.count(ImportFate::Refused), 0);
     QVERIFY_THROWS_EXCEPTION(StoreError, import.commit(shop.store(), shop.access().actor()));
     QCOMPARE(catalogue(shop), before);

@@ -64,9 +64,12 @@ void TestPromptPay::checksum_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("crc");
-    QTest::newRow("check value") << "123456789" << "29B1";
-    QTest::newRow("empty text keeps the initial register") << "" << "FFFF";
-    QTest::newRow("zero-padded to four digits") << "A" << "B915";
+    QTest::newRow("check value") << "123456789"
+                                 << "29B1";
+    QTest::newRow("empty text keeps the initial register") << ""
+                                                           << "FFFF";
+    QTest::newRow("zero-padded to four digits") << "A"
+                                                << "B915";
     QTest::newRow("worked sale") << kMobileSale.left(kMobileSale.size() - 4) << "D22A";
     QTest::newRow("worked static") << kMobileStatic.left(kMobileStatic.size() - 4) << "EBC1";
 }
@@ -106,7 +109,7 @@ void TestPromptPay::worked_payloads()
 void TestPromptPay::id_kinds_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("merchant");   // the value of template "29"
+    QTest::addColumn<QString>("merchant"); // the value of template "29"
     const QString aid = QStringLiteral("0016A000000677010111");
     QTest::newRow("mobile") << "0812345678" << aid + "01130066812345678";
     QTest::newRow("national ID") << "1234567890123" << aid + "02131234567890123";
@@ -137,14 +140,21 @@ void TestPromptPay::amounts_data()
 {
     QTest::addColumn<double>("amount");
     QTest::addColumn<QString>("initiation");
-    QTest::addColumn<QString>("amount_object");   // empty: no data object "54"
-    QTest::newRow("zero") << 0.0 << "010211" << "";
-    QTest::newRow("negative") << -0.01 << "010211" << "";
-    QTest::newRow("1234.5") << 1234.5 << "010212" << "54071234.50";
-    QTest::newRow("99999.99") << 99999.99 << "010212" << "540899999.99";
-    QTest::newRow("above 0 but shows as 0.00") << 0.001 << "010212" << "54040.00";
-    QTest::newRow("half a satang on the exact value") << 0.125 << "010212" << "54040.12";
-    QTest::newRow("no thousands separator") << 1234567.891 << "010212" << "54101234567.89";
+    QTest::addColumn<QString>("amount_object"); // empty: no data object "54"
+    QTest::newRow("zero") << 0.0 << "010211"
+                          << "";
+    QTest::newRow("negative") << -0.01 << "010211"
+                              << "";
+    QTest::newRow("1234.5") << 1234.5 << "010212"
+                            << "54071234.50";
+    QTest::newRow("99999.99") << 99999.99 << "010212"
+                              << "540899999.99";
+    QTest::newRow("above 0 but shows as 0.00") << 0.001 << "010212"
+                                               << "54040.00";
+    QTest::newRow("half a satang on the exact value") << 0.125 << "010212"
+                                                      << "54040.12";
+    QTest::newRow("no thousands separator") << 1234567.891 << "010212"
+                                            << "54101234567.89";
 }
 
 void TestPromptPay::amounts()
@@ -165,13 +175,18 @@ void TestPromptPay::ids_that_cannot_be_carried_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("76 characters") << QString(76, QLatin1Char('7'))
                                    << "The PromptPay ID is too long: at most 75 characters";
-    QTest::newRow("Thai digit") << "๐812345678" << "The PromptPay ID holds a character that is not ASCII: ๐";
-    QTest::newRow("emoji") << "0812🙂45678" << "The PromptPay ID holds a character that is not ASCII: 🙂";
+    QTest::newRow("Thai digit") << "๐812345678"
+                                << "The PromptPay ID holds a character that is not ASCII: ๐";
+    QTest::newRow("emoji") << "0812🙂45678"
+                           << "The PromptPay ID holds a character that is not ASCII: 🙂";
     // A code that names nobody would take the customer's money to no account.
-    QTest::newRow("empty") << "" << "The PromptPay ID is empty once blanks and dashes are removed";
-    QTest::newRow("dashes and blanks only") << " -- - " << "The PromptPay ID is empty once blanks and dashes are removed";
-    QTest::newRow("non-breaking space inside") << QStringLiteral("081\u00A02345678")
-                                               << QStringLiteral("The PromptPay ID holds a character that is not ASCII: \u00A0");
+    QTest::newRow("empty") << ""
+                           << "The PromptPay ID is empty once blanks and dashes are removed";
+    QTest::newRow("dashes and blanks only") << " -- - "
+                                            << "The PromptPay ID is empty once blanks and dashes are removed";
+    QTest::newRow("non-breaking space inside")
+        << QStringLiteral("081\u00A02345678")
+        << QStringLiteral("The PromptPay ID holds a character that is not ASCII: \u00A0");
 }
 
 void TestPromptPay::ids_that_cannot_be_carried()
@@ -195,7 +210,8 @@ void TestPromptPay::longest_id_fits()
     // Dashes and blanks do not count: what is carried is what is measured.
     const QString id = QString(75, QLatin1Char('9'));
     const QString payload = build_payload(QStringLiteral("-- ") + id + QStringLiteral(" -"), 1.0);
-    QVERIFY(payload.startsWith(QStringLiteral("00020101021229990016A0000006770101110175") + id + QStringLiteral("5303764")));
+    QVERIFY(payload.startsWith(QStringLiteral("00020101021229990016A0000006770101110175") + id
+                               + QStringLiteral("5303764")));
     QVERIFY(checksum_holds(payload));
     QCOMPARE(decode_qr(generate_promptpay_qr(id, 1.0)), payload);
 }
@@ -204,7 +220,8 @@ void TestPromptPay::length_field_never_has_three_digits()
 {
     QCOMPARE(_tlv(QStringLiteral("59"), QStringLiteral("PromptPay")), QStringLiteral("5909PromptPay"));
     QCOMPARE(_tlv(QStringLiteral("62"), QString()), QStringLiteral("6200"));
-    QCOMPARE(_tlv(QStringLiteral("62"), QString(99, QLatin1Char('x'))), QStringLiteral("6299") + QString(99, QLatin1Char('x')));
+    QCOMPARE(_tlv(QStringLiteral("62"), QString(99, QLatin1Char('x'))),
+             QStringLiteral("6299") + QString(99, QLatin1Char('x')));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, _tlv(QStringLiteral("62"), QString(100, QLatin1Char('x'))));
     // An amount too big for two digits of length is refused, not written with three.
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, build_payload(QStringLiteral("0812345678"), 1e100));

@@ -141,7 +141,7 @@ void TestReceipt::worked_example_line_by_line()
         "",
         "",
         "",
-        "",   // after the last line break
+        "", // after the last line break
     };
     const QStringList actual = lines_of(text);
     for (int i = 0; i < std::min(actual.size(), expected.size()); ++i)
@@ -175,19 +175,32 @@ void TestReceipt::optional_lines_data()
     QTest::addColumn<QString>("tax_rate");
     QTest::addColumn<double>("discount");
     QTest::addColumn<double>("tax");
-    QTest::addColumn<QString>("discount_line");   // empty: no such line
+    QTest::addColumn<QString>("discount_line"); // empty: no such line
     QTest::addColumn<QString>("vat_line");
     const QString d = "Discount:" + spaces(28) + "-1.50";
     const QString v7 = "VAT 7%:" + spaces(31) + "3.50";
-    QTest::newRow("both") << "1" << "7" << 1.5 << 3.5 << d << v7;
-    QTest::newRow("no discount") << "1" << "7" << 0.0 << 3.5 << "" << v7;
-    QTest::newRow("VAT disabled now, tax stored") << "0" << "7" << 1.5 << 3.5 << d << "";
-    QTest::newRow("VAT flag other than 1 is off") << "true" << "7" << 1.5 << 3.5 << d << "";
-    QTest::newRow("tax of 0") << "1" << "7" << 1.5 << 0.0 << d << "";
-    QTest::newRow("rate 7.5 halves to even") << "1" << "7.5" << 0.0 << 3.5 << "" << "VAT 8%:" + spaces(31) + "3.50";
-    QTest::newRow("rate 6.5 halves to even") << "1" << " 6.5 " << 0.0 << 3.5 << "" << "VAT 6%:" + spaces(31) + "3.50";
-    QTest::newRow("rate 10") << "1" << "10" << 0.0 << 1234.5 << "" << "VAT 10%:" + spaces(26) + "1,234.50";
-    QTest::newRow("discount over a thousand") << "0" << "7" << 1234567.89 << 0.0 << "Discount:" + spaces(20) + "-1,234,567.89" << "";
+    QTest::newRow("both") << "1"
+                          << "7" << 1.5 << 3.5 << d << v7;
+    QTest::newRow("no discount") << "1"
+                                 << "7" << 0.0 << 3.5 << "" << v7;
+    QTest::newRow("VAT disabled now, tax stored") << "0"
+                                                  << "7" << 1.5 << 3.5 << d << "";
+    QTest::newRow("VAT flag other than 1 is off") << "true"
+                                                  << "7" << 1.5 << 3.5 << d << "";
+    QTest::newRow("tax of 0") << "1"
+                              << "7" << 1.5 << 0.0 << d << "";
+    QTest::newRow("rate 7.5 halves to even") << "1"
+                                             << "7.5" << 0.0 << 3.5 << ""
+                                             << "VAT 8%:" + spaces(31) + "3.50";
+    QTest::newRow("rate 6.5 halves to even") << "1"
+                                             << " 6.5 " << 0.0 << 3.5 << ""
+                                             << "VAT 6%:" + spaces(31) + "3.50";
+    QTest::newRow("rate 10") << "1"
+                             << "10" << 0.0 << 1234.5 << ""
+                             << "VAT 10%:" + spaces(26) + "1,234.50";
+    QTest::newRow("discount over a thousand") << "0"
+                                              << "7" << 1234567.89 << 0.0 << "Discount:" + spaces(20) + "-1,234,567.89"
+                                              << "";
 }
 
 void TestReceipt::optional_lines()
@@ -199,8 +212,8 @@ void TestReceipt::optional_lines()
     QFETCH(QString, discount_line);
     QFETCH(QString, vat_line);
     // As stored: the VAT switch and rate are texts, read by the settings.
-    const ShopSettings settings = ShopSettings::from(
-        {{QStringLiteral("tax_enabled"), tax_enabled}, {QStringLiteral("tax_rate"), tax_rate}});
+    const ShopSettings settings
+        = ShopSettings::from({{QStringLiteral("tax_enabled"), tax_enabled}, {QStringLiteral("tax_rate"), tax_rate}});
     ReceiptSale sale = worked_sale();
     sale.discount = discount;
     sale.tax = tax;
@@ -220,14 +233,19 @@ void TestReceipt::item_names_are_cut_by_code_point_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("22 characters whole") << "abcdefghijklmnopqrstuv" << "abcdefghijklmnopqrstuv";
-    QTest::newRow("23 characters lose the last") << "abcdefghijklmnopqrstuvw" << "abcdefghijklmnopqrstuv";
-    QTest::newRow("cut just before a space") << "Chocolate wafer biscui ts" << "Chocolate wafer biscui";
-    QTest::newRow("cut leaves a trailing space") << "Chocolate wafer biscu its" << "Chocolate wafer biscu ";
-    QTest::newRow("empty name") << "" << "";
+    QTest::newRow("22 characters whole") << "abcdefghijklmnopqrstuv"
+                                         << "abcdefghijklmnopqrstuv";
+    QTest::newRow("23 characters lose the last") << "abcdefghijklmnopqrstuvw"
+                                                 << "abcdefghijklmnopqrstuv";
+    QTest::newRow("cut just before a space") << "Chocolate wafer biscui ts"
+                                             << "Chocolate wafer biscui";
+    QTest::newRow("cut leaves a trailing space") << "Chocolate wafer biscu its"
+                                                 << "Chocolate wafer biscu ";
+    QTest::newRow("empty name") << ""
+                                << "";
     // น้ำดื่ม: the tone and vowel marks combine with the letter before them but count alone.
-    QTest::newRow("Thai with combining marks")
-        << "น้ำดื่มสิงห์ 600 มล. แพ็ค 12 ขวด" << "น้ำดื่มสิงห์ 600 มล. แ";
+    QTest::newRow("Thai with combining marks") << "น้ำดื่มสิงห์ 600 มล. แพ็ค 12 ขวด"
+                                               << "น้ำดื่มสิงห์ 600 มล. แ";
     QTest::newRow("emoji counts as one") << "🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫"
                                          << "🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫🍫";
 }
@@ -237,8 +255,8 @@ void TestReceipt::item_names_are_cut_by_code_point()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     QVERIFY(code_points(shown) <= 22);
-    const QStringList lines =
-        lines_of(build_receipt_text(ShopSettings::defaults(), worked_sale(), {{name, 4, 1234.5, 4938.0}}, kBuilt));
+    const QStringList lines
+        = lines_of(build_receipt_text(ShopSettings::defaults(), worked_sale(), {{name, 4, 1234.5, 4938.0}}, kBuilt));
     QCOMPARE(lines.at(5), rule('-'));
     QCOMPARE(lines.at(6), shown);
     QCOMPARE(lines.at(7), "  4 x 1,234.50" + spaces(20) + "4,938.00");
@@ -269,13 +287,18 @@ void TestReceipt::left_right_lines_data()
     QTest::addColumn<QString>("left");
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("line");
-    QTest::newRow("filled to 42") << "TOTAL:" << "53.50 THB" << "TOTAL:" + spaces(27) + "53.50 THB\n";
-    QTest::newRow("exactly 41 keeps one space") << QString(20, 'l') << QString(21, 'r')
-                                                << QString(20, 'l') + " " + QString(21, 'r') + "\n";
-    QTest::newRow("too long runs past the width") << QString(30, 'l') << QString(30, 'r')
-                                                  << QString(30, 'l') + " " + QString(30, 'r') + "\n";
-    QTest::newRow("Thai left by code point") << "น้ำ" << "1.00" << "น้ำ" + spaces(35) + "1.00\n";
-    QTest::newRow("both empty") << "" << "" << spaces(42) + "\n";
+    QTest::newRow("filled to 42") << "TOTAL:"
+                                  << "53.50 THB"
+                                  << "TOTAL:" + spaces(27) + "53.50 THB\n";
+    QTest::newRow("exactly 41 keeps one space")
+        << QString(20, 'l') << QString(21, 'r') << QString(20, 'l') + " " + QString(21, 'r') + "\n";
+    QTest::newRow("too long runs past the width")
+        << QString(30, 'l') << QString(30, 'r') << QString(30, 'l') + " " + QString(30, 'r') + "\n";
+    QTest::newRow("Thai left by code point") << "น้ำ"
+                                             << "1.00"
+                                             << "น้ำ" + spaces(35) + "1.00\n";
+    QTest::newRow("both empty") << ""
+                                << "" << spaces(42) + "\n";
 }
 
 void TestReceipt::left_right_lines()
@@ -298,12 +321,12 @@ void TestReceipt::store_details_and_missing_id()
     sale.id.reset();
     const QStringList lines = lines_of(build_receipt_text(settings, sale, {}, kBuilt));
     QCOMPARE(lines.at(0), rule('='));
-    QCOMPARE(lines.at(1), long_name);   // uncut, no spaces around it
-    QCOMPARE(lines.at(2), rule('='));   // no address, no phone
+    QCOMPARE(lines.at(1), long_name); // uncut, no spaces around it
+    QCOMPARE(lines.at(2), rule('=')); // no address, no phone
     QCOMPARE(lines.at(3), "Receipt #" + spaces(17) + "05/03/2025 14:07");
     QCOMPARE(lines.at(5), rule('-'));
-    QCOMPARE(lines.at(6), rule('-'));   // no items
-    QCOMPARE(lines.at(lines.size() - 6), spaces(42));   // empty footer
+    QCOMPARE(lines.at(6), rule('-')); // no items
+    QCOMPARE(lines.at(lines.size() - 6), spaces(42)); // empty footer
 }
 
 void TestReceipt::absent_settings_use_their_fallbacks()
@@ -402,7 +425,7 @@ void TestReceipt::saving_creates_the_folder_and_never_writes_over_a_file()
 
     QFile file(base.filePath(QStringLiteral("receipts/receipt_12.txt")));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QByteArray expected = first.toUtf8();   // no byte-order mark
+    QByteArray expected = first.toUtf8(); // no byte-order mark
 #ifdef Q_OS_WIN
     expected.replace("\n", "\r\n");
 #endif
@@ -427,7 +450,8 @@ void TestReceipt::saving_creates_the_folder_and_never_writes_over_a_file()
              QDir::toNativeSeparators(QStringLiteral("receipts/refund_12.txt")));
     QCOMPARE(taken, QString());
     QCOMPARE(QDir(receipts).entryList(QDir::Files),
-             (QStringList{QStringLiteral("receipt_12-2.txt"), QStringLiteral("receipt_12.txt"), QStringLiteral("refund_12.txt")}));
+             (QStringList{QStringLiteral("receipt_12-2.txt"), QStringLiteral("receipt_12.txt"),
+                          QStringLiteral("refund_12.txt")}));
 }
 
 void TestReceipt::saving_fails_with_the_path_named()

@@ -3,8 +3,8 @@
 // command by command, and a printer that fails gives up in time while the till goes on.
 
 #include "core/printing/column_text.h"
-#include "core/printing/device_channel.h"
 #include "core/printing/cp874.h"
+#include "core/printing/device_channel.h"
 #include "core/printing/escpos.h"
 #include "core/printing/network_address.h"
 #include "core/printing/printer_error.h"
@@ -126,8 +126,8 @@ private:
 // What came of one job, and how the GUI thread fared while it ran.
 struct Outcome {
     PrintResult result;
-    qint64 call_ms = 0;       // inside the call that gave the job
-    qint64 elapsed_ms = 0;    // from giving the job to its result
+    qint64 call_ms = 0; // inside the call that gave the job
+    qint64 elapsed_ms = 0; // from giving the job to its result
     qint64 longest_gap_ms = 0; // the longest the GUI thread's event loop went without a tick
     int ticks = 0;
 };
@@ -138,8 +138,8 @@ Outcome run_job(ReceiptPrinter& printer, const std::function<std::uint64_t()>& g
 {
     Outcome outcome;
     std::optional<PrintResult> result;
-    const QMetaObject::Connection connection = QObject::connect(
-        &printer, &ReceiptPrinter::finished, [&](const PrintResult& r) { result = r; });
+    const QMetaObject::Connection connection
+        = QObject::connect(&printer, &ReceiptPrinter::finished, [&](const PrintResult& r) { result = r; });
     QElapsedTimer clock;
     QElapsedTimer since_tick;
     QTimer ticker;
@@ -345,7 +345,7 @@ void TestReceiptPrinter::image_receipt_arrives_whole()
             continue;
         QCOMPARE(command.row_bytes, dots / 8);
         QCOMPARE(command.data.size(), qsizetype(command.row_bytes) * command.rows);
-        QVERIFY(command.data.size() <= escpos::BAND_BYTES);   // what a small printer buffers
+        QVERIFY(command.data.size() <= escpos::BAND_BYTES); // what a small printer buffers
     }
 
     const QImage printed = testing::raster_image(commands);
@@ -484,7 +484,8 @@ void TestReceiptPrinter::text_mode_sends_the_code_page_and_cp874()
     QCOMPARE(commands[1].params, QByteArray(1, char(code_page)));
 
     const QByteArray text = commands[2].data;
-    const QByteArray name_bytes = QByteArray::fromHex("b9e9d3b4d7e8c1cad4a7cbec") + " 600 " + QByteArray::fromHex("c1c52e");
+    const QByteArray name_bytes
+        = QByteArray::fromHex("b9e9d3b4d7e8c1cad4a7cbec") + " 600 " + QByteArray::fromHex("c1c52e");
     QCOMPARE(to_cp874(THAI_NAME), name_bytes);
     QStringEncoder tis620("TIS-620");
     if (tis620.isValid())
@@ -495,8 +496,9 @@ void TestReceiptPrinter::text_mode_sends_the_code_page_and_cp874()
     const QStringList printed = from_cp874(text).split(QLatin1Char('\n'));
     for (const QString& line : printed)
         QVERIFY2(printed_columns(line) <= columns, qPrintable(line));
-    const auto amount_line = std::find_if(printed.begin(), printed.end(),
-                                          [](const QString& line) { return line.startsWith(QLatin1String("  12 x 7.00")); });
+    const auto amount_line = std::find_if(printed.begin(), printed.end(), [](const QString& line) {
+        return line.startsWith(QLatin1String("  12 x 7.00"));
+    });
     QVERIFY(amount_line != printed.end());
     QCOMPARE(printed_columns(*amount_line), columns);
     QVERIFY(amount_line->endsWith(QLatin1String(" 84.00")));
@@ -518,11 +520,12 @@ void TestReceiptPrinter::tax_invoice_particulars_are_printed()
     QStringList printed = from_cp874(commands[2].data).split(QLatin1Char('\n'));
     for (QString& line : printed)
         line = line.simplified();
-    for (const char* particular : {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)", "Tax ID: 0105551234567", "Branch: 00012",
-                                   "POS Reg. No.: E051234567890", "Tax invoice No.: 1234567",
-                                   "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"})
+    for (const char* particular :
+         {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)", "Tax ID: 0105551234567", "Branch: 00012",
+          "POS Reg. No.: E051234567890", "Tax invoice No.: 1234567", "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"})
         QVERIFY2(printed.contains(QString::fromUtf8(particular)), qPrintable(particular + ("\n" + printed.join('\n'))));
-    QVERIFY(printed.contains(QStringLiteral("05/03/2025 14:07")) || printed.join('\n').contains(QStringLiteral("05/03/2025 14:07")));
+    QVERIFY(printed.contains(QStringLiteral("05/03/2025 14:07"))
+            || printed.join('\n').contains(QStringLiteral("05/03/2025 14:07")));
 }
 
 void TestReceiptPrinter::tax_invoice_particulars_are_on_the_printed_image()
@@ -539,8 +542,9 @@ void TestReceiptPrinter::tax_invoice_particulars_are_on_the_printed_image()
     // Each particular, drawn alone as the receipt draws that line, is on the paper dot for
     // dot across the whole width: the title, the seller, the machine, the number, the date,
     // and that the prices include VAT.
-    const QStringList particulars = {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)", "Tax ID:", "Branch:", "POS Reg. No.:",
-                                     "Tax invoice No.:", "Receipt #88", "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"};
+    const QStringList particulars
+        = {"ใบกำกับภาษีอย่างย่อ", "TAX INVOICE (ABB)",    "Tax ID:",       "Branch:", "POS Reg. No.:", "Tax invoice No.:",
+           "Receipt #88",     "ราคารวมภาษีมูลค่าเพิ่มแล้ว", "(VAT included)"};
     int found = 0;
     for (const ReceiptLine& line : lines) {
         if (!particulars.contains(line.left))
@@ -575,11 +579,11 @@ void TestReceiptPrinter::cut_and_drawer_pulse_come_in_order_data()
                                       << QByteArray::fromHex("0019fa");
     QTest::newRow("cash sale, pin 5") << "receipt+drawer" << PrintMode::Image << 5 << receipt_then_drawer
                                       << QByteArray::fromHex("0119fa");
-    QTest::newRow("cash sale, text mode") << "receipt+drawer" << PrintMode::Text << 2
-                                          << "Initialize CodePage Text Feed Cut DrawerPulse StatusRequest"
-                                          << QByteArray::fromHex("0019fa");
-    QTest::newRow("receipt alone") << "receipt" << PrintMode::Image << 2
-                                   << "Initialize Raster Feed Cut StatusRequest" << QByteArray();
+    QTest::newRow("cash sale, text mode")
+        << "receipt+drawer" << PrintMode::Text << 2 << "Initialize CodePage Text Feed Cut DrawerPulse StatusRequest"
+        << QByteArray::fromHex("0019fa");
+    QTest::newRow("receipt alone") << "receipt" << PrintMode::Image << 2 << "Initialize Raster Feed Cut StatusRequest"
+                                   << QByteArray();
     QTest::newRow("drawer alone") << "drawer" << PrintMode::Image << 5 << "Initialize DrawerPulse StatusRequest"
                                   << QByteArray::fromHex("0119fa");
     QTest::newRow("test page") << "test page" << PrintMode::Image << 2 << "Initialize Raster Feed Cut StatusRequest"
@@ -613,12 +617,12 @@ void TestReceiptPrinter::cut_and_drawer_pulse_come_in_order()
         if (command.kind == Kind::DrawerPulse)
             QCOMPARE(command.params, pulse);
         if (command.kind == Kind::Feed)
-            QVERIFY(uchar(command.params.at(0)) >= 3);   // the last line gets past the cutter
+            QVERIFY(uchar(command.params.at(0)) >= 3); // the last line gets past the cutter
     }
     if (job == QLatin1String("test page")) {
         const QImage printed = testing::raster_image(commands);
-        QVERIFY(find_rows(printed, own_line(QStringLiteral("ภาษาไทย: น้ำดื่ม ปั้นขี้ ญี่ปุ่น ฤๅษี"),
-                                            ReceiptLayout(576).font(), 576)));
+        QVERIFY(
+            find_rows(printed, own_line(QStringLiteral("ภาษาไทย: น้ำดื่ม ปั้นขี้ ญี่ปุ่น ฤๅษี"), ReceiptLayout(576).font(), 576)));
     }
 }
 
@@ -627,7 +631,7 @@ void TestReceiptPrinter::after_a_sale_the_settings_decide_data()
     QTest::addColumn<bool>("print_after_sale");
     QTest::addColumn<bool>("drawer_on_cash_sale");
     QTest::addColumn<bool>("cash");
-    QTest::addColumn<QString>("kinds");   // empty: no job at all
+    QTest::addColumn<QString>("kinds"); // empty: no job at all
     QTest::newRow("cash, both on") << true << true << true << "Initialize Raster Feed Cut DrawerPulse StatusRequest";
     QTest::newRow("PromptPay, both on") << true << true << false << "Initialize Raster Feed Cut StatusRequest";
     QTest::newRow("cash, drawer off") << true << false << true << "Initialize Raster Feed Cut StatusRequest";
@@ -727,12 +731,13 @@ void TestReceiptPrinter::device_that_is_no_printer_is_never_written()
 
     QVERIFY(device_printer_fault(path).has_value());
     ReceiptPrinter printer;
-    const Outcome outcome =
-        run_job(printer, [&] { return printer.print_receipt(printer_at(PrinterKind::Device, path), thai_sale(), true); });
+    const Outcome outcome = run_job(
+        printer, [&] { return printer.print_receipt(printer_at(PrinterKind::Device, path), thai_sale(), true); });
     QVERIFY(!outcome.result.ok);
     QCOMPARE(outcome.result.message, *device_printer_fault(path));
-    QVERIFY2(outcome.result.message.contains(what == QLatin1String("folder") ? QStringLiteral("is a folder, not a printer's device")
-                                                                             : QStringLiteral("is an ordinary file, not a printer's device")),
+    QVERIFY2(outcome.result.message.contains(what == QLatin1String("folder")
+                                                 ? QStringLiteral("is a folder, not a printer's device")
+                                                 : QStringLiteral("is an ordinary file, not a printer's device")),
              qPrintable(outcome.result.message));
     QCOMPARE(bytes_of(path), before);
     if (what == QLatin1String("store"))
@@ -769,16 +774,22 @@ void TestReceiptPrinter::windows_printer_paths_name_a_port_or_a_share()
 void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints_data()
 {
     QTest::addColumn<QString>("printer");
-    QTest::addColumn<QString>("message");   // "%1" is the printer's address
-    QTest::newRow("takes the connection, never reads") << "never reads" << "The printer at %1 did not answer";
-    QTest::newRow("refuses the connection") << "refuses" << "The printer at %1 refused the connection";
-    QTest::newRow("offline") << "offline" << "The printer at %1 is offline: check its paper and its cover";
+    QTest::addColumn<QString>("message"); // "%1" is the printer's address
+    QTest::newRow("takes the connection, never reads") << "never reads"
+                                                       << "The printer at %1 did not answer";
+    QTest::newRow("refuses the connection") << "refuses"
+                                            << "The printer at %1 refused the connection";
+    QTest::newRow("offline") << "offline"
+                             << "The printer at %1 is offline: check its paper and its cover";
     QTest::newRow("no such device file") << "missing device"
                                          << "Cannot open %1: No such file or directory";
-    QTest::newRow("no address") << "bad address" << "\"%1\" is not a printer address (host or host:port)";
+    QTest::newRow("no address") << "bad address"
+                                << "\"%1\" is not a printer address (host or host:port)";
 #ifdef Q_OS_LINUX
-    QTest::newRow("device nobody listens on") << "unplugged device" << "Cannot open %1: No such device or address";
-    QTest::newRow("device that never takes the bytes") << "stuck device" << "The printer at %1 did not answer";
+    QTest::newRow("device nobody listens on") << "unplugged device"
+                                              << "Cannot open %1: No such device or address";
+    QTest::newRow("device that never takes the bytes") << "stuck device"
+                                                       << "The printer at %1 did not answer";
 #endif
 }
 
@@ -799,8 +810,8 @@ void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints()
     PrinterSettings settings;
     int reader = -1;
     if (printer == QLatin1String("never reads") || printer == QLatin1String("offline")) {
-        failing = std::make_unique<FakePrinter>(printer == QLatin1String("offline") ? FakePrinter::Behaviour::Offline
-                                                                                     : FakePrinter::Behaviour::NeverReads);
+        failing = std::make_unique<FakePrinter>(
+            printer == QLatin1String("offline") ? FakePrinter::Behaviour::Offline : FakePrinter::Behaviour::NeverReads);
         settings = printer_at(PrinterKind::Network, failing->address());
     } else if (printer == QLatin1String("refuses")) {
         QTcpServer closed;
@@ -849,7 +860,7 @@ void TestReceiptPrinter::closing_while_a_printer_hangs_returns_in_time()
     const PrinterSettings settings = printer_at(PrinterKind::Network, silent.address());
     QSignalSpy finished(printer.get(), &ReceiptPrinter::finished);
     printer->print_receipt(settings, thai_sale(), true);
-    printer->open_drawer(settings);   // waits behind the receipt, and is dropped
+    printer->open_drawer(settings); // waits behind the receipt, and is dropped
     QCOMPARE(printer->pending(), 2);
     QTest::qWait(100);
     QElapsedTimer clock;
@@ -862,7 +873,7 @@ void TestReceiptPrinter::closing_while_a_printer_hangs_returns_in_time()
 
 void TestReceiptPrinter::printer_settings_read_from_the_store_data()
 {
-    QTest::addColumn<QStringList>("stored");   // key=value pairs
+    QTest::addColumn<QStringList>("stored"); // key=value pairs
     QTest::addColumn<PrinterSettings>("expected");
 
     QTest::newRow("a new shop: no printer") << QStringList{} << PrinterSettings{};
@@ -877,17 +888,22 @@ void TestReceiptPrinter::printer_settings_read_from_the_store_data()
     set_up.print_after_sale = false;
     set_up.drawer_on_cash_sale = false;
     set_up.drawer_pin = 5;
-    QTest::newRow("everything set")
-        << QStringList{"printer_kind=network", "printer_address= 192.168.1.50:9100 ", "printer_paper_dots=384",
-                       "printer_mode=text", "printer_code_page=21", "printer_baud_rate=19200",
-                       "print_after_sale=0", "drawer_on_cash_sale=0", "drawer_pin=5"}
-        << set_up;
+    QTest::newRow("everything set") << QStringList{"printer_kind=network",
+                                                   "printer_address= 192.168.1.50:9100 ",
+                                                   "printer_paper_dots=384",
+                                                   "printer_mode=text",
+                                                   "printer_code_page=21",
+                                                   "printer_baud_rate=19200",
+                                                   "print_after_sale=0",
+                                                   "drawer_on_cash_sale=0",
+                                                   "drawer_pin=5"}
+                                    << set_up;
 
     PrinterSettings fallback;
     fallback.address = QStringLiteral("COM3");
     fallback.print_after_sale = false;
     QTest::newRow("texts that mean nothing read as the defaults")
-        << QStringList{"printer_kind=laser", "printer_address=COM3", "printer_paper_dots=580",
+        << QStringList{"printer_kind=laser",   "printer_address=COM3",  "printer_paper_dots=580",
                        "printer_mode=braille", "printer_code_page=300", "printer_baud_rate=fast",
                        "print_after_sale=yes", "drawer_on_cash_sale=1", "drawer_pin=7"}
         << fallback;
@@ -923,18 +939,29 @@ void TestReceiptPrinter::printer_settings_read_from_the_store()
 void TestReceiptPrinter::network_addresses_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("address");   // empty: refused
-    QTest::newRow("address alone") << "192.168.1.50" << "192.168.1.50:9100";
-    QTest::newRow("with a port") << " 192.168.1.50:9101 " << "192.168.1.50:9101";
-    QTest::newRow("a name") << "printer.local" << "printer.local:9100";
-    QTest::newRow("IPv6 in brackets") << "[fe80::1]:9100" << "[fe80::1]:9100";
-    QTest::newRow("IPv6 bare") << "fe80::1" << "[fe80::1]:9100";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("port 0") << "10.0.0.5:0" << "";
-    QTest::newRow("port too big") << "10.0.0.5:65536" << "";
-    QTest::newRow("port no number") << "10.0.0.5:nine" << "";
-    QTest::newRow("unclosed bracket") << "[fe80::1:9100" << "";
-    QTest::newRow("blank inside") << "192.168.1 .50" << "";
+    QTest::addColumn<QString>("address"); // empty: refused
+    QTest::newRow("address alone") << "192.168.1.50"
+                                   << "192.168.1.50:9100";
+    QTest::newRow("with a port") << " 192.168.1.50:9101 "
+                                 << "192.168.1.50:9101";
+    QTest::newRow("a name") << "printer.local"
+                            << "printer.local:9100";
+    QTest::newRow("IPv6 in brackets") << "[fe80::1]:9100"
+                                      << "[fe80::1]:9100";
+    QTest::newRow("IPv6 bare") << "fe80::1"
+                               << "[fe80::1]:9100";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("port 0") << "10.0.0.5:0"
+                            << "";
+    QTest::newRow("port too big") << "10.0.0.5:65536"
+                                  << "";
+    QTest::newRow("port no number") << "10.0.0.5:nine"
+                                    << "";
+    QTest::newRow("unclosed bracket") << "[fe80::1:9100"
+                                      << "";
+    QTest::newRow("blank inside") << "192.168.1 .50"
+                                  << "";
 }
 
 void TestReceiptPrinter::network_addresses()

@@ -3,9 +3,9 @@
 // sale's exactly, and a receipt of their own.
 
 #include "core/books/books.h"
-#include "core/sale/receipt.h"
 #include "core/books/refund_amounts.h"
 #include "core/books/refunds.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
@@ -49,10 +49,20 @@ WorkedSale worked_sale(TestShop& shop)
     shop.set("store_name", "My Store");
     shop.set("tax_enabled", "1");
     WorkedSale worked;
-    worked.water = shop.add({.name = "Drinking water 600ml", .price = 7, .stock = 50, .barcode = "", .category = "Drinks",
-                             .cost = 4, .min_stock = 5});
-    worked.wafer = shop.add({.name = "Chocolate wafer biscuits family pack", .price = 12.5, .stock = 50, .barcode = "",
-                             .category = "Snacks", .cost = 8, .min_stock = 5});
+    worked.water = shop.add({.name = "Drinking water 600ml",
+                             .price = 7,
+                             .stock = 50,
+                             .barcode = "",
+                             .category = "Drinks",
+                             .cost = 4,
+                             .min_stock = 5});
+    worked.wafer = shop.add({.name = "Chocolate wafer biscuits family pack",
+                             .price = 12.5,
+                             .stock = 50,
+                             .barcode = "",
+                             .category = "Snacks",
+                             .cost = 8,
+                             .min_stock = 5});
     worked.sale = shop.sell({{worked.water, 2}, {worked.wafer, 3}}, 1.5).id;
     const std::vector<TransactionItemRow> lines = shop.store().sales().get_transaction_items(worked.sale);
     worked.water_line = lines.at(0).id;
@@ -74,12 +84,13 @@ NewRefund refund_of(std::int64_t sale, std::vector<RefundLineRequest> lines, con
 // Everything that a refund may change, and the sale that it must not, as text.
 QString books_state(TestShop& shop)
 {
-    return QStringList({shop.rows("SELECT id, stock FROM products ORDER BY id"),
-                        shop.rows("SELECT (SELECT COUNT(*) FROM refunds), (SELECT COUNT(*) FROM refund_items),"
-                                  " (SELECT COUNT(*) FROM stock_logs)"),
-                        shop.rows("SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given"
-                                  " FROM transactions ORDER BY id"),
-                        shop.rows("SELECT id, quantity, unit_price, subtotal, unit_cost FROM transaction_items ORDER BY id")})
+    return QStringList(
+               {shop.rows("SELECT id, stock FROM products ORDER BY id"),
+                shop.rows("SELECT (SELECT COUNT(*) FROM refunds), (SELECT COUNT(*) FROM refund_items),"
+                          " (SELECT COUNT(*) FROM stock_logs)"),
+                shop.rows("SELECT id, date, subtotal, discount, tax, total, payment_type, received, change_given"
+                          " FROM transactions ORDER BY id"),
+                shop.rows("SELECT id, quantity, unit_price, subtotal, unit_cost FROM transaction_items ORDER BY id")})
         .join(QStringLiteral(" / "));
 }
 
@@ -125,12 +136,13 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
     TestShop shop(engine);
     const WorkedSale worked = worked_sale(shop);
     const QString sale_before = shop.rows("SELECT id, date, total, tax FROM transactions ORDER BY id");
-    const QString lines_before = shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id");
+    const QString lines_before
+        = shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id");
     Refunds refunds(shop.store(), QDir(shop.root()));
 
-    const CompletedRefund done =
-        refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}, "Damaged box", PaymentType::PromptPay),
-                       shop.store().settings().load(), shop.access().actor());
+    const CompletedRefund done
+        = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}, "Damaged box", PaymentType::PromptPay),
+                         shop.store().settings().load(), shop.access().actor());
 
     QCOMPARE(done.refund.id, std::int64_t(1));
     QCOMPARE(done.refund.transaction_id, worked.sale);
@@ -138,7 +150,7 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
     QCOMPARE(done.refund.method, QStringLiteral("promptpay"));
     QCOMPARE(done.refund.reason, QStringLiteral("Damaged box"));
     QCOMPARE(done.refund.units_left, std::int64_t(4));
-    QCOMPARE(done.refund.cost, 8.0);   // the wafer's cost when sold
+    QCOMPARE(done.refund.cost, 8.0); // the wafer's cost when sold
     // Its line points at the sale's line, at the sale's price and the cost when sold.
     const std::vector<RefundItemRow> lines = shop.store().refunds().get_refund_items(done.refund.id);
     QCOMPARE(lines.size(), std::size_t(1));
@@ -156,8 +168,7 @@ void TestRefunds::refund_is_stored_whole_beside_the_sale()
     QCOMPARE(shop.store().catalogue().get_product_by_id(worked.water)->stock, 48);
     // The sale is as it was; it reads as refunded in part.
     QCOMPARE(shop.rows("SELECT id, date, total, tax FROM transactions ORDER BY id"), sale_before);
-    QCOMPARE(shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id"),
-             lines_before);
+    QCOMPARE(shop.rows("SELECT id, quantity, unit_price, subtotal FROM transaction_items ORDER BY id"), lines_before);
     const TransactionRow sale = *shop.store().sales().get_transaction(worked.sale);
     QCOMPARE(sale.refund_state, RefundState::Part);
     QCOMPARE(sale.refunded, 12.99);
@@ -186,8 +197,8 @@ void TestRefunds::refund_receipt_line_by_line()
         shop.store().settings().load(), shop.access().actor());
 
     const QDateTime refunded = QDateTime::fromString(done.refund.date, "yyyy-MM-dd HH:mm:ss");
-    const QDateTime sold = QDateTime::fromString(shop.store().sales().get_transaction(worked.sale)->date,
-                                                 "yyyy-MM-dd HH:mm:ss");
+    const QDateTime sold
+        = QDateTime::fromString(shop.store().sales().get_transaction(worked.sale)->date, "yyyy-MM-dd HH:mm:ss");
     QVERIFY(refunded.isValid() && sold.isValid());
     // Worked by hand: the two refunds take back 2 water and 2 wafers, 39.00 at the sale's
     // prices; of the payable 50.00 that is 37.86 (39 x 50 / 51.5), of the VAT 2.65
@@ -233,7 +244,7 @@ void TestRefunds::refunds_share_discount_and_vat_data()
     // then what it hands back, worked by hand (see the column names).
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QList<QList<int>>>("refunds");
-    QTest::addColumn<QList<QList<double>>>("money");   // subtotal, discount, VAT, total per refund
+    QTest::addColumn<QList<QList<double>>>("money"); // subtotal, discount, VAT, total per refund
     for (Engine engine : ENGINES) {
         engine_row(engine, QStringLiteral("the whole sale at once: its own figures"))
             << QList<QList<int>>{{2, 3}} << QList<QList<double>>{{51.5, 1.5, 3.5, 53.5}};
@@ -269,7 +280,8 @@ void TestRefunds::refunds_share_discount_and_vat()
             lines.push_back({worked.wafer_line, refunds[i][1]});
         // What the dialog shows beforehand is what is stored.
         const RefundAmounts shown = RefundAmounts::of(shop.store().refunds().get_refundable(worked.sale), lines);
-        const RefundRow stored = shop.store().refunds().save_refund(refund_of(worked.sale, lines), shop.access().actor());
+        const RefundRow stored
+            = shop.store().refunds().save_refund(refund_of(worked.sale, lines), shop.access().actor());
         const QList<double> got{stored.subtotal, stored.discount, stored.tax, stored.total};
         QCOMPARE(got, money[i]);
         QCOMPARE(shown.total, stored.total);
@@ -285,8 +297,8 @@ void TestRefunds::vat_within_the_prices_stays_within_data()
 {
     QTest::addColumn<QString>("within");
     QTest::addColumn<QString>("vat_line");
-    QTest::addColumn<QList<double>>("sale");      // tax, total
-    QTest::addColumn<QList<double>>("refund");    // subtotal, discount, VAT, total of one wafer
+    QTest::addColumn<QList<double>>("sale"); // tax, total
+    QTest::addColumn<QList<double>>("refund"); // subtotal, discount, VAT, total of one wafer
     // Within: VAT is 50.00 x 7 / 107 = 3.27 of the 50.00 paid; a wafer's 12.50 of the 51.50
     // is worth 11.34 of the 46.73 before VAT and 0.79 of the VAT: 12.13 back, and its
     // discount share is what of its 12.50 is not paid back, 0.37.
@@ -307,25 +319,29 @@ void TestRefunds::vat_within_the_prices_stays_within()
     const WorkedSale worked = worked_sale(shop);
     const TransactionRow stored = *shop.store().sales().get_transaction(worked.sale);
     QCOMPARE((QList<double>{stored.tax, stored.total}), sale);
-    const QStringList receipt = receipt_text(stored_receipt_lines(shop.store().settings().load(), stored,
-                                                                  shop.store().sales().get_transaction_items(worked.sale)))
-                                    .split(QLatin1Char('\n'));
+    const QStringList receipt
+        = receipt_text(stored_receipt_lines(shop.store().settings().load(), stored,
+                                            shop.store().sales().get_transaction_items(worked.sale)))
+              .split(QLatin1Char('\n'));
     QVERIFY2(receipt.contains(vat_line), qPrintable(receipt.join(QLatin1Char('\n'))));
     const QString total = QString::number(sale[1], 'f', 2) + " THB";
     QVERIFY(receipt.contains("TOTAL:" + spaces(42 - 6 - int(total.size())) + total));
 
     Refunds refunds(shop.store(), QDir(shop.root()));
-    const CompletedRefund done = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.store().settings().load(), shop.access().actor());
+    const CompletedRefund done = refunds.refund(refund_of(worked.sale, {{worked.wafer_line, 1}}),
+                                                shop.store().settings().load(), shop.access().actor());
     QCOMPARE((QList<double>{done.refund.subtotal, done.refund.discount, done.refund.tax, done.refund.total}), refund);
     // The refund's receipt says of its VAT what the sale's said.
-    QVERIFY2(done.receipt_text.contains(vat_line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')), qPrintable(done.receipt_text));
+    QVERIFY2(done.receipt_text.contains(vat_line.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':')),
+             qPrintable(done.receipt_text));
 
     // The books count what the customer paid less the VAT within it; the rest taken back
     // hands back exactly what was paid.
     const BooksReport books = BooksReport::read(shop.store(), QDate::currentDate(), QDate::currentDate());
     QCOMPARE(books.totals.vat, sale[0] - refund[2]);
     QCOMPARE(books.totals.revenue, (sale[1] - sale[0]) - (refund[3] - refund[2]));
-    const RefundRow rest = shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 2}}), shop.access().actor());
+    const RefundRow rest = shop.store().refunds().save_refund(
+        refund_of(worked.sale, {{worked.water_line, 2}, {worked.wafer_line, 2}}), shop.access().actor());
     QCOMPARE(qRound64((done.refund.total + rest.total) * 100), qRound64(sale[1] * 100));
     QCOMPARE(qRound64((done.refund.tax + rest.tax) * 100), qRound64(sale[0] * 100));
 }
@@ -337,23 +353,26 @@ void TestRefunds::refusals_leave_everything_as_it_was_data()
     QTest::addColumn<int>("why");
     QTest::addColumn<QString>("message");
     for (Engine engine : ENGINES) {
-        engine_row(engine, QStringLiteral("more than sold")) << "more than sold" << int(RefundRefused::Why::MoreThanLeft)
-                                        << "Only 3 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1"
-                                           " (3 sold, 0 refunded before); 4 were asked for";
+        engine_row(engine, QStringLiteral("more than sold"))
+            << "more than sold" << int(RefundRefused::Why::MoreThanLeft)
+            << "Only 3 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1"
+               " (3 sold, 0 refunded before); 4 were asked for";
         engine_row(engine, QStringLiteral("more than left after a refund"))
             << "more than left" << int(RefundRefused::Why::MoreThanLeft)
             << "Only 1 of \"Chocolate wafer biscuits family pack\" can still be refunded on sale #1 (3 sold, 2 refunded"
                " before); 2 were asked for";
-        engine_row(engine, QStringLiteral("no reason")) << "no reason" << int(RefundRefused::Why::NoReason) << "A refund needs a reason";
-        engine_row(engine, QStringLiteral("nothing")) << "nothing" << int(RefundRefused::Why::NothingToRefund)
-                                 << "The refund of sale #1 takes back nothing";
-        engine_row(engine, QStringLiteral("negative units")) << "negative" << int(RefundRefused::Why::BadQuantity)
-                                        << "A refund cannot take back -1 units";
-        engine_row(engine, QStringLiteral("line of another sale")) << "other sale" << int(RefundRefused::Why::NotOfThisSale)
-                                              << "Line 3 is not a line of sale #1";
-        engine_row(engine, QStringLiteral("one line twice")) << "twice" << int(RefundRefused::Why::LineTwice)
-                                        << "Line 2 of sale #1 is asked for twice";
-        engine_row(engine, QStringLiteral("no such sale")) << "no sale" << int(RefundRefused::Why::NoSuchSale) << "Sale #99 is not in the store";
+        engine_row(engine, QStringLiteral("no reason"))
+            << "no reason" << int(RefundRefused::Why::NoReason) << "A refund needs a reason";
+        engine_row(engine, QStringLiteral("nothing"))
+            << "nothing" << int(RefundRefused::Why::NothingToRefund) << "The refund of sale #1 takes back nothing";
+        engine_row(engine, QStringLiteral("negative units"))
+            << "negative" << int(RefundRefused::Why::BadQuantity) << "A refund cannot take back -1 units";
+        engine_row(engine, QStringLiteral("line of another sale"))
+            << "other sale" << int(RefundRefused::Why::NotOfThisSale) << "Line 3 is not a line of sale #1";
+        engine_row(engine, QStringLiteral("one line twice"))
+            << "twice" << int(RefundRefused::Why::LineTwice) << "Line 2 of sale #1 is asked for twice";
+        engine_row(engine, QStringLiteral("no such sale"))
+            << "no sale" << int(RefundRefused::Why::NoSuchSale) << "Sale #99 is not in the store";
     }
 }
 
@@ -403,8 +422,13 @@ void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
-    const std::int64_t rice = shop.add({.name = "Rice 5 kg", .price = 185, .stock = 20, .barcode = "",
-                                        .category = "Food", .cost = 150, .min_stock = 5});
+    const std::int64_t rice = shop.add({.name = "Rice 5 kg",
+                                        .price = 185,
+                                        .stock = 20,
+                                        .barcode = "",
+                                        .category = "Food",
+                                        .cost = 150,
+                                        .min_stock = 5});
     const std::int64_t sale = shop.sell({{rice, 5}}).id;
     const std::int64_t line = shop.store().sales().get_transaction_items(sale).at(0).id;
     RefundBook& book = shop.store().refunds();
@@ -415,7 +439,7 @@ void TestRefunds::two_partial_refunds_are_capped_at_what_was_sold()
     QCOMPARE(refused.asked, std::int64_t(3));
     const RefundRow last = book.save_refund(refund_of(sale, {{line, 2}}), shop.access().actor());
     QCOMPARE(last.units_left, std::int64_t(0));
-    QVERIFY(!last.is_void);   // the rest of a sale refunded before is no void
+    QVERIFY(!last.is_void); // the rest of a sale refunded before is no void
     QCOMPARE(refusal_of(shop, refund_of(sale, {{line, 1}})).left(), std::int64_t(0));
 
     QCOMPARE(shop.scalar("SELECT SUM(quantity) FROM refund_items"), QStringLiteral("5"));
@@ -435,7 +459,8 @@ void TestRefunds::void_takes_the_whole_sale_once()
     Refunds refunds(shop.store(), QDir(shop.root()));
     const ShopSettings settings = shop.store().settings().load();
 
-    const CompletedRefund voided = refunds.refund_all(worked.sale, PaymentType::Cash, "Rung up twice", settings, shop.access().actor());
+    const CompletedRefund voided
+        = refunds.refund_all(worked.sale, PaymentType::Cash, "Rung up twice", settings, shop.access().actor());
     QVERIFY(voided.refund.is_void);
     QCOMPARE(voided.refund.total, 53.5);
     QCOMPARE(voided.refund.tax, 3.5);
@@ -471,23 +496,25 @@ void TestRefunds::failing_refund_leaves_nothing_behind()
     } else {
         shop.exec(QStringLiteral("CREATE FUNCTION refuse_wafer() RETURNS trigger LANGUAGE plpgsql AS"
                                  " $$ BEGIN RAISE EXCEPTION 'ledger refused'; END $$"));
-        shop.exec(QStringLiteral("CREATE TRIGGER refuse_wafer BEFORE INSERT ON stock_logs FOR EACH ROW"
-                                 " WHEN (NEW.reason = 'refund' AND NEW.product_id = %1) EXECUTE FUNCTION refuse_wafer()")
-                      .arg(worked.wafer));
+        shop.exec(
+            QStringLiteral("CREATE TRIGGER refuse_wafer BEFORE INSERT ON stock_logs FOR EACH ROW"
+                           " WHEN (NEW.reason = 'refund' AND NEW.product_id = %1) EXECUTE FUNCTION refuse_wafer()")
+                .arg(worked.wafer));
     }
     const QString before = books_state(shop);
     Refunds refunds(shop.store(), QDir(shop.root()));
-    QVERIFY_THROWS_EXCEPTION(StoreError, refunds.refund(refund_of(worked.sale, {{worked.water_line, 1},
-                                                                              {worked.wafer_line, 1}}),
-                                                        shop.store().settings().load(), shop.access().actor()));
+    QVERIFY_THROWS_EXCEPTION(StoreError,
+                             refunds.refund(refund_of(worked.sale, {{worked.water_line, 1}, {worked.wafer_line, 1}}),
+                                            shop.store().settings().load(), shop.access().actor()));
     QCOMPARE(books_state(shop), before);
     QVERIFY(!QFileInfo::exists(QDir(shop.root()).filePath(QStringLiteral("receipts/refund_1.txt"))));
     // The next refund takes the next number in the file, as if the failed one had never
     // been tried; on the server the failed one's number stays unused (see the sales book).
     shop.exec(engine == Engine::SQLite ? QStringLiteral("DROP TRIGGER refuse_wafer")
                                        : QStringLiteral("DROP TRIGGER refuse_wafer ON stock_logs"));
-    QCOMPARE(shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.access().actor()).id,
-             std::int64_t(engine == Engine::SQLite ? 1 : 2));
+    QCOMPARE(
+        shop.store().refunds().save_refund(refund_of(worked.sale, {{worked.wafer_line, 1}}), shop.access().actor()).id,
+        std::int64_t(engine == Engine::SQLite ? 1 : 2));
     QCOMPARE(shop.count(QStringLiteral("refunds")), 1);
 }
 
@@ -502,8 +529,14 @@ void TestRefunds::stock_equals_start_plus_ledger_after_any_mix()
     std::map<std::int64_t, std::int64_t> start;
     for (int i = 0; i < 6; ++i) {
         const std::int64_t stock = 1000 + i;
-        start[shop.add({.name = QStringLiteral("Product %1").arg(i), .price = 3.0 + i, .stock = stock, .barcode = "",
-                        .category = "General", .cost = 1.5 * i, .min_stock = 5})] = stock;
+        start[shop.add({.name = QStringLiteral("Product %1").arg(i),
+                        .price = 3.0 + i,
+                        .stock = stock,
+                        .barcode = "",
+                        .category = "General",
+                        .cost = 1.5 * i,
+                        .min_stock = 5})]
+            = stock;
     }
     std::vector<std::int64_t> ids;
     for (const auto& entry : start)
@@ -537,11 +570,17 @@ void TestRefunds::stock_equals_start_plus_ledger_after_any_mix()
     QVERIFY(shop.count("refunds") > 0);
     for (const auto& [id, stock] : start) {
         const std::int64_t ledger = shop.scalar(QStringLiteral("SELECT COALESCE(SUM(change), 0) FROM stock_logs"
-                                                               " WHERE product_id = %1").arg(id)).toLongLong();
+                                                               " WHERE product_id = %1")
+                                                    .arg(id))
+                                        .toLongLong();
         const std::int64_t sold = shop.scalar(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items"
-                                                             " WHERE product_id = %1").arg(id)).toLongLong();
+                                                             " WHERE product_id = %1")
+                                                  .arg(id))
+                                      .toLongLong();
         const std::int64_t back = shop.scalar(QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM refund_items"
-                                                             " WHERE product_id = %1").arg(id)).toLongLong();
+                                                             " WHERE product_id = %1")
+                                                  .arg(id))
+                                      .toLongLong();
         QCOMPARE(shop.store().catalogue().get_product_by_id(id)->stock, stock + ledger);
         QCOMPARE(ledger, back - sold);
     }

@@ -81,7 +81,7 @@ void TestSale::adding_makes_one_line_per_product()
     // The same product again: its line counts one more, in its place.
     QCOMPARE(cart.add(product(1, QStringLiteral("Tea renamed"), 99)), Cart::AddResult::Increased);
     QCOMPARE(lines_of(cart), QStringList({"Tea x2", "Rice x1"}));
-    QCOMPARE(cart.line(0).price, 15.0);   // name and price as first added
+    QCOMPARE(cart.line(0).price, 15.0); // name and price as first added
     QCOMPARE(cart.subtotal(), 70.0);
     // Stock is only compared with zero: the shelf may hold more than the books say.
     const ProductRow last_one = product(3, QStringLiteral("Soap"), 20, 1);
@@ -139,7 +139,8 @@ void TestSale::set_quantity_keeps_to_its_bounds()
     cart.add(product(1, QStringLiteral("Tea"), 15));
     cart.add(product(2, QStringLiteral("Rice"), 40));
     QCOMPARE(cart.set_quantity(index, quantity), accepted);
-    QCOMPARE(lines_of(cart), QStringList({"Tea x1", accepted ? QStringLiteral("Rice x%1").arg(quantity) : QStringLiteral("Rice x1")}));
+    QCOMPARE(lines_of(cart),
+             QStringList({"Tea x1", accepted ? QStringLiteral("Rice x%1").arg(quantity) : QStringLiteral("Rice x1")}));
 }
 
 void TestSale::remove_and_clear()
@@ -200,18 +201,24 @@ void TestSale::amounts_data()
     QTest::newRow("rate with a fraction") << true << false << "7.5" << 200.0 << 1 << 0.0 << 15.0 << 215.0;
     QTest::newRow("rate 0") << true << false << "0" << 80.0 << 1 << 0.0 << 0.0 << 80.0;
     // Halves of a satang go to the even satang, judged on the exact binary value.
-    QTest::newRow("12.50 at 7 is exactly 0.875, to even 0.88") << true << false << "7" << 12.5 << 1 << 0.0 << 0.88 << 13.38;
-    QTest::newRow("1.25 at 10 is exactly 0.125, to even 0.12") << true << false << "10" << 1.25 << 1 << 0.0 << 0.12 << 1.37;
+    QTest::newRow("12.50 at 7 is exactly 0.875, to even 0.88")
+        << true << false << "7" << 12.5 << 1 << 0.0 << 0.88 << 13.38;
+    QTest::newRow("1.25 at 10 is exactly 0.125, to even 0.12")
+        << true << false << "10" << 1.25 << 1 << 0.0 << 0.12 << 1.37;
     QTest::newRow("1.50 at 7 lies just below 0.105, to 0.10") << true << false << "7" << 0.75 << 2 << 0.0 << 0.1 << 1.6;
-    QTest::newRow("107.50 at 7 lies just above 7.525, to 7.53") << true << false << "7" << 107.5 << 1 << 0.0 << 7.53 << 115.03;
+    QTest::newRow("107.50 at 7 lies just above 7.525, to 7.53")
+        << true << false << "7" << 107.5 << 1 << 0.0 << 7.53 << 115.03;
     // Prices that include VAT: the total is what the shelf says, VAT is the part of it that
     // is tax, total × rate ÷ (100 + rate), rounded the same way.
     QTest::newRow("within: 107 at 7 holds 7") << true << true << "7" << 53.5 << 2 << 0.0 << 7.0 << 107.0;
     QTest::newRow("within: 100 at 7 holds 6.54") << true << true << "7" << 100.0 << 1 << 0.0 << 6.54 << 100.0;
-    QTest::newRow("within: what is left after the discount") << true << true << "7" << 50.0 << 2 << 20.0 << 5.23 << 80.0;
+    QTest::newRow("within: what is left after the discount")
+        << true << true << "7" << 50.0 << 2 << 20.0 << 5.23 << 80.0;
     QTest::newRow("within: rate with a fraction") << true << true << "7.5" << 999.99 << 1 << 0.0 << 69.77 << 999.99;
-    QTest::newRow("within: 0.25 at 100 is exactly 0.125, to even 0.12") << true << true << "100" << 0.25 << 1 << 0.0 << 0.12 << 0.25;
-    QTest::newRow("within: 0.75 at 100 is exactly 0.375, to even 0.38") << true << true << "100" << 0.75 << 1 << 0.0 << 0.38 << 0.75;
+    QTest::newRow("within: 0.25 at 100 is exactly 0.125, to even 0.12")
+        << true << true << "100" << 0.25 << 1 << 0.0 << 0.12 << 0.25;
+    QTest::newRow("within: 0.75 at 100 is exactly 0.375, to even 0.38")
+        << true << true << "100" << 0.75 << 1 << 0.0 << 0.38 << 0.75;
     QTest::newRow("within, VAT off: nothing") << false << true << "7" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
     QTest::newRow("within, rate 0: nothing") << true << true << "0" << 100.0 << 1 << 0.0 << 0.0 << 100.0;
 }
@@ -247,7 +254,7 @@ void TestSale::change_is_for_cash_only()
     const SaleAmounts amounts = SaleAmounts::of(cart, vat(true, QStringLiteral("7")));
     QCOMPARE(amounts.change_for(PaymentType::Cash, 500), 393.0);
     QCOMPARE(amounts.change_for(PaymentType::Cash, 107), 0.0);
-    QCOMPARE(amounts.change_for(PaymentType::Cash, 100), 0.0);   // short: no change, never below 0
+    QCOMPARE(amounts.change_for(PaymentType::Cash, 100), 0.0); // short: no change, never below 0
     QCOMPARE(amounts.change_for(PaymentType::PromptPay, 500), 0.0);
 }
 
@@ -281,7 +288,7 @@ void TestSale::completed_sale_is_stored_with_its_receipt_data()
     QTest::addColumn<PaymentType>("payment");
     QTest::addColumn<double>("received");
     QTest::addColumn<double>("change");
-    QTest::addColumn<QString>("stored");   // subtotal discount tax total payment received change
+    QTest::addColumn<QString>("stored"); // subtotal discount tax total payment received change
     QTest::newRow("cash") << PaymentType::Cash << 200.0 << 25.59 << "175.0 12.0 11.41 174.41 cash 200.0 25.59";
     QTest::newRow("PromptPay") << PaymentType::PromptPay << 174.41 << 0.0
                                << "175.0 12.0 11.41 174.41 promptpay 174.41 0.0";
@@ -305,16 +312,18 @@ void TestSale::completed_sale_is_stored_with_its_receipt()
     cart.add(*catalogue.get_product_by_id(rice));
     cart.set_quantity(1, 4);
     cart.set_discount(12);
-    const SaleAmounts amounts = SaleAmounts::of(cart, settings);   // 175 - 12 = 163, VAT 11.41
+    const SaleAmounts amounts = SaleAmounts::of(cart, settings); // 175 - 12 = 163, VAT 11.41
     shop.checkout().set_clock([] { return QDateTime(QDate(2025, 3, 5), QTime(14, 7)); });
-    const CompletedSale sale = shop.checkout().complete(cart, amounts, payment, received, settings, shop.access().actor());
+    const CompletedSale sale
+        = shop.checkout().complete(cart, amounts, payment, received, settings, shop.access().actor());
 
     QCOMPARE(sale.id, 1);
     QCOMPARE(sale.total, 174.41);
     QCOMPARE(sale.change, change);
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT subtotal || ' ' || discount || ' ' || tax || ' ' || total || ' '"
-                                        " || payment_type || ' ' || received || ' ' || change_given FROM transactions")),
-             stored);
+    QCOMPARE(
+        shop.scalar(QStringLiteral("SELECT subtotal || ' ' || discount || ' ' || tax || ' ' || total || ' '"
+                                   " || payment_type || ' ' || received || ' ' || change_given FROM transactions")),
+        stored);
     QCOMPARE(shop.scalar(QStringLiteral("SELECT group_concat(product_id || ' ' || quantity || ' ' || unit_price || ' '"
                                         " || subtotal) FROM (SELECT * FROM transaction_items ORDER BY id)")),
              QStringLiteral("%1 1 15.0 15.0,%2 4 40.0 160.0").arg(tea).arg(rice));
@@ -346,7 +355,8 @@ void TestSale::receipt_that_cannot_be_written_leaves_the_sale_stored()
     Cart cart;
     cart.add(*shop.store().catalogue().get_product_by_id(tea));
     const ShopSettings settings = shop.store().settings().load();
-    const CompletedSale sale = checkout.complete(cart, SaleAmounts::of(cart, settings), PaymentType::Cash, 20, settings, shop.access().actor());
+    const CompletedSale sale = checkout.complete(cart, SaleAmounts::of(cart, settings), PaymentType::Cash, 20, settings,
+                                                 shop.access().actor());
     QCOMPARE(sale.id, 1);
     QCOMPARE(sale.change, 5.0);
     QVERIFY(sale.receipt_error);
@@ -367,8 +377,9 @@ void TestSale::sale_the_store_refuses_leaves_nothing()
     cart.add(*shop.store().catalogue().get_product_by_id(tea));
     cart.add(product(9999, QStringLiteral("Not in the store"), 5));
     const ShopSettings settings = shop.store().settings().load();
-    QVERIFY_THROWS_EXCEPTION(StoreError, shop.checkout().complete(cart, SaleAmounts::of(cart, settings),
-                                                                  PaymentType::Cash, 50, settings, shop.access().actor()));
+    QVERIFY_THROWS_EXCEPTION(StoreError,
+                             shop.checkout().complete(cart, SaleAmounts::of(cart, settings), PaymentType::Cash, 50,
+                                                      settings, shop.access().actor()));
     QCOMPARE(shop.count(QStringLiteral("transactions")), 0);
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 0);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);

@@ -119,7 +119,8 @@ void TestSaleKey::connection_cut_at_commit_stores_the_sale_once_data()
     QTest::addColumn<bool>("server_down_meanwhile");
     QTest::newRow("cut before the COMMIT reaches the server") << CuttingProxy::Cut::BeforeCommit << false << false;
     QTest::newRow("cut after the server committed") << CuttingProxy::Cut::AfterCommit << true << false;
-    QTest::newRow("cut after the server committed, then down a while") << CuttingProxy::Cut::AfterCommit << true << true;
+    QTest::newRow("cut after the server committed, then down a while")
+        << CuttingProxy::Cut::AfterCommit << true << true;
 }
 
 void TestSaleKey::connection_cut_at_commit_stores_the_sale_once()

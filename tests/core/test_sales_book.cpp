@@ -8,8 +8,8 @@
 
 #include <QDate>
 
-#include <algorithm>
 #include <QtTest>
+#include <algorithm>
 
 using namespace kestrova;
 using namespace kestrova::testing;
@@ -59,7 +59,8 @@ void TestSalesBook::sale_is_stored_whole()
     tx.received = 42.8;
     tx.tax_rate = QStringLiteral("7.0");
     shop.exec(QStringLiteral("UPDATE products SET cost = 6.5 WHERE id = %1").arg(a));
-    const std::int64_t id = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}}, shop.access().actor()).id;
+    const std::int64_t id
+        = shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {b, 3, 5, 15}}, shop.access().actor()).id;
     QCOMPARE(shop.scalar(QStringLiteral("SELECT MAX(id) FROM transactions")).toLongLong(), id);
 
     const auto rows = shop.store().sales().get_transactions();
@@ -118,7 +119,7 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     TestShop shop(engine);
     const std::int64_t a = shop.add(QStringLiteral("A"), 10.0, 10);
     const std::int64_t b = shop.add(QStringLiteral("B"), 5.0, 10);
-    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{a, 1}});   // an earlier sale stays as it is
+    shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{a, 1}}); // an earlier sale stays as it is
     if (engine == Engine::SQLite) {
         shop.exec(QStringLiteral("CREATE TRIGGER refuse_b BEFORE INSERT ON stock_logs WHEN NEW.product_id = %1"
                                  " BEGIN SELECT RAISE(ABORT, 'ledger refused'); END")
@@ -133,7 +134,9 @@ void TestSalesBook::failing_sale_leaves_nothing_behind()
     const std::int64_t last = ledger_refuses ? b : 9999;
     NewTransaction tx;
     tx.subtotal = tx.total = 35;
-    QVERIFY_THROWS_EXCEPTION(StoreError, shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {last, 1, 5, 5}}, shop.access().actor()));
+    QVERIFY_THROWS_EXCEPTION(
+        StoreError,
+        shop.store().sales().save_transaction(tx, {{a, 3, 10, 30}, {last, 1, 5, 5}}, shop.access().actor()));
     QCOMPARE(shop.count(QStringLiteral("transactions")), 1);
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 1);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 1);
@@ -158,14 +161,19 @@ void TestSalesBook::ranges_include_both_ends_data()
             return QTest::newRow(qPrintable(QStringLiteral("%1 (%2)").arg(QLatin1String(name), engine_name(engine))))
                 << engine;
         };
-        row("no bounds, newest first") << "" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
-        row("whole day, both ends included") << "2024-05-01 00:00:00" << "2024-05-01 23:59:59"
-                                             << QStringList({RANGE_DATES[1], RANGE_DATES[0]});
-        row("lower bound only") << "2024-05-01 23:59:59" << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1]});
-        row("bare-date upper bound excludes the whole day") << "" << "2024-05-01" << QStringList();
-        row("bare-date lower bound includes the day") << "2024-05-01" << ""
-                                                      << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
-        row("from after to") << "2024-05-02 00:00:00" << "2024-05-01 23:59:59" << QStringList();
+        row("no bounds, newest first") << ""
+                                       << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+        row("whole day, both ends included") << "2024-05-01 00:00:00"
+                                             << "2024-05-01 23:59:59" << QStringList({RANGE_DATES[1], RANGE_DATES[0]});
+        row("lower bound only") << "2024-05-01 23:59:59"
+                                << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1]});
+        row("bare-date upper bound excludes the whole day") << ""
+                                                            << "2024-05-01" << QStringList();
+        row("bare-date lower bound includes the day")
+            << "2024-05-01"
+            << "" << QStringList({RANGE_DATES[2], RANGE_DATES[1], RANGE_DATES[0]});
+        row("from after to") << "2024-05-02 00:00:00"
+                             << "2024-05-01 23:59:59" << QStringList();
     }
 }
 
@@ -197,11 +205,16 @@ void TestSalesBook::pages_list_each_sale_once_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     for (Engine engine : ENGINES) {
-        engine_row(engine, QStringLiteral("one at a time, whole history")) << 1 << "" << "";
-        engine_row(engine, QStringLiteral("pages end inside a second of three sales")) << 2 << "" << "";
-        engine_row(engine, QStringLiteral("pages of three within a range")) << 3 << "2024-05-01 00:00:00" << "2024-05-02 23:59:59";
-        engine_row(engine, QStringLiteral("one page holds them all")) << 50 << "" << "";
-        engine_row(engine, QStringLiteral("range that ends before the newest")) << 2 << "" << "2024-05-02 08:00:00";
+        engine_row(engine, QStringLiteral("one at a time, whole history")) << 1 << ""
+                                                                           << "";
+        engine_row(engine, QStringLiteral("pages end inside a second of three sales")) << 2 << ""
+                                                                                       << "";
+        engine_row(engine, QStringLiteral("pages of three within a range")) << 3 << "2024-05-01 00:00:00"
+                                                                            << "2024-05-02 23:59:59";
+        engine_row(engine, QStringLiteral("one page holds them all")) << 50 << ""
+                                                                      << "";
+        engine_row(engine, QStringLiteral("range that ends before the newest")) << 2 << ""
+                                                                                << "2024-05-02 08:00:00";
     }
 }
 
@@ -214,8 +227,9 @@ void TestSalesBook::pages_list_each_sale_once()
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
     // Three sales in one second, stored out of date order, and sales either side of the range.
-    const char* const DATES[] = {"2024-05-02 08:00:00", "2024-04-30 23:59:59", "2024-05-02 08:00:00", "2024-05-01 12:00:00",
-                                 "2024-05-03 00:00:00", "2024-05-02 08:00:00", "2024-05-02 09:30:00"};
+    const char* const DATES[]
+        = {"2024-05-02 08:00:00", "2024-04-30 23:59:59", "2024-05-02 08:00:00", "2024-05-01 12:00:00",
+           "2024-05-03 00:00:00", "2024-05-02 08:00:00", "2024-05-02 09:30:00"};
     for (const char* date : DATES)
         shop.sale_at(QString::fromLatin1(date), {});
     SalesBook& sales = shop.store().sales();
@@ -244,7 +258,8 @@ void TestSalesBook::pages_list_each_sale_once()
     QCOMPARE(all, sorted);
     int in_range = 0;
     for (const char* date : DATES)
-        in_range += (from.isEmpty() || QString::fromLatin1(date) >= from) && (to.isEmpty() || QString::fromLatin1(date) <= to);
+        in_range += (from.isEmpty() || QString::fromLatin1(date) >= from)
+            && (to.isEmpty() || QString::fromLatin1(date) <= to);
     QCOMPARE(int(all.size()), in_range);
 }
 
@@ -253,8 +268,8 @@ void TestSalesBook::sales_by_day_add_up_each_way_of_payment()
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
-    const std::int64_t tea = shop.add({.name = "Tea", .price = 20, .stock = 100, .barcode = "", .category = "General",
-                                       .cost = 12, .min_stock = 5});
+    const std::int64_t tea = shop.add(
+        {.name = "Tea", .price = 20, .stock = 100, .barcode = "", .category = "General", .cost = 12, .min_stock = 5});
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 1}}, PaymentType::Cash, 0, 1.4);
     shop.sale_at(QStringLiteral("2024-05-01 10:00:00"), {{tea, 2}}, PaymentType::PromptPay, 5, 2.45);
     shop.sale_at(QStringLiteral("2024-05-01 23:59:59"), {{tea, 3}}, PaymentType::Cash);
@@ -287,8 +302,13 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
-    const std::int64_t id = shop.add({.name = "Wafer", .price = 12.5, .stock = 10, .barcode = "", .category = "General",
-                                      .cost = 10, .min_stock = 5});
+    const std::int64_t id = shop.add({.name = "Wafer",
+                                      .price = 12.5,
+                                      .stock = 10,
+                                      .barcode = "",
+                                      .category = "General",
+                                      .cost = 10,
+                                      .min_stock = 5});
     NewTransaction sale;
     sale.subtotal = sale.total = 37.5;
     shop.store().sales().save_transaction(sale, {{id, 3, 12.5, 37.5}}, shop.access().actor());
@@ -303,9 +323,10 @@ void TestSalesBook::cogs_uses_the_cost_when_sold()
     edit = ProductEdit::of(*shop.store().catalogue().get_product_by_id(id));
     edit.cost = 12.5;
     shop.store().catalogue().update_product(id, edit, shop.access().actor());
-    shop.store().catalogue().delete_product(id, shop.access().actor());   // lines of deleted products still count
+    shop.store().catalogue().delete_product(id, shop.access().actor()); // lines of deleted products still count
 
-    QCOMPARE(shop.rows(QStringLiteral("SELECT unit_cost FROM transaction_items ORDER BY id")), QStringLiteral("10,11,NULL"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT unit_cost FROM transaction_items ORDER BY id")),
+             QStringLiteral("10,11,NULL"));
     // The sale keeps its cost of goods beside its total.
     QCOMPARE(shop.rows(QStringLiteral("SELECT cost FROM transactions WHERE id = 1")), QStringLiteral("30"));
     SalesBook& sales = shop.store().sales();
@@ -363,9 +384,12 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine);
     ExpenseBook& book = shop.store().expenses();
-    book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"), shop.access().actor());
-    book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"), QString(), shop.access().actor());
-    book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"), shop.access().actor());
+    book.add_expense(QStringLiteral("Rent"), 150.0, QString(), QStringLiteral("2024-06-30 14:05:09"),
+                     shop.access().actor());
+    book.add_expense(QStringLiteral("Utilities"), 99.5, QStringLiteral("Electricity"), QString(),
+                     shop.access().actor());
+    book.add_expense(QStringLiteral("Salary"), 300.0, QStringLiteral("June"), QStringLiteral("2024-06-01 08:00:00"),
+                     shop.access().actor());
     auto rows = book.get_expenses({}, shop.access().actor());
     QCOMPARE(int(rows.size()), 3);
     // Without a date it takes the local date and time of the store's clock: the newest.
@@ -379,7 +403,7 @@ void TestSalesBook::expenses_are_added_listed_and_deleted()
 
     book.delete_expense(rows[1].id, shop.access().actor());
     rows = book.get_expenses({QStringLiteral("2024-06-01 00:00:00"), QStringLiteral("2024-06-30 23:59:59")},
-                            shop.access().actor());
+                             shop.access().actor());
     QCOMPARE(int(rows.size()), 1);
     QCOMPARE(rows[0].category, QStringLiteral("Salary"));
     QCOMPARE(shop.count(QStringLiteral("expenses")), 2);

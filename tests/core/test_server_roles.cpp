@@ -63,7 +63,8 @@ struct ServerShop {
             access.add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, access.actor());
         }
         if (!access.current())
-            access.sign_in(shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong(), OWNER_PIN);
+            access.sign_in(shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong(),
+                           OWNER_PIN);
         Store& store = shop.store();
         const std::int64_t rice = store.catalogue().add_product(
             ProductData{std::nullopt, QStringLiteral("Rice"), 20, 12, 100}, access.actor());
@@ -74,7 +75,8 @@ struct ServerShop {
         const Buyer buyer{QStringLiteral("บริษัท ตัวอย่าง จำกัด"), QStringLiteral("99/1 Bang Na-Trat Road"),
                           QStringLiteral("0115556789012"), QStringLiteral("00001")};
         FullTaxInvoices(store, QDir(shop.root())).issue(sale, buyer, settings, access.actor());
-        Refunds(store, QDir(shop.root())).refund_all(sale, PaymentType::Cash, QStringLiteral("Spoilt"), settings, access.actor());
+        Refunds(store, QDir(shop.root()))
+            .refund_all(sale, PaymentType::Cash, QStringLiteral("Spoilt"), settings, access.actor());
         store.shifts().close(CashCount{}, access.actor());
     }
 
@@ -83,14 +85,19 @@ struct ServerShop {
     {
         auto db = admin();
         QStringList counts;
-        for (const char* table : {"audit_log", "transactions", "transaction_items", "refunds", "refund_items", "full_tax_invoices",
-                                  "shifts", "cash_movements", "document_numbers", "stock_logs", "users", "products"}) {
-            counts << QStringLiteral("%1 %2").arg(QLatin1String(table)).arg(
-                *db->scalar_int(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))));
+        for (const char* table :
+             {"audit_log", "transactions", "transaction_items", "refunds", "refund_items", "full_tax_invoices",
+              "shifts", "cash_movements", "document_numbers", "stock_logs", "users", "products"}) {
+            counts << QStringLiteral("%1 %2")
+                          .arg(QLatin1String(table))
+                          .arg(*db->scalar_int(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))));
         }
-        counts << QStringLiteral("sales %1").arg(db->scalar_real(QStringLiteral("SELECT SUM(total) FROM transactions")));
-        counts << QStringLiteral("numbers %1").arg(*db->scalar_int(QStringLiteral("SELECT SUM(last_number) FROM document_numbers")));
-        counts << QStringLiteral("owners %1").arg(*db->scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner'")));
+        counts
+            << QStringLiteral("sales %1").arg(db->scalar_real(QStringLiteral("SELECT SUM(total) FROM transactions")));
+        counts << QStringLiteral("numbers %1")
+                      .arg(*db->scalar_int(QStringLiteral("SELECT SUM(last_number) FROM document_numbers")));
+        counts << QStringLiteral("owners %1")
+                      .arg(*db->scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner'")));
         return counts.join(QStringLiteral(", "));
     }
 };
@@ -180,25 +187,29 @@ void TestServerRoles::till_role_cannot_empty_reshape_or_drop_the_records()
     QVERIFY2(!refused.isEmpty(), "the tills' role was let through");
     QCOMPARE(server.records(), before);
     // The till itself goes on selling.
-    QCOMPARE(run(*till, {QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('note', 'still here')")}), QString());
+    QCOMPARE(run(*till, {QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('note', 'still here')")}),
+             QString());
 }
 
 void TestServerRoles::user_changes_only_with_their_audit_row_data()
 {
-    QTest::addColumn<QStringList>("statements");   // one transaction, as the tills' role
+    QTest::addColumn<QStringList>("statements"); // one transaction, as the tills' role
     QTest::addColumn<bool>("done");
     const QString audit_row = QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('role_changed', 'Nok')");
     const QString make_owner = QStringLiteral("UPDATE users SET role = 'owner' WHERE name = 'Nok'");
-    const QString add_owner = QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Mallory', 'owner', 'known')");
+    const QString add_owner
+        = QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Mallory', 'owner', 'known')");
     QTest::newRow("a cashier made an owner") << QStringList{make_owner} << false;
     QTest::newRow("a cashier made an owner, on the record") << QStringList{make_owner, audit_row} << true;
     QTest::newRow("an owner added") << QStringList{add_owner} << false;
     QTest::newRow("an owner added, on the record") << QStringList{audit_row, add_owner} << true;
-    QTest::newRow("an owner's PIN set") << QStringList{QStringLiteral("UPDATE users SET pin_hash = 'known' WHERE name = 'Malee'")}
+    QTest::newRow("an owner's PIN set") << QStringList{QStringLiteral(
+        "UPDATE users SET pin_hash = 'known' WHERE name = 'Malee'")}
                                         << false;
-    QTest::newRow("an owner switched off") << QStringList{QStringLiteral("UPDATE users SET active = 0 WHERE name = 'Malee'")}
-                                           << false;
-    QTest::newRow("a wrong PIN counted") << QStringList{QStringLiteral("UPDATE users SET failed_count = 3 WHERE name = 'Malee'")}
+    QTest::newRow("an owner switched off")
+        << QStringList{QStringLiteral("UPDATE users SET active = 0 WHERE name = 'Malee'")} << false;
+    QTest::newRow("a wrong PIN counted") << QStringList{QStringLiteral(
+        "UPDATE users SET failed_count = 3 WHERE name = 'Malee'")}
                                          << true;
 }
 
@@ -209,8 +220,9 @@ void TestServerRoles::user_changes_only_with_their_audit_row()
     ServerShop server;
     server.trade();
     auto till = server.as_till();
-    const QString users = QStringLiteral("SELECT string_agg(name || ' ' || role || ' ' || pin_hash || ' ' || active || ' '"
-                                         " || failed_count, ', ' ORDER BY id) FROM users");
+    const QString users
+        = QStringLiteral("SELECT string_agg(name || ' ' || role || ' ' || pin_hash || ' ' || active || ' '"
+                         " || failed_count, ', ' ORDER BY id) FROM users");
     const QString before = server.shop.scalar(users);
     const QString refused = run(*till, statements);
     QCOMPARE(refused.isEmpty(), done);
@@ -221,7 +233,8 @@ void TestServerRoles::user_changes_only_with_their_audit_row()
         QVERIFY(server.shop.scalar(users) != before);
     }
     // A row written by an earlier transaction does not cover a later change.
-    QCOMPARE(run(*till, {QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('note', 'ahead of time')")}), QString());
+    QCOMPARE(run(*till, {QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('note', 'ahead of time')")}),
+             QString());
     QVERIFY(!run(*till, {QStringLiteral("UPDATE users SET role = 'cashier' WHERE name = 'Malee'")}).isEmpty());
 }
 
@@ -236,14 +249,15 @@ void TestServerRoles::everything_the_program_does_works_as_the_till_role()
     Store& store = shop.store();
     const std::int64_t cashier = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Nok'")).toLongLong();
     access.change_pin(cashier, QStringLiteral("2468"), access.actor());
-    const std::int64_t tea = store.catalogue().add_product(ProductData{QStringLiteral("8850001"), QStringLiteral("Tea"), 10, 6, 20},
-                                                           access.actor());
+    const std::int64_t tea = store.catalogue().add_product(
+        ProductData{QStringLiteral("8850001"), QStringLiteral("Tea"), 10, 6, 20}, access.actor());
     ProductEdit green = ProductEdit::of(*store.catalogue().get_product_by_id(tea));
     green.name = QStringLiteral("Green tea");
     green.price = 12;
     store.catalogue().update_product(tea, green, access.actor());
     store.settings().save({{QStringLiteral("store_phone"), QStringLiteral("02-123-4567")}}, access.actor());
-    const std::int64_t ice = store.expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), access.actor());
+    const std::int64_t ice
+        = store.expenses().add_expense(QStringLiteral("Ice"), 50, QString(), QString(), access.actor());
     store.expenses().delete_expense(ice, access.actor());
     // A cashier's shift and sale.
     access.sign_in(cashier, QStringLiteral("2468"));
@@ -295,7 +309,8 @@ void TestServerRoles::older_store_waits_for_its_owner_role()
     // The program started once as the owner's role brings it up to date, and the tills'
     // role may use what the new version made.
     Store::open_postgres(owner.config(database));
-    QCOMPARE(*admin->scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")), std::int64_t(schema_version()));
+    QCOMPARE(*admin->scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")),
+             std::int64_t(schema_version()));
     auto store = Store::open_postgres(till.config(database));
     Access access(*store);
     access.create_first_owner(QStringLiteral("Malee"), OWNER_PIN);

@@ -3,8 +3,8 @@
 // report freezes it all under a number that runs without gaps and never changes.
 
 #include "core/books/cash_count.h"
-#include "core/money.h"
 #include "core/books/shift_report.h"
+#include "core/money.h"
 #include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/refund_book.h"
@@ -132,7 +132,8 @@ void TestShifts::counted_total_is_exact_to_the_satang_data()
                                   << QStringLiteral("1000:0 500:0 100:0 50:0 20:0 10:0 5:0 2:0 1:0 0.50:0 0.25:0");
     // 0.25 and 0.50 coins in numbers whose sum as doubles would drift.
     QTest::newRow("many small coins") << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 999, 1001} << qint64(49950 + 25025)
-                                      << QStringLiteral("1000:0 500:0 100:0 50:0 20:0 10:0 5:0 2:0 1:0 0.50:999 0.25:1001");
+                                      << QStringLiteral(
+                                             "1000:0 500:0 100:0 50:0 20:0 10:0 5:0 2:0 1:0 0.50:999 0.25:1001");
     QTest::newRow("one of each") << QList<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1} << qint64(168875)
                                  << QStringLiteral("1000:1 500:1 100:1 50:1 20:1 10:1 5:1 2:1 1:1 0.50:1 0.25:1");
 }
@@ -168,7 +169,8 @@ void TestShifts::day_gives_hand_worked_x_and_z_data()
     const QStringList sales = {"sale cash water 2", "sale qr snack 1", "sale cash snack 2 water 1"};
     for (Engine engine : ENGINES) {
         engine_row(engine, QStringLiteral("a quiet shift, float 0"))
-            << QStringList{"float 0"} << QList<int>{} << QStringLiteral(
+            << QStringList{"float 0"} << QList<int>{}
+            << QStringLiteral(
                    "float 0.00; sales 0: 0.00 VAT 0.00 cash 0.00 qr 0.00; refunds 0: 0.00 VAT 0.00 cash 0.00 qr 0.00;"
                    " net 0.00 VAT 0.00; in 0.00 out 0.00; expected 0.00")
             << 0.0 << 0.0;
@@ -184,7 +186,8 @@ void TestShifts::day_gives_hand_worked_x_and_z_data()
         // sale voided by QR leaves the drawer alone.
         engine_row(engine, QStringLiteral("refunds and cash movements"))
             << (QStringList{"float 500"} + sales
-                + QStringList{"refund cash 1 water 1", "refund qr 2 snack 1", "in 200 change from the bank", "out 120.50 ice"})
+                + QStringList{"refund cash 1 water 1", "refund qr 2 snack 1", "in 200 change from the bank",
+                              "out 120.50 ice"})
             << QList<int>{0, 1, 1, 0, 1, 1, 0, 1, 1, 1, 0}
             << QStringLiteral("float 500.00; sales 3: 81.00 VAT 5.30 cash 61.00 qr 20.00;"
                               " refunds 2: 27.00 VAT 1.77 cash 7.00 qr 20.00; net 54.00 VAT 3.53; in 200.00 out 120.50;"
@@ -256,12 +259,9 @@ void TestShifts::z_report_never_changes()
     const QString movements = shop.rows("SELECT * FROM cash_movements");
 
     const char* const changes[] = {
-        "UPDATE shifts SET counted_cash = 109",
-        "UPDATE shifts SET closed_at = NULL",
-        "UPDATE shifts SET z_number = 7",
-        "DELETE FROM shifts",
-        "UPDATE cash_movements SET amount = 1",
-        "DELETE FROM cash_movements",
+        "UPDATE shifts SET counted_cash = 109", "UPDATE shifts SET closed_at = NULL",
+        "UPDATE shifts SET z_number = 7",       "DELETE FROM shifts",
+        "UPDATE cash_movements SET amount = 1", "DELETE FROM cash_movements",
     };
     for (const char* change : changes)
         QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec(QString::fromLatin1(change)));
@@ -322,11 +322,13 @@ void TestShifts::refusals_leave_the_shift_as_it_was()
     };
     using Why = ShiftRefused::Why;
     QVERIFY(!shifts.till_uses_shifts());
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, 10, "change", shop.access().actor()); }), Why::NoOpenShift);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, 10, "change", shop.access().actor()); }),
+             Why::NoOpenShift);
     QCOMPARE(refused([&] { shifts.close({}, shop.access().actor()); }), Why::NoOpenShift);
     QCOMPARE(refused([&] { shifts.open(-1, shop.access().actor()); }), Why::BadAmount);
     QCOMPARE(refused([&] { shifts.open(0.005, shop.access().actor()); }), Why::BadAmount);
-    QCOMPARE(refused([&] { shifts.open(std::numeric_limits<double>::quiet_NaN(), shop.access().actor()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.open(std::numeric_limits<double>::quiet_NaN(), shop.access().actor()); }),
+             Why::BadAmount);
     QCOMPARE(shop.count("shifts"), 0);
 
     shifts.open(300, shop.access().actor());
@@ -334,7 +336,8 @@ void TestShifts::refusals_leave_the_shift_as_it_was()
     QCOMPARE(refused([&] { shifts.open(300, shop.access().actor()); }), Why::AlreadyOpen);
     QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 10, "  ", shop.access().actor()); }), Why::NoReason);
     QCOMPARE(refused([&] { shifts.move_cash(CashDirection::Out, 0, "ice", shop.access().actor()); }), Why::BadAmount);
-    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, -5, "change", shop.access().actor()); }), Why::BadAmount);
+    QCOMPARE(refused([&] { shifts.move_cash(CashDirection::In, -5, "change", shop.access().actor()); }),
+             Why::BadAmount);
     QCOMPARE(shop.count("shifts"), 1);
     QCOMPARE(shop.count("cash_movements"), 0);
     // Cash put in needs no reason; the figures read it.
@@ -353,10 +356,10 @@ void TestShifts::each_till_has_its_own_shift()
     day.run("sale cash water 1");
     shop.store().set_till_name(QStringLiteral("Back"));
     QVERIFY(!shop.store().shifts().open_shift());
-    day.run("sale cash snack 1");   // no shift open on this till
+    day.run("sale cash snack 1"); // no shift open on this till
     day.run("float 50");
     day.run("sale cash snack 2");
-    day.run("refund cash 1 water 1");   // the front's sale, refunded at the back: the back's drawer
+    day.run("refund cash 1 water 1"); // the front's sale, refunded at the back: the back's drawer
     QCOMPARE(shop.store().shifts().open_shift()->figures.expected_cash(), 50.0 + 40 - 7);
     shop.store().shifts().close({}, shop.access().actor());
     shop.store().set_till_name(QStringLiteral("Front"));
@@ -375,8 +378,7 @@ void TestShifts::z_report_prints_the_count_and_difference()
     const std::optional<ShiftRow> open = shop.store().shifts().open_shift();
     const QDateTime at(QDate(2026, 12, 15), QTime(20, 0));
     const ShopSettings settings = shop.store().settings().load();
-    const QString x = receipt_text(
-        shift_report_lines(settings, *open, shop.store().shifts().movements(open->id), at));
+    const QString x = receipt_text(shift_report_lines(settings, *open, shop.store().shifts().movements(open->id), at));
     QVERIFY2(x.contains(QStringLiteral("X REPORT")), qPrintable(x));
     QVERIFY2(x.contains(QRegularExpression(QStringLiteral("Expected cash +494\\.00\\n"))), qPrintable(x));
     QVERIFY2(x.contains(QRegularExpression(QStringLiteral("Cash out: ice +-20\\.00\\n"))), qPrintable(x));
@@ -385,9 +387,10 @@ void TestShifts::z_report_prints_the_count_and_difference()
 
     const ShiftRow z = shop.store().shifts().close(count_of({0, 0, 4, 1, 2, 0, 0, 1, 1, 1, 1}), shop.access().actor());
     const QString text = receipt_text(shift_report_lines(settings, z, shop.store().shifts().movements(z.id), at, true));
-    for (const QString& expected : {QStringLiteral("Z REPORT #1 *\n"), QStringLiteral("สำเนา / COPY *\n"),
-                                    QStringLiteral("Counted cash +493\\.75\\n"), QStringLiteral("Difference +-0\\.25\\n"),
-                                    QStringLiteral("0\\.25 x 1 +0\\.25\\n"), QStringLiteral("100 x 4 +400\\.00\\n")})
+    for (const QString& expected :
+         {QStringLiteral("Z REPORT #1 *\n"), QStringLiteral("สำเนา / COPY *\n"),
+          QStringLiteral("Counted cash +493\\.75\\n"), QStringLiteral("Difference +-0\\.25\\n"),
+          QStringLiteral("0\\.25 x 1 +0\\.25\\n"), QStringLiteral("100 x 4 +400\\.00\\n")})
         QVERIFY2(text.contains(QRegularExpression(expected)), qPrintable(expected + QStringLiteral(" in\n") + text));
     // Denominations not in the drawer are left out.
     QVERIFY2(!text.contains(QStringLiteral("1000 x")), qPrintable(text));

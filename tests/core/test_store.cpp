@@ -5,9 +5,9 @@
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
-#include "core/store/postgres_database.h"
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -47,9 +47,10 @@ QString every_version()
     return versions.join(QLatin1Char(','));
 }
 
-const QString ALL_TABLES = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,products,"
-                                          "recovery_codes,refund_items,refunds,schema_version,settings,shifts,stock_logs,"
-                                          "transaction_items,transactions,users");
+const QString ALL_TABLES
+    = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,products,"
+                     "recovery_codes,refund_items,refunds,schema_version,settings,shifts,stock_logs,"
+                     "transaction_items,transactions,users");
 
 // The tables of a shop as the program wrote them before costs, rates and refunds were
 // kept, with its indexes and versions 1 and 2 when `versioned`.
@@ -60,10 +61,11 @@ void write_old_store(const QString& file, bool versioned)
             " price REAL NOT NULL DEFAULT 0, cost REAL DEFAULT 0, stock INTEGER DEFAULT 0, min_stock INTEGER DEFAULT 5,"
             " category TEXT DEFAULT 'General', image_path TEXT, active INTEGER DEFAULT 1,"
             " created_at TEXT DEFAULT (datetime('now','localtime')))");
-    db.exec("CREATE TABLE transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
-            " date TEXT DEFAULT (datetime('now','localtime')), subtotal REAL NOT NULL DEFAULT 0, discount REAL DEFAULT 0,"
-            " tax REAL DEFAULT 0, total REAL NOT NULL DEFAULT 0, payment_type TEXT NOT NULL DEFAULT 'cash',"
-            " received REAL DEFAULT 0, change_given REAL DEFAULT 0, note TEXT)");
+    db.exec(
+        "CREATE TABLE transactions (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " date TEXT DEFAULT (datetime('now','localtime')), subtotal REAL NOT NULL DEFAULT 0, discount REAL DEFAULT 0,"
+        " tax REAL DEFAULT 0, total REAL NOT NULL DEFAULT 0, payment_type TEXT NOT NULL DEFAULT 'cash',"
+        " received REAL DEFAULT 0, change_given REAL DEFAULT 0, note TEXT)");
     db.exec("CREATE TABLE transaction_items (id INTEGER PRIMARY KEY AUTOINCREMENT,"
             " transaction_id INTEGER NOT NULL REFERENCES transactions(id),"
             " product_id INTEGER NOT NULL REFERENCES products(id), quantity INTEGER NOT NULL DEFAULT 1,"
@@ -72,28 +74,32 @@ void write_old_store(const QString& file, bool versioned)
             " product_id INTEGER NOT NULL REFERENCES products(id), change INTEGER NOT NULL, reason TEXT, note TEXT,"
             " date TEXT DEFAULT (datetime('now','localtime')))");
     db.exec("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)");
-    db.exec("CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT DEFAULT (datetime('now','localtime')),"
-            " category TEXT NOT NULL, amount REAL NOT NULL, note TEXT)");
+    db.exec(
+        "CREATE TABLE expenses (id INTEGER PRIMARY KEY AUTOINCREMENT, date TEXT DEFAULT (datetime('now','localtime')),"
+        " category TEXT NOT NULL, amount REAL NOT NULL, note TEXT)");
     if (versioned) {
         db.exec("CREATE INDEX transactions_by_date ON transactions (date)");
         db.exec("CREATE INDEX expenses_by_date ON expenses (date)");
         db.exec("CREATE INDEX lines_by_sale ON transaction_items (transaction_id)");
-        db.exec("CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied_at TEXT DEFAULT (datetime('now','localtime')))");
+        db.exec(
+            "CREATE TABLE schema_version (version INTEGER PRIMARY KEY, applied_at TEXT DEFAULT (datetime('now','localtime')))");
         db.exec("INSERT INTO schema_version (version) VALUES (1), (2)");
     }
     db.exec("INSERT INTO settings VALUES ('store_name', 'Old Shop'), ('tax_enabled', '1'), ('tax_rate', '7')");
     db.exec("INSERT INTO products (barcode, name, price, cost, stock) VALUES ('111', 'Tea', 20, 12, 50),"
             " (NULL, 'Rice', 185, 150, 8)");
     // Two sales of May with VAT, one without, as the program stored them.
-    db.exec("INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, note)"
-            " VALUES ('2024-05-01 09:00:00', 225, 0, 15.75, 240.75, 'cash', 300, 59.25, ''),"
-            " ('2024-05-02 10:00:00', 40, 5, 2.45, 37.45, 'promptpay', 37.45, 0, ''),"
-            " ('2024-05-03 11:00:00', 185, 0, 0, 185, 'cash', 200, 15, NULL)");
+    db.exec(
+        "INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, note)"
+        " VALUES ('2024-05-01 09:00:00', 225, 0, 15.75, 240.75, 'cash', 300, 59.25, ''),"
+        " ('2024-05-02 10:00:00', 40, 5, 2.45, 37.45, 'promptpay', 37.45, 0, ''),"
+        " ('2024-05-03 11:00:00', 185, 0, 0, 185, 'cash', 200, 15, NULL)");
     db.exec("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price, subtotal) VALUES"
             " (1, 1, 2, 20, 40), (1, 2, 1, 185, 185), (2, 1, 2, 20, 40), (3, 2, 1, 185, 185)");
-    db.exec("INSERT INTO stock_logs (product_id, change, reason, note, date) VALUES (1, -2, 'sale', '', '2024-05-01 09:00:00'),"
-            " (2, -1, 'sale', '', '2024-05-01 09:00:00'), (1, -2, 'sale', '', '2024-05-02 10:00:00'),"
-            " (2, -1, 'sale', '', '2024-05-03 11:00:00'), (2, 10, 'manual', 'delivery', '2024-05-04 08:00:00')");
+    db.exec(
+        "INSERT INTO stock_logs (product_id, change, reason, note, date) VALUES (1, -2, 'sale', '', '2024-05-01 09:00:00'),"
+        " (2, -1, 'sale', '', '2024-05-01 09:00:00'), (1, -2, 'sale', '', '2024-05-02 10:00:00'),"
+        " (2, -1, 'sale', '', '2024-05-03 11:00:00'), (2, 10, 'manual', 'delivery', '2024-05-04 08:00:00')");
     db.exec("INSERT INTO expenses (date, category, amount, note) VALUES ('2024-05-02 12:00:00', 'Rent', 500, 'May')");
 }
 
@@ -120,8 +126,9 @@ QStringList old_rows(const std::function<QString(const QString&)>& scalar)
 
 QString table_names(Store& store)
 {
-    return scalar(store, QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master"
-                                        " WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name)"));
+    return scalar(store,
+                  QStringLiteral("SELECT group_concat(name, ',') FROM (SELECT name FROM sqlite_master"
+                                 " WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name)"));
 }
 
 QByteArray read_all(const QString& path)
@@ -213,12 +220,13 @@ void TestStore::fresh_start_makes_the_folder_file_tables_and_settings()
     QVERIFY(QFileInfo::exists(data + QStringLiteral("/pos.db")));
     QCOMPARE(table_names(*store), ALL_TABLES);
     // The shop's ten first settings, seeded in their order, then the ones added since.
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(key || '=' || value, '|') FROM"
-                                           " (SELECT key, value FROM settings ORDER BY rowid LIMIT 10)")),
-             QStringList({"store_name=My Store", "store_address=", "store_phone=", "tax_rate=7", "tax_enabled=0",
-                          "promptpay_id=", "receipt_footer=Thank you!", "low_stock_alert=5", "currency=THB",
-                          "language=th"})
-                 .join(QLatin1Char('|')));
+    QCOMPARE(
+        scalar(*store,
+               QStringLiteral("SELECT group_concat(key || '=' || value, '|') FROM"
+                              " (SELECT key, value FROM settings ORDER BY rowid LIMIT 10)")),
+        QStringList({"store_name=My Store", "store_address=", "store_phone=", "tax_rate=7", "tax_enabled=0",
+                     "promptpay_id=", "receipt_footer=Thank you!", "low_stock_alert=5", "currency=THB", "language=th"})
+            .join(QLatin1Char('|')));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
     QCOMPARE(scalar(*store, QStringLiteral("PRAGMA foreign_keys")), QStringLiteral("1"));
@@ -228,8 +236,9 @@ void TestStore::fresh_start_makes_the_folder_file_tables_and_settings()
 void TestStore::missing_parent_folder_is_refused_and_not_made()
 {
     QTemporaryDir dir;
-    const QString message = failure_of([&] { Store::open_sqlite(dir.filePath(QStringLiteral("not/there/data/pos.db"))); },
-                                       StoreError::Kind::Unavailable);
+    const QString message
+        = failure_of([&] { Store::open_sqlite(dir.filePath(QStringLiteral("not/there/data/pos.db"))); },
+                     StoreError::Kind::Unavailable);
     QVERIFY2(message.contains(QLatin1String("parent folder does not exist")), qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(dir.filePath(QStringLiteral("not/there/data")))),
              qPrintable(message));
@@ -249,7 +258,7 @@ void TestStore::reopening_keeps_stored_values_and_adds_missing_keys()
     const SettingsMap settings = shop.store().settings().get_all_settings();
     QCOMPARE(int(settings.size()), int(setting_keys().size()) + 1);
     QCOMPARE(settings.at(QStringLiteral("store_name")), QStringLiteral("Somchai Mini Mart"));
-    QCOMPARE(settings.at(QStringLiteral("tax_rate")), QStringLiteral("not a number"));   // stored as given
+    QCOMPARE(settings.at(QStringLiteral("tax_rate")), QStringLiteral("not a number")); // stored as given
     QCOMPARE(settings.at(QStringLiteral("receipt_footer")), QStringLiteral("Thank you!"));
     QCOMPARE(settings.at(QStringLiteral("printer")), QStringLiteral("EPSON"));
 }
@@ -264,7 +273,8 @@ void TestStore::versions_are_applied_once()
     const QString first = shop.scalar(versions);
     const QString n = QString::number(schema_versions().size());
     const QString last = QString::number(schema_version());
-    QVERIFY2(first.startsWith(n + QLatin1Char(' ') + n + QLatin1Char(' ') + last + QLatin1Char(' ')), qPrintable(first));
+    QVERIFY2(first.startsWith(n + QLatin1Char(' ') + n + QLatin1Char(' ') + last + QLatin1Char(' ')),
+             qPrintable(first));
     shop.add(QStringLiteral("Tea"), 10.0);
     shop.restart();
     shop.restart();
@@ -289,7 +299,8 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('products')")),
              QStringLiteral("id,name,version"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")), QString::number(schema_version()));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")),
+             QString::number(schema_version()));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM settings")), QString::number(setting_keys().size()));
 }
 
@@ -316,8 +327,9 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
             SQLite::Statement query(db, sql.toStdString());
             return query.executeStep() ? QString::fromStdString(query.getColumn(0).getString()) : QString();
         });
-        SQLite::Statement cogs(db, "SELECT SUM(ti.quantity * p.cost) FROM transaction_items ti"
-                                   " JOIN products p ON p.id = ti.product_id");
+        SQLite::Statement cogs(db,
+                               "SELECT SUM(ti.quantity * p.cost) FROM transaction_items ti"
+                               " JOIN products p ON p.id = ti.product_id");
         QVERIFY(cogs.executeStep());
         cogs_before = cogs.getColumn(0).getDouble();
     }
@@ -361,7 +373,8 @@ void TestStore::store_of_an_older_program_keeps_every_row_and_its_books()
     // today's cost and is counted so; the old sale and its lines stay as they were.
     store.reset();
     store = Store::open_sqlite(file);
-    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")), QString::number(schema_versions().size()));
+    QCOMPARE(scalar(*store, QStringLiteral("SELECT COUNT(*) FROM schema_version")),
+             QString::number(schema_versions().size()));
     NewRefund refund;
     refund.transaction_id = 2;
     refund.lines = {{3, 1}};
@@ -381,7 +394,7 @@ void TestStore::file_that_is_no_database_is_refused_and_left_alone()
     const QString file = dir.filePath(QStringLiteral("data/pos.db"));
     QByteArray content;
     for (int i = 0; i < 4096; ++i)
-        content += char(i * 37 % 251);   // not a store, and not all one byte
+        content += char(i * 37 % 251); // not a store, and not all one byte
     {
         QFile junk(file);
         QVERIFY(junk.open(QIODevice::WriteOnly));
@@ -401,13 +414,18 @@ void TestStore::foreign_keys_refuse_orphans()
     TestShop shop(engine);
     failure_of([&] { shop.exec(QStringLiteral("INSERT INTO stock_logs (product_id, change) VALUES (999, 1)")); },
                StoreError::Kind::Refused);
-    failure_of([&] { shop.store().catalogue().adjust_stock(999, 1, QStringLiteral("manual"), QStringLiteral("x"), shop.access().actor()); },
-               StoreError::Kind::Refused);
-    failure_of([&] {
-        shop.exec(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, unit_price, subtotal)"
-                                 " VALUES (999, 999, 1, 1)"));
-    },
-               StoreError::Kind::Refused);
+    failure_of(
+        [&] {
+            shop.store().catalogue().adjust_stock(999, 1, QStringLiteral("manual"), QStringLiteral("x"),
+                                                  shop.access().actor());
+        },
+        StoreError::Kind::Refused);
+    failure_of(
+        [&] {
+            shop.exec(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, unit_price, subtotal)"
+                                     " VALUES (999, 999, 1, 1)"));
+        },
+        StoreError::Kind::Refused);
     QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
     QCOMPARE(shop.count(QStringLiteral("transaction_items")), 0);
 }
@@ -447,8 +465,9 @@ void TestStore::texts_come_back_whole()
         shop.store().settings().set_setting(QStringLiteral("store_phone"), with_nul);
         QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_phone")), with_nul);
     } else {
-        const QString message = failure_of([&] { shop.store().settings().set_setting(QStringLiteral("store_phone"), with_nul); },
-                                           StoreError::Kind::Refused);
+        const QString message
+            = failure_of([&] { shop.store().settings().set_setting(QStringLiteral("store_phone"), with_nul); },
+                         StoreError::Kind::Refused);
         QVERIFY2(message.contains(QLatin1String("NUL")), qPrintable(message));
         QCOMPARE(shop.store().settings().get_setting(QStringLiteral("store_phone"), QStringLiteral("x")), QString());
     }
@@ -485,10 +504,10 @@ void TestStore::lock_held_elsewhere_is_busy_then_the_write_goes_through_once()
 
     QElapsedTimer clock;
     clock.start();
-    const QString message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Tea")), shop.access().actor()); },
-                                       StoreError::Kind::Busy);
+    const QString message = failure_of(
+        [&] { catalogue.add_product(product(QStringLiteral("Tea")), shop.access().actor()); }, StoreError::Kind::Busy);
     QVERIFY2(message.contains(QLatin1String("database is locked")), qPrintable(message));
-    QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));   // it waited first
+    QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed()))); // it waited first
     QCOMPARE(shop.count(QStringLiteral("products")), 1);
 
     other_program.release();
@@ -508,7 +527,8 @@ void TestStore::moved_file_is_unavailable_and_works_again_once_back()
     const QString named = QDir::toNativeSeparators(shop.db_file());
     QString message = failure_of([&] { catalogue.get_all_products(); }, StoreError::Kind::Unavailable);
     QVERIFY2(message.contains(named), qPrintable(message));
-    message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Lost")), shop.access().actor()); }, StoreError::Kind::Unavailable);
+    message = failure_of([&] { catalogue.add_product(product(QStringLiteral("Lost")), shop.access().actor()); },
+                         StoreError::Kind::Unavailable);
     QVERIFY2(message.contains(named), qPrintable(message));
     // No new empty store took its place.
     QVERIFY(!QFileInfo::exists(shop.db_file()));
@@ -545,8 +565,10 @@ void TestStore::settings_rows_round_trip()
     TestShop shop(engine);
     SettingsStore& settings = shop.store().settings();
     QCOMPARE(settings.get_setting(QStringLiteral("no_such_key")), QString());
-    QCOMPARE(settings.get_setting(QStringLiteral("no_such_key"), QStringLiteral("fallback")), QStringLiteral("fallback"));
-    QCOMPARE(settings.get_setting(QStringLiteral("Store_Name"), QStringLiteral("x")), QStringLiteral("x"));   // exact keys
+    QCOMPARE(settings.get_setting(QStringLiteral("no_such_key"), QStringLiteral("fallback")),
+             QStringLiteral("fallback"));
+    QCOMPARE(settings.get_setting(QStringLiteral("Store_Name"), QStringLiteral("x")),
+             QStringLiteral("x")); // exact keys
     QCOMPARE(settings.get_setting(QStringLiteral("store_name"), QStringLiteral("x")), QStringLiteral("My Store"));
     settings.set_setting(QStringLiteral("printer"), QStringLiteral("one"));
     settings.set_setting(QStringLiteral("printer"), QStringLiteral("two"));
@@ -585,15 +607,33 @@ void TestStore::stored_texts_are_read_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("reading");
-    QTest::newRow("VAT on") << "tax_enabled" << "1" << "on";
-    QTest::newRow("only 1 turns VAT on") << "tax_enabled" << "true" << "off";
-    QTest::newRow("1 with a blank is not 1") << "tax_enabled" << " 1" << "off";
-    QTest::newRow("rate with a fraction") << "tax_rate" << "7.5" << "7.5";
-    QTest::newRow("rate with blanks") << "tax_rate" << " 10 " << "10";
-    QTest::newRow("rate that is no number") << "tax_rate" << "seven" << "none";
-    QTest::newRow("empty rate") << "tax_rate" << "" << "none";
-    QTest::newRow("alert") << "low_stock_alert" << "12" << "12";
-    QTest::newRow("alert that is no whole number") << "low_stock_alert" << "1.5" << "none";
+    QTest::newRow("VAT on") << "tax_enabled"
+                            << "1"
+                            << "on";
+    QTest::newRow("only 1 turns VAT on") << "tax_enabled"
+                                         << "true"
+                                         << "off";
+    QTest::newRow("1 with a blank is not 1") << "tax_enabled"
+                                             << " 1"
+                                             << "off";
+    QTest::newRow("rate with a fraction") << "tax_rate"
+                                          << "7.5"
+                                          << "7.5";
+    QTest::newRow("rate with blanks") << "tax_rate"
+                                      << " 10 "
+                                      << "10";
+    QTest::newRow("rate that is no number") << "tax_rate"
+                                            << "seven"
+                                            << "none";
+    QTest::newRow("empty rate") << "tax_rate"
+                                << ""
+                                << "none";
+    QTest::newRow("alert") << "low_stock_alert"
+                           << "12"
+                           << "12";
+    QTest::newRow("alert that is no whole number") << "low_stock_alert"
+                                                   << "1.5"
+                                                   << "none";
 }
 
 void TestStore::stored_texts_are_read()
@@ -624,7 +664,7 @@ void TestStore::settings_page_round_trip_leaves_the_language()
     edited.tax_enabled = true;
     edited.set_tax_rate(7.0);
     edited.set_low_stock_alert(3);
-    edited.language = QStringLiteral("en");   // not a key of the page
+    edited.language = QStringLiteral("en"); // not a key of the page
     store.save(edited.stored_form(settings_page_keys()), shop.access().actor());
     shop.restart();
     const ShopSettings loaded = shop.store().settings().load();
@@ -648,8 +688,9 @@ void TestStore::saving_settings_is_all_or_nothing()
         shop.exec(QStringLiteral("CREATE TRIGGER refuse_phone BEFORE UPDATE ON settings WHEN NEW.key = 'store_phone'"
                                  " BEGIN SELECT RAISE(ABORT, 'phone refused'); END"));
     } else {
-        shop.exec(QStringLiteral("CREATE FUNCTION refuse_phone() RETURNS trigger LANGUAGE plpgsql AS"
-                                 " $$ BEGIN RAISE EXCEPTION 'phone refused' USING ERRCODE = 'check_violation'; END $$"));
+        shop.exec(
+            QStringLiteral("CREATE FUNCTION refuse_phone() RETURNS trigger LANGUAGE plpgsql AS"
+                           " $$ BEGIN RAISE EXCEPTION 'phone refused' USING ERRCODE = 'check_violation'; END $$"));
         shop.exec(QStringLiteral("CREATE TRIGGER refuse_phone BEFORE UPDATE ON settings FOR EACH ROW"
                                  " WHEN (NEW.key = 'store_phone') EXECUTE FUNCTION refuse_phone()"));
     }

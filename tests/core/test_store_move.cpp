@@ -3,20 +3,20 @@
 // never into a database that holds anything.
 
 #include "core/access/access.h"
-#include "core/books/books.h"
 #include "core/access/permission_refused.h"
+#include "core/books/books.h"
 #include "core/books/full_tax_invoices.h"
+#include "core/data/till_config.h"
 #include "core/shop_settings.h"
-#include "core/store/user_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
-#include "core/data/till_config.h"
-#include "core/store/shift_book.h"
+#include "core/store/user_book.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
@@ -30,9 +30,10 @@ using namespace kestrova::testing;
 
 namespace {
 
-const QStringList TABLES = {"products", "transactions", "transaction_items", "stock_logs", "settings",
-                            "expenses", "refunds", "refund_items", "schema_version", "users", "recovery_codes",
-                            "audit_log", "document_numbers", "full_tax_invoices", "shifts", "cash_movements"};
+const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
+                            "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
+                            "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
+                            "cash_movements"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -71,7 +72,9 @@ QStringList every_row(Store& store)
                     // Numbers as numbers: the file writes 20.0 where the server writes 20.
                     bool number = false;
                     const double value = q->text(i).toDouble(&number);
-                    row << (q->is_null(i) ? QStringLiteral("NULL") : number ? QString::number(value, 'g', 17) : q->text(i));
+                    row << (q->is_null(i) ? QStringLiteral("NULL")
+                                : number  ? QString::number(value, 'g', 17)
+                                          : q->text(i));
                 }
                 rows << row.join(QLatin1Char('|'));
             }
@@ -110,8 +113,8 @@ QString audit_text(Store& store)
 Actor stock_a_shop(TestShop& shop)
 {
     shop.set(QStringLiteral("store_name"), QStringLiteral("ร้านสมชาย"));
-    const std::int64_t tea = shop.add(NewProduct{QStringLiteral("Tea"), 20.0, 50, QStringLiteral("885001"),
-                                                 QStringLiteral("Drinks"), 12.0});
+    const std::int64_t tea = shop.add(
+        NewProduct{QStringLiteral("Tea"), 20.0, 50, QStringLiteral("885001"), QStringLiteral("Drinks"), 12.0});
     const std::int64_t rice = shop.add(QStringLiteral("ข้าวสาร 5 กก."), 185.5, 8);
     shop.sale_at(QStringLiteral("2024-05-01 09:00:00"), {{tea, 2}, {rice, 1}}, PaymentType::Cash, 5.0, 14.63);
     // A closed shift with its Z report and cash taken out, and one still open.
@@ -125,13 +128,16 @@ Actor stock_a_shop(TestShop& shop)
     shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay);
     NewRefund refund;
     refund.transaction_id = sold;
-    refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sold)).toLongLong(), 1}};
+    refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sold))
+                         .toLongLong(),
+                     1}};
     refund.reason = QStringLiteral("Spilt");
     shop.store().refunds().save_refund(refund, shop.access().actor());
     shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);
-    shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong(), shop.access().actor());
+    shop.store().expenses().delete_expense(shop.scalar(QStringLiteral("SELECT MAX(id) FROM expenses")).toLongLong(),
+                                           shop.access().actor());
     // Its numbered documents and who may do what: the numbers go on from where they stood.
     shop.set(QStringLiteral("store_address"), QStringLiteral("1 Road"));
     shop.set(QStringLiteral("tax_enabled"), QStringLiteral("1"));
@@ -199,16 +205,16 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     QCOMPARE(store->settings().load().store_name, QStringLiteral("ร้านสมชาย"));
 
     // New rows are numbered after the moved ones, past the gap a deleted row left.
-    const std::int64_t highest_expense = store->read([](SqlDatabase& db) {
-        return db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")).value_or(0);
-    });
+    const std::int64_t highest_expense = store->read(
+        [](SqlDatabase& db) { return db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")).value_or(0); });
     // The shop's owner goes with it: PINs stay on, and what follows is the owner's.
     Access access(*store);
     QVERIFY(access.enabled());
     access.sign_in(store->users().get_users().front().id, OWNER_PIN);
     store->expenses().add_expense(QStringLiteral("Others"), 1.0, QString(), QString(), access.actor());
-    QCOMPARE(store->read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")); }),
-             highest_expense + 2);
+    QCOMPARE(
+        store->read([](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT MAX(id) FROM expenses")); }),
+        highest_expense + 2);
     ProductData coffee;
     coffee.name = QStringLiteral("Coffee");
     coffee.price = 30.0;
@@ -247,9 +253,8 @@ void TestStoreMove::database_that_holds_anything_is_refused()
                                                  " WHERE table_schema = current_schema()"));
     };
     const std::int64_t tables_before = tables_now();
-    const std::int64_t sales_before = held == QLatin1String("shop")
-        ? *other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions"))
-        : 0;
+    const std::int64_t sales_before
+        = held == QLatin1String("shop") ? *other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM transactions")) : 0;
     try {
         StoreMove::to_postgres(shop.db_file(), server.config(), owner);
         QFAIL("a shop was moved into a database that was not empty");
@@ -309,9 +314,10 @@ void TestStoreMove::program_moves_its_shop_and_switches_the_till()
     TestDatabase server;
     const PostgresConfig admin = TestServer::admin_config();
     QProcess move;
-    move.start(program, {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
-                         QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
-                         QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")});
+    move.start(program,
+               {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
+                QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
+                QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")});
     QVERIFY(move.waitForFinished(60000));
     const QString out = QString::fromLocal8Bit(move.readAllStandardOutput());
     QVERIFY2(move.exitCode() == 0, qPrintable(out + QString::fromLocal8Bit(move.readAllStandardError())));
@@ -342,13 +348,25 @@ void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores_data()
 {
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("outcome");
-    QTest::addColumn<QString>("recorded");   // user|approved by
-    QTest::newRow("PINs off") << "PINs off" << "done" << "|";
-    QTest::newRow("owner") << "owner" << "done" << "Somchai|";
-    QTest::newRow("cashier alone") << "cashier" << "needs owner: backups, settings" << "";
-    QTest::newRow("cashier, owner approves the settings only") << "cashier + settings" << "needs owner: backups, settings" << "";
-    QTest::newRow("cashier, owner approves the move") << "cashier + move" << "done" << "Nok|Somchai";
-    QTest::newRow("nobody signed in") << "nobody" << "not signed in" << "";
+    QTest::addColumn<QString>("recorded"); // user|approved by
+    QTest::newRow("PINs off") << "PINs off"
+                              << "done"
+                              << "|";
+    QTest::newRow("owner") << "owner"
+                           << "done"
+                           << "Somchai|";
+    QTest::newRow("cashier alone") << "cashier"
+                                   << "needs owner: backups, settings"
+                                   << "";
+    QTest::newRow("cashier, owner approves the settings only") << "cashier + settings"
+                                                               << "needs owner: backups, settings"
+                                                               << "";
+    QTest::newRow("cashier, owner approves the move") << "cashier + move"
+                                                      << "done"
+                                                      << "Nok|Somchai";
+    QTest::newRow("nobody signed in") << "nobody"
+                                      << "not signed in"
+                                      << "";
 }
 
 void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores()
@@ -363,7 +381,8 @@ void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores()
     std::optional<Approval> approval;
     if (who != QLatin1String("PINs off")) {
         access.create_first_owner(QStringLiteral("Somchai"), OWNER_PIN);
-        const std::int64_t cashier = access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
+        const std::int64_t cashier
+            = access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
         if (who.startsWith(QLatin1String("cashier")))
             access.sign_in(cashier, QStringLiteral("1357"));
         else if (who == QLatin1String("nobody"))
@@ -374,8 +393,9 @@ void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores()
             approval = access.approve(OWNER_PIN, StoreMove::needs());
     }
     const Actor actor = access.actor(approval);
-    const QString record = QStringLiteral("SELECT COALESCE(user_name, '') || '|' || COALESCE(approved_by_name, '') || '|'"
-                                          " || till || '|' || detail FROM audit_log WHERE action = 'store_moved'");
+    const QString record
+        = QStringLiteral("SELECT COALESCE(user_name, '') || '|' || COALESCE(approved_by_name, '') || '|'"
+                         " || till || '|' || detail FROM audit_log WHERE action = 'store_moved'");
     TestDatabase server;
     const QString detail = QStringLiteral("to %1 (user %2, sslmode %3)")
                                .arg(server.config().describe(), server.config().user, server.config().sslmode);
@@ -385,8 +405,9 @@ void TestStoreMove::moving_is_the_owners_and_recorded_in_both_stores()
         StoreMove::to_postgres(shop.db_file(), server.config(), actor);
         done = QStringLiteral("done");
     } catch (const PermissionRefused& e) {
-        done = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("not signed in")
-                                                            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
+        done = e.why == PermissionRefused::Why::NotSignedIn
+            ? QStringLiteral("not signed in")
+            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
     }
     QCOMPARE(done, outcome);
     auto other = PostgresDatabase::open(server.config());
@@ -419,9 +440,9 @@ void TestStoreMove::program_asks_for_the_owners_pin_at_the_terminal()
     }
     TestDatabase server;
     const PostgresConfig admin = TestServer::admin_config();
-    const QStringList arguments = {QStringLiteral("--move-to-postgres"), QStringLiteral("host=") + admin.host,
+    const QStringList arguments = {QStringLiteral("--move-to-postgres"),      QStringLiteral("host=") + admin.host,
                                    QStringLiteral("port=%1").arg(admin.port), QStringLiteral("dbname=") + server.name(),
-                                   QStringLiteral("user=") + admin.user, QStringLiteral("sslmode=disable")};
+                                   QStringLiteral("user=") + admin.user,      QStringLiteral("sslmode=disable")};
     // The PIN typed at the terminal (here, given on its input); never shown back.
     const auto run = [&](const QByteArray& typed, QString* output) {
         QProcess move;
@@ -448,9 +469,9 @@ void TestStoreMove::program_asks_for_the_owners_pin_at_the_terminal()
     QCOMPARE(TillConfig::read(folder.filePath(QStringLiteral("data"))).engine, TillConfig::Engine::PostgreSQL);
     auto moved = Store::open_postgres(server.config());
     QCOMPARE(moved->read([](SqlDatabase& db) {
-                 auto q = db.query(QStringLiteral("SELECT user_name FROM audit_log WHERE action = 'store_moved'"));
-                 return q->next() ? q->text(0) : QStringLiteral("<none>");
-             }),
+        auto q = db.query(QStringLiteral("SELECT user_name FROM audit_log WHERE action = 'store_moved'"));
+        return q->next() ? q->text(0) : QStringLiteral("<none>");
+    }),
              QStringLiteral("Somchai"));
 }
 

@@ -2,9 +2,9 @@
 // that names the invoice it cancels, and the particulars a shop must give before turning
 // the mode on.
 
+#include "core/books/refunds.h"
 #include "core/sale/checkout.h"
 #include "core/sale/receipt.h"
-#include "core/books/refunds.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/sales_book.h"
@@ -31,7 +31,8 @@ QString spaces(int n)
 // A line with `left` at the start and `right` at the end of the receipt's width.
 QString left_right(const QString& left, const QString& right)
 {
-    return left + spaces(RECEIPT_WIDTH - int(left.toStdU32String().size()) - int(right.toStdU32String().size())) + right;
+    return left + spaces(RECEIPT_WIDTH - int(left.toStdU32String().size()) - int(right.toStdU32String().size()))
+        + right;
 }
 
 void invoice_shop(TestShop& shop)
@@ -45,8 +46,9 @@ void invoice_shop(TestShop& shop)
 
 QStringList invoice_numbers(TestShop& shop)
 {
-    return shop.scalar("SELECT group_concat(COALESCE(invoice_no, '-'), ',') FROM (SELECT invoice_no FROM transactions"
-                       " ORDER BY id)")
+    return shop
+        .scalar("SELECT group_concat(COALESCE(invoice_no, '-'), ',') FROM (SELECT invoice_no FROM transactions"
+                " ORDER BY id)")
         .split(QLatin1Char(','));
 }
 
@@ -132,7 +134,8 @@ void TestTaxInvoice::numbers_run_without_gaps()
     QCOMPARE(invoice_numbers(shop), (QStringList{"1", "2", "-", "-", "3"}));
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'"), QStringLiteral("3"));
     // Two sales can never carry one number.
-    QVERIFY_THROWS_EXCEPTION(std::exception, shop.exec(QStringLiteral("UPDATE transactions SET invoice_no = 1 WHERE id = 2")));
+    QVERIFY_THROWS_EXCEPTION(std::exception,
+                             shop.exec(QStringLiteral("UPDATE transactions SET invoice_no = 1 WHERE id = 2")));
 }
 
 void TestTaxInvoice::refund_names_the_invoice_it_cancels()
@@ -149,7 +152,8 @@ void TestTaxInvoice::refund_names_the_invoice_it_cancels()
     refund.reason = QStringLiteral("Spilt");
     Refunds refunds(shop.store(), QDir(shop.root()));
     const CompletedRefund done = refunds.refund(refund, shop.store().settings().load(), shop.access().actor());
-    QVERIFY2(done.receipt_text.contains(left_right("Cancels tax invoice No.:", "000002") + '\n'), qPrintable(done.receipt_text));
+    QVERIFY2(done.receipt_text.contains(left_right("Cancels tax invoice No.:", "000002") + '\n'),
+             qPrintable(done.receipt_text));
     // A refund is its own document: it takes no invoice number.
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'tax_invoice'"), QStringLiteral("2"));
 }
@@ -162,17 +166,28 @@ void TestTaxInvoice::particulars_must_be_complete_data()
     QTest::addColumn<QString>("branch");
     QTest::addColumn<QString>("registration");
     QTest::addColumn<QStringList>("faults");
-    QTest::newRow("mode off: nothing asked") << false << false << "" << "" << "" << QStringList();
-    QTest::newRow("complete") << true << true << "0105551234567" << "00000" << "E051234567890" << QStringList();
-    QTest::newRow("VAT off") << true << false << "0105551234567" << "00001" << "E05" << QStringList{"set_invoice_needs_vat"};
-    QTest::newRow("tax ID of 12 digits") << true << true << "010555123456" << "00000" << "E05"
-                                         << QStringList{"set_invoice_tax_id"};
-    QTest::newRow("tax ID with a dash") << true << true << "0-105551-23456" << "00000" << "E05"
-                                        << QStringList{"set_invoice_tax_id"};
-    QTest::newRow("Thai digits are not the ID's") << true << true << "๐๑๐๕๕๕๑๒๓๔๕๖๗" << "00000" << "E05"
-                                                  << QStringList{"set_invoice_tax_id"};
-    QTest::newRow("branch of 3 digits, no registration") << true << true << "0105551234567" << "001" << "  "
-                                                         << QStringList{"set_invoice_branch", "set_invoice_pos_reg"};
+    QTest::newRow("mode off: nothing asked") << false << false << ""
+                                             << ""
+                                             << "" << QStringList();
+    QTest::newRow("complete") << true << true << "0105551234567"
+                              << "00000"
+                              << "E051234567890" << QStringList();
+    QTest::newRow("VAT off") << true << false << "0105551234567"
+                             << "00001"
+                             << "E05" << QStringList{"set_invoice_needs_vat"};
+    QTest::newRow("tax ID of 12 digits") << true << true << "010555123456"
+                                         << "00000"
+                                         << "E05" << QStringList{"set_invoice_tax_id"};
+    QTest::newRow("tax ID with a dash") << true << true << "0-105551-23456"
+                                        << "00000"
+                                        << "E05" << QStringList{"set_invoice_tax_id"};
+    QTest::newRow("Thai digits are not the ID's") << true << true << "๐๑๐๕๕๕๑๒๓๔๕๖๗"
+                                                  << "00000"
+                                                  << "E05" << QStringList{"set_invoice_tax_id"};
+    QTest::newRow("branch of 3 digits, no registration")
+        << true << true << "0105551234567"
+        << "001"
+        << "  " << QStringList{"set_invoice_branch", "set_invoice_pos_reg"};
 }
 
 void TestTaxInvoice::particulars_must_be_complete()

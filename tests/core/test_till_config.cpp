@@ -103,14 +103,14 @@ private:
         const int client = ::accept(_socket, nullptr, nullptr);
         for (QByteArray got = message(client); got.size() >= 8; got = message(client)) {
             const qint32 code = qFromBigEndian<qint32>(got.constData() + 4);
-            if (code == 80877104) {   // a request for GSSAPI encryption, where Kerberos is set up
+            if (code == 80877104) { // a request for GSSAPI encryption, where Kerberos is set up
                 if (::write(client, "N", 1) != 1)
                     break;
-            } else if (code == 80877103) {   // the request for TLS
+            } else if (code == 80877103) { // the request for TLS
                 _heard << QStringLiteral("TLS asked");
                 if (::write(client, "N", 1) != 1)
                     break;
-            } else if (code == 196608) {   // protocol 3.0: the start-up message
+            } else if (code == 196608) { // protocol 3.0: the start-up message
                 _heard << QStringLiteral("start-up in clear text");
                 break;
             } else {
@@ -147,7 +147,7 @@ private slots:
 void TestTillConfig::file_is_read_data()
 {
     const QString host = QSysInfo::machineHostName();
-    QTest::addColumn<QByteArray>("content");   // empty: no file
+    QTest::addColumn<QByteArray>("content"); // empty: no file
     QTest::addColumn<QString>("read");
     QTest::newRow("no file: this computer's till on its own file")
         << QByteArray() << host + "|sqlite|localhost|5432|kestrova|kestrova|prefer";
@@ -158,8 +158,8 @@ void TestTillConfig::file_is_read_data()
     QTest::newRow("an unknown engine and port read as the defaults")
         << QByteArray("[store]\nengine=oracle\nport=99999\nhost= office-pc \n")
         << host + "|sqlite|office-pc|5432|kestrova|kestrova|prefer";
-    QTest::newRow("a blank till name is the computer's") << QByteArray("[till]\nname=   \n")
-                                                         << host + "|sqlite|localhost|5432|kestrova|kestrova|prefer";
+    QTest::newRow("a blank till name is the computer's")
+        << QByteArray("[till]\nname=   \n") << host + "|sqlite|localhost|5432|kestrova|kestrova|prefer";
 }
 
 void TestTillConfig::file_is_read()
@@ -233,20 +233,42 @@ void TestTillConfig::mistyped_tls_mode_is_refused_naming_the_allowed_ones()
 void TestTillConfig::other_machine_is_reached_encrypted_unless_the_shop_says_data()
 {
     QTest::addColumn<QString>("host");
-    QTest::addColumn<QString>("sslmode");    // as the shop set it
-    QTest::addColumn<QString>("used");       // as the connection is made
-    QTest::addColumn<bool>("warned");        // the settings page says it is clear text
-    QTest::newRow("localhost, the default") << "localhost" << "prefer" << "prefer" << false;
-    QTest::newRow("127.0.0.1 without TLS") << "127.0.0.1" << "disable" << "disable" << false;
-    QTest::newRow("::1, allow") << "::1" << "allow" << "allow" << false;
-    QTest::newRow("a Unix socket's folder") << "/var/run/postgresql" << "prefer" << "prefer" << false;
-    QTest::newRow("libpq's own socket") << "" << "prefer" << "prefer" << false;
-    QTest::newRow("another machine, the default") << "192.168.1.10" << "prefer" << "require" << false;
-    QTest::newRow("another machine by name, allow") << "office-pc" << "allow" << "require" << false;
-    QTest::newRow("another machine, verify-full") << "db.shop.example" << "verify-full" << "verify-full" << false;
-    QTest::newRow("another machine, the shop said disable") << "office-pc" << "disable" << "disable" << true;
-    QTest::newRow("this machine or another") << "localhost,office-pc" << "prefer" << "require" << false;
-    QTest::newRow("another loopback address") << "127.0.0.2" << "prefer" << "require" << false;
+    QTest::addColumn<QString>("sslmode"); // as the shop set it
+    QTest::addColumn<QString>("used"); // as the connection is made
+    QTest::addColumn<bool>("warned"); // the settings page says it is clear text
+    QTest::newRow("localhost, the default") << "localhost"
+                                            << "prefer"
+                                            << "prefer" << false;
+    QTest::newRow("127.0.0.1 without TLS") << "127.0.0.1"
+                                           << "disable"
+                                           << "disable" << false;
+    QTest::newRow("::1, allow") << "::1"
+                                << "allow"
+                                << "allow" << false;
+    QTest::newRow("a Unix socket's folder") << "/var/run/postgresql"
+                                            << "prefer"
+                                            << "prefer" << false;
+    QTest::newRow("libpq's own socket") << ""
+                                        << "prefer"
+                                        << "prefer" << false;
+    QTest::newRow("another machine, the default") << "192.168.1.10"
+                                                  << "prefer"
+                                                  << "require" << false;
+    QTest::newRow("another machine by name, allow") << "office-pc"
+                                                    << "allow"
+                                                    << "require" << false;
+    QTest::newRow("another machine, verify-full") << "db.shop.example"
+                                                  << "verify-full"
+                                                  << "verify-full" << false;
+    QTest::newRow("another machine, the shop said disable") << "office-pc"
+                                                            << "disable"
+                                                            << "disable" << true;
+    QTest::newRow("this machine or another") << "localhost,office-pc"
+                                             << "prefer"
+                                             << "require" << false;
+    QTest::newRow("another loopback address") << "127.0.0.2"
+                                              << "prefer"
+                                              << "require" << false;
 }
 
 void TestTillConfig::other_machine_is_reached_encrypted_unless_the_shop_says()

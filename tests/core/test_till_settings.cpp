@@ -56,8 +56,9 @@ QString outcome_of(const std::function<void()>& action)
         action();
         return QStringLiteral("done");
     } catch (const PermissionRefused& e) {
-        return e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("not signed in")
-                                                            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
+        return e.why == PermissionRefused::Why::NotSignedIn
+            ? QStringLiteral("not signed in")
+            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
     } catch (const StoreError& e) {
         return QStringLiteral("store error: ") + QString::fromUtf8(e.what());
     }
@@ -79,14 +80,26 @@ void TestTillSettings::saving_is_the_owners_and_on_the_record_data()
     QTest::addColumn<Engine>("engine");
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("outcome");
-    QTest::addColumn<QString>("recorded");   // user|approved by
+    QTest::addColumn<QString>("recorded"); // user|approved by
     for (Engine engine : ENGINES) {
-        engine_row(engine, "PINs off") << "PINs off" << "done" << "|";
-        engine_row(engine, "owner") << "owner" << "done" << "Malee|";
-        engine_row(engine, "cashier alone") << "cashier" << "needs owner: settings" << "";
-        engine_row(engine, "cashier with an approval to add a user") << "cashier + users" << "needs owner: settings" << "";
-        engine_row(engine, "cashier, owner approves") << "cashier + settings" << "done" << "Nok|Malee";
-        engine_row(engine, "nobody signed in") << "nobody" << "not signed in" << "";
+        engine_row(engine, "PINs off") << "PINs off"
+                                       << "done"
+                                       << "|";
+        engine_row(engine, "owner") << "owner"
+                                    << "done"
+                                    << "Malee|";
+        engine_row(engine, "cashier alone") << "cashier"
+                                            << "needs owner: settings"
+                                            << "";
+        engine_row(engine, "cashier with an approval to add a user") << "cashier + users"
+                                                                     << "needs owner: settings"
+                                                                     << "";
+        engine_row(engine, "cashier, owner approves") << "cashier + settings"
+                                                      << "done"
+                                                      << "Nok|Malee";
+        engine_row(engine, "nobody signed in") << "nobody"
+                                               << "not signed in"
+                                               << "";
     }
 }
 
@@ -121,10 +134,11 @@ void TestTillSettings::saving_is_the_owners_and_on_the_record()
     const bool done = outcome == QLatin1String("done");
     QCOMPARE(file_content(folder) == FILE_BEFORE, !done);
     QCOMPARE(TillConfig::read(folder).host, done ? QStringLiteral("192.168.1.10") : QStringLiteral("localhost"));
-    const QString record = QStringLiteral("SELECT COALESCE(user_name, '') || '|' || COALESCE(approved_by_name, '') || '|'"
-                                          " || till || '|' || detail FROM audit_log WHERE action = 'till_settings_change'");
-    QCOMPARE(shop.rows(record), done ? recorded + QLatin1Char('|') + shop.store().till_name() + QLatin1Char('|') + CHANGES
-                                     : QString());
+    const QString record
+        = QStringLiteral("SELECT COALESCE(user_name, '') || '|' || COALESCE(approved_by_name, '') || '|'"
+                         " || till || '|' || detail FROM audit_log WHERE action = 'till_settings_change'");
+    QCOMPARE(shop.rows(record),
+             done ? recorded + QLatin1Char('|') + shop.store().till_name() + QLatin1Char('|') + CHANGES : QString());
     if (!done) {
         QCOMPARE(shop.count(QStringLiteral("audit_log")), rows_before);
         return;

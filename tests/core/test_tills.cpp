@@ -5,9 +5,9 @@
 // once when the connection is back. Each sale and refund names its till on both engines.
 
 #include "core/store/catalogue.h"
+#include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
-#include "core/store/postgres_database.h"
 #include "core/store/schema.h"
 #include "core/store/server_roles.h"
 #include "core/store/sqlite_database.h"
@@ -59,8 +59,9 @@ NewTransaction sale_of(double total)
 long long backend_of(const QString& database, const QString& till)
 {
     auto admin = PostgresDatabase::open(TestServer::admin_config());
-    return admin->scalar_int(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = ? AND application_name = ?"),
-                             {database, till})
+    return admin
+        ->scalar_int(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = ? AND application_name = ?"),
+                     {database, till})
         .value_or(0);
 }
 
@@ -69,9 +70,10 @@ long long backend_of(const QString& database, const QString& till)
 long long cut_connection(const QString& database, const QString& till)
 {
     auto admin = PostgresDatabase::open(TestServer::admin_config());
-    return admin->scalar_int(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
-                                            " WHERE datname = ? AND application_name = ?"),
-                             {database, till})
+    return admin
+        ->scalar_int(QStringLiteral("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                    " WHERE datname = ? AND application_name = ?"),
+                     {database, till})
         .value_or(0);
 }
 
@@ -93,7 +95,7 @@ private slots:
 void TestTills::tills_selling_at_once_lose_nothing_data()
 {
     QTest::addColumn<int>("tills");
-    QTest::addColumn<bool>("till_role");   // the tills connect as the tills' role, not as the tables' owner
+    QTest::addColumn<bool>("till_role"); // the tills connect as the tills' role, not as the tables' owner
     QTest::newRow("2 tills") << 2 << false;
     QTest::newRow("4 tills") << 4 << false;
     QTest::newRow("2 tills as the tills' role") << 2 << true;
@@ -139,8 +141,9 @@ void TestTills::tills_selling_at_once_lose_nothing()
         // The tills sell as the tills' role, as the server sees them.
         const auto user_of_till_1 = [&] {
             auto admin = PostgresDatabase::open(TestServer::admin_config());
-            auto q = admin->query(QStringLiteral("SELECT usename FROM pg_stat_activity WHERE datname = ? AND application_name = ?"),
-                                  {shop.server_database().name(), QStringLiteral("Till 1")});
+            auto q = admin->query(
+                QStringLiteral("SELECT usename FROM pg_stat_activity WHERE datname = ? AND application_name = ?"),
+                {shop.server_database().name(), QStringLiteral("Till 1")});
             return q->next() ? q->text(0) : QString();
         };
         QTRY_COMPARE_WITH_TIMEOUT(user_of_till_1(), role->name(), 10000);
@@ -178,11 +181,17 @@ void TestTills::tills_selling_at_once_lose_nothing()
         const QString till = QStringLiteral("Till %1").arg(i + 1);
         QCOMPARE(number(shop, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE till = '%1'").arg(till)),
                  qint64(runs[i].sales.size()));
-        QCOMPARE(number(shop, QStringLiteral("SELECT COUNT(*) FROM transactions WHERE till = '%1'"
-                                             " AND note NOT LIKE '%2:%'").arg(till).arg(i + 1)),
+        QCOMPARE(number(shop,
+                        QStringLiteral("SELECT COUNT(*) FROM transactions WHERE till = '%1'"
+                                       " AND note NOT LIKE '%2:%'")
+                            .arg(till)
+                            .arg(i + 1)),
                  0LL);
-        QCOMPARE(number(shop, QStringLiteral("SELECT COUNT(*) FROM refunds WHERE till = '%1'"
-                                             " AND note NOT LIKE '%2:%'").arg(till).arg(i + 1)),
+        QCOMPARE(number(shop,
+                        QStringLiteral("SELECT COUNT(*) FROM refunds WHERE till = '%1'"
+                                       " AND note NOT LIKE '%2:%'")
+                            .arg(till)
+                            .arg(i + 1)),
                  0LL);
     }
     QCOMPARE(number(shop, QStringLiteral("SELECT COUNT(*) FROM transactions")), told);
@@ -199,15 +208,18 @@ void TestTills::tills_selling_at_once_lose_nothing()
             < number(shop, QStringLiteral("SELECT MAX(id) FROM transactions WHERE till = 'Till 1'")));
     // Each sale is whole, and each product's stock is its start plus its ledger, which
     // holds exactly its sales and refunds.
-    QCOMPARE(number(shop, QStringLiteral(
-                 "SELECT COUNT(*) FROM transactions t"
-                 " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items GROUP BY transaction_id) c"
-                 " ON c.transaction_id = t.id"
-                 " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, strpos(t.note, ':') + 1) AS INTEGER)")),
-             0LL);
+    QCOMPARE(
+        number(shop,
+               QStringLiteral(
+                   "SELECT COUNT(*) FROM transactions t"
+                   " LEFT JOIN (SELECT transaction_id, COUNT(*) AS n FROM transaction_items GROUP BY transaction_id) c"
+                   " ON c.transaction_id = t.id"
+                   " WHERE COALESCE(c.n, 0) != CAST(substr(t.note, strpos(t.note, ':') + 1) AS INTEGER)")),
+        0LL);
     for (const auto& [id, stock] : starting_stock) {
         const long long sold = number(
-            shop, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
+            shop,
+            QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM transaction_items WHERE product_id = %1").arg(id));
         const long long returned = number(
             shop, QStringLiteral("SELECT COALESCE(SUM(quantity), 0) FROM refund_items WHERE product_id = %1").arg(id));
         const long long logged = number(
@@ -217,8 +229,10 @@ void TestTills::tills_selling_at_once_lose_nothing()
     }
     QString summary;
     for (int i = 0; i < tills; ++i)
-        summary += QStringLiteral(" till %1: %2 sales, %3 busy;").arg(i + 1).arg(runs[i].sales.size()).arg(runs[i].busy);
-    qInfo("%d s,%s %lld refunds", seconds, qPrintable(summary), number(shop, QStringLiteral("SELECT COUNT(*) FROM refunds")));
+        summary
+            += QStringLiteral(" till %1: %2 sales, %3 busy;").arg(i + 1).arg(runs[i].sales.size()).arg(runs[i].busy);
+    qInfo("%d s,%s %lld refunds", seconds, qPrintable(summary),
+          number(shop, QStringLiteral("SELECT COUNT(*) FROM refunds")));
 }
 
 void TestTills::cut_or_held_connection_keeps_the_sale_whole_data()
@@ -226,7 +240,8 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<StoreError::Kind>("kind");
     QTest::newRow("connection cut before the sale") << "cut before" << StoreError::Kind::Unavailable;
-    QTest::newRow("connection cut while the sale waits for a row") << "cut while waiting" << StoreError::Kind::Unavailable;
+    QTest::newRow("connection cut while the sale waits for a row")
+        << "cut while waiting" << StoreError::Kind::Unavailable;
     QTest::newRow("another till holds a row past the lock time-out") << "held" << StoreError::Kind::Busy;
 }
 
@@ -241,7 +256,7 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole()
     const std::int64_t rice = shop.add(QStringLiteral("Rice"), 30.0, 10);
     const NewTransaction sale = sale_of(50.0);
     const std::vector<NewTransactionItem> lines{{tea, 2, 10.0, 20.0}, {rice, 1, 30.0, 30.0}};
-    const QString till = QStringLiteral("kestrova");   // the shop's connection, as TestShop names it
+    const QString till = QStringLiteral("kestrova"); // the shop's connection, as TestShop names it
     QVERIFY(backend_of(database, till) != 0);
 
     // Another till in the middle of a sale of rice: it holds rice's row.
@@ -260,9 +275,10 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole()
         cutter = std::thread([&] {
             auto admin = PostgresDatabase::open(TestServer::admin_config());
             while (!done) {
-                if (admin->scalar_int(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"
-                                                     " AND application_name = ? AND wait_event_type = 'Lock'"),
-                                      {database, till})
+                if (admin
+                        ->scalar_int(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"
+                                                    " AND application_name = ? AND wait_event_type = 'Lock'"),
+                                     {database, till})
                         .value_or(0)
                     > 0) {
                     admin->execute(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
@@ -287,9 +303,9 @@ void TestTills::cut_or_held_connection_keeps_the_sale_whole()
         if (cutter.joinable())
             cutter.join();
         QCOMPARE(e.kind(), kind);
-        if (kind == StoreError::Kind::Unavailable)   // it names the server, for the person
+        if (kind == StoreError::Kind::Unavailable) // it names the server, for the person
             QVERIFY2(QString::fromUtf8(e.what()).contains(database), e.what());
-        else   // it waited for the other till first
+        else // it waited for the other till first
             QVERIFY2(clock.elapsed() >= 4500, qPrintable(QString::number(clock.elapsed())));
     }
     if (what != QLatin1String("cut before"))
@@ -329,10 +345,12 @@ void TestTills::sales_and_refunds_name_their_till()
     shop.store().set_till_name(QStringLiteral("Office"));
     NewRefund refund;
     refund.transaction_id = first;
-    refund.lines = {{number(shop, QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(first)), 1}};
+    refund.lines
+        = {{number(shop, QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(first)), 1}};
     refund.reason = QStringLiteral("Spilt");
     const RefundRow made = shop.store().refunds().save_refund(refund, shop.access().actor());
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT till FROM refunds WHERE id = %1").arg(made.id)), QStringLiteral("Office"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT till FROM refunds WHERE id = %1").arg(made.id)),
+             QStringLiteral("Office"));
     // The refund is the office's; the sale it took back stays the first till's.
     QCOMPARE(shop.store().sales().get_transaction(first)->till.value_or(QString()), QSysInfo::machineHostName());
 }
@@ -359,8 +377,9 @@ void TestTills::store_from_before_tills_opens_with_its_rows()
         }
         migrate(*db, 6);
         db->execute(QStringLiteral("INSERT INTO products (id, name, price, stock) VALUES (1, 'Tea', 10, 8)"));
-        db->execute(QStringLiteral("INSERT INTO transactions (id, date, subtotal, discount, tax, total, payment_type,"
-                                   " received, change_given) VALUES (1, '2024-05-01 09:00:00', 20, 0, 0, 20, 'cash', 20, 0)"));
+        db->execute(
+            QStringLiteral("INSERT INTO transactions (id, date, subtotal, discount, tax, total, payment_type,"
+                           " received, change_given) VALUES (1, '2024-05-01 09:00:00', 20, 0, 0, 20, 'cash', 20, 0)"));
         db->execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity, unit_price,"
                                    " subtotal, unit_cost) VALUES (1, 1, 2, 10, 20, 0)"));
         if (engine == Engine::PostgreSQL)

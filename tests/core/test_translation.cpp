@@ -39,7 +39,8 @@ void TestTranslation::catalogue_has_every_key_once_in_both_languages()
     QCOMPARE(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_adjust_stock_msg")),
              QStringLiteral("Add/remove stock for:\n{name}\n(use negative to reduce)"));
     QCOMPARE(*catalogue_text(QStringLiteral("th"), QStringLiteral("set_units")), QStringLiteral(" ชิ้น/หน่วย"));
-    QCOMPARE(*catalogue_text(QStringLiteral("th"), QStringLiteral("nav_settings")), QStringLiteral("⚙️  ตั้งค่า"));
+    QCOMPARE(*catalogue_text(QStringLiteral("th"), QStringLiteral("nav_settings")),
+             QStringLiteral("⚙️  ตั้งค่า"));
     QVERIFY(!catalogue_text(QStringLiteral("fr"), QStringLiteral("pos_cart")));
 }
 
@@ -48,15 +49,29 @@ void TestTranslation::text_follows_the_cached_language_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Thai") << "th" << "pos_cart" << "ตะกร้าสินค้า";
-    QTest::newRow("English") << "en" << "pos_cart" << "Cart";
-    QTest::newRow("Thai total differs from column total") << "th" << "pos_col_total" << "รวม";
-    QTest::newRow("unknown key shows as itself") << "th" << "no_such_key" << "no_such_key";
+    QTest::newRow("Thai") << "th"
+                          << "pos_cart"
+                          << "ตะกร้าสินค้า";
+    QTest::newRow("English") << "en"
+                             << "pos_cart"
+                             << "Cart";
+    QTest::newRow("Thai total differs from column total") << "th"
+                                                          << "pos_col_total"
+                                                          << "รวม";
+    QTest::newRow("unknown key shows as itself") << "th"
+                                                 << "no_such_key"
+                                                 << "no_such_key";
     // A language the catalogue does not know: the shared texts fall back to English,
     // the texts that were always chosen as "English only for en" to Thai.
-    QTest::newRow("unknown language, shared text") << "fr" << "pos_cart" << "Cart";
-    QTest::newRow("unknown language, page text") << "fr" << "pos_quick_select" << "เลือกด่วน";
-    QTest::newRow("unknown language, message of our own") << "fr" << "msg_error" << "Error";
+    QTest::newRow("unknown language, shared text") << "fr"
+                                                   << "pos_cart"
+                                                   << "Cart";
+    QTest::newRow("unknown language, page text") << "fr"
+                                                 << "pos_quick_select"
+                                                 << "เลือกด่วน";
+    QTest::newRow("unknown language, message of our own") << "fr"
+                                                          << "msg_error"
+                                                          << "Error";
 }
 
 void TestTranslation::text_follows_the_cached_language()
@@ -73,9 +88,12 @@ void TestTranslation::fields_are_filled_once()
 {
     set_lang(QStringLiteral("en"));
     // A value that itself looks like a field stays as it is.
-    QCOMPARE(t(QStringLiteral("prod_barcode_taken"), {{"barcode", QStringLiteral("{name}")}, {"name", QStringLiteral("Tea")}}),
-             QStringLiteral("The barcode \"{name}\" is already used by the product \"Tea\".\nChange the barcode, or cancel."));
-    QCOMPARE(t(QStringLiteral("inv_adjust_stock_msg"), {}), QStringLiteral("Add/remove stock for:\n{name}\n(use negative to reduce)"));
+    QCOMPARE(t(QStringLiteral("prod_barcode_taken"),
+               {{"barcode", QStringLiteral("{name}")}, {"name", QStringLiteral("Tea")}}),
+             QStringLiteral(
+                 "The barcode \"{name}\" is already used by the product \"Tea\".\nChange the barcode, or cancel."));
+    QCOMPARE(t(QStringLiteral("inv_adjust_stock_msg"), {}),
+             QStringLiteral("Add/remove stock for:\n{name}\n(use negative to reduce)"));
 }
 
 void TestTranslation::set_lang_notifies_in_order()
@@ -88,7 +106,7 @@ void TestTranslation::set_lang_notifies_in_order()
     set_lang(QStringLiteral("en"));
     QCOMPARE(calls, QStringList({"a:en", "b:Cart", "c"}));
     calls.clear();
-    set_lang(QStringLiteral("en"));   // the same language still notifies everyone
+    set_lang(QStringLiteral("en")); // the same language still notifies everyone
     QCOMPARE(calls.size(), 3);
 }
 
@@ -117,9 +135,7 @@ void TestTranslation::listener_added_during_notification_waits_for_the_next()
 {
     QObject a, late;
     int late_calls = 0;
-    register_listener(&a, "retranslate_ui", [&] {
-        register_listener(&late, "retranslate_ui", [&] { ++late_calls; });
-    });
+    register_listener(&a, "retranslate_ui", [&] { register_listener(&late, "retranslate_ui", [&] { ++late_calls; }); });
     set_lang(QStringLiteral("en"));
     QCOMPARE(late_calls, 0);
     set_lang(QStringLiteral("th"));

@@ -3,32 +3,32 @@
 // store (the action done or not, and its record).
 
 #include "core/access/access.h"
+#include "core/access/pin_hash.h"
+#include "core/data/till_config.h"
 #include "core/log_file.h"
 #include "core/money.h"
-#include "core/access/pin_hash.h"
 #include "core/store/settings_store.h"
 #include "core/store/user_book.h"
-#include "core/data/till_config.h"
 #include "core/translation.h"
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/catalogue/inventory_screen.h"
-#include "ui/catalogue/inventory_model.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
 #include "ui/access/pin_pad.h"
-#include "ui/catalogue/product_dialog.h"
 #include "ui/access/recovery_dialog.h"
+#include "ui/catalogue/inventory_model.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/catalogue/product_dialog.h"
+#include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
-#include "ui/catalogue/stock_dialog.h"
 #include "ui/reports/transaction_detail_dialog.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -41,9 +41,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -97,7 +97,11 @@ struct Till {
 
     QString page() const { return window->findChild<QStackedWidget*>()->currentWidget()->objectName(); }
 
-    QString audit() { return shop.scalar(QStringLiteral("SELECT group_concat(action || ':' || COALESCE(user_name, '') || ':' || COALESCE(approved_by_name, ''), ',') FROM (SELECT * FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in') ORDER BY id)")); }
+    QString audit()
+    {
+        return shop.scalar(QStringLiteral(
+            "SELECT group_concat(action || ':' || COALESCE(user_name, '') || ':' || COALESCE(approved_by_name, ''), ',') FROM (SELECT * FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in') ORDER BY id)"));
+    }
 
     // The audit rows after row `after`, oldest first, as "action:user:approved by".
     QString audit_after(std::int64_t after)
@@ -111,7 +115,8 @@ struct Till {
 
     bool has_pin(const QString& name, const QString& pin)
     {
-        return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE name = '%1'").arg(name)), pin);
+        return PinHash::verify(shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE name = '%1'").arg(name)),
+                               pin);
     }
 
     // The cashier, signed in, on the settings page that the owner's PIN opened for them.
@@ -211,7 +216,7 @@ private:
 void TestAccessGui::cleanup()
 {
     LogFile::open(QString());
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
@@ -223,15 +228,19 @@ void TestAccessGui::actions_by_role_data()
     // The record the action itself leaves once done (none for what is no store write).
     QTest::addColumn<QString>("recorded");
     const std::pair<const char*, const char*> actions[] = {
-        {"refund", "void"},          {"discount", ""},
-        {"price", "price_change"},   {"delete", "delete_product"},
-        {"stock", "stock_adjustment"}, {"settings", "settings_change"},
-        {"expenses", "expense_added"}, {"profit", ""},
+        {"refund", "void"},
+        {"discount", ""},
+        {"price", "price_change"},
+        {"delete", "delete_product"},
+        {"stock", "stock_adjustment"},
+        {"settings", "settings_change"},
+        {"expenses", "expense_added"},
+        {"profit", ""},
     };
     for (const auto& [action, recorded] : actions) {
         for (const char* who : {"cashier alone", "cashier + owner PIN", "cashier + wrong PIN", "owner"}) {
-            QTest::addRow("%s, %s", action, who) << QString::fromLatin1(action) << QString::fromLatin1(who)
-                                                 << QString::fromLatin1(recorded);
+            QTest::addRow("%s, %s", action, who)
+                << QString::fromLatin1(action) << QString::fromLatin1(who) << QString::fromLatin1(recorded);
         }
     }
 }
@@ -275,7 +284,7 @@ void TestAccessGui::actions_by_role()
     } else if (action == QLatin1String("delete")) {
         nav("nav_inventory");
         page = find<QWidget>(&window, "inventory_screen");
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click_row_button(table(page, "table"), 0, InventoryModel::Actions, InventoryScreen::DeleteButton);
     } else if (action == QLatin1String("stock")) {
         nav("nav_inventory");
@@ -300,7 +309,7 @@ void TestAccessGui::actions_by_role()
         QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
         retype(find<QDoubleSpinBox>(page, "exp_amount"), "100");
         if (as_owner)
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(page, "exp_save_button"));
     } else {
         nav("nav_reports");
@@ -308,7 +317,7 @@ void TestAccessGui::actions_by_role()
         auto* show_profit = find<QPushButton>(page, "show_profit");
         QCOMPARE(show_profit->isVisible(), !as_owner);
         QCOMPARE(find<QWidget>(page, "rep_card_net_profit")->isVisible(), as_owner);
-        QVERIFY(find<QWidget>(page, "rep_card_revenue")->isVisible());   // sales totals for everyone
+        QVERIFY(find<QWidget>(page, "rep_card_revenue")->isVisible()); // sales totals for everyone
         if (!as_owner)
             click(show_profit);
     }
@@ -320,7 +329,8 @@ void TestAccessGui::actions_by_role()
     } else {
         auto* prompt = shown<ApprovalDialog>();
         QVERIFY(prompt);
-        QVERIFY(find<QLabel>(prompt, "approval_text")->text().startsWith(QStringLiteral("An owner's PIN is needed to")));
+        QVERIFY(
+            find<QLabel>(prompt, "approval_text")->text().startsWith(QStringLiteral("An owner's PIN is needed to")));
         if (who == QLatin1String("cashier + wrong PIN")) {
             press_pin(prompt, CASHIER_PIN);
             QVERIFY(prompt->isVisible());
@@ -329,7 +339,7 @@ void TestAccessGui::actions_by_role()
         }
         if (who == QLatin1String("cashier + owner PIN")) {
             if (action == QLatin1String("expenses"))
-                MessageBox::setNextAnswer(MessageBox::Ok);
+                MessageBox::set_next_answer(MessageBox::Ok);
             press_pin(prompt, OWNER_PIN);
             QTRY_VERIFY(!prompt->isVisible());
         } else {
@@ -348,8 +358,8 @@ void TestAccessGui::actions_by_role()
             click(find<QPushButton>(dialog, "all_btn"));
             click(find<QLineEdit>(dialog, "refund_reason"));
             type_as_person(find<QLineEdit>(dialog, "refund_reason"), "Wrong sale");
-            MessageBox::setNextAnswer(MessageBox::Yes);
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Yes);
+            MessageBox::set_next_answer(MessageBox::Ok);
             click(find<QPushButton>(dialog, "refund_btn"));
             QCOMPARE(till.shop.scalar("SELECT user_id FROM refunds"),
                      QString::number(as_owner ? till.owner : till.cashier));
@@ -382,7 +392,7 @@ void TestAccessGui::actions_by_role()
         QCOMPARE(find<QPushButton>(&window, "nav_settings")->isChecked(), done);
         if (done) {
             retype(find<QLineEdit>(&window, "promptpay_id"), "0899999999");
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
             click(find<QPushButton>(&window, "save_btn"));
             // The approval that opened the page was for that; the change is approved on its own.
             if (!as_owner) {
@@ -424,7 +434,7 @@ void TestAccessGui::discount_up_to_the_limit_needs_no_owner()
     auto* input = shown<QInputDialog>("discount_input");
     QVERIFY(input);
     auto* field = input->findChild<QDoubleSpinBox*>();
-    retype(field, "5");   // the limit itself
+    retype(field, "5"); // the limit itself
     QTest::keyClick(field, Qt::Key_Return);
     QTest::qWait(50);
     QVERIFY(!is_showing<ApprovalDialog>());
@@ -469,7 +479,8 @@ void TestAccessGui::pin_pad_signs_in_by_keys_and_by_buttons_and_refuses_a_wrong_
     QCOMPARE(till.page(), QStringLiteral("pos_screen"));
     QCOMPARE(find<QLabel>(&window, "signed_in_user")->text(), QStringLiteral("👤  Nok\nCashier"));
     QVERIFY(find<QPushButton>(&window, "switch_user")->isVisible());
-    QCOMPARE(till.shop.scalar("SELECT group_concat(action || ':' || detail, ',') FROM audit_log WHERE action LIKE 'sign_in%'"),
+    QCOMPARE(till.shop.scalar(
+                 "SELECT group_concat(action || ':' || detail, ',') FROM audit_log WHERE action LIKE 'sign_in%'"),
              QStringLiteral("sign_in_failed:wrong PIN (1 in a row),sign_in:"));
 
     // A sale now is the cashier's.
@@ -536,7 +547,7 @@ void TestAccessGui::forgotten_owner_pin_is_set_again_with_the_recovery_code()
     // Typed as a person types (a fast burst would be taken for a scan), in lower case.
     retype(code_field, "");
     type_as_person(code_field, code.toLower());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "recovery_ok"));
     QTRY_VERIFY(!find<QWidget>(&window, "lock_screen")->isVisible());
     QCOMPARE(MessageBox::last().title, QStringLiteral("Recovery code"));
@@ -566,17 +577,17 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QLineEdit>(section, "users_owner_name"), "Malee");
     retype(find<QLineEdit>(section, "users_owner_pin"), "4821");
     retype(find<QLineEdit>(section, "users_owner_pin_again"), "4822");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_create_owner"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("The two PINs differ."));
     QCOMPARE(shop.count("users"), 0);
 
     retype(find<QLineEdit>(section, "users_owner_pin_again"), "4821");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_create_owner"));
     QCOMPARE(MessageBox::last().title, QStringLiteral("Recovery code"));
     const QString code = MessageBox::last().text.section(QLatin1Char('\n'), -1);
-    QVERIFY(shop.access().recover_owner(code, OWNER_PIN).size() == 14);   // the code shown is the one kept
+    QVERIFY(shop.access().recover_owner(code, OWNER_PIN).size() == 14); // the code shown is the one kept
     QCOMPARE(find<QLabel>(&window, "signed_in_user")->text(), QStringLiteral("👤  Malee\nOwner"));
     QVERIFY(find<QWidget>(&window, "switch_user")->isVisible());
     QVERIFY(!find<QLabel>(section, "users_note")->isVisible());
@@ -585,13 +596,13 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     retype(find<QLineEdit>(section, "users_new_name"), "Nok");
     retype(find<QLineEdit>(section, "users_new_pin"), "1357");
     retype(find<QLineEdit>(section, "users_new_pin_again"), "1357");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_add"));
     QCOMPARE(shop.scalar("SELECT name || ':' || role FROM users WHERE name = 'Nok'"), QStringLiteral("Nok:cashier"));
     QCOMPARE(find<QLabel>(section, "users_list")->text(), QStringLiteral("Malee (Owner)\nNok (Cashier)"));
     retype(find<QDoubleSpinBox>(section, "users_discount_limit"), "20");
     retype(find<QSpinBox>(section, "users_idle_minutes"), "3");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(section, "users_save_limits"));
     QCOMPARE(shop.store().settings().load().discount_limit, 20.0);
     QCOMPARE(shop.store().settings().load().idle_lock_minutes, 3);
@@ -637,8 +648,8 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<int>("gap_ms");
-    for (const char* where : {"owner's prompt over the sales page", "owner's prompt over the users section", "lock screen",
-                              "users section"}) {
+    for (const char* where : {"owner's prompt over the sales page", "owner's prompt over the users section",
+                              "lock screen", "users section"}) {
         QTest::addRow("%s, at scanner speed", where) << QString::fromLatin1(where) << 5;
         QTest::addRow("%s, at a person's pace", where) << QString::fromLatin1(where) << 150;
     }
@@ -657,7 +668,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
     const auto keys = [&](const QString& pin) {
         typed << pin;
         if (!QApplication::focusWidget())
-            return;   // the row's checks then fail
+            return; // the row's checks then fail
         for (const QChar digit : pin) {
             QTest::keyClick(QApplication::focusWidget(), digit.toLatin1());
             QTest::qWait(gap_ms);
@@ -693,7 +704,7 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
         QVERIFY(prompt);
         QTRY_VERIFY(prompt->isActiveWindow());
         keys(OWNER_PIN);
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         enter();
         QTest::qWait(50);
         nothing_shows_a_pin();
@@ -715,13 +726,14 @@ void TestAccessGui::pin_typed_at_any_pace_is_a_pin()
         user->setFocus();
         QTest::keyClick(user, Qt::Key_Down);
         QCOMPARE(user->currentText(), QStringLiteral("Nok"));
-        for (const auto& [field, pin] : {std::pair{"users_current_pin", CASHIER_PIN}, std::pair{"users_changed_pin", QStringLiteral("2468")},
-                                         std::pair{"users_changed_pin_again", QStringLiteral("2468")}}) {
+        for (const auto& [field, pin] :
+             {std::pair{"users_current_pin", CASHIER_PIN}, std::pair{"users_changed_pin", QStringLiteral("2468")},
+              std::pair{"users_changed_pin_again", QStringLiteral("2468")}}) {
             click(find<QLineEdit>(&window, QString::fromLatin1(field)));
             keys(pin);
         }
         nothing_shows_a_pin();
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(&window, "users_change_pin"));
         QVERIFY(!is_showing<ApprovalDialog>());
         QVERIFY(till.has_pin(QStringLiteral("Nok"), QStringLiteral("2468")));
@@ -742,8 +754,8 @@ void TestAccessGui::settings_page_approval_approves_no_change_data()
     QTest::addColumn<bool>("owner_approves");
     QTest::addColumn<QString>("recorded");
     const std::pair<const char*, const char*> changes[] = {
-        {"owner's PIN set to 0000", "pin_changed"},      {"an owner added", "user_added"},
-        {"PromptPay ID", "settings_change"},             {"till's server", "till_settings_change"},
+        {"owner's PIN set to 0000", "pin_changed"},  {"an owner added", "user_added"},
+        {"PromptPay ID", "settings_change"},         {"till's server", "till_settings_change"},
         {"shop moved to the server", "store_moved"},
     };
     for (const auto& [change, recorded] : changes) {
@@ -803,7 +815,7 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         retype(find<QLineEdit>(&window, "server_user"), admin.user);
         find<QComboBox>(&window, "server_tls")->setFocus();
         QTest::keyClicks(find<QComboBox>(&window, "server_tls"), QStringLiteral("disable"));
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click(find<QPushButton>(&window, "move_btn"));
     } else {
         choose("language", -1);
@@ -818,7 +830,7 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         auto* prompt = shown<ApprovalDialog>();
         QVERIFY(prompt);
         if (owner_approves) {
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
             press_pin(prompt, OWNER_PIN);
         } else {
             click(find<QPushButton>(prompt, "approval_cancel"));
@@ -834,7 +846,8 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         QCOMPARE(till.shop.scalar("SELECT COUNT(*) FROM users WHERE name = 'Anong' AND role = 'owner'"),
                  owner_approves ? QStringLiteral("1") : QStringLiteral("0"));
     } else if (change == QLatin1String("PromptPay ID")) {
-        QCOMPARE(till.shop.store().settings().load().promptpay_id, owner_approves ? QStringLiteral("0899999999") : QString());
+        QCOMPARE(till.shop.store().settings().load().promptpay_id,
+                 owner_approves ? QStringLiteral("0899999999") : QString());
     } else if (change == QLatin1String("till's server") || change == QLatin1String("shop moved to the server")) {
         QCOMPARE(TillConfig::read(till.shop.context().data_folder).engine,
                  owner_approves ? TillConfig::Engine::PostgreSQL : TillConfig::Engine::SQLite);
@@ -860,7 +873,7 @@ void TestAccessGui::each_save_is_approved_on_its_own()
     click(find<QPushButton>(&window, "save_btn"));
     auto* prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     press_pin(prompt, OWNER_PIN);
     QTRY_VERIFY(!is_showing<ApprovalDialog>());
     QCOMPARE(till.shop.store().settings().load().store_name, QStringLiteral("Shop A"));
@@ -874,7 +887,8 @@ void TestAccessGui::each_save_is_approved_on_its_own()
     QTRY_VERIFY(!is_showing<ApprovalDialog>());
     QCOMPARE(till.shop.store().settings().load().store_name, QStringLiteral("Shop A"));
     QCOMPARE(till.audit_after(before), QStringLiteral("settings_change:Nok:Malee"));
-    QCOMPARE(till.shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'approval' AND id > %1").arg(before)),
+    QCOMPARE(till.shop.scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'approval' AND id > %1").arg(before)),
              QStringLiteral("1"));
 }
 
@@ -897,11 +911,11 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     retype(find<QLineEdit>(&window, "users_changed_pin"), "2468");
     retype(find<QLineEdit>(&window, "users_changed_pin_again"), "2468");
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Enter your current PIN to change your own PIN."));
     retype(current, "9999");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Wrong PIN. Try again."));
     QCOMPARE(current->text(), QString());
@@ -909,7 +923,7 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
     QVERIFY(till.has_pin(QStringLiteral("Nok"), CASHIER_PIN));
 
     retype(current, CASHIER_PIN);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "users_change_pin"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("The PIN of Nok is changed."));
     QVERIFY(!is_showing<ApprovalDialog>());
@@ -920,16 +934,32 @@ void TestAccessGui::own_pin_is_changed_with_the_current_pin()
 void TestAccessGui::lock_closes_what_is_open_data()
 {
     QTest::addColumn<QString>("open");
-    QTest::addColumn<QString>("who");    // who opened it
-    QTest::addColumn<QString>("next");   // who signs in after the lock
-    QTest::newRow("refund dialog") << "refund dialog" << "Malee" << "Nok";
-    QTest::newRow("refund's question box") << "refund question" << "Malee" << "Nok";
-    QTest::newRow("payment dialog, someone else next") << "payment dialog" << "Malee" << "Nok";
-    QTest::newRow("payment dialog, the same user next") << "payment dialog" << "Malee" << "Malee";
-    QTest::newRow("product form") << "product form" << "Malee" << "Nok";
-    QTest::newRow("discount input") << "discount input" << "Malee" << "Nok";
-    QTest::newRow("owner's prompt") << "owner's prompt" << "Nok" << "Malee";
-    QTest::newRow("a list's popup") << "popup" << "Malee" << "Nok";
+    QTest::addColumn<QString>("who"); // who opened it
+    QTest::addColumn<QString>("next"); // who signs in after the lock
+    QTest::newRow("refund dialog") << "refund dialog"
+                                   << "Malee"
+                                   << "Nok";
+    QTest::newRow("refund's question box") << "refund question"
+                                           << "Malee"
+                                           << "Nok";
+    QTest::newRow("payment dialog, someone else next") << "payment dialog"
+                                                       << "Malee"
+                                                       << "Nok";
+    QTest::newRow("payment dialog, the same user next") << "payment dialog"
+                                                        << "Malee"
+                                                        << "Malee";
+    QTest::newRow("product form") << "product form"
+                                  << "Malee"
+                                  << "Nok";
+    QTest::newRow("discount input") << "discount input"
+                                    << "Malee"
+                                    << "Nok";
+    QTest::newRow("owner's prompt") << "owner's prompt"
+                                    << "Nok"
+                                    << "Malee";
+    QTest::newRow("a list's popup") << "popup"
+                                    << "Malee"
+                                    << "Nok";
 }
 
 void TestAccessGui::lock_closes_what_is_open()
@@ -1002,7 +1032,8 @@ void TestAccessGui::lock_closes_what_is_open()
     QCOMPARE(till.page(), QStringLiteral("pos_screen"));
     QCOMPARE(till.shop.count(QStringLiteral("refunds")), 0);
     QCOMPARE(till.shop.count(QStringLiteral("transactions")), sales_before);
-    QCOMPARE(till.shop.scalar(QStringLiteral("SELECT price FROM products WHERE id = %1").arg(till.tea)), QStringLiteral("20.0"));
+    QCOMPARE(till.shop.scalar(QStringLiteral("SELECT price FROM products WHERE id = %1").arg(till.tea)),
+             QStringLiteral("20.0"));
     QCOMPARE(find<QLabel>(&window, "lbl_discount")->text(), baht_spaced(0));
     // What the one who locked left on the sales page waits for them alone.
     const bool rung_up = open == QLatin1String("payment dialog") || open == QLatin1String("discount input");

@@ -11,12 +11,12 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/sales/cart_model.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/sales/cart_model.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,10 +117,22 @@ void TestCheckout::empty_cart_opens_no_dialog_data()
     QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("cash, Thai") << "th" << "cash" << "ตะกร้าสินค้า" << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
-    QTest::newRow("PromptPay, Thai") << "th" << "promptpay" << "ตะกร้าสินค้า" << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
-    QTest::newRow("cash, English") << "en" << "cash" << "Cart" << "Add items before checkout.";
-    QTest::newRow("PromptPay, English") << "en" << "promptpay" << "Cart" << "Add items before checkout.";
+    QTest::newRow("cash, Thai") << "th"
+                                << "cash"
+                                << "ตะกร้าสินค้า"
+                                << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
+    QTest::newRow("PromptPay, Thai") << "th"
+                                     << "promptpay"
+                                     << "ตะกร้าสินค้า"
+                                     << "กรุณาเลือกสินค้าลงตะกร้าก่อน";
+    QTest::newRow("cash, English") << "en"
+                                   << "cash"
+                                   << "Cart"
+                                   << "Add items before checkout.";
+    QTest::newRow("PromptPay, English") << "en"
+                                        << "promptpay"
+                                        << "Cart"
+                                        << "Add items before checkout.";
 }
 
 void TestCheckout::empty_cart_opens_no_dialog()
@@ -134,7 +146,7 @@ void TestCheckout::empty_cart_opens_no_dialog()
     show_page(&page);
 
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(pay_button(&page, payment));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, title);
@@ -151,35 +163,49 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset_data()
     QTest::addColumn<QString>("tax_rate");
     QTest::addColumn<double>("price");
     QTest::addColumn<int>("quantity");
-    QTest::addColumn<QString>("quick_amount");   // empty: confirm the pre-filled total
+    QTest::addColumn<QString>("quick_amount"); // empty: confirm the pre-filled total
     QTest::addColumn<double>("tax");
     QTest::addColumn<double>("total");
     QTest::addColumn<double>("received");
     QTest::addColumn<double>("change");
     QTest::addColumn<QString>("banner");
 
-    QTest::newRow("cash, VAT off") << "cash" << "0" << "7" << 100.0 << 1 << "" << 0.0 << 100.0 << 100.0 << 0.0
+    QTest::newRow("cash, VAT off") << "cash"
+                                   << "0"
+                                   << "7" << 100.0 << 1 << "" << 0.0 << 100.0 << 100.0 << 0.0
                                    << "✓  Sale #1 saved!   Total: ฿100.00   Change: ฿0.00";
-    QTest::newRow("VAT off ignores the rate") << "cash" << "0" << "10" << 25.0 << 4 << "" << 0.0 << 100.0 << 100.0
-                                              << 0.0 << "✓  Sale #1 saved!   Total: ฿100.00   Change: ฿0.00";
-    QTest::newRow("cash, VAT 7 on 100, 500 received")
-        << "cash" << "1" << "7" << 100.0 << 1 << "฿ 500" << 7.0 << 107.0 << 500.0 << 393.0
-        << "✓  Sale #1 saved!   Total: ฿107.00   Change: ฿393.00";
-    QTest::newRow("PromptPay, VAT 7 on 100") << "promptpay" << "1" << "7" << 50.0 << 2 << "" << 7.0 << 107.0
-                                             << 107.0 << 0.0 << "✓  Sale #1 saved!   Total: ฿107.00";
-    QTest::newRow("12.50 at 7 is 0.875, to 0.88") << "promptpay" << "1" << "7" << 12.5 << 1 << "" << 0.88 << 13.38
-                                                  << 13.38 << 0.0 << "✓  Sale #1 saved!   Total: ฿13.38";
-    QTest::newRow("1.50 at 7 lies below 0.105, to 0.10") << "cash" << "1" << "7" << 0.75 << 2 << "" << 0.1 << 1.6
-                                                         << 1.6 << 0.0
-                                                         << "✓  Sale #1 saved!   Total: ฿1.60   Change: ฿0.00";
+    QTest::newRow("VAT off ignores the rate") << "cash"
+                                              << "0"
+                                              << "10" << 25.0 << 4 << "" << 0.0 << 100.0 << 100.0 << 0.0
+                                              << "✓  Sale #1 saved!   Total: ฿100.00   Change: ฿0.00";
+    QTest::newRow("cash, VAT 7 on 100, 500 received") << "cash"
+                                                      << "1"
+                                                      << "7" << 100.0 << 1 << "฿ 500" << 7.0 << 107.0 << 500.0 << 393.0
+                                                      << "✓  Sale #1 saved!   Total: ฿107.00   Change: ฿393.00";
+    QTest::newRow("PromptPay, VAT 7 on 100")
+        << "promptpay"
+        << "1"
+        << "7" << 50.0 << 2 << "" << 7.0 << 107.0 << 107.0 << 0.0 << "✓  Sale #1 saved!   Total: ฿107.00";
+    QTest::newRow("12.50 at 7 is 0.875, to 0.88")
+        << "promptpay"
+        << "1"
+        << "7" << 12.5 << 1 << "" << 0.88 << 13.38 << 13.38 << 0.0 << "✓  Sale #1 saved!   Total: ฿13.38";
+    QTest::newRow("1.50 at 7 lies below 0.105, to 0.10")
+        << "cash"
+        << "1"
+        << "7" << 0.75 << 2 << "" << 0.1 << 1.6 << 1.6 << 0.0 << "✓  Sale #1 saved!   Total: ฿1.60   Change: ฿0.00";
     QTest::newRow("107.50 at 7 lies above 7.525, to 7.53")
-        << "promptpay" << "1" << "7" << 107.5 << 1 << "" << 7.53 << 115.03 << 115.03 << 0.0
-        << "✓  Sale #1 saved!   Total: ฿115.03";
-    QTest::newRow("1.25 at 10 is 0.125, to even 0.12") << "promptpay" << "1" << "10" << 1.25 << 1 << "" << 0.12
-                                                       << 1.37 << 1.37 << 0.0 << "✓  Sale #1 saved!   Total: ฿1.37";
-    QTest::newRow("thousands in the confirmation")
-        << "cash" << "0" << "7" << 1234.5 << 1 << "฿ 2,000" << 0.0 << 1234.5 << 2000.0 << 765.5
-        << "✓  Sale #1 saved!   Total: ฿1,234.50   Change: ฿765.50";
+        << "promptpay"
+        << "1"
+        << "7" << 107.5 << 1 << "" << 7.53 << 115.03 << 115.03 << 0.0 << "✓  Sale #1 saved!   Total: ฿115.03";
+    QTest::newRow("1.25 at 10 is 0.125, to even 0.12")
+        << "promptpay"
+        << "1"
+        << "10" << 1.25 << 1 << "" << 0.12 << 1.37 << 1.37 << 0.0 << "✓  Sale #1 saved!   Total: ฿1.37";
+    QTest::newRow("thousands in the confirmation") << "cash"
+                                                   << "0"
+                                                   << "7" << 1234.5 << 1 << "฿ 2,000" << 0.0 << 1234.5 << 2000.0
+                                                   << 765.5 << "✓  Sale #1 saved!   Total: ฿1,234.50   Change: ฿765.50";
 }
 
 void TestCheckout::completed_sale_is_stored_and_the_page_reset()
@@ -236,8 +262,9 @@ void TestCheckout::completed_sale_is_stored_and_the_page_reset()
     QCOMPARE(lines[0].quantity, std::int64_t(quantity));
     QCOMPARE(lines[0].unit_price, price);
     QCOMPARE(lines[0].subtotal, price * quantity);
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs WHERE product_id = %1").arg(tea)),
-             QStringLiteral("%1 sale").arg(-quantity));
+    QCOMPARE(
+        shop.scalar(QStringLiteral("SELECT change || ' ' || reason FROM stock_logs WHERE product_id = %1").arg(tea)),
+        QStringLiteral("%1 sale").arg(-quantity));
     QCOMPARE(stock_of(shop, tea), std::int64_t(0));
 
     // Its receipt file.
@@ -279,11 +306,12 @@ void TestCheckout::leftover_discount_makes_a_free_sale_data()
 {
     QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("banner");
-    QTest::newRow("cash: the dialog offers nothing to take")
-        << "cash" << "✓  Sale #1 saved!   Total: ฿0.00   Change: ฿0.00";
+    QTest::newRow("cash: the dialog offers nothing to take") << "cash"
+                                                             << "✓  Sale #1 saved!   Total: ฿0.00   Change: ฿0.00";
     // A code without an amount would let the customer's app pay any sum.
     QTest::newRow("PromptPay: no code, stored at once")
-        << "promptpay" << "✓  Sale #1 saved!   Total: ฿0.00\nNothing to pay: no PromptPay code was needed.";
+        << "promptpay"
+        << "✓  Sale #1 saved!   Total: ฿0.00\nNothing to pay: no PromptPay code was needed.";
 }
 
 void TestCheckout::leftover_discount_makes_a_free_sale()
@@ -339,12 +367,18 @@ void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was_data()
 {
     QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("how");
-    QTest::newRow("cash, cancel button") << "cash" << "button";
-    QTest::newRow("cash, Escape") << "cash" << "escape";
-    QTest::newRow("cash, window closed") << "cash" << "close";
-    QTest::newRow("cash, too little, then cancel") << "cash" << "short";
-    QTest::newRow("PromptPay, cancel button") << "promptpay" << "button";
-    QTest::newRow("PromptPay, Escape") << "promptpay" << "escape";
+    QTest::newRow("cash, cancel button") << "cash"
+                                         << "button";
+    QTest::newRow("cash, Escape") << "cash"
+                                  << "escape";
+    QTest::newRow("cash, window closed") << "cash"
+                                         << "close";
+    QTest::newRow("cash, too little, then cancel") << "cash"
+                                                   << "short";
+    QTest::newRow("PromptPay, cancel button") << "promptpay"
+                                              << "button";
+    QTest::newRow("PromptPay, Escape") << "promptpay"
+                                       << "escape";
 }
 
 void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was()
@@ -378,7 +412,7 @@ void TestCheckout::unaccepted_dialog_leaves_everything_as_it_was()
         dialog->close();
     } else {
         retype(find<QLineEdit>(dialog, "recv_input"), "79.99");
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(dialog, "confirm_btn"));
         QCOMPARE(MessageBox::last().count, boxes + 1);
         QCOMPARE(MessageBox::last().title, QStringLiteral("เงินไม่เพียงพอ"));
@@ -414,8 +448,12 @@ void TestCheckout::unreadable_vat_rate_stops_before_the_dialog_data()
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("what_to_do");
-    QTest::newRow("English") << "en" << "Error" << "The VAT rate setting cannot be read; correct it in Settings";
-    QTest::newRow("Thai") << "th" << "เกิดข้อผิดพลาด" << "อ่านค่าอัตราภาษีในการตั้งค่าไม่ได้ กรุณาแก้ไขที่หน้าตั้งค่า";
+    QTest::newRow("English") << "en"
+                             << "Error"
+                             << "The VAT rate setting cannot be read; correct it in Settings";
+    QTest::newRow("Thai") << "th"
+                          << "เกิดข้อผิดพลาด"
+                          << "อ่านค่าอัตราภาษีในการตั้งค่าไม่ได้ กรุณาแก้ไขที่หน้าตั้งค่า";
 }
 
 void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
@@ -434,7 +472,7 @@ void TestCheckout::unreadable_vat_rate_stops_before_the_dialog()
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression(R"(^\[Checkout\] The checkout could not start: .*"seven".*not a number)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(pay_button(&page, "cash"));
     QVERIFY(!is_showing<PaymentDialog>());
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -507,7 +545,7 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*cannot be found)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
@@ -519,7 +557,8 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
              qPrintable(text));
     // The status line keeps saying what failed once the box is gone.
     const QString status = find<QStatusBar>(&window, "status_line")->currentMessage();
-    QVERIFY2(status.contains("Sale not saved The shop's data file cannot be reached") && status.contains("cannot be found"),
+    QVERIFY2(status.contains("Sale not saved The shop's data file cannot be reached")
+                 && status.contains("cannot be found"),
              qPrintable(status));
     QCOMPARE(cart_lines(page), QStringList{"Soap x2"});
     QCOMPARE(totals(page), (QStringList{"฿ 40.00", "฿ 3.00", "฿ 37.00"}));
@@ -551,8 +590,8 @@ void TestCheckout::store_gone_while_paying_keeps_the_cart_for_a_retry()
 void TestCheckout::scan_or_enter_in_the_payment_dialog_takes_no_payment_data()
 {
     QTest::addColumn<QString>("payment");
-    QTest::addColumn<bool>("scanned");   // else a bare Enter
-    QTest::addColumn<bool>("then_paid");   // else cancelled
+    QTest::addColumn<bool>("scanned"); // else a bare Enter
+    QTest::addColumn<bool>("then_paid"); // else cancelled
     QTest::newRow("cash, scan, then cancel") << "cash" << true << false;
     QTest::newRow("cash, scan, then paid") << "cash" << true << true;
     QTest::newRow("cash, bare Enter, then paid") << "cash" << false << true;
@@ -587,7 +626,7 @@ void TestCheckout::scan_or_enter_in_the_payment_dialog_takes_no_payment()
         scan(nullptr, "8850002");
     else
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::qWait(200);   // whatever was held back is judged by now
+    QTest::qWait(200); // whatever was held back is judged by now
 
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
@@ -599,9 +638,10 @@ void TestCheckout::scan_or_enter_in_the_payment_dialog_takes_no_payment()
     auto* hint = find<QLabel>(dialog, "scan_hint");
     if (scanned) {
         QVERIFY(hint && hint->isVisible());
-        QCOMPARE(hint->text(), QStringLiteral("Finish or cancel this payment first\n"
-                                              "The scanned code 8850002 is kept and added to the cart when this "
-                                              "window closes."));
+        QCOMPARE(hint->text(),
+                 QStringLiteral("Finish or cancel this payment first\n"
+                                "The scanned code 8850002 is kept and added to the cart when this "
+                                "window closes."));
     } else {
         QVERIFY(!hint);
     }

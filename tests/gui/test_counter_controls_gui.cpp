@@ -15,17 +15,17 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
+#include "ui/access/pin_pad.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/access/pin_pad.h"
-#include "ui/reports/sales_history_model.h"
 #include "ui/shifts/shift_report_dialog.h"
-#include "ui/reports/transaction_detail_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -102,7 +102,8 @@ struct Till {
             if (command.kind != EscPosCommand::Kind::Text)
                 continue;
             for (const char byte : command.data)
-                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
+                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00))
+                                            : QChar(char16_t(uchar(byte)));
         }
         return text;
     }
@@ -161,14 +162,14 @@ private:
 
 void TestCounterControlsGui::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
 
 void TestCounterControlsGui::discount_approved_for_one_cart_is_asked_again_at_payment_data()
 {
-    QTest::addColumn<QString>("answer");   // at the owner's prompt that payment brings up
+    QTest::addColumn<QString>("answer"); // at the owner's prompt that payment brings up
     QTest::newRow("owner approves the discount as it now stands") << OWNER_PIN;
     QTest::newRow("owner's prompt cancelled: nothing stored") << QStringLiteral("cancel");
 }
@@ -195,8 +196,9 @@ void TestCounterControlsGui::discount_approved_for_one_cart_is_asked_again_at_pa
     QTRY_COMPARE(cart_lines(page), QStringList{"Water x1"});
     QCOMPARE(totals(page), (QStringList{baht_spaced(20), baht_spaced(20), baht_spaced(0)}));
     QVERIFY(note->isVisible());
-    QCOMPARE(note->text(), QStringLiteral("The discount of ฿\u00A020.00 is above your limit of ฿\u00A010.00:"
-                                          " the owner approves it at payment."));
+    QCOMPARE(note->text(),
+             QStringLiteral("The discount of ฿\u00A020.00 is above your limit of ฿\u00A010.00:"
+                            " the owner approves it at payment."));
 
     till.press("btn_cash");
     auto* payment = shown<PaymentDialog>("payment_dialog");
@@ -204,7 +206,9 @@ void TestCounterControlsGui::discount_approved_for_one_cart_is_asked_again_at_pa
     click(find<QPushButton>(payment, "confirm_btn"));
     auto* prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
-    QVERIFY2(find<QLabel>(prompt, "approval_text")->text().contains(QStringLiteral("a discount of ฿ 20.00 on a sale of ฿ 20.00")),
+    QVERIFY2(find<QLabel>(prompt, "approval_text")
+                 ->text()
+                 .contains(QStringLiteral("a discount of ฿ 20.00 on a sale of ฿ 20.00")),
              qPrintable(find<QLabel>(prompt, "approval_text")->text()));
     answer_owner_prompt(answer);
     if (answer == QLatin1String("cancel")) {
@@ -228,7 +232,7 @@ void TestCounterControlsGui::discount_approved_for_one_cart_is_asked_again_at_pa
 
 void TestCounterControlsGui::cash_out_needs_the_owner_and_the_x_report_is_blind_data()
 {
-    QTest::addColumn<QString>("answer");   // at the owner's prompt of the cash-out
+    QTest::addColumn<QString>("answer"); // at the owner's prompt of the cash-out
     QTest::newRow("owner approves the cash-out") << OWNER_PIN;
     QTest::newRow("owner's prompt cancelled") << QStringLiteral("cancel");
 }
@@ -279,7 +283,8 @@ void TestCounterControlsGui::cash_out_needs_the_owner_and_the_x_report_is_blind(
     till.press("btn_cash_out");
     auto* cash_out = shown<CashDialog>("cash_dialog");
     QVERIFY(cash_out);
-    QCOMPARE(find<QLabel>(cash_out, "cash_note")->text(), QStringLiteral("Taking out more than ฿ 0.00 needs the owner's PIN."));
+    QCOMPARE(find<QLabel>(cash_out, "cash_note")->text(),
+             QStringLiteral("Taking out more than ฿ 0.00 needs the owner's PIN."));
     type_as_person(find<QLineEdit>(cash_out, "cash_amount"), "50");
     click(find<QLineEdit>(cash_out, "cash_reason"));
     type_as_person(find<QLineEdit>(cash_out, "cash_reason"), "ice");
@@ -303,9 +308,9 @@ void TestCounterControlsGui::cash_out_needs_the_owner_and_the_x_report_is_blind(
 
 void TestCounterControlsGui::receipt_printed_again_is_a_copy_on_the_record_data()
 {
-    QTest::addColumn<bool>("tax_invoice");   // the sale's receipt is an abbreviated tax invoice
-    QTest::addColumn<QString>("answer");     // at the owner's prompt, when one comes up
-    QTest::addColumn<QString>("recorded");   // action|user|approver
+    QTest::addColumn<bool>("tax_invoice"); // the sale's receipt is an abbreviated tax invoice
+    QTest::addColumn<QString>("answer"); // at the owner's prompt, when one comes up
+    QTest::addColumn<QString>("recorded"); // action|user|approver
     QTest::newRow("receipt: the cashier alone") << false << QString() << "reprint_receipt|Nok|";
     QTest::newRow("tax invoice: the owner approves") << true << OWNER_PIN << "reprint_tax_invoice|Nok|Malee";
     QTest::newRow("tax invoice: prompt cancelled") << true << QStringLiteral("cancel") << "";
@@ -396,25 +401,28 @@ void TestCounterControlsGui::drawer_without_a_sale_needs_the_owner()
         QVERIFY(till.printer.received().isEmpty());
         return;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(command_kinds(parse_escpos(till.printer.received())).contains(QStringLiteral("DrawerPulse")),
-                             PRINT_WAIT_MS);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        command_kinds(parse_escpos(till.printer.received())).contains(QStringLiteral("DrawerPulse")), PRINT_WAIT_MS);
 }
 
 void TestCounterControlsGui::amounts_beyond_any_sale_are_refused_as_typed_data()
 {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("said");   // what the till says
+    QTest::addColumn<QString>("said"); // what the till says
     const QString most = QStringLiteral("฿ 10,000,000.00");
     // The fault: any number of digits went in, and a change of 1e+23 was stored.
     QTest::newRow("cash received, 24 digits") << "cash received" << QString(24, QLatin1Char('9'))
                                               << QStringLiteral("Cash received can be at most ") + most + ".";
-    QTest::newRow("cash received, a satang above the most") << "cash received" << "10000000.01"
-                                                            << QStringLiteral("Cash received can be at most ") + most + ".";
-    QTest::newRow("opening float") << "float" << "20000000" << QStringLiteral("Enter an amount of at most ") + most + ".";
-    QTest::newRow("drawer count") << "count" << "10000"
+    QTest::newRow("cash received, a satang above the most")
+        << "cash received"
+        << "10000000.01" << QStringLiteral("Cash received can be at most ") + most + ".";
+    QTest::newRow("opening float") << "float"
+                                   << "20000000" << QStringLiteral("Enter an amount of at most ") + most + ".";
+    QTest::newRow("drawer count") << "count"
+                                  << "10000"
                                   << QStringLiteral("The count comes to more than ") + most
-                                         + ": check the numbers of notes and coins.";
+            + ": check the numbers of notes and coins.";
 }
 
 void TestCounterControlsGui::amounts_beyond_any_sale_are_refused_as_typed()
@@ -433,7 +441,7 @@ void TestCounterControlsGui::amounts_beyond_any_sale_are_refused_as_typed()
         auto* received = find<QLineEdit>(payment, "recv_input");
         retype(received, typed);
         QVERIFY(received->text().size() <= 16);
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(payment, "confirm_btn"));
         QCOMPARE(MessageBox::last().text, said);
         QCOMPARE(till.shop.count("transactions"), 0);

@@ -2,12 +2,12 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/reports/expenses_model.h"
 #include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/widgets/data_table_view.h"
 #include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
@@ -78,7 +78,7 @@ struct ExpensePage {
     // Saves, answering the box that follows.
     void save()
     {
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(field<QPushButton>("exp_save_button"));
     }
 
@@ -94,8 +94,10 @@ struct ExpensePage {
 // Makes every write to `expenses` fail the way a store that refuses it would.
 void refuse_expense_writes(TestShop& shop)
 {
-    shop.exec("CREATE TRIGGER no_insert BEFORE INSERT ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
-    shop.exec("CREATE TRIGGER no_delete BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
+    shop.exec(
+        "CREATE TRIGGER no_insert BEFORE INSERT ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
+    shop.exec(
+        "CREATE TRIGGER no_delete BEFORE DELETE ON expenses BEGIN SELECT RAISE(ABORT, 'expenses are read-only'); END");
 }
 
 } // namespace
@@ -119,12 +121,12 @@ private slots:
     void form_follows_build_language();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestExpenseBook::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -134,16 +136,25 @@ void TestExpenseBook::save_stores_chosen_day_at_current_time_data()
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("typed_amount");
     QTest::addColumn<QString>("typed_note");
-    QTest::addColumn<QString>("stored");   // category|amount|note as stored
+    QTest::addColumn<QString>("stored"); // category|amount|note as stored
     QTest::addColumn<QString>("shown_amount");
 
-    QTest::newRow("rent on the chosen day") << DAY << RENT << "150" << "June rent" << "Rent|150.0|June rent"
+    QTest::newRow("rent on the chosen day") << DAY << RENT << "150"
+                                            << "June rent"
+                                            << "Rent|150.0|June rent"
                                             << "฿ 150.00";
-    QTest::newRow("blank note stored empty") << QDate(2024, 6, 1) << UTILITIES << "12.75" << "   "
-                                             << "Utilities|12.75|" << "฿ 12.75";
-    QTest::newRow("note trimmed, large amount") << DAY << OTHERS << "1234567.5" << "  new shelves "
-                                                << "Others|1234567.5|new shelves" << "฿ 1,234,567.50";
-    QTest::newRow("day outside the range") << QDate(2024, 7, 1) << SALARY << "900" << "" << "Salary|900.0|" << "";
+    QTest::newRow("blank note stored empty") << QDate(2024, 6, 1) << UTILITIES << "12.75"
+                                             << "   "
+                                             << "Utilities|12.75|"
+                                             << "฿ 12.75";
+    QTest::newRow("note trimmed, large amount") << DAY << OTHERS << "1234567.5"
+                                                << "  new shelves "
+                                                << "Others|1234567.5|new shelves"
+                                                << "฿ 1,234,567.50";
+    QTest::newRow("day outside the range") << QDate(2024, 7, 1) << SALARY << "900"
+                                           << ""
+                                           << "Salary|900.0|"
+                                           << "";
 }
 
 void TestExpenseBook::save_stores_chosen_day_at_current_time()
@@ -231,13 +242,25 @@ void TestExpenseBook::category_shown_by_first_word_data()
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("first word of ours") << "th" << "Salary advance" << SALARY;
-    QTest::newRow("leading blanks skipped") << "en" << "  Marketing  flyers" << MARKETING;
-    QTest::newRow("longer word is not ours") << "th" << "Rental" << "Rental";
-    QTest::newRow("lower case is not ours") << "en" << "utilities" << "utilities";
-    QTest::newRow("empty") << "th" << "" << "";
-    QTest::newRow("blanks only") << "th" << "   " << "   ";
-    QTest::newRow("Thai word") << "th" << "ค่าน้ำ" << "ค่าน้ำ";
+    QTest::newRow("first word of ours") << "th"
+                                        << "Salary advance" << SALARY;
+    QTest::newRow("leading blanks skipped") << "en"
+                                            << "  Marketing  flyers" << MARKETING;
+    QTest::newRow("longer word is not ours") << "th"
+                                             << "Rental"
+                                             << "Rental";
+    QTest::newRow("lower case is not ours") << "en"
+                                            << "utilities"
+                                            << "utilities";
+    QTest::newRow("empty") << "th"
+                           << ""
+                           << "";
+    QTest::newRow("blanks only") << "th"
+                                 << "   "
+                                 << "   ";
+    QTest::newRow("Thai word") << "th"
+                               << "ค่าน้ำ"
+                               << "ค่าน้ำ";
 }
 
 void TestExpenseBook::category_shown_by_first_word()
@@ -261,8 +284,12 @@ void TestExpenseBook::delete_asks_first_data()
     QTest::addColumn<QString>("shop_expenses");
     QTest::addColumn<QString>("net");
 
-    QTest::newRow("No keeps it") << int(MessageBox::No) << "1,2" << "฿ 140.00" << "฿ 360.00";
-    QTest::newRow("Yes removes it") << int(MessageBox::Yes) << "2" << "฿ 40.00" << "฿ 460.00";
+    QTest::newRow("No keeps it") << int(MessageBox::No) << "1,2"
+                                 << "฿ 140.00"
+                                 << "฿ 360.00";
+    QTest::newRow("Yes removes it") << int(MessageBox::Yes) << "2"
+                                    << "฿ 40.00"
+                                    << "฿ 460.00";
 }
 
 void TestExpenseBook::delete_asks_first()
@@ -281,7 +308,7 @@ void TestExpenseBook::delete_asks_first()
 
     const int boxes = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    MessageBox::set_next_answer(MessageBox::Button(answer));
     click_row_button(form.table(), 1, DELETE);
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -304,15 +331,16 @@ void TestExpenseBook::store_failure_keeps_the_form()
     // Saving: the failure is told, and what was typed stays for another try.
     enter_date(form.field<QDateEdit>("exp_date"), QDate(2024, 6, 29));
     form.fill(MARKETING, "250", "leaflets");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^\\[Expenses\\] The expense could not be saved: .*expenses are read-only"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("^\\[Expenses\\] The expense could not be saved: .*expenses are read-only"));
     int boxes = MessageBox::last().count;
     form.save();
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกรายจ่ายไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกรายจ่ายไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     QVERIFY(MessageBox::last().text.contains("expenses are read-only"));
     QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 250.0);
     QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("leaflets"));
@@ -321,16 +349,17 @@ void TestExpenseBook::store_failure_keeps_the_form()
     QCOMPARE(shop.count("expenses"), 1);
 
     // Deleting: confirmed, refused by the store, told; the row stays.
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("^\\[Expenses\\] The expense could not be deleted: .*expenses are read-only"));
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("^\\[Expenses\\] The expense could not be deleted: .*expenses are read-only"));
     boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     press_on_next_box(QMessageBox::Ok);
     click_row_button(form.table(), 0, DELETE);
 
     QCOMPARE(MessageBox::last().count, boxes + 2);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("ลบรายจ่ายไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("ลบรายจ่ายไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     QVERIFY(MessageBox::last().text.contains("expenses are read-only"));
     QCOMPARE(shop.count("expenses"), 1);
     QCOMPARE(form.rows(), 1);
@@ -352,8 +381,9 @@ void TestExpenseBook::busy_store_keeps_the_form_until_it_is_free()
     const int boxes = MessageBox::last().count;
     form.save();
     QCOMPARE(MessageBox::last().count, boxes + 1);
-    QCOMPARE(MessageBox::last().text, QStringLiteral("The expense was not saved.\nAnother program is using the shop's data;"
-                                                     " try again in a moment.\ndatabase is locked"));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("The expense was not saved.\nAnother program is using the shop's data;"
+                            " try again in a moment.\ndatabase is locked"));
     QCOMPARE(form.field<QDoubleSpinBox>("exp_amount")->value(), 480.0);
     QCOMPARE(form.field<QLineEdit>("exp_note")->text(), QStringLiteral("water bill"));
 
@@ -375,12 +405,17 @@ void TestExpenseBook::form_follows_build_language_data()
     QTest::addColumn<QString>("tab_after");
     QTest::addColumn<QString>("delete_after");
 
-    QTest::newRow("English") << "en" << "ไทย (Thai)" << "e.g. Electricity bill"
-                             << QStringList{"ID", "Date", "Category", "Amount", "Note", "Actions"}
-                             << "💸 บันทึกรายจ่ายร้าน" << "ลบ";
-    QTest::newRow("Thai") << "th" << "English" << "เช่น ค่าไฟประจำเดือนมิถุนายน"
+    QTest::newRow("English") << "en"
+                             << "ไทย (Thai)"
+                             << "e.g. Electricity bill"
+                             << QStringList{"ID", "Date", "Category", "Amount", "Note", "Actions"} << "💸 บันทึกรายจ่ายร้าน"
+                             << "ลบ";
+    QTest::newRow("Thai") << "th"
+                          << "English"
+                          << "เช่น ค่าไฟประจำเดือนมิถุนายน"
                           << QStringList{"ID", "วันที่", "หมวดหมู่", "จำนวนเงิน", "หมายเหตุ", "ดำเนินการ"}
-                          << "💸 Manage Expenses (บันทึกรายจ่าย)" << "Delete";
+                          << "💸 Manage Expenses (บันทึกรายจ่าย)"
+                          << "Delete";
 }
 
 void TestExpenseBook::form_follows_build_language()

@@ -6,12 +6,12 @@
 #include "core/store/settings_store.h"
 #include "support/gui.h"
 #include "support/read_only_folder.h"
+#include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/sales/payment_dialog.h"
-#include "support/sales_page.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -84,7 +84,7 @@ private slots:
 void TestFailureReports::cleanup()
 {
     LogFile::open(QString());
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
@@ -104,9 +104,9 @@ void TestFailureReports::status_line_shows_the_latest_failure_in_the_language_on
     QVERIFY2(status_of(window).contains("The page could not be reloaded."), qPrintable(status_of(window)));
     // The reports page, built now, cannot read its figures: the later failure is the one shown.
     go(window, "nav_reports");
-    const QRegularExpression english(
-        QStringLiteral(R"(^⚠  (\d\d:\d\d)  The reports could not be reloaded\. The shop's data file cannot be reached)"
-                       R"( \(moved away, or on a drive that is not there\)\. \(The store file .*pos\.db cannot be found\)$)"));
+    const QRegularExpression english(QStringLiteral(
+        R"(^⚠  (\d\d:\d\d)  The reports could not be reloaded\. The shop's data file cannot be reached)"
+        R"( \(moved away, or on a drive that is not there\)\. \(The store file .*pos\.db cannot be found\)$)"));
     const QRegularExpressionMatch shown = english.match(status_of(window));
     QVERIFY2(shown.hasMatch(), qPrintable(status_of(window)));
     const QString time = shown.captured(1);
@@ -145,16 +145,17 @@ void TestFailureReports::a_failure_reaches_the_log_in_the_data_folder()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
     const QDateTime after = QDateTime::currentDateTime().addSecs(1);
 
     const QStringList lines = log_lines(shop);
     QVERIFY(!lines.isEmpty());
-    const QRegularExpressionMatch line =
-        QRegularExpression(QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \[Checkout\] The checkout could not start:)"
-                                          R"( The store file .*pos\.db cannot be found$)"))
-            .match(lines.last());
+    const QRegularExpressionMatch line
+        = QRegularExpression(
+              QStringLiteral(R"(^(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d) \[Checkout\] The checkout could not start:)"
+                             R"( The store file .*pos\.db cannot be found$)"))
+              .match(lines.last());
     QVERIFY2(line.hasMatch(), qPrintable(lines.last()));
     const QDateTime stamp = QDateTime::fromString(line.captured(1), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     QVERIFY(stamp >= before && stamp <= after);
@@ -178,7 +179,7 @@ void TestFailureReports::a_log_folder_that_cannot_be_written_stops_nothing()
     // A failure is still told on the screen and on the console.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QVERIFY(status_of(window).contains("The checkout could not start."));
@@ -245,13 +246,15 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
 
     // Checkout refuses to take money at a rate nobody can read, and says where to mend it.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] The checkout could not start: )"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "btn_cash"));
-    QCOMPARE(MessageBox::last().text, QStringLiteral("The VAT rate setting cannot be read; correct it in Settings"
-                                                     "\nThe VAT rate \"abc\" is not a number"));
-    QVERIFY2(status_of(window).endsWith(QStringLiteral("The checkout could not start. The VAT rate setting cannot be read;"
-                                                       " correct it in Settings (The VAT rate \"abc\" is not a number)")),
-             qPrintable(status_of(window)));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("The VAT rate setting cannot be read; correct it in Settings"
+                            "\nThe VAT rate \"abc\" is not a number"));
+    QVERIFY2(
+        status_of(window).endsWith(QStringLiteral("The checkout could not start. The VAT rate setting cannot be read;"
+                                                  " correct it in Settings (The VAT rate \"abc\" is not a number)")),
+        qPrintable(status_of(window)));
     QVERIFY(!is_showing<PaymentDialog>());
     QCOMPARE(cart_lines(&window), QStringList({"Cola x1"}));
 
@@ -259,9 +262,10 @@ void TestFailureReports::unreadable_vat_rate_is_shown_on_settings_and_at_checkou
     auto* warning = find<QLabel>(&window, "tax_rate_warning");
     QVERIFY(warning);
     QVERIFY(warning->isVisible());
-    QCOMPARE(warning->text(), QStringLiteral("⚠  The stored VAT rate \"abc\" cannot be read, so sales cannot be checked"
-                                             " out; 7.00 % is shown. Save to store a rate that can be read."));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    QCOMPARE(warning->text(),
+             QStringLiteral("⚠  The stored VAT rate \"abc\" cannot be read, so sales cannot be checked"
+                            " out; 7.00 % is shown. Save to store a rate that can be read."));
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "save_btn"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Settings saved successfully."));
     QVERIFY(!warning->isVisible());

@@ -10,12 +10,12 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/feedback/message_box.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ QString printed_text(const FakePrinter& printer)
 class TestFullTaxInvoiceGui : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { MessageBox::setNextAnswer(MessageBox::NoButton); }
+    void cleanup() { MessageBox::set_next_answer(MessageBox::NoButton); }
     void issued_once_from_the_sale_then_printed_as_copies();
     void shop_without_its_particulars_is_told_what_to_put_right();
 
@@ -111,12 +111,13 @@ void TestFullTaxInvoiceGui::issued_once_from_the_sale_then_printed_as_copies()
     QVERIFY(dialog->isVisible());
     QCOMPARE(shop.count("full_tax_invoices"), 0);
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(issue);
-    QCOMPARE(shop.rows("SELECT invoice_no, transaction_id, buyer_name, buyer_address, '#' || buyer_tax_id,"
-                       " '#' || buyer_branch FROM full_tax_invoices"),
-             QStringLiteral("1|%1|Siam Trading Co., Ltd.|99/1 Bang Na-Trat Road\nSamut Prakan 10540|#0115556789012|#00001")
-                 .arg(sale));
+    QCOMPARE(
+        shop.rows("SELECT invoice_no, transaction_id, buyer_name, buyer_address, '#' || buyer_tax_id,"
+                  " '#' || buyer_branch FROM full_tax_invoices"),
+        QStringLiteral("1|%1|Siam Trading Co., Ltd.|99/1 Bang Na-Trat Road\nSamut Prakan 10540|#0115556789012|#00001")
+            .arg(sale));
     QCOMPARE(MessageBox::last().title, t("fti_done_title"));
     const QString file = QDir::toNativeSeparators("receipts/tax_invoice_F000001.txt");
     QVERIFY2(MessageBox::last().text.contains(file), qPrintable(MessageBox::last().text));
@@ -142,7 +143,8 @@ void TestFullTaxInvoiceGui::issued_once_from_the_sale_then_printed_as_copies()
     QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer).contains(QStringLiteral("COPY")), PRINT_WAIT_MS);
     QCOMPARE(printed_text(printer).count(QStringLiteral("F000001")), 2);
     QCOMPARE(shop.count("full_tax_invoices"), 1);
-    QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"), QStringLiteral("1"));
+    QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"),
+             QStringLiteral("1"));
     detail->reject();
 }
 
@@ -155,12 +157,12 @@ void TestFullTaxInvoiceGui::shop_without_its_particulars_is_told_what_to_put_rig
     show_page(&page);
     QPointer<TransactionDetailDialog> detail = open_detail(&page);
     QVERIFY(detail);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(detail, "full_invoice_btn"));
     QCOMPARE(MessageBox::last().title, t("fti_refused_title"));
-    QCOMPARE(MessageBox::last().text, QStringList({t("fti_shop_not_ready"), "• " + t("set_invoice_tax_id"),
-                                                   "• " + t("fti_needs_shop_address")})
-                                          .join('\n'));
+    QCOMPARE(MessageBox::last().text,
+             QStringList({t("fti_shop_not_ready"), "• " + t("set_invoice_tax_id"), "• " + t("fti_needs_shop_address")})
+                 .join('\n'));
     QVERIFY(!is_showing<FullTaxInvoiceDialog>());
     QCOMPARE(shop.count("full_tax_invoices"), 0);
 

@@ -5,8 +5,8 @@
 // folder the program cannot write. Each is handled or refused with a clear message;
 // none crashes, damages the store or leaves half a sale.
 
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "core/sale/promptpay.h"
 #include "core/sale/receipt.h"
 #include "core/store/catalogue.h"
@@ -19,14 +19,14 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
 #include "ui/catalogue/inventory_screen.h"
+#include "ui/catalogue/product_dialog.h"
 #include "ui/feedback/message_box.h"
+#include "ui/reports/reports_screen.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
-#include "ui/catalogue/product_dialog.h"
-#include "ui/reports/reports_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QClipboard>
 #include <QDialogButtonBox>
@@ -153,7 +153,7 @@ private slots:
     void unwritable_data_folder_at_start_up();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestHostileInput::init()
@@ -163,7 +163,7 @@ void TestHostileInput::init()
 
 void TestHostileInput::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -202,7 +202,7 @@ void TestHostileInput::product_form_keeps_what_was_typed()
     // The barcode finds it on the sales page, scans it into the cart and sells it.
     SalesPage sales(shop);
     paste(sales.search(), barcode);
-    if (barcode.size() >= 2) {   // a search starts from two characters
+    if (barcode.size() >= 2) { // a search starts from two characters
         auto* results = find<DataTableView>(&sales.page, "search_results");
         QVERIFY(!results->isHidden());
         QCOMPARE(cell(results, 0, 0), name);
@@ -227,7 +227,7 @@ void TestHostileInput::expense_note_keeps_what_was_typed()
     retype(find<QDoubleSpinBox>(&reports, "exp_amount"), "55.25");
     paste(find<QLineEdit>(&reports, "exp_note"), text);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&reports, "exp_save_button"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
@@ -250,7 +250,7 @@ void TestHostileInput::store_settings_keep_what_was_typed()
     for (const char* field : {"store_name", "store_address", "store_phone", "receipt_footer"})
         paste(find<QLineEdit>(&settings, QString::fromLatin1(field)), text);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&settings, "save_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("Success"));
@@ -258,8 +258,8 @@ void TestHostileInput::store_settings_keep_what_was_typed()
         QCOMPARE(shop.store().settings().get_setting(QString::fromLatin1(key)), text);
 
     // The receipt carries them: centred when short, whole when long.
-    const QString receipt =
-        build_receipt_text(shop.store().settings().load(), ReceiptSale{}, {}, QDateTime::currentDateTime());
+    const QString receipt
+        = build_receipt_text(shop.store().settings().load(), ReceiptSale{}, {}, QDateTime::currentDateTime());
     const QStringList lines = receipt.split(QLatin1Char('\n'));
     QVERIFY(lines.size() > 5);
     QCOMPARE(lines[1].trimmed(), text.trimmed());
@@ -275,8 +275,8 @@ void TestHostileInput::received_field_reads_only_plain_amounts_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("change");    // the change label while the text stands
-    QTest::addColumn<double>("received");   // stored, when accepted
+    QTest::addColumn<QString>("change"); // the change label while the text stands
+    QTest::addColumn<double>("received"); // stored, when accepted
     // The total is 10.00 throughout.
     QTest::newRow("1e309") << "1e309" << false << "0.00" << 0.0;
     QTest::newRow("1e3 is no plain amount") << "1e3" << false << "0.00" << 0.0;
@@ -312,7 +312,7 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
     QCOMPARE(find<QLabel>(dialog, "change_lbl")->text(), QStringLiteral("Change:  ฿ ") + change);
     const int boxes = MessageBox::last().count;
     if (!accepted)
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
     SalesPage::confirm(dialog);
     QCOMPARE(dialog && dialog->isVisible(), !accepted);
 
@@ -331,9 +331,11 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
         const std::optional<double> read = read_received(kept);
         const bool too_large = read && *read > MAX_AMOUNT;
         QCOMPARE(MessageBox::last().count, boxes + 1);
-        QCOMPARE(MessageBox::last().title, too_large ? QStringLiteral("Checkout & Payment") : QStringLiteral("Insufficient"));
-        QCOMPARE(MessageBox::last().text, too_large ? QStringLiteral("Cash received can be at most ฿ 10,000,000.00.")
-                                                    : QStringLiteral("Cash received is less than total."));
+        QCOMPARE(MessageBox::last().title,
+                 too_large ? QStringLiteral("Checkout & Payment") : QStringLiteral("Insufficient"));
+        QCOMPARE(MessageBox::last().text,
+                 too_large ? QStringLiteral("Cash received can be at most ฿ 10,000,000.00.")
+                           : QStringLiteral("Cash received is less than total."));
         QCOMPARE(find<QLineEdit>(dialog, "recv_input")->text(), kept);
         click(find<QPushButton>(dialog, "cancel_btn"));
         QCOMPARE(stored.size(), std::size_t(0));
@@ -346,7 +348,7 @@ void TestHostileInput::received_field_reads_only_plain_amounts()
 void TestHostileInput::promptpay_id_gives_a_code_or_a_message_data()
 {
     QTest::addColumn<QString>("id");
-    QTest::addColumn<bool>("code");   // a QR code that scans to the payload, else "QR error: ..."
+    QTest::addColumn<bool>("code"); // a QR code that scans to the payload, else "QR error: ..."
     QTest::newRow("mobile number") << "081-234-5678" << true;
     QTest::newRow("Thai digits") << QStringLiteral("๐๘๑๒๓๔๕๖๗๘") << false;
     QTest::newRow("75 characters, the most that fits") << QString(75, QLatin1Char('7')) << true;
@@ -364,7 +366,7 @@ void TestHostileInput::promptpay_id_gives_a_code_or_a_message()
     SettingsScreen settings(shop.context());
     show_page(&settings);
     paste(find<QLineEdit>(&settings, "promptpay_id"), id);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&settings, "save_btn"));
     QCOMPARE(shop.store().settings().get_setting("promptpay_id"), id);
 
@@ -398,7 +400,7 @@ void TestHostileInput::quantity_stops_at_999_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("quantity");
     QTest::newRow("999") << "999" << 999;
-    QTest::newRow("1000") << "1000" << 100;   // the fourth digit is refused as it is typed
+    QTest::newRow("1000") << "1000" << 100; // the fourth digit is refused as it is typed
     QTest::newRow("99999") << "99999" << 999;
     QTest::newRow("0 is no quantity") << "0" << 1;
     QTest::newRow("minus") << "-5" << 5;
@@ -528,7 +530,7 @@ void TestHostileInput::unwritable_data_folder_at_start_up()
         {
             TestShop source;
             source.add("Tea", 10.0, 10, "8850001");
-            source.close();   // folds the write-ahead log into the file
+            source.close(); // folds the write-ahead log into the file
             QVERIFY(QFile::copy(source.db_file(), db));
         }
         QFile file(db);

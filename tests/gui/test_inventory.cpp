@@ -3,15 +3,15 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/catalogue/inventory_screen.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/catalogue/product_dialog.h"
 #include "ui/access/approval_dialog.h"
 #include "ui/catalogue/inventory_model.h"
-#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/catalogue/inventory_screen.h"
+#include "ui/catalogue/product_dialog.h"
 #include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -39,7 +39,12 @@ constexpr int ACTIONS = 7;
 std::int64_t add(TestShop& shop, const QString& name, const QString& category, std::int64_t stock,
                  std::int64_t min_stock = 5, const QString& barcode = QString())
 {
-    return shop.add({.name = name, .price = 10, .stock = stock, .barcode = barcode, .category = category, .cost = 1,
+    return shop.add({.name = name,
+                     .price = 10,
+                     .stock = stock,
+                     .barcode = barcode,
+                     .category = category,
+                     .cost = 1,
                      .min_stock = min_stock});
 }
 
@@ -125,9 +130,10 @@ void press_pin(QWidget* prompt, const QString& pin)
 QString changes_recorded(TestShop& shop)
 {
     return shop
-        .rows(QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
-                             " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval',"
-                             " 'approval_refused') ORDER BY id"))
+        .rows(
+            QStringLiteral("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), till, detail"
+                           " FROM audit_log WHERE action NOT IN ('owner_created', 'user_added', 'sign_in', 'approval',"
+                           " 'approval_refused') ORDER BY id"))
         .replace(QStringLiteral("|") + shop.store().till_name() + QStringLiteral("|"), QStringLiteral("|till|"));
 }
 
@@ -167,12 +173,12 @@ private slots:
     void an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_refused();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestInventory::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -186,20 +192,31 @@ void TestInventory::listing_follows_search_and_filter_data()
     QTest::addColumn<QString>("summary");
     const QStringList all = {"Chips", "Coke", "Water", "coke zero"};
     const QStringList thai_items = {"ทุกหมวดหมู่", "Drinks", "Snacks", "drinks"};
-    QTest::newRow("blanks-only search lists every active product")
-        << "th" << "   " << "" << all << thai_items << thai_summary(4, 0);
+    QTest::newRow("blanks-only search lists every active product") << "th"
+                                                                   << "   "
+                                                                   << "" << all << thai_items << thai_summary(4, 0);
     QTest::newRow("search ignores Latin letter case")
-        << "th" << "COKE" << "" << QStringList{"Coke", "coke zero"} << thai_items << thai_summary(2, 0);
-    QTest::newRow("search matches a category")
-        << "th" << "snack" << "" << QStringList{"Chips"} << thai_items << thai_summary(1, 0);
+        << "th"
+        << "COKE"
+        << "" << QStringList{"Coke", "coke zero"} << thai_items << thai_summary(2, 0);
+    QTest::newRow("search matches a category") << "th"
+                                               << "snack"
+                                               << "" << QStringList{"Chips"} << thai_items << thai_summary(1, 0);
     QTest::newRow("category Drinks leaves out drinks")
-        << "th" << "" << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
+        << "th"
+        << ""
+        << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
     QTest::newRow("category drinks leaves out Drinks")
-        << "th" << "" << "drinks" << QStringList{"coke zero"} << thai_items << thai_summary(1, 0);
+        << "th"
+        << ""
+        << "drinks" << QStringList{"coke zero"} << thai_items << thai_summary(1, 0);
     QTest::newRow("search and category together")
-        << "th" << "e" << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
-    QTest::newRow("English all label") << "en" << "" << "" << all
-                                       << QStringList{"All Categories", "Drinks", "Snacks", "drinks"}
+        << "th"
+        << "e"
+        << "Drinks" << QStringList{"Coke", "Water"} << thai_items << thai_summary(2, 0);
+    QTest::newRow("English all label") << "en"
+                                       << ""
+                                       << "" << all << QStringList{"All Categories", "Drinks", "Snacks", "drinks"}
                                        << "4 products  |  0 low stock";
 }
 
@@ -235,8 +252,12 @@ void TestInventory::all_label_follows_the_language_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("label");
-    QTest::newRow("Thai to English") << "th" << "English" << "All Categories";
-    QTest::newRow("English to Thai") << "en" << "ไทย (Thai)" << "ทุกหมวดหมู่";
+    QTest::newRow("Thai to English") << "th"
+                                     << "English"
+                                     << "All Categories";
+    QTest::newRow("English to Thai") << "en"
+                                     << "ไทย (Thai)"
+                                     << "ทุกหมวดหมู่";
 }
 
 void TestInventory::all_label_follows_the_language()
@@ -264,7 +285,7 @@ void TestInventory::all_label_follows_the_language()
 
 void TestInventory::vanished_category_empties_one_refresh_data()
 {
-    QTest::addColumn<bool>("by_delete");   // else the last product moves to another category
+    QTest::addColumn<bool>("by_delete"); // else the last product moves to another category
     QTest::addColumn<QStringList>("afterwards");
     QTest::newRow("last product deleted") << true << QStringList{"Chips"};
     QTest::newRow("last product moved") << false << QStringList{"Chips", "Tea"};
@@ -283,7 +304,7 @@ void TestInventory::vanished_category_empties_one_refresh()
     QCOMPARE(names(&page), QStringList{"Tea"});
 
     if (by_delete) {
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
     } else {
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::EditButton);
@@ -298,16 +319,22 @@ void TestInventory::vanished_category_empties_one_refresh()
     QVERIFY(!filter_items(&page).contains("Leaves"));
     QCOMPARE(summary(&page), thai_summary(0, 0));
 
-    page.refresh();   // as the main window does when the page is shown again
+    page.refresh(); // as the main window does when the page is shown again
     QCOMPARE(names(&page), afterwards);
 }
 
 void TestInventory::row_shows_the_product()
 {
     TestShop shop;
-    shop.add({.name = "Rice 5kg", .price = 1234.5, .stock = 12, .barcode = "", .category = "Food", .cost = 1000,
+    shop.add({.name = "Rice 5kg",
+              .price = 1234.5,
+              .stock = 12,
+              .barcode = "",
+              .category = "Food",
+              .cost = 1000,
               .min_stock = 3});
-    shop.add({.name = "Salt", .price = 8, .stock = 4, .barcode = "8850001", .category = "Food", .cost = 1, .min_stock = 5});
+    shop.add(
+        {.name = "Salt", .price = 8, .stock = 4, .barcode = "8850001", .category = "Food", .cost = 1, .min_stock = 5});
     shop.exec("UPDATE products SET min_stock = NULL WHERE name = 'Salt'");
     InventoryScreen page(shop.context());
     const QAbstractItemModel* model = table(&page)->model();
@@ -385,13 +412,14 @@ void TestInventory::low_stock_box_lists_every_low_product_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("icon");
-    QTest::newRow("English, none low") << "en" << false << "Low Stock" << "All products are adequately stocked!"
-                                       << int(QMessageBox::Information);
-    QTest::newRow("Thai, none low") << "th" << false << "สินค้าใกล้หมด" << "สินค้าทั้งหมดมีจำนวนเพียงพอ!"
-                                    << int(QMessageBox::Information);
+    QTest::newRow("English, none low") << "en" << false << "Low Stock"
+                                       << "All products are adequately stocked!" << int(QMessageBox::Information);
+    QTest::newRow("Thai, none low") << "th" << false << "สินค้าใกล้หมด"
+                                    << "สินค้าทั้งหมดมีจำนวนเพียงพอ!" << int(QMessageBox::Information);
     QTest::newRow("English, two low")
         << "en" << true << "Low Stock (2 items)"
-        << "Low stock products:\n\n  • Salt: -2 left (min: 0)\n  • Sugar: 3 left (min: 5)\n" << int(QMessageBox::Warning);
+        << "Low stock products:\n\n  • Salt: -2 left (min: 0)\n  • Sugar: 3 left (min: 5)\n"
+        << int(QMessageBox::Warning);
     QTest::newRow("Thai, two low") << "th" << true << "สินค้าใกล้หมด (2 รายการ)"
                                    << "รายการสินค้าใกล้หมด:\n\n  • Salt: -2 left (min: 0)\n  • Sugar: 3 left (min: 5)\n"
                                    << int(QMessageBox::Warning);
@@ -410,7 +438,8 @@ void TestInventory::low_stock_box_lists_every_low_product()
         add(shop, "Sugar", "Baking", 3, 5);
         add(shop, "Salt", "Spice", -2, 0);
     }
-    shop.store().catalogue().delete_product(add(shop, "Old stock", "Food", 0, 5), shop.access().actor());   // deleted: never listed
+    shop.store().catalogue().delete_product(add(shop, "Old stock", "Food", 0, 5),
+                                            shop.access().actor()); // deleted: never listed
     InventoryScreen page(shop.context());
     show_page(&page);
     // The box ignores what the search shows.
@@ -418,7 +447,7 @@ void TestInventory::low_stock_box_lists_every_low_product()
     QCOMPARE(names(&page), QStringList{"Rice"});
     const int before = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "low_stock_btn"));
 
     QCOMPARE(MessageBox::last().count, before + 1);
@@ -458,11 +487,15 @@ void TestInventory::adjusting_stock_data()
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("confirm");
     QTest::addColumn<int>("stock");
-    QTest::addColumn<QString>("ledger");   // "change|reason|note" of the one new row, or empty
-    QTest::newRow("-5 on 3 leaves -2") << "-5" << "สินค้าเสียหาย" << true << -2 << "-5|adjust|สินค้าเสียหาย";
-    QTest::newRow("+7 on 3 leaves 10") << "7" << "พบสินค้าเพิ่ม" << true << 10 << "7|adjust|พบสินค้าเพิ่ม";
-    QTest::newRow("0 writes nothing") << "0" << "" << true << 3 << "";
-    QTest::newRow("cancel writes nothing") << "-5" << "สินค้าเสียหาย" << false << 3 << "";
+    QTest::addColumn<QString>("ledger"); // "change|reason|note" of the one new row, or empty
+    QTest::newRow("-5 on 3 leaves -2") << "-5"
+                                       << "สินค้าเสียหาย" << true << -2 << "-5|adjust|สินค้าเสียหาย";
+    QTest::newRow("+7 on 3 leaves 10") << "7"
+                                       << "พบสินค้าเพิ่ม" << true << 10 << "7|adjust|พบสินค้าเพิ่ม";
+    QTest::newRow("0 writes nothing") << "0"
+                                      << "" << true << 3 << "";
+    QTest::newRow("cancel writes nothing") << "-5"
+                                           << "สินค้าเสียหาย" << false << 3 << "";
 }
 
 void TestInventory::adjusting_stock()
@@ -523,7 +556,7 @@ void TestInventory::delete_asks_first()
     InventoryScreen page(shop.context());
     show_page(&page);
 
-    MessageBox::setNextAnswer(MessageBox::Button(answer));
+    MessageBox::set_next_answer(MessageBox::Button(answer));
     click_row_button(table(&page), row_of(&page, "Sugar"), ACTIONS, InventoryScreen::DeleteButton);
 
     QCOMPARE(MessageBox::last().title, QStringLiteral("ลบ"));
@@ -558,7 +591,7 @@ void TestInventory::edit_button_edits_its_own_row()
 
 void TestInventory::refused_changes_are_told_data()
 {
-    QTest::addColumn<bool>("adjusting");   // else deleting
+    QTest::addColumn<bool>("adjusting"); // else deleting
     QTest::newRow("stock change") << true;
     QTest::newRow("delete") << false;
 }
@@ -574,20 +607,21 @@ void TestInventory::refused_changes_are_told()
                   ? "CREATE TRIGGER refuse BEFORE INSERT ON stock_logs BEGIN SELECT RAISE(ABORT, 'disk is full'); END"
                   : "CREATE TRIGGER refuse BEFORE UPDATE ON products BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression(adjusting ? "^\\[Inventory\\] The stock change could not be saved: .*disk is full"
-                                                      : "^\\[Inventory\\] The product could not be deleted: .*disk is full"));
+                         QRegularExpression(adjusting
+                                                ? "^\\[Inventory\\] The stock change could not be saved: .*disk is full"
+                                                : "^\\[Inventory\\] The product could not be deleted: .*disk is full"));
     const int before = MessageBox::last().count;
 
     if (adjusting) {
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::StockButton);
         auto* first = shown<StockDialog>("stock_input");
         // Without a reason the change is not taken: the dialog asks for one and stays.
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         answer_stock(first, "-5", QString(), true);
         QCOMPARE(MessageBox::last().count, before + 1);
         QCOMPARE(MessageBox::last().text, QStringLiteral("Choose or type why the stock changes."));
         QVERIFY(first->isVisible());
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         answer_stock(first, "-5", "Expired", true);
         // After the message the change is asked again, filled in; this time the user cancels.
         auto* again = shown<StockDialog>("stock_input");
@@ -597,7 +631,7 @@ void TestInventory::refused_changes_are_told()
         answer_stock(again, "-5", QString(), false);
         QCOMPARE(MessageBox::last().count, before + 2);
     } else {
-        MessageBox::setNextAnswer(MessageBox::Yes);
+        MessageBox::set_next_answer(MessageBox::Yes);
         press_on_next_box(QMessageBox::Ok);
         click_row_button(table(&page), 0, ACTIONS, InventoryScreen::DeleteButton);
         QCOMPARE(MessageBox::last().count, before + 2);
@@ -641,9 +675,9 @@ void TestInventory::a_cashier_at_the_inventory_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("pins");
-    QTest::addColumn<QString>("products");   // name|barcode|stock, by id, afterwards
-    QTest::addColumn<QString>("ledger");     // change|reason|note of each new row
-    QTest::addColumn<QString>("recorded");   // the changes' records, "user|approver" as {by}
+    QTest::addColumn<QString>("products"); // name|barcode|stock, by id, afterwards
+    QTest::addColumn<QString>("ledger"); // change|reason|note of each new row
+    QTest::addColumn<QString>("recorded"); // the changes' records, "user|approver" as {by}
     const QString before = QStringLiteral("Tea|8850001|8,Coffee|NULL|5");
     const QList<std::tuple<const char*, QString, QString, QString>> actions = {
         {"stock through the form", "Thai tea|8850001|8,Coffee|NULL|5", "",
@@ -659,8 +693,9 @@ void TestInventory::a_cashier_at_the_inventory_data()
          "product_added|{by}|till|#3 Cocoa: price 99999.00, cost 0.00, barcode \"8850002\", opening stock 50"},
     };
     for (const auto& [action, products, ledger, recorded] : actions) {
-        QTest::addRow("%s, PINs on", action) << QString::fromLatin1(action) << true << products << ledger
-                                             << QString(recorded).replace("{by}", "Nok|Malee").replace("{cashier}", "Nok");
+        QTest::addRow("%s, PINs on", action)
+            << QString::fromLatin1(action) << true << products << ledger
+            << QString(recorded).replace("{by}", "Nok|Malee").replace("{cashier}", "Nok");
         QTest::addRow("%s, PINs off", action) << QString::fromLatin1(action) << false << products << ledger
                                               << QString(recorded).replace("{by}", "|").replace("{cashier}", "");
     }
@@ -822,8 +857,8 @@ void TestInventory::an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_re
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine, "en");
-    const std::int64_t tea =
-        shop.add({.name = "Tea", .price = 20, .stock = 8, .barcode = "8850001", .category = "Drinks", .cost = 12});
+    const std::int64_t tea
+        = shop.add({.name = "Tea", .price = 20, .stock = 8, .barcode = "8850001", .category = "Drinks", .cost = 12});
     InventoryScreen page(shop.context());
     show_page(&page);
 
@@ -834,7 +869,8 @@ void TestInventory::an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_re
     shop.sell({{tea, 2}});
     retype(find<QLineEdit>(form, "name"), "Green tea");
     click(find<QPushButton>(form, "ok_btn"));
-    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, price, stock FROM products"), QStringLiteral("Green tea|20|6"), WAIT_MS);
+    QTRY_COMPARE_WITH_TIMEOUT(shop.rows("SELECT name, price, stock FROM products"), QStringLiteral("Green tea|20|6"),
+                              WAIT_MS);
     QCOMPARE(cell(table(&page), 0, STOCK), QStringLiteral("6"));
 
     // A second form is open while another window changes the price.
@@ -847,7 +883,7 @@ void TestInventory::an_edit_keeps_the_stock_sold_meanwhile_and_a_stale_one_is_re
     shop.store().catalogue().update_product(tea, elsewhere, shop.access().actor());
     retype(find<QDoubleSpinBox>(form, "price"), "25");
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     // Refused, told, and shown again as it is stored now.

@@ -2,9 +2,9 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/catalogue/product_dialog.h"
+#include "ui/main_window.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -75,7 +75,8 @@ void TestMainWindow::starts_on_the_sales_page()
     QCOMPARE(current_page(window), QStringLiteral("pos_screen"));
     QCOMPARE(checked_states(window), QList<bool>({true, false, false, false}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
-    QCOMPARE(nav_texts(window), QStringList({"🛒  การขาย", "📦  คลังสินค้า", "📊  รายงาน", "⚙️  ตั้งค่า"}));
+    QCOMPARE(nav_texts(window),
+             QStringList({"🛒  การขาย", "📦  คลังสินค้า", "📊  รายงาน", "⚙️  ตั้งค่า"}));
     QCOMPARE(nav(window, 2)->property("nav_key").toString(), QStringLiteral("nav_reports"));
 }
 
@@ -89,7 +90,7 @@ void TestMainWindow::navigation_checks_one_button_and_reloads_back_office_pages(
     QCOMPARE(inventory_rows(window), 1);
     click(nav(window, 0));
     shop.add("Added while away", 10);
-    QCOMPARE(inventory_rows(window), 1);   // pages show what they last read
+    QCOMPARE(inventory_rows(window), 1); // pages show what they last read
 
     click(nav(window, 1));
     QCOMPARE(current_page(window), QStringLiteral("inventory_screen"));
@@ -97,7 +98,7 @@ void TestMainWindow::navigation_checks_one_button_and_reloads_back_office_pages(
     QCOMPARE(inventory_rows(window), 2);
 
     shop.add("Added on the page", 10);
-    click(nav(window, 1));   // the current page's button stays checked
+    click(nav(window, 1)); // the current page's button stays checked
     QCOMPARE(checked_states(window), QList<bool>({false, true, false, false}));
     QCOMPARE(inventory_rows(window), 3);
 
@@ -131,7 +132,7 @@ void TestMainWindow::language_switch_relabels_the_sidebar()
     auto* language = find<QComboBox>(&window, "language");
     QVERIFY(language);
     language->setFocus();
-    QTest::keyClick(language, Qt::Key_Down);   // "English", the item below Thai
+    QTest::keyClick(language, Qt::Key_Down); // "English", the item below Thai
     QCOMPARE(shop.store().settings().get_setting("language"), QStringLiteral("en"));
     QCOMPARE(nav_texts(window), QStringList({"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
     QCOMPARE(window.windowTitle(), QStringLiteral("Kestrova"));
@@ -157,7 +158,7 @@ void TestMainWindow::scanner_reaches_the_sales_page_after_start_and_navigation()
         click(nav(window, 0));
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
-        QVERIFY(!qobject_cast<QPushButton*>(focused));   // never a sidebar button
+        QVERIFY(!qobject_cast<QPushButton*>(focused)); // never a sidebar button
         scan(nullptr, QStringLiteral("8850123"));
         QCOMPARE(column(cart, 0), QStringList({"Water"}));
         QCOMPARE(cell(cart, 0, 2), QString::number(round));

@@ -105,14 +105,18 @@ void TestPaymentDialog::cash_face_offers_round_amounts_data()
 {
     QTest::addColumn<double>("total");
     QTest::addColumn<QStringList>("buttons");
-    QTest::addColumn<QString>("largest");   // the field after a click on the last button
+    QTest::addColumn<QString>("largest"); // the field after a click on the last button
     QTest::addColumn<QString>("change");
     QTest::newRow("150") << 150.0 << QStringList{"฿ 150", "฿ 160", "฿ 200", "฿ 500", "฿ 1,000"} << "1000.00"
                          << "850.00";
-    QTest::newRow("160.50") << 160.5 << QStringList{"฿ 180", "฿ 200", "฿ 500", "฿ 1,000"} << "1000.00" << "839.50";
-    QTest::newRow("1000 exactly") << 1000.0 << QStringList{"฿ 1,000"} << "1000.00" << "0.00";
-    QTest::newRow("2500") << 2500.0 << QStringList{"฿ 2,500", "฿ 3,000"} << "3000.00" << "500.00";
-    QTest::newRow("fully discounted") << 0.0 << QStringList{"฿ 0"} << "0.00" << "0.00";
+    QTest::newRow("160.50") << 160.5 << QStringList{"฿ 180", "฿ 200", "฿ 500", "฿ 1,000"} << "1000.00"
+                            << "839.50";
+    QTest::newRow("1000 exactly") << 1000.0 << QStringList{"฿ 1,000"} << "1000.00"
+                                  << "0.00";
+    QTest::newRow("2500") << 2500.0 << QStringList{"฿ 2,500", "฿ 3,000"} << "3000.00"
+                          << "500.00";
+    QTest::newRow("fully discounted") << 0.0 << QStringList{"฿ 0"} << "0.00"
+                                      << "0.00";
 }
 
 void TestPaymentDialog::cash_face_offers_round_amounts()
@@ -154,9 +158,8 @@ void TestPaymentDialog::keypad_types_satang_from_the_right_data()
     QTest::addColumn<QStringList>("after_each");
     QTest::newRow("digit after the total") << "150.00" << QStringList{"5"} << QStringList{"1500.05"};
     QTest::newRow("double zero") << "150.00" << QStringList{"00"} << QStringList{"15000.00"};
-    QTest::newRow("backspace down to nothing")
-        << "150.00" << QStringList{"⌫", "⌫", "⌫", "⌫", "⌫", "⌫"}
-        << QStringList{"15.00", "1.50", "0.15", "0.01", "0.00", "0.00"};
+    QTest::newRow("backspace down to nothing") << "150.00" << QStringList{"⌫", "⌫", "⌫", "⌫", "⌫", "⌫"}
+                                               << QStringList{"15.00", "1.50", "0.15", "0.01", "0.00", "0.00"};
     QTest::newRow("leading zeros stay") << "0.00" << QStringList{"5", "0", "0"}
                                         << QStringList{"00.05", "000.50", "0005.00"};
     QTest::newRow("empty field, backspace") << "" << QStringList{"⌫"} << QStringList{"0.00"};
@@ -164,8 +167,8 @@ void TestPaymentDialog::keypad_types_satang_from_the_right_data()
     QTest::newRow("one decimal typed by hand") << "12.5" << QStringList{"⌫"} << QStringList{"0.12"};
     QTest::newRow("every digit key, zeros kept")
         << "" << QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}
-        << QStringList{"0.01", "00.12", "001.23", "0012.34", "00123.45", "001234.56", "0012345.67", "00123456.78",
-                       "001234567.89"};
+        << QStringList{"0.01",      "00.12",      "001.23",      "0012.34",     "00123.45",
+                       "001234.56", "0012345.67", "00123456.78", "001234567.89"};
 }
 
 void TestPaymentDialog::keypad_types_satang_from_the_right()
@@ -190,23 +193,38 @@ void TestPaymentDialog::keypad_types_satang_from_the_right()
 void TestPaymentDialog::change_follows_the_received_field_data()
 {
     QTest::addColumn<double>("total");
-    QTest::addColumn<QString>("before");   // empty: the pre-filled total
-    QTest::addColumn<QString>("typed");    // null: nothing typed
+    QTest::addColumn<QString>("before"); // empty: the pre-filled total
+    QTest::addColumn<QString>("typed"); // null: nothing typed
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("colour");
     QTest::newRow("pre-filled total") << 150.0 << QString() << QString() << "0.00" << GREEN;
     QTest::newRow("pre-filled 0.1 + 0.2") << 0.1 + 0.2 << QString() << QString() << "0.00" << GREEN;
-    QTest::newRow("one satang short") << 150.0 << QString() << "149.99" << "0.00" << RED;
-    QTest::newRow("a thousand") << 150.0 << QString() << "1000" << "850.00" << GREEN;
-    QTest::newRow("large change is grouped") << 150.0 << QString() << "2000.5" << "1,850.50" << GREEN;
-    QTest::newRow("empty field") << 150.0 << QString() << "" << "0.00" << RED;
-    QTest::newRow("empty field, nothing to pay") << 0.0 << QString() << "" << "0.00" << GREEN;
-    QTest::newRow("letters keep green") << 150.0 << QString() << "abc" << "0.00" << GREEN;
-    QTest::newRow("comma keeps red") << 150.0 << "149.99" << "1,000.00" << "0.00" << RED;
-    QTest::newRow("infinity is no number") << 150.0 << "149.99" << "inf" << "0.00" << RED;
-    QTest::newRow("nan is no number") << 150.0 << "149.99" << "nan" << "0.00" << RED;
-    QTest::newRow("exponent is no number") << 150.0 << "149.99" << "1e3" << "0.00" << RED;
-    QTest::newRow("blanks around a number") << 150.0 << QString() << "  200  " << "50.00" << GREEN;
+    QTest::newRow("one satang short") << 150.0 << QString() << "149.99"
+                                      << "0.00" << RED;
+    QTest::newRow("a thousand") << 150.0 << QString() << "1000"
+                                << "850.00" << GREEN;
+    QTest::newRow("large change is grouped") << 150.0 << QString() << "2000.5"
+                                             << "1,850.50" << GREEN;
+    QTest::newRow("empty field") << 150.0 << QString() << ""
+                                 << "0.00" << RED;
+    QTest::newRow("empty field, nothing to pay") << 0.0 << QString() << ""
+                                                 << "0.00" << GREEN;
+    QTest::newRow("letters keep green") << 150.0 << QString() << "abc"
+                                        << "0.00" << GREEN;
+    QTest::newRow("comma keeps red") << 150.0 << "149.99"
+                                     << "1,000.00"
+                                     << "0.00" << RED;
+    QTest::newRow("infinity is no number") << 150.0 << "149.99"
+                                           << "inf"
+                                           << "0.00" << RED;
+    QTest::newRow("nan is no number") << 150.0 << "149.99"
+                                      << "nan"
+                                      << "0.00" << RED;
+    QTest::newRow("exponent is no number") << 150.0 << "149.99"
+                                           << "1e3"
+                                           << "0.00" << RED;
+    QTest::newRow("blanks around a number") << 150.0 << QString() << "  200  "
+                                            << "50.00" << GREEN;
 }
 
 void TestPaymentDialog::change_follows_the_received_field()
@@ -231,7 +249,7 @@ void TestPaymentDialog::change_follows_the_received_field()
 void TestPaymentDialog::confirming_needs_cash_that_covers_the_total_data()
 {
     QTest::addColumn<double>("total");
-    QTest::addColumn<QString>("typed");   // null: keep the pre-filled total
+    QTest::addColumn<QString>("typed"); // null: keep the pre-filled total
     QTest::addColumn<bool>("accepted");
     QTest::addColumn<double>("received");
     QTest::newRow("pre-filled total") << 150.0 << QString() << true << 150.0;
@@ -266,7 +284,7 @@ void TestPaymentDialog::confirming_needs_cash_that_covers_the_total()
 
     const int boxes = MessageBox::last().count;
     if (!accepted)
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog.get(), "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + (accepted ? 0 : 1));
     QCOMPARE(dialog->result() == QDialog::Accepted, accepted);
@@ -346,8 +364,9 @@ void TestPaymentDialog::qr_code_carries_the_id_and_exact_amount()
     QCOMPARE(code.size(), QSize(280, 280));
     const QString decoded = decode_qr(code.toImage());
     QCOMPARE(decoded, build_payload(id, 150.0));
-    QCOMPARE(decoded, QStringLiteral("00020101021229370016A0000006770101110113006681234567853037645406150.005802TH"
-                                     "5909PromptPay6007Bangkok6304D22A"));
+    QCOMPARE(decoded,
+             QStringLiteral("00020101021229370016A0000006770101110113006681234567853037645406150.005802TH"
+                            "5909PromptPay6007Bangkok6304D22A"));
 
     click(find<QPushButton>(dialog.get(), "confirm_btn"));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -357,10 +376,12 @@ void TestPaymentDialog::qr_code_carries_the_id_and_exact_amount()
 void TestPaymentDialog::promptpay_without_a_code_still_confirms_data()
 {
     QTest::addColumn<QString>("promptpay_id");
-    QTest::addColumn<QString>("shown");   // what stands where the code would be
-    QTest::newRow("no ID set") << "" << "⚠  ยังไม่ได้ตั้งค่าหมายเลขพร้อมเพย์\nไปที่ ตั้งค่า → หมายเลขพร้อมเพย์";
+    QTest::addColumn<QString>("shown"); // what stands where the code would be
+    QTest::newRow("no ID set") << ""
+                               << "⚠  ยังไม่ได้ตั้งค่าหมายเลขพร้อมเพย์\nไปที่ ตั้งค่า → หมายเลขพร้อมเพย์";
     QTest::newRow("ID too long to carry") << QString(80, QLatin1Char('1')) << "QR error: ";
-    QTest::newRow("ID with a Thai digit") << "๐812345678" << "QR error: ";
+    QTest::newRow("ID with a Thai digit") << "๐812345678"
+                                          << "QR error: ";
 }
 
 void TestPaymentDialog::promptpay_without_a_code_still_confirms()
@@ -383,7 +404,7 @@ void TestPaymentDialog::promptpay_without_a_code_still_confirms()
         QVERIFY(qr_lbl);
         QVERIFY(qr_lbl->pixmap().isNull());
         QVERIFY2(qr_lbl->text().startsWith(shown), qPrintable(qr_lbl->text()));
-        QVERIFY(qr_lbl->text().size() > shown.size());   // the reason follows
+        QVERIFY(qr_lbl->text().size() > shown.size()); // the reason follows
     }
     click(find<QPushButton>(dialog.get(), "confirm_btn"));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -392,9 +413,9 @@ void TestPaymentDialog::promptpay_without_a_code_still_confirms()
 
 void TestPaymentDialog::texts_follow_the_language_data()
 {
-    QTest::addColumn<QString>("language");   // null: no stored value at all
-    QTest::addColumn<bool>("english");             // texts whose fallback is Thai
-    QTest::addColumn<bool>("catalogue_english");   // texts whose fallback is English
+    QTest::addColumn<QString>("language"); // null: no stored value at all
+    QTest::addColumn<bool>("english"); // texts whose fallback is Thai
+    QTest::addColumn<bool>("catalogue_english"); // texts whose fallback is English
     QTest::newRow("en") << "en" << true << true;
     QTest::newRow("th") << "th" << false << false;
     QTest::newRow("another code") << "fr" << false << true;
@@ -410,7 +431,7 @@ void TestPaymentDialog::texts_follow_the_language()
     if (language.isNull()) {
         shop = std::make_unique<TestShop>();
         shop->exec("DELETE FROM settings WHERE key = 'language'");
-        shop->restart();   // start-up reads the language
+        shop->restart(); // start-up reads the language
     } else {
         shop = std::make_unique<TestShop>(language);
     }
@@ -429,23 +450,25 @@ void TestPaymentDialog::texts_follow_the_language()
     QCOMPARE(text_of(*cash, "quick_amounts_lbl"), pick("Quick amounts:", "จำนวนเงินด่วน:"));
     QCOMPARE(text_of(*cash, "confirm_btn"), pick("✓  Confirm Sale", "✓  ยืนยันการชำระเงิน"));
     retype(received_field(*cash), "1");
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(cash.get(), "confirm_btn"));
     QCOMPARE(MessageBox::last().title, pick("Insufficient", "เงินไม่เพียงพอ"));
     QCOMPARE(MessageBox::last().text, pick("Cash received is less than total.", "จำนวนเงินที่รับมาน้อยกว่ายอดที่ต้องชำระ"));
     cash->reject();
 
     auto missing = open_payment(*shop, PaymentType::PromptPay, 150.0);
-    QCOMPARE(text_of(*missing, "missing_id_lbl"), pick("⚠  PromptPay ID not set.\nGo to Settings → PromptPay ID.",
-                                                       "⚠  ยังไม่ได้ตั้งค่าหมายเลขพร้อมเพย์\nไปที่ ตั้งค่า → หมายเลขพร้อมเพย์"));
+    QCOMPARE(text_of(*missing, "missing_id_lbl"),
+             pick("⚠  PromptPay ID not set.\nGo to Settings → PromptPay ID.",
+                  "⚠  ยังไม่ได้ตั้งค่าหมายเลขพร้อมเพย์\nไปที่ ตั้งค่า → หมายเลขพร้อมเพย์"));
     QCOMPARE(text_of(*missing, "heading_lbl"), from_catalogue("📱  PromptPay", "📱  พร้อมเพย์ (QR)"));
     QCOMPARE(text_of(*missing, "confirm_btn"), pick("✓  Confirm — Payment Received", "✓  ยืนยัน — รับชำระเงินแล้ว"));
     missing->reject();
 
     shop->set("promptpay_id", "0812345678");
     auto qr = open_payment(*shop, PaymentType::PromptPay, 150.0);
-    QCOMPARE(text_of(*qr, "hint_lbl"), pick("Customer scans QR with banking app\nthen tap 'Confirm' when paid",
-                                            "ลูกค้าสแกน QR ด้วยแอปธนาคาร\nแล้วกด 'ยืนยัน' เมื่อชำระเงินเสร็จสิ้น"));
+    QCOMPARE(text_of(*qr, "hint_lbl"),
+             pick("Customer scans QR with banking app\nthen tap 'Confirm' when paid",
+                  "ลูกค้าสแกน QR ด้วยแอปธนาคาร\nแล้วกด 'ยืนยัน' เมื่อชำระเงินเสร็จสิ้น"));
     QCOMPARE(text_of(*qr, "id_caption_lbl"), QStringLiteral("PromptPay: 0812345678"));
 }
 

@@ -9,13 +9,13 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/sales/cart_model.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/sales/cart_model.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/search_results_model.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QDoubleSpinBox>
 #include <QInputDialog>
@@ -128,16 +128,24 @@ void TestPOSScreen::cleanup()
 void TestPOSScreen::typing_searches_from_two_characters_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("then");   // "backspace", "clear button" or nothing
-    QTest::addColumn<QStringList>("results");   // empty: the table is hidden
-    QTest::newRow("one character") << "c" << "" << QStringList();
-    QTest::newRow("two characters") << "co" << "" << QStringList{"Coffee", "Cola", "Milk coffee"};
-    QTest::newRow("back to one") << "co" << "backspace" << QStringList();
-    QTest::newRow("cleared with the cross") << "co" << "clear button" << QStringList();
-    QTest::newRow("a blank counts") << " c" << "" << QStringList{"Milk coffee"};
-    QTest::newRow("no match hides") << "zz" << "" << QStringList();
-    QTest::newRow("part of a barcode") << "885" << "" << QStringList{"Coffee", "Cola", "Milk coffee", "Rice"};
-    QTest::newRow("deleted product is not found") << "coc" << "" << QStringList();
+    QTest::addColumn<QString>("then"); // "backspace", "clear button" or nothing
+    QTest::addColumn<QStringList>("results"); // empty: the table is hidden
+    QTest::newRow("one character") << "c"
+                                   << "" << QStringList();
+    QTest::newRow("two characters") << "co"
+                                    << "" << QStringList{"Coffee", "Cola", "Milk coffee"};
+    QTest::newRow("back to one") << "co"
+                                 << "backspace" << QStringList();
+    QTest::newRow("cleared with the cross") << "co"
+                                            << "clear button" << QStringList();
+    QTest::newRow("a blank counts") << " c"
+                                    << "" << QStringList{"Milk coffee"};
+    QTest::newRow("no match hides") << "zz"
+                                    << "" << QStringList();
+    QTest::newRow("part of a barcode") << "885"
+                                       << "" << QStringList{"Coffee", "Cola", "Milk coffee", "Rice"};
+    QTest::newRow("deleted product is not found") << "coc"
+                                                  << "" << QStringList();
 }
 
 void TestPOSScreen::typing_searches_from_two_characters()
@@ -267,10 +275,14 @@ void TestPOSScreen::quick_button_shows_the_price_data()
     QTest::addColumn<double>("price");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("cart_price");
-    QTest::newRow("7.50 is not 8") << 7.5 << "Tea\n฿7.50" << "฿7.50";
-    QTest::newRow("12.50 is not 12") << 12.5 << "Tea\n฿12.50" << "฿12.50";
-    QTest::newRow("whole, thousands grouped") << 1234.0 << "Tea\n฿1,234" << "฿1,234.00";
-    QTest::newRow("9.99 is not 10") << 9.99 << "Tea\n฿9.99" << "฿9.99";
+    QTest::newRow("7.50 is not 8") << 7.5 << "Tea\n฿7.50"
+                                   << "฿7.50";
+    QTest::newRow("12.50 is not 12") << 12.5 << "Tea\n฿12.50"
+                                     << "฿12.50";
+    QTest::newRow("whole, thousands grouped") << 1234.0 << "Tea\n฿1,234"
+                                              << "฿1,234.00";
+    QTest::newRow("9.99 is not 10") << 9.99 << "Tea\n฿9.99"
+                                    << "฿9.99";
 }
 
 void TestPOSScreen::quick_button_shows_the_price()
@@ -354,7 +366,7 @@ void TestPOSScreen::same_product_twice_is_one_line()
     show_page(&page);
     QPushButton* button = quick_button(&page, "Last one");
     click(button);
-    click(button);   // a stock of 1 does not limit the cart
+    click(button); // a stock of 1 does not limit the cart
 
     QCOMPARE(cart_lines(&page), QStringList{"Last one x2"});
     QCOMPARE(cell(cart(&page), 0, CartModel::Price), QStringLiteral("฿12.50"));
@@ -417,16 +429,26 @@ void TestPOSScreen::quantity_change_updates_only_that_line_data()
     QTest::addColumn<int>("quantity");
     QTest::addColumn<QString>("line_total");
     QTest::addColumn<QString>("payable");
-    QTest::newRow("up arrow, twice") << "up up" << 3 << "฿7.50" << "฿ 117.50";
-    QTest::newRow("down arrow at 1 stays") << "down" << 1 << "฿2.50" << "฿ 112.50";
-    QTest::newRow("plus key, twice") << "+ +" << 3 << "฿7.50" << "฿ 117.50";
-    QTest::newRow("minus key at 1 stays") << "-" << 1 << "฿2.50" << "฿ 112.50";
-    QTest::newRow("click on the number, type") << "click 3" << 3 << "฿7.50" << "฿ 117.50";
-    QTest::newRow("F2, type") << "F2 12" << 12 << "฿30.00" << "฿ 140.00";
-    QTest::newRow("double-click, type") << "double-click 40" << 40 << "฿100.00" << "฿ 210.00";
-    QTest::newRow("typed 0 is refused") << "click 0" << 1 << "฿2.50" << "฿ 112.50";
-    QTest::newRow("typed, then down arrow") << "click 5 down" << 4 << "฿10.00" << "฿ 120.00";
-    QTest::newRow("typed, then minus key") << "F2 5 -" << 4 << "฿10.00" << "฿ 120.00";
+    QTest::newRow("up arrow, twice") << "up up" << 3 << "฿7.50"
+                                     << "฿ 117.50";
+    QTest::newRow("down arrow at 1 stays") << "down" << 1 << "฿2.50"
+                                           << "฿ 112.50";
+    QTest::newRow("plus key, twice") << "+ +" << 3 << "฿7.50"
+                                     << "฿ 117.50";
+    QTest::newRow("minus key at 1 stays") << "-" << 1 << "฿2.50"
+                                          << "฿ 112.50";
+    QTest::newRow("click on the number, type") << "click 3" << 3 << "฿7.50"
+                                               << "฿ 117.50";
+    QTest::newRow("F2, type") << "F2 12" << 12 << "฿30.00"
+                              << "฿ 140.00";
+    QTest::newRow("double-click, type") << "double-click 40" << 40 << "฿100.00"
+                                        << "฿ 210.00";
+    QTest::newRow("typed 0 is refused") << "click 0" << 1 << "฿2.50"
+                                        << "฿ 112.50";
+    QTest::newRow("typed, then down arrow") << "click 5 down" << 4 << "฿10.00"
+                                            << "฿ 120.00";
+    QTest::newRow("typed, then minus key") << "F2 5 -" << 4 << "฿10.00"
+                                           << "฿ 120.00";
 }
 
 void TestPOSScreen::quantity_change_updates_only_that_line()
@@ -580,7 +602,7 @@ void TestPOSScreen::quantity_stops_at_999()
     click_cart_cell(&page, 0, CartModel::Total);
     QTest::keyClick(cart(&page), Qt::Key_Left);
     QTest::keyClick(cart(&page), '+');
-    QTest::qWait(200);   // the key is judged and lands
+    QTest::qWait(200); // the key is judged and lands
     QCOMPARE(MessageBox::last().count, boxes);
     QCOMPARE(cart_lines(&page), (QStringList{"Nail x999", "Screw x1"}));
     QCOMPARE(cell(cart(&page), 0, CartModel::Total), QStringLiteral("฿499.50"));
@@ -646,12 +668,12 @@ void TestPOSScreen::clear_asks_first_data()
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QStringList>("cart_after");
     QTest::addColumn<QStringList>("totals_after");
-    QTest::newRow("empty cart asks nothing") << false << int(MessageBox::Yes) << 0 << QStringList()
-                                             << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
+    QTest::newRow("empty cart asks nothing")
+        << false << int(MessageBox::Yes) << 0 << QStringList() << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
     QTest::newRow("No keeps everything") << true << int(MessageBox::No) << 1 << QStringList{"Soap x2"}
                                          << QStringList{"฿ 40.00", "฿ 5.00", "฿ 35.00"};
-    QTest::newRow("Yes empties cart and discount") << true << int(MessageBox::Yes) << 1 << QStringList()
-                                                   << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
+    QTest::newRow("Yes empties cart and discount")
+        << true << int(MessageBox::Yes) << 1 << QStringList() << QStringList{"฿ 0.00", "฿ 0.00", "฿ 0.00"};
 }
 
 void TestPOSScreen::clear_asks_first()
@@ -673,7 +695,7 @@ void TestPOSScreen::clear_asks_first()
 
     const int before = MessageBox::last().count;
     if (boxes)
-        MessageBox::setNextAnswer(MessageBox::Button(answer));
+        MessageBox::set_next_answer(MessageBox::Button(answer));
     click(find<QPushButton>(&page, "btn_clear"));
     QCOMPARE(MessageBox::last().count, before + boxes);
     if (boxes) {
@@ -695,9 +717,13 @@ void TestPOSScreen::scanner_burst_ended_by_enter_adds_the_product_data()
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("payable");
-    QTest::newRow("digits") << "8850001" << "Cola x1" << "฿ 15.00";
+    QTest::newRow("digits") << "8850001"
+                            << "Cola x1"
+                            << "฿ 15.00";
     // The scanner presses Shift for each capital, in the middle of the burst too.
-    QTest::newRow("capitals sent with Shift") << "KS-2B40" << "Tote bag x1" << "฿ 99.00";
+    QTest::newRow("capitals sent with Shift") << "KS-2B40"
+                                              << "Tote bag x1"
+                                              << "฿ 99.00";
 }
 
 void TestPOSScreen::scanner_burst_ended_by_enter_adds_the_product()
@@ -893,8 +919,9 @@ void TestPOSScreen::scan_while_a_box_asks_answers_nothing()
     click(find<QPushButton>(&page, "btn_clear"));
 
     QVERIFY(box_open_after_scan);
-    QCOMPARE(hint, QStringLiteral("Finish or close this window first\n"
-                                  "The scanned code 8850123 is kept and added to the cart when this window closes."));
+    QCOMPARE(hint,
+             QStringLiteral("Finish or close this window first\n"
+                            "The scanned code 8850123 is kept and added to the cart when this window closes."));
     QCOMPARE(cart_while_asked, (QStringList{"Soap x2"}));
     // Once the box is answered, the scan lands in the cart it left.
     QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), cart_after, WAIT_MS);
@@ -909,16 +936,21 @@ void TestPOSScreen::relabels_in_both_languages_data()
     QTest::addColumn<QStringList>("texts");
     QTest::addColumn<QStringList>("cart_headers");
     QTest::addColumn<QStringList>("result_headers");
-    QTest::newRow("to English")
-        << "th" << "en"
-        << QStringList{"Search products...", "Quick Select", "Cart", "Subtotal", "Discount", "Payable Amount",
-                       "Set Discount", "💵  Cash Payment", "📱  PromptPay", "🗑  Clear"}
-        << QStringList{"Item", "Price", "Qty", "Total", ""} << QStringList{"Name", "Price", "Stock"};
-    QTest::newRow("to Thai")
-        << "en" << "th"
-        << QStringList{"ค้นหาสินค้า...", "เลือกด่วน", "ตะกร้าสินค้า", "ยอดรวม", "ส่วนลด", "ยอดเงินสุทธิ",
-                       "ตั้งค่าส่วนลด", "💵  เงินสด", "📱  พร้อมเพย์ (QR)", "🗑  เคลียร์ตะกร้า"}
-        << QStringList{"สินค้า", "ราคา", "จำนวน", "รวม", ""} << QStringList{"ชื่อสินค้า", "ราคาขาย", "สต็อก"};
+    QTest::newRow("to English") << "th"
+                                << "en" << QStringList{"Search products...", "Quick Select",    "Cart",
+                                                       "Subtotal",           "Discount",        "Payable Amount",
+                                                       "Set Discount",       "💵  Cash Payment", "📱  PromptPay",
+                                                       "🗑  Clear"}
+                                << QStringList{"Item", "Price", "Qty", "Total", ""}
+                                << QStringList{"Name", "Price", "Stock"};
+    QTest::newRow("to Thai") << "en"
+                             << "th" << QStringList{"ค้นหาสินค้า...",     "เลือกด่วน",
+                                                    "ตะกร้าสินค้า",       "ยอดรวม",
+                                                    "ส่วนลด",           "ยอดเงินสุทธิ",
+                                                    "ตั้งค่าส่วนลด",       "💵  เงินสด",
+                                                    "📱  พร้อมเพย์ (QR)", "🗑  เคลียร์ตะกร้า"}
+                             << QStringList{"สินค้า", "ราคา", "จำนวน", "รวม", ""}
+                             << QStringList{"ชื่อสินค้า", "ราคาขาย", "สต็อก"};
 }
 
 void TestPOSScreen::relabels_in_both_languages()
@@ -946,9 +978,16 @@ void TestPOSScreen::relabels_in_both_languages()
             return button->text();
         return QStringLiteral("<no %1>").arg(QLatin1String(name));
     };
-    const QStringList shown{search_field(&page)->placeholderText(), text_of("quick_lbl"), text_of("cart_lbl"),
-                            text_of("lbl_subtotal_title"), text_of("lbl_discount_title"), text_of("lbl_total_title"),
-                            text_of("disc_btn"), text_of("btn_cash"), text_of("btn_qr"), text_of("btn_clear")};
+    const QStringList shown{search_field(&page)->placeholderText(),
+                            text_of("quick_lbl"),
+                            text_of("cart_lbl"),
+                            text_of("lbl_subtotal_title"),
+                            text_of("lbl_discount_title"),
+                            text_of("lbl_total_title"),
+                            text_of("disc_btn"),
+                            text_of("btn_cash"),
+                            text_of("btn_qr"),
+                            text_of("btn_clear")};
     QCOMPARE(shown, texts);
     const auto headers = [](const DataTableView* view) {
         QStringList texts;

@@ -16,16 +16,16 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/sales/pos_screen.h"
+#include "ui/main_window.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
-#include "ui/settings/settings_screen.h"
 #include "ui/reports/transaction_detail_dialog.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/pos_screen.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -113,7 +113,7 @@ private slots:
 void TestPrinting::cleanup()
 {
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestPrinting::sale_prints_and_opens_the_drawer_as_set_data()
@@ -123,17 +123,18 @@ void TestPrinting::sale_prints_and_opens_the_drawer_as_set_data()
     QTest::addColumn<bool>("drawer");
     QTest::addColumn<int>("pin");
     QTest::addColumn<QString>("sent");
-    QTest::addColumn<int>("pulse_pin");   // ESC p's first parameter: 0 for pin 2, 1 for pin 5; -1: no pulse
+    QTest::addColumn<int>("pulse_pin"); // ESC p's first parameter: 0 for pin 2, 1 for pin 5; -1: no pulse
 
     // Every job ends by asking the printer how it is.
     const QString receipt = QStringLiteral("Initialize Raster Feed Cut");
     const QString status = QStringLiteral(" StatusRequest");
-    QTest::newRow("cash: receipt, then drawer") << "cash" << true << true << 2 << receipt + " DrawerPulse" + status << 0;
+    QTest::newRow("cash: receipt, then drawer")
+        << "cash" << true << true << 2 << receipt + " DrawerPulse" + status << 0;
     QTest::newRow("cash, drawer on pin 5") << "cash" << true << true << 5 << receipt + " DrawerPulse" + status << 1;
     QTest::newRow("PromptPay: no drawer") << "promptpay" << true << true << 2 << receipt + status << -1;
     QTest::newRow("cash, drawer off") << "cash" << true << false << 2 << receipt + status << -1;
-    QTest::newRow("cash, no receipt: drawer alone") << "cash" << false << true << 2 << "Initialize DrawerPulse" + status
-                                                    << 0;
+    QTest::newRow("cash, no receipt: drawer alone")
+        << "cash" << false << true << 2 << "Initialize DrawerPulse" + status << 0;
     QTest::newRow("both off: nothing sent") << "cash" << false << false << 2 << "" << -1;
 }
 
@@ -208,7 +209,8 @@ void TestPrinting::failing_printer_keeps_the_sale_and_says_so()
 
     QTRY_VERIFY_WITH_TIMEOUT(!page_notice(page).isEmpty(), PRINT_WAIT_MS);
     QVERIFY2(clock.elapsed() <= ReceiptPrinter::TIME_LIMIT_MS + 1000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY2(page_notice(page).startsWith(QStringLiteral("⚠  The receipt of sale #1 did not print: ")), qPrintable(page_notice(page)));
+    QVERIFY2(page_notice(page).startsWith(QStringLiteral("⚠  The receipt of sale #1 did not print: ")),
+             qPrintable(page_notice(page)));
     QVERIFY(page_notice(page).endsWith(QStringLiteral("The sale is stored; print it again from Reports.")));
     const QString status = find<QStatusBar>(&window, "status_line")->currentMessage();
     QVERIFY2(status.contains(QStringLiteral("The receipt did not print.")), qPrintable(status));
@@ -251,7 +253,7 @@ void TestPrinting::reprint_sends_the_receipt_of_the_sale()
     const QImage first = raster_image(parse_escpos(printer.received()));
     printer.clear();
     QTRY_VERIFY_WITH_TIMEOUT(quick_button(&page, "Tea"), WAIT_MS);
-    sell(&page, "Tea", "cash");   // a newer sale, so the reprint is not simply the last one
+    sell(&page, "Tea", "cash"); // a newer sale, so the reprint is not simply the last one
     expect_kinds(printer, QStringLiteral("Initialize Raster Feed Cut StatusRequest"));
     printer.clear();
 
@@ -319,8 +321,8 @@ void TestPrinting::cash_refund_prints_and_opens_the_drawer()
     auto* reason = find<QLineEdit>(dialog, "refund_reason");
     click(reason);
     type_as_person(reason, QStringLiteral("Dented"));
-    MessageBox::setNextAnswer(MessageBox::Yes);   // the amount and the way it goes back
-    MessageBox::setNextAnswer(MessageBox::Ok);    // the refund's number and its receipt
+    MessageBox::set_next_answer(MessageBox::Yes); // the amount and the way it goes back
+    MessageBox::set_next_answer(MessageBox::Ok); // the refund's number and its receipt
     click(find<QPushButton>(dialog, "refund_btn"));
 
     QTRY_COMPARE_WITH_TIMEOUT(shop.count("refunds"), 1, WAIT_MS);
@@ -334,8 +336,10 @@ void TestPrinting::drawer_button_data()
     QTest::addColumn<bool>("printer_set");
     QTest::addColumn<QString>("sent");
     QTest::addColumn<QString>("notice");
-    QTest::newRow("printer set up") << true << "Initialize DrawerPulse StatusRequest" << "";
-    QTest::newRow("no printer") << false << "" << "⚠  The cash drawer did not open: ";
+    QTest::newRow("printer set up") << true << "Initialize DrawerPulse StatusRequest"
+                                    << "";
+    QTest::newRow("no printer") << false << ""
+                                << "⚠  The cash drawer did not open: ";
 }
 
 void TestPrinting::drawer_button()
@@ -378,14 +382,15 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
         choose(find<QComboBox>(&page, "printer_mode"), "Text in the printer's font");
         retype(find<QSpinBox>(&page, "printer_code_page"), "21");
         find<QCheckBox>(&page, "print_after_sale")->setFocus();
-    QTest::keyClick(find<QCheckBox>(&page, "print_after_sale"), Qt::Key_Space);
+        QTest::keyClick(find<QCheckBox>(&page, "print_after_sale"), Qt::Key_Space);
         choose(find<QComboBox>(&page, "drawer_pin"), "Pin 5");
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(&page, "save_btn"));
         QCOMPARE(MessageBox::last().text, QStringLiteral("Settings saved successfully."));
     }
-    const QStringList keys = {"printer_kind", "printer_address", "printer_baud_rate", "printer_paper_dots", "printer_mode",
-                              "printer_code_page", "print_after_sale", "drawer_on_cash_sale", "drawer_pin"};
+    const QStringList keys
+        = {"printer_kind",      "printer_address",  "printer_baud_rate",   "printer_paper_dots", "printer_mode",
+           "printer_code_page", "print_after_sale", "drawer_on_cash_sale", "drawer_pin"};
     const QStringList expected = {"serial", "/dev/ttyUSB0", "19200", "384", "text", "21", "0", "1", "5"};
     QStringList stored;
     for (const QString& key : keys)
@@ -402,8 +407,9 @@ void TestPrinting::printer_settings_are_saved_and_shown_again()
                 << find<QSpinBox>(&again, "printer_code_page")->text();
     shown_again << QString::number(find<QCheckBox>(&again, "print_after_sale")->isChecked())
                 << QString::number(find<QCheckBox>(&again, "drawer_on_cash_sale")->isChecked());
-    QCOMPARE(shown_again, QStringList({"Serial port", "19200", "58 mm (384 dots)", "Text in the printer's font", "Pin 5",
-                                       "/dev/ttyUSB0", "ESC t 21", "0", "1"}));
+    QCOMPARE(shown_again,
+             QStringList({"Serial port", "19200", "58 mm (384 dots)", "Text in the printer's font", "Pin 5",
+                          "/dev/ttyUSB0", "ESC t 21", "0", "1"}));
     // What only a serial printer reads can be edited only for one; the code page only in text mode.
     QVERIFY(find<QComboBox>(&again, "printer_baud")->isEnabled());
     QVERIFY(find<QSpinBox>(&again, "printer_code_page")->isEnabled());
@@ -430,12 +436,12 @@ void TestPrinting::test_print_tries_the_form_before_it_is_saved()
     SettingsScreen page(shop.context());
     show_page(&page);
     auto* test_print = find<QPushButton>(&page, "test_print_btn");
-    QVERIFY(!test_print->isEnabled());   // no printer chosen yet
+    QVERIFY(!test_print->isEnabled()); // no printer chosen yet
     choose(find<QComboBox>(&page, "printer_kind"), "Network (LAN / Wi-Fi)");
     retype(find<QLineEdit>(&page, "printer_address"), reachable ? printer.address() : refusing_address());
 
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(test_print);
     QTRY_COMPARE_WITH_TIMEOUT(MessageBox::last().count, boxes + 1, PRINT_WAIT_MS);
     QVERIFY2(MessageBox::last().text.startsWith(box), qPrintable(MessageBox::last().text));

@@ -2,10 +2,10 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
 #include "ui/catalogue/inventory_screen.h"
-#include "ui/feedback/message_box.h"
 #include "ui/catalogue/product_dialog.h"
+#include "ui/feedback/message_box.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -98,12 +98,12 @@ private slots:
     void refused_save_reopens_the_form_filled_in();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestProductDialog::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -112,10 +112,19 @@ void TestProductDialog::added_product_is_stored_as_typed_data()
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("category");
-    QTest::addColumn<QString>("stored");   // barcode|name|category as stored ("NULL" for none)
-    QTest::newRow("blank barcode and category") << "   " << "Tea" << "  " << "NULL|Tea|General";
-    QTest::newRow("texts are trimmed") << " 8850999 " << "  Green Tea " << " Drinks " << "8850999|Green Tea|Drinks";
-    QTest::newRow("category keeps its letter case") << "" << "Chips" << "snacks" << "NULL|Chips|snacks";
+    QTest::addColumn<QString>("stored"); // barcode|name|category as stored ("NULL" for none)
+    QTest::newRow("blank barcode and category") << "   "
+                                                << "Tea"
+                                                << "  "
+                                                << "NULL|Tea|General";
+    QTest::newRow("texts are trimmed") << " 8850999 "
+                                       << "  Green Tea "
+                                       << " Drinks "
+                                       << "8850999|Green Tea|Drinks";
+    QTest::newRow("category keeps its letter case") << ""
+                                                    << "Chips"
+                                                    << "snacks"
+                                                    << "NULL|Chips|snacks";
 }
 
 void TestProductDialog::added_product_is_stored_as_typed()
@@ -176,7 +185,7 @@ void TestProductDialog::name_is_required()
     fill(form, {"12345", name, "Drinks", "9.75", "5", "10", "2"});
     const int before = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, before + 1);
@@ -198,8 +207,8 @@ void TestProductDialog::form_shows_the_stored_product_data()
                                           << QStringList{"111", "Tea", "Drinks", "25", "10", "8", "5"};
     QTest::newRow("minimum 0 shows 0") << "'222', 'Tea', 25, 10, 8, 0, 'Drinks', NULL, 1"
                                        << QStringList{"222", "Tea", "Drinks", "25", "10", "8", "0"};
-    QTest::newRow("negative stock shows as stored") << "NULL, 'Tea', 1234.5, 10, -7, 3, NULL, NULL, 1"
-                                                    << QStringList{"", "Tea", "", "1234.5", "10", "-7", "3"};
+    QTest::newRow("negative stock shows as stored")
+        << "NULL, 'Tea', 1234.5, 10, -7, 3, NULL, NULL, 1" << QStringList{"", "Tea", "", "1234.5", "10", "-7", "3"};
     QTest::newRow("every amount and stock the store may hold shows as stored")
         << "'333', 'Tea', 9999999.99, 10, 2000000, 20, 'X', NULL, 1"
         << QStringList{"333", "Tea", "X", "9999999.99", "10", "2000000", "20"};
@@ -245,24 +254,27 @@ void TestProductDialog::editing_keeps_negative_stock_and_image()
 void TestProductDialog::taken_barcode_keeps_the_form_open_data()
 {
     QTest::addColumn<bool>("holder_active");
-    QTest::addColumn<bool>("editing");   // else adding
+    QTest::addColumn<bool>("editing"); // else adding
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::newRow("add, active holder, English")
-        << true << false << "en" << "Barcode already used"
+        << true << false << "en"
+        << "Barcode already used"
         << "The barcode \"885\" is already used by the product \"Cola\".\nChange the barcode, or cancel.";
     QTest::newRow("add, deleted holder, English")
-        << false << false << "en" << "Barcode already used"
+        << false << false << "en"
+        << "Barcode already used"
         << "The barcode \"885\" is already used by the deleted product \"Cola\".\n"
            "A deleted product keeps its barcode. Change the barcode, or cancel.";
-    QTest::newRow("edit, active holder, Thai") << true << true << "th" << "บาร์โค้ดซ้ำ"
+    QTest::newRow("edit, active holder, Thai") << true << true << "th"
+                                               << "บาร์โค้ดซ้ำ"
                                                << "บาร์โค้ด \"885\" ถูกใช้แล้วกับสินค้า \"Cola\"\n"
                                                   "กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก";
-    QTest::newRow("edit, deleted holder, Thai")
-        << false << true << "th" << "บาร์โค้ดซ้ำ"
-        << "บาร์โค้ด \"885\" ถูกใช้แล้วกับสินค้าที่ลบไปแล้ว \"Cola\"\n"
-           "สินค้าที่ลบแล้วยังคงใช้บาร์โค้ดนี้ กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก";
+    QTest::newRow("edit, deleted holder, Thai") << false << true << "th"
+                                                << "บาร์โค้ดซ้ำ"
+                                                << "บาร์โค้ด \"885\" ถูกใช้แล้วกับสินค้าที่ลบไปแล้ว \"Cola\"\n"
+                                                   "สินค้าที่ลบแล้วยังคงใช้บาร์โค้ดนี้ กรุณาเปลี่ยนบาร์โค้ด หรือกดยกเลิก";
 }
 
 void TestProductDialog::taken_barcode_keeps_the_form_open()
@@ -290,7 +302,7 @@ void TestProductDialog::taken_barcode_keeps_the_form_open()
     if (editing)
         kept.stock = "4";
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
@@ -321,15 +333,17 @@ void TestProductDialog::refused_save_reopens_the_form_filled_in()
     QVERIFY(form);
     const Typed typed{"555", "Rice 5kg", "Food", "199", "150", "12", "4"};
     fill(form, typed);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Inventory\\] The product could not be saved: .*disk is full"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Inventory\\] The product could not be saved: .*disk is full"));
     const int boxes = MessageBox::last().count;
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(form, "ok_btn"));
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกสินค้าไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกสินค้าไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     QVERIFY(MessageBox::last().text.contains(QStringLiteral("disk is full")));
     // The form comes back with everything in it; once the store takes it, it is stored.
     ProductDialog* again = shown<ProductDialog>();
@@ -338,7 +352,8 @@ void TestProductDialog::refused_save_reopens_the_form_filled_in()
     QCOMPARE(shop.count("products"), 0);
     shop.exec("DROP TRIGGER refuse");
     click(find<QPushButton>(again, "ok_btn"));
-    QCOMPARE(shop.scalar("SELECT name || '|' || stock FROM products WHERE barcode = '555'"), QStringLiteral("Rice 5kg|12"));
+    QCOMPARE(shop.scalar("SELECT name || '|' || stock FROM products WHERE barcode = '555'"),
+             QStringLiteral("Rice 5kg|12"));
     QCOMPARE(column(find<DataTableView>(&page, "table"), 1), QStringList{"Rice 5kg"});
 }
 

@@ -1,8 +1,8 @@
 #include "core/access/access.h"
 #include "core/books/books.h"
 #include "core/books/cash_count.h"
-#include "core/sale/receipt.h"
 #include "core/books/refunds.h"
+#include "core/sale/receipt.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -13,16 +13,16 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/reports/expenses_model.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
-#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/reports/transaction_detail_dialog.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QAbstractItemModelTester>
 #include <QBarCategoryAxis>
@@ -59,9 +59,9 @@ constexpr int PAYMENT = SalesHistoryModel::Payment;
 constexpr int REFUNDED = SalesHistoryModel::Refunded;
 constexpr int VIEW = SalesHistoryModel::Actions;
 
-const char* const CARDS[] = {"rep_card_revenue",       "rep_card_vat",        "rep_card_cogs",
-                             "rep_card_gross",         "rep_card_shop_expenses", "rep_card_net_profit",
-                             "rep_card_transactions",  "rep_card_money_in"};
+const char* const CARDS[]
+    = {"rep_card_revenue",       "rep_card_vat",        "rep_card_cogs",         "rep_card_gross",
+       "rep_card_shop_expenses", "rep_card_net_profit", "rep_card_transactions", "rep_card_money_in"};
 
 QLabel* card_label(const QWidget* page, const char* card, const char* part)
 {
@@ -144,7 +144,12 @@ QStringList tab_titles(const QTabWidget* tabs)
 
 std::int64_t product(TestShop& shop, const QString& name, double price, double cost)
 {
-    return shop.add({.name = name, .price = price, .stock = 1000, .barcode = "", .category = "General", .cost = cost,
+    return shop.add({.name = name,
+                     .price = price,
+                     .stock = 1000,
+                     .barcode = "",
+                     .category = "General",
+                     .cost = cost,
                      .min_stock = 5});
 }
 
@@ -167,12 +172,12 @@ QStringList chart_points(const QWidget* page)
 // The dates under the chart, each with the day of the place it is written at: "label@day".
 QStringList axis_days(const QWidget* page)
 {
-    auto* axis = qobject_cast<QCategoryAxis*>(
-        find<QChartView>(page, "revenue_chart")->chart()->axes(Qt::Horizontal).at(0));
+    auto* axis
+        = qobject_cast<QCategoryAxis*>(find<QChartView>(page, "revenue_chart")->chart()->axes(Qt::Horizontal).at(0));
     QStringList days;
     for (const QString& label : axis->categoriesLabels()) {
         days << label + "@"
-                    + QDateTime::fromMSecsSinceEpoch(qint64(axis->endValue(label))).date().toString("yyyy-MM-dd");
+                + QDateTime::fromMSecsSinceEpoch(qint64(axis->endValue(label))).date().toString("yyyy-MM-dd");
     }
     return days;
 }
@@ -261,12 +266,12 @@ private slots:
     void listings_keep_the_rules_of_an_item_model();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestReports::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
     set_lang(QStringLiteral("th"));
 }
@@ -404,35 +409,34 @@ void TestReports::books_equal_figures_worked_by_hand_data()
     QTest::addColumn<double>("discount");
     QTest::addColumn<bool>("vat_second");
     QTest::addColumn<bool>("refunds");
-    QTest::addColumn<QStringList>("cards");   // the eight cards, in their order
-    QTest::addColumn<QString>("point");       // the day's point of the chart
+    QTest::addColumn<QStringList>("cards"); // the eight cards, in their order
+    QTest::addColumn<QString>("point"); // the day's point of the chart
 
     // 60 + 185 = 245 revenue; cost 36 + 150 = 186; gross 59; net 9.
     QTest::newRow("VAT off, no discount")
         << false << 0.0 << false << false
-        << QStringList{"฿ 245.00", "฿ 0.00", "฿ 186.00", "฿ 59.00", "฿ 50.00", "฿ 9.00", "2 · 0",
-                       "เงินสด ฿ 60.00\nพร้อมเพย์ ฿ 185.00"}
+        << QStringList{"฿ 245.00", "฿ 0.00", "฿ 186.00", "฿ 59.00",
+                       "฿ 50.00",  "฿ 9.00", "2 · 0",    "เงินสด ฿ 60.00\nพร้อมเพย์ ฿ 185.00"}
         << "245.00/59.00";
     // 55 + 3.85 VAT = 58.85; 185 + 12.95 = 197.95. Revenue 240 (not 256.80), VAT 16.80.
     QTest::newRow("VAT on, with a discount")
         << true << 5.0 << true << false
-        << QStringList{"฿ 240.00", "฿ 16.80", "฿ 186.00", "฿ 54.00", "฿ 50.00", "฿ 4.00", "2 · 0",
-                       "เงินสด ฿ 58.85\nพร้อมเพย์ ฿ 197.95"}
+        << QStringList{"฿ 240.00", "฿ 16.80", "฿ 186.00", "฿ 54.00",
+                       "฿ 50.00",  "฿ 4.00",  "2 · 0",    "เงินสด ฿ 58.85\nพร้อมเพย์ ฿ 197.95"}
         << "240.00/54.00";
     // VAT switched off between the sales: 60 + 4.20 = 64.20 and 185.
     QTest::newRow("VAT on for the first sale only")
         << true << 0.0 << false << false
-        << QStringList{"฿ 245.00", "฿ 4.20", "฿ 186.00", "฿ 59.00", "฿ 50.00", "฿ 9.00", "2 · 0",
-                       "เงินสด ฿ 64.20\nพร้อมเพย์ ฿ 185.00"}
+        << QStringList{"฿ 245.00", "฿ 4.20", "฿ 186.00", "฿ 59.00",
+                       "฿ 50.00",  "฿ 9.00", "2 · 0",    "เงินสด ฿ 64.20\nพร้อมเพย์ ฿ 185.00"}
         << "245.00/59.00";
     // The tea back: 20 of 60 is 18.33 of the payable 55 and 1.28 of the VAT 3.85, so
     // 19.61 in cash. The void: 185 + 12.95 back by PromptPay. Revenue 240 - 18.33 - 185
     // = 36.67; VAT 16.80 - 1.28 - 12.95 = 2.57; cost 186 - 12 - 150 = 24; gross 12.67;
     // net -37.33; cash 58.85 - 19.61 = 39.24; PromptPay 0.
     QTest::newRow("VAT on, a discount, a refund and a void")
-        << true << 5.0 << true << true
-        << QStringList{"฿ 36.67", "฿ 2.57", "฿ 24.00", "฿ 12.67", "฿ 50.00", "฿ -37.33", "2 · 2",
-                       "เงินสด ฿ 39.24\nพร้อมเพย์ ฿ 0.00"}
+        << true << 5.0 << true << true << QStringList{"฿ 36.67", "฿ 2.57",   "฿ 24.00", "฿ 12.67",
+                                                      "฿ 50.00", "฿ -37.33", "2 · 2",   "เงินสด ฿ 39.24\nพร้อมเพย์ ฿ 0.00"}
         << "36.67/12.67";
 }
 
@@ -458,7 +462,8 @@ void TestReports::books_equal_figures_worked_by_hand()
         tea_back.lines = {{shop.store().sales().get_transaction_items(first.id).at(0).id, 1}};
         tea_back.reason = "Broken seal";
         desk.refund(tea_back, shop.store().settings().load(), shop.access().actor());
-        desk.refund_all(second.id, PaymentType::PromptPay, "Rung up by mistake", shop.store().settings().load(), shop.access().actor());
+        desk.refund_all(second.id, PaymentType::PromptPay, "Rung up by mistake", shop.store().settings().load(),
+                        shop.access().actor());
     }
     shop.expense_at(stored_day(QDate::currentDate(), "08:00:00"), 50);
     ReportsScreen page(shop.context());
@@ -525,7 +530,7 @@ void TestReports::refunds_count_on_their_own_day_and_mark_their_sale()
     };
     refund(part, 1, PaymentType::Cash);
     refund(whole, 1, PaymentType::PromptPay);
-    refund(whole, 1, PaymentType::Cash);   // money back another way than it came
+    refund(whole, 1, PaymentType::Cash); // money back another way than it came
     refund(voided, 4, PaymentType::Cash);
     ReportsScreen page(shop.context());
     show_page(&page);
@@ -574,7 +579,7 @@ void TestReports::failed_refresh_leaves_page_as_it_was()
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
     QTest::ignoreMessage(QtWarningMsg,
                          QRegularExpression("^\\[Reports\\] The reports could not be reloaded: .*cannot be found"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "refresh_button"));
 
     QCOMPARE(value(&page, "rep_card_revenue"), QStringLiteral("฿ 70.00"));
@@ -638,20 +643,22 @@ void TestReports::long_range_lists_its_sales_a_page_at_a_time()
     QStringList ids = listed_ids(sales(&page));
     QCOMPARE(ids.size(), 1201);
     QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 1201);
-    QCOMPARE(ids, shop.scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM transactions"
-                                             " WHERE date < '2024-06' ORDER BY date DESC, id DESC)"))
-                      .split(QLatin1Char(',')));
+    QCOMPARE(ids,
+             shop.scalar(QStringLiteral("SELECT group_concat(id) FROM (SELECT id FROM transactions"
+                                        " WHERE date < '2024-06' ORDER BY date DESC, id DESC)"))
+                 .split(QLatin1Char(',')));
 
     // A page that cannot be read ends the list where it is and says so; the next refresh
     // lists from the start again.
     click(find<QPushButton>(&page, "refresh_button"));
     QCOMPARE(sales(&page)->model()->rowCount(), BooksReport::SALES_PAGE);
     QVERIFY(QFile::rename(shop.db_file(), shop.db_file() + ".away"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Reports\\] The next sales of the list could not be read"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Reports\\] The next sales of the list could not be read"));
     const int boxes = MessageBox::last().count;
     go_to_end(sales(&page));
     QCOMPARE(sales(&page)->model()->rowCount(), BooksReport::SALES_PAGE);
-    QCOMPARE(MessageBox::last().count, boxes);   // scrolling is not an action of its own that failed
+    QCOMPARE(MessageBox::last().count, boxes); // scrolling is not an action of its own that failed
     QVERIFY(page.isVisible());
     QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
     click(find<QPushButton>(&page, "refresh_button"));
@@ -757,23 +764,25 @@ void TestReports::chart_follows_range_refunds_and_language()
 
     // A day each, with the days without sales at 0.
     set_range(&page, MAY_1, QDate(2024, 5, 3));
-    QCOMPARE(chart_points(&page), (QStringList{"2024-05-01=40.00/16.00", "2024-05-02=0.00/0.00",
-                                               "2024-05-03=120.00/48.00"}));
+    QCOMPARE(chart_points(&page),
+             (QStringList{"2024-05-01=40.00/16.00", "2024-05-02=0.00/0.00", "2024-05-03=120.00/48.00"}));
     QCOMPARE(legend(&page), (QStringList{"รายได้ก่อน VAT ต่อวัน", "กำไรขั้นต้น ต่อวัน"}));
-    QCOMPARE(axis_days(&page),
-             (QStringList{"1 พ.ค.@2024-05-01", "2 พ.ค.@2024-05-02", "3 พ.ค.@2024-05-03"}));
+    QCOMPARE(axis_days(&page), (QStringList{"1 พ.ค.@2024-05-01", "2 พ.ค.@2024-05-02", "3 พ.ค.@2024-05-03"}));
     // Seventeen days: a date under every third point, each on its own day.
     enter_date(date_field(&page, "date_to"), QDate(2024, 5, 17));
-    QCOMPARE(axis_days(&page), (QStringList{"1 พ.ค.@2024-05-01", "4 พ.ค.@2024-05-04", "7 พ.ค.@2024-05-07",
-                                            "10 พ.ค.@2024-05-10", "13 พ.ค.@2024-05-13", "16 พ.ค.@2024-05-16"}));
+    QCOMPARE(axis_days(&page),
+             (QStringList{"1 พ.ค.@2024-05-01", "4 พ.ค.@2024-05-04", "7 พ.ค.@2024-05-07", "10 พ.ค.@2024-05-10",
+                          "13 พ.ค.@2024-05-13", "16 พ.ค.@2024-05-16"}));
 
     // Beyond about three months, a month each.
     enter_date(date_field(&page, "date_to"), QDate(2024, 8, 31));
-    QCOMPARE(chart_points(&page), (QStringList{"2024-05-01=160.00/64.00", "2024-06-01=0.00/0.00",
-                                               "2024-07-01=0.00/0.00", "2024-08-01=200.00/80.00"}));
+    QCOMPARE(chart_points(&page),
+             (QStringList{"2024-05-01=160.00/64.00", "2024-06-01=0.00/0.00", "2024-07-01=0.00/0.00",
+                          "2024-08-01=200.00/80.00"}));
     QCOMPARE(legend(&page), (QStringList{"รายได้ก่อน VAT ต่อเดือน", "กำไรขั้นต้น ต่อเดือน"}));
-    QCOMPARE(axis_days(&page), (QStringList{"พ.ค. 2024@2024-05-01", "มิ.ย. 2024@2024-06-01", "ก.ค. 2024@2024-07-01",
-                                            "ส.ค. 2024@2024-08-01"}));
+    QCOMPARE(
+        axis_days(&page),
+        (QStringList{"พ.ค. 2024@2024-05-01", "มิ.ย. 2024@2024-06-01", "ก.ค. 2024@2024-07-01", "ส.ค. 2024@2024-08-01"}));
 
     // A refund counts on its own day: today's point goes below zero.
     NewRefund refund;
@@ -854,7 +863,8 @@ void TestReports::sale_of_yesterday_shows_its_own_date_and_vat()
     const QString receipt = find<QLabel>(dialog, "receipt_label")->text();
     const QStringList lines = receipt.split('\n');
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Transaction #%1 Details").arg(sale));
-    QCOMPARE(lines.at(3), QStringLiteral("Receipt #%1").arg(sale).leftJustified(26) + yesterday.toString("dd/MM/yyyy HH:mm"));
+    QCOMPARE(lines.at(3),
+             QStringLiteral("Receipt #%1").arg(sale).leftJustified(26) + yesterday.toString("dd/MM/yyyy HH:mm"));
     QVERIFY(lines.contains(QStringLiteral("VAT 7%:") + QString(31, ' ') + "3.50"));
     QVERIFY(lines.contains(QStringLiteral("TOTAL:") + QString(27, ' ') + "53.50 THB"));
     // The shop's details are today's, and the dialog says so.
@@ -864,10 +874,11 @@ void TestReports::sale_of_yesterday_shows_its_own_date_and_vat()
     QVERIFY(!find<QLabel>(dialog, "old_vat_note"));
     QVERIFY(!find<QLabel>(dialog, "refunds_label"));
     // The same as the file written at the counter, but for the shop's name.
-    QCOMPARE(QString(receipt).replace("Corner Shop II", "Corner Shop").remove(' '),
-             shop.receipt_text(sale).replace(QRegularExpression("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"),
-                                             yesterday.toString("dd/MM/yyyy HH:mm"))
-                 .remove(' '));
+    QCOMPARE(
+        QString(receipt).replace("Corner Shop II", "Corner Shop").remove(' '),
+        shop.receipt_text(sale)
+            .replace(QRegularExpression("\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"), yesterday.toString("dd/MM/yyyy HH:mm"))
+            .remove(' '));
     QCOMPARE(receipt.count('\n'), shop.receipt_text(sale).count('\n'));
     QCOMPARE(find<QLabel>(dialog, "receipt_label")->font().family(), QStringLiteral("Courier New"));
     QTest::qWait(20);
@@ -912,18 +923,18 @@ void TestReports::refund_through_the_dialog_with_keys_and_clicks()
 
     // Nothing chosen, then no reason: each is asked for, and nothing is stored.
     int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     refund_button->setFocus();
     QTest::keyClick(refund_button, Qt::Key_Space);
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().text, t("refund_nothing"));
-    retype(tea_back, "5");   // more than is left cannot be typed
+    retype(tea_back, "5"); // more than is left cannot be typed
     QCOMPARE(tea_back->value(), 0);
     retype(tea_back, "1");
     QCOMPARE(tea_back->value(), 1);
     QCOMPARE(find<QLabel>(dialog, "refund_amount")->text(), QStringLiteral("ยอดที่ต้องคืน: ฿ 20.96 (VAT ฿ 1.37)"));
     QCOMPARE(find<QLabel>(dialog, "refund_kind")->text(), t("refund_kind_part"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(refund_button);
     QCOMPARE(MessageBox::last().count, boxes + 2);
     QCOMPARE(MessageBox::last().text, t("refund_no_reason"));
@@ -939,8 +950,8 @@ void TestReports::refund_through_the_dialog_with_keys_and_clicks()
     QVERIFY(dialog->isVisible());
     choose(find<QComboBox>(dialog, "refund_method"), QStringLiteral("พร้อมเพย์"));
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     refund_button->setFocus();
     QTest::keyClick(refund_button, Qt::Key_Space);
 
@@ -995,12 +1006,12 @@ void TestReports::void_through_the_dialog()
     click(find<QLineEdit>(dialog, "refund_reason"));
     QTest::keyClicks(find<QLineEdit>(dialog, "refund_reason"), "Rung up twice");
     // Asked once more, and not confirmed: nothing happens.
-    MessageBox::setNextAnswer(MessageBox::No);
+    MessageBox::set_next_answer(MessageBox::No);
     click(find<QPushButton>(dialog, "refund_btn"));
     QCOMPARE(shop.count("refunds"), 0);
     QVERIFY(dialog->isVisible());
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "refund_btn"));
 
     QCOMPARE(shop.scalar("SELECT kind || ' ' || total || ' ' || units_left || ' ' || method FROM refunds"),
@@ -1037,8 +1048,8 @@ void TestReports::refund_refused_when_another_till_took_it_back_first()
     other.reason = "Other till";
     shop.store().refunds().save_refund(other, shop.access().actor());
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Refund\\] The refund could not be made: Only 1 of"));
     click(find<QPushButton>(dialog, "refund_btn"));
 
@@ -1061,8 +1072,10 @@ void TestReports::payment_and_view_texts_follow_language_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("header");
 
-    QTest::newRow("English") << "en" << QStringList{"CASH", "PROMPTPAY", "CASH", "CARD"} << "View" << "Payment";
-    QTest::newRow("Thai") << "th" << QStringList{"เงินสด", "พร้อมเพย์", "เงินสด", "CARD"} << "ดู" << "ช่องทางชำระ";
+    QTest::newRow("English") << "en" << QStringList{"CASH", "PROMPTPAY", "CASH", "CARD"} << "View"
+                             << "Payment";
+    QTest::newRow("Thai") << "th" << QStringList{"เงินสด", "พร้อมเพย์", "เงินสด", "CARD"} << "ดู"
+                          << "ช่องทางชำระ";
 }
 
 void TestReports::payment_and_view_texts_follow_language()
@@ -1097,8 +1110,8 @@ void TestReports::payment_and_view_texts_follow_language()
     QStringList oldest;
     for (int c = 0; c < PAYMENT; ++c)
         oldest << cell(sales(&page), 3, c);
-    QCOMPARE(oldest, (QStringList{"4", "2024-05-01 10:00:00", "฿ 1,234,573.39", "฿ 12.50", "฿ 7.00",
-                                  "฿ 1,234,567.89"}));
+    QCOMPARE(oldest,
+             (QStringList{"4", "2024-05-01 10:00:00", "฿ 1,234,573.39", "฿ 12.50", "฿ 7.00", "฿ 1,234,567.89"}));
     // The card drawer: cash as any letter case, PromptPay, and a code of neither counted in neither.
     QCOMPARE(value(&page, "rep_card_money_in").split('\n').at(0).section(' ', -1), QStringLiteral("1,234,568.89"));
 }
@@ -1118,7 +1131,8 @@ void TestReports::language_switch_relabels_titles_only()
     auto* tabs = find<QTabWidget>(page, "tabs");
     QCOMPARE(sales_headers.at(1), QStringLiteral("วันที่/เวลา"));
     QCOMPARE(card_label(page, "rep_card_net_profit", "title")->text(), QStringLiteral("📊 กำไรสุทธิ"));
-    QCOMPARE(card_label(page, "rep_card_revenue", "title")->text(), QStringLiteral("🪙 รายได้ก่อน VAT"));
+    QCOMPARE(card_label(page, "rep_card_revenue", "title")->text(),
+             QStringLiteral("🪙 รายได้ก่อน VAT"));
     QCOMPARE(shown_tab_title(tabs, tab_of(page, "profit_loss_tab")), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
 
     click(find<QPushButton>(&window, "nav_settings"));
@@ -1131,10 +1145,11 @@ void TestReports::language_switch_relabels_titles_only()
     QStringList titles;
     for (const char* card : CARDS)
         titles << card_label(page, card, "title")->text();
-    QCOMPARE(titles, (QStringList{"🪙 Revenue before VAT (รายได้)", "🧮 VAT collected (ภาษีขาย)",
-                                  "📦 Cost of Goods (ต้นทุนสินค้า)", "📈 Gross Profit (กำไรขั้นต้น)",
-                                  "📉 Shop Expenses (รายจ่ายร้าน)", "📊 Net Profit (กำไรสุทธิ)",
-                                  "🧾 Sales · Refunds (บิล)", "💵 Cash · PromptPay (net of refunds)"}));
+    QCOMPARE(titles,
+             (QStringList{"🪙 Revenue before VAT (รายได้)", "🧮 VAT collected (ภาษีขาย)",
+                          "📦 Cost of Goods (ต้นทุนสินค้า)", "📈 Gross Profit (กำไรขั้นต้น)", "📉 Shop Expenses (รายจ่ายร้าน)",
+                          "📊 Net Profit (กำไรสุทธิ)", "🧾 Sales · Refunds (บิล)",
+                          "💵 Cash · PromptPay (net of refunds)"}));
     // The rows, the cards' values and the charts are read again in the new language.
     QCOMPARE(cell(sales(page), 0, PAYMENT), QStringLiteral("CASH"));
     QCOMPARE(first_button_text(sales(page), VIEW), QStringLiteral("View"));
@@ -1156,7 +1171,7 @@ void TestReports::language_switch_relabels_titles_only()
 
 void TestReports::tab_titles_follow_a_language_switch_data()
 {
-    QTest::addColumn<QString>("who");   // at the till: nobody with PINs off, the cashier or the owner
+    QTest::addColumn<QString>("who"); // at the till: nobody with PINs off, the cashier or the owner
     QTest::addColumn<QStringList>("thai");
     QTest::addColumn<QStringList>("english");
     const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z"};
@@ -1179,8 +1194,8 @@ void TestReports::tab_titles_follow_a_language_switch()
     if (!who.isEmpty()) {
         shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("1234"));
         if (who == QLatin1String("cashier")) {
-            const std::int64_t nok =
-                shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("5678"), shop.access().actor());
+            const std::int64_t nok = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier,
+                                                            QStringLiteral("5678"), shop.access().actor());
             shop.access().sign_out();
             shop.access().sign_in(nok, QStringLiteral("5678"));
         }
@@ -1201,7 +1216,7 @@ void TestReports::tab_titles_follow_a_language_switch()
 void TestReports::listings_keep_the_rules_of_an_item_model()
 {
     TestShop shop;
-    shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("1234"));   // the record shows
+    shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("1234")); // the record shows
     shop.exec(QStringLiteral(
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 510)"
         " INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, cost)"
@@ -1213,8 +1228,9 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     ReportsScreen page(shop.context());
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
     for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table"})
-        testers.push_back(std::make_unique<QAbstractItemModelTester>(
-            find<DataTableView>(&page, QString::fromLatin1(table))->model(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+        testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(find<DataTableView>(&page, QString::fromLatin1(table))->model(),
+                                                       QAbstractItemModelTester::FailureReportingMode::QtTest));
     const auto rows = [&page](const char* table) {
         return find<DataTableView>(&page, QString::fromLatin1(table))->model()->rowCount();
     };
@@ -1223,7 +1239,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
     QCOMPARE(rows("expenses_table"), 1);
     QCOMPARE(rows("z_reports_table"), 1);
-    QVERIFY(rows("audit_table") >= 3);   // the owner made, the shift opened and closed
+    QVERIFY(rows("audit_table") >= 3); // the owner made, the shift opened and closed
 
     go_to_end(sales(&page));
     QCOMPARE(rows("sales_table"), 510);

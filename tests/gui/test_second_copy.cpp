@@ -9,8 +9,8 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/sales/payment_dialog.h"
 
 #include <QElapsedTimer>
@@ -77,7 +77,7 @@ void TestSecondCopy::checkout_during_a_lock_keeps_the_cart_then_stores_once()
     QCOMPARE(dialog->total(), 65.0);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not saved: .*locked)"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     QElapsedTimer clock;
     clock.start();
     click(find<QPushButton>(dialog, "confirm_btn"));

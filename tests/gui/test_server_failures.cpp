@@ -11,8 +11,8 @@
 #include "support/test_main.h"
 #include "support/test_server.h"
 #include "support/test_shop.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
 
@@ -67,11 +67,14 @@ void TestServerFailures::connection_lost_while_paying_keeps_the_cart_and_stores_
     const QString not_saved = QStringLiteral("The sale was not saved: The store server cannot be reached");
     const QString unconfirmed = QStringLiteral("The connection was lost while the sale was being stored, so it is not"
                                                " known whether it was stored: The store server cannot be reached");
-    QTest::newRow("server stopped") << "stopped" << "Sale Not Saved" << not_saved << false;
-    QTest::newRow("connection killed from the server's side") << "killed" << "Sale Not Saved" << not_saved << false;
-    QTest::newRow("cut before the COMMIT reaches the server")
-        << "before commit" << "Sale Not Confirmed" << unconfirmed << false;
-    QTest::newRow("cut after the server committed") << "after commit" << "Sale Not Confirmed" << unconfirmed << true;
+    QTest::newRow("server stopped") << "stopped"
+                                    << "Sale Not Saved" << not_saved << false;
+    QTest::newRow("connection killed from the server's side") << "killed"
+                                                              << "Sale Not Saved" << not_saved << false;
+    QTest::newRow("cut before the COMMIT reaches the server") << "before commit"
+                                                              << "Sale Not Confirmed" << unconfirmed << false;
+    QTest::newRow("cut after the server committed") << "after commit"
+                                                    << "Sale Not Confirmed" << unconfirmed << true;
 }
 
 void TestServerFailures::connection_lost_while_paying_keeps_the_cart_and_stores_once()
@@ -110,7 +113,7 @@ void TestServerFailures::connection_lost_while_paying_keeps_the_cart_and_stores_
     }
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(R"(^\[Checkout\] Sale not (saved|confirmed): )"));
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "confirm_btn"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Critical);

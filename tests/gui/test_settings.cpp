@@ -1,16 +1,16 @@
+#include "core/data/till_config.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
-#include "core/data/till_config.h"
 #include "core/translation.h"
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
 #include "ui/feedback/message_box.h"
-#include "ui/widgets/row_buttons_delegate.h"
+#include "ui/main_window.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,7 +80,7 @@ QString stored(TestShop& shop, const QString& key)
 
 void save(const QWidget* page)
 {
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(page, "save_btn"));
 }
 
@@ -129,12 +129,12 @@ private slots:
     void move_button_moves_the_shop_to_an_empty_server_database();
 
 private:
-    UnexpectedBoxes _stray_boxes;   // a box nobody answered fails the test instead of hanging it
+    UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
 };
 
 void TestSettings::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     QCOMPARE(_stray_boxes.seen, QStringList());
 }
 
@@ -148,9 +148,9 @@ void TestSettings::fresh_store_fills_the_form()
     QVERIFY(!find<QCheckBox>(&page, "tax_enabled")->isChecked());
     QCOMPARE(texts_of(&page, {"tax_rate", "low_stock_alert", "language"}),
              (QStringList{"7.00 %", "5 ชิ้น/หน่วย", "ไทย (Thai)"}));
-    QCOMPARE(texts_of(&page, {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "save_btn"}),
-             (QStringList{"ตั้งค่าระบบ", "ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง", "เปิดใช้งานภาษี (VAT)",
-                          "💾  บันทึกข้อมูลตั้งค่า"}));
+    QCOMPARE(
+        texts_of(&page, {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "save_btn"}),
+        (QStringList{"ตั้งค่าระบบ", "ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง", "เปิดใช้งานภาษี (VAT)", "💾  บันทึกข้อมูลตั้งค่า"}));
     QCOMPARE(labels(&page, STORE_FIELDS),
              (QStringList{"ชื่อร้าน:", "ที่อยู่:", "เบอร์โทรศัพท์:", "ข้อความท้ายใบเสร็จ:", "ภาษา (Language):"}));
     QCOMPARE(labels(&page, PAY_FIELDS), (QStringList{"หมายเลขพร้อมเพย์:", "", "อัตราภาษี:"}));
@@ -166,15 +166,21 @@ void TestSettings::stored_numbers_are_read_data()
     QTest::addColumn<double>("rate");
     QTest::addColumn<int>("alert");
     QTest::addColumn<QStringList>("console");
-    QTest::newRow("readable") << "7.5" << "12" << 7.5 << 12 << QStringList();
-    QTest::newRow("beyond the ranges show at the bounds") << "250" << "20000" << 100.0 << 9999 << QStringList();
-    QTest::newRow("rate is no number")
-        << "abc" << "5" << 7.0 << 5 << QStringList{"[Settings] Unreadable setting tax_rate \"abc\": showing 7"};
+    QTest::newRow("readable") << "7.5"
+                              << "12" << 7.5 << 12 << QStringList();
+    QTest::newRow("beyond the ranges show at the bounds") << "250"
+                                                          << "20000" << 100.0 << 9999 << QStringList();
+    QTest::newRow("rate is no number") << "abc"
+                                       << "5" << 7.0 << 5
+                                       << QStringList{"[Settings] Unreadable setting tax_rate \"abc\": showing 7"};
     QTest::newRow("rate is not a number")
-        << "nan" << "5" << 7.0 << 5 << QStringList{"[Settings] Unreadable setting tax_rate \"nan\": showing 7"};
+        << "nan"
+        << "5" << 7.0 << 5 << QStringList{"[Settings] Unreadable setting tax_rate \"nan\": showing 7"};
     QTest::newRow("alert is no whole number")
-        << "7" << "4.5" << 7.0 << 5 << QStringList{"[Settings] Unreadable setting low_stock_alert \"4.5\": showing 5"};
-    QTest::newRow("both empty") << "" << "" << 7.0 << 5
+        << "7"
+        << "4.5" << 7.0 << 5 << QStringList{"[Settings] Unreadable setting low_stock_alert \"4.5\": showing 5"};
+    QTest::newRow("both empty") << ""
+                                << "" << 7.0 << 5
                                 << QStringList{"[Settings] Unreadable setting tax_rate \"\": showing 7",
                                                "[Settings] Unreadable setting low_stock_alert \"\": showing 5"};
 }
@@ -210,11 +216,26 @@ void TestSettings::save_stores_trimmed_values_data()
     QTest::addColumn<QString>("rate");
     QTest::addColumn<QString>("stored_name");
     QTest::addColumn<QString>("stored_rate");
-    QTest::newRow("7 is stored as 7.0") << "  Corner Shop  " << "7" << "Corner Shop" << "7.0";
-    QTest::newRow("7.5 is stored as 7.5") << "Corner Shop" << "7.5" << "Corner Shop" << "7.5";
-    QTest::newRow("empty name, rate 0") << "" << "0" << "" << "0.0";
-    QTest::newRow("two decimals") << " A " << "12.25" << "A" << "12.25";
-    QTest::newRow("the top of the range") << "B" << "100" << "B" << "100.0";
+    QTest::newRow("7 is stored as 7.0") << "  Corner Shop  "
+                                        << "7"
+                                        << "Corner Shop"
+                                        << "7.0";
+    QTest::newRow("7.5 is stored as 7.5") << "Corner Shop"
+                                          << "7.5"
+                                          << "Corner Shop"
+                                          << "7.5";
+    QTest::newRow("empty name, rate 0") << ""
+                                        << "0"
+                                        << ""
+                                        << "0.0";
+    QTest::newRow("two decimals") << " A "
+                                  << "12.25"
+                                  << "A"
+                                  << "12.25";
+    QTest::newRow("the top of the range") << "B"
+                                          << "100"
+                                          << "B"
+                                          << "100.0";
 }
 
 void TestSettings::save_stores_trimmed_values()
@@ -232,7 +253,7 @@ void TestSettings::save_stores_trimmed_values()
     retype(find<QLineEdit>(&page, "receipt_footer"), "Come again!  ");
     retype(find<QLineEdit>(&page, "promptpay_id"), " 0812345678 ");
     auto* vat = find<QCheckBox>(&page, "tax_enabled");
-    QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2));   // on the box itself
+    QTest::mouseClick(vat, Qt::LeftButton, {}, QPoint(6, vat->height() / 2)); // on the box itself
     auto* within = find<QCheckBox>(&page, "prices_include_vat");
     QTest::mouseClick(within, Qt::LeftButton, {}, QPoint(6, within->height() / 2));
     retype(find<QDoubleSpinBox>(&page, "tax_rate"), rate);
@@ -290,9 +311,10 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     choose(find<QComboBox>(settings, "language"), "English");
 
     QCOMPARE(stored(shop, "language"), QStringLiteral("en"));
-    QCOMPARE(texts_of(window.get(), NAV), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
-    QCOMPARE(texts_of(settings, {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "low_stock_alert",
-                                 "save_btn"}),
+    QCOMPARE(texts_of(window.get(), NAV),
+             (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    QCOMPARE(texts_of(settings,
+                      {"title_lbl", "store_box", "pay_box", "inv_box", "tax_enabled", "low_stock_alert", "save_btn"}),
              (QStringList{"Settings", "Store Information", "Payment", "Inventory", "Enable VAT", "5 units",
                           "💾  Save Settings"}));
     QCOMPARE(labels(settings, STORE_FIELDS),
@@ -326,7 +348,8 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     shop.restart();
     window = std::make_unique<MainWindow>(shop.context());
     window->show();
-    QCOMPARE(texts_of(window.get(), NAV), (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
+    QCOMPARE(texts_of(window.get(), NAV),
+             (QStringList{"🛒  Sales", "📦  Inventory", "📊  Reports", "⚙️  Settings"}));
     for (const char* page : {"nav_inventory", "nav_settings"})
         click(find<QPushButton>(window.get(), page));
     QCOMPARE(texts_of(window.get(), {"language", "title_lbl", "add_btn", "summary_lbl"}),
@@ -340,17 +363,19 @@ void TestSettings::refused_language_is_not_chosen()
     show_page(&page);
     shop.exec("CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'language'"
               " BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Settings\\] The language could not be stored: .*disk is full"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Settings\\] The language could not be stored: .*disk is full"));
     const int boxes = MessageBox::last().count;
     auto* language = find<QComboBox>(&page, "language");
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     language->setFocus();
     QTest::keyClick(language, Qt::Key_Down);
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกภาษาไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกภาษาไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     // The list goes back to the language still on screen.
     QCOMPARE(language->currentText(), QStringLiteral("ไทย (Thai)"));
     QCOMPARE(text_of(&page, "title_lbl"), QStringLiteral("ตั้งค่าระบบ"));
@@ -368,14 +393,16 @@ void TestSettings::refused_save_is_told_and_keeps_the_form()
     retype(find<QLineEdit>(&page, "store_name"), " New Name ");
     retype(find<QDoubleSpinBox>(&page, "tax_rate"), "8.5");
     retype(find<QSpinBox>(&page, "low_stock_alert"), "9");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Settings\\] The settings could not be saved: .*disk is full"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression("^\\[Settings\\] The settings could not be saved: .*disk is full"));
     const int boxes = MessageBox::last().count;
 
     save(&page);
 
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().title, QStringLiteral("เกิดข้อผิดพลาด"));
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกตั้งค่าไม่สำเร็จ\n")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("บันทึกตั้งค่าไม่สำเร็จ\n")),
+             qPrintable(MessageBox::last().text));
     QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
     // The page's values are stored together or not at all; the form keeps what was typed.
     QCOMPARE(stored(shop, "store_name"), QStringLiteral("My Store"));
@@ -405,9 +432,10 @@ void TestSettings::tax_invoices_need_their_particulars()
     // nothing of the page is stored.
     QCOMPARE(MessageBox::last().count, boxes + 1);
     QCOMPARE(MessageBox::last().icon, QMessageBox::Warning);
-    QCOMPARE(MessageBox::last().text, QStringLiteral("ยังเปิดใช้ใบกำกับภาษีไม่ได้:\n• ต้องเปิดใช้งานภาษี (VAT)\n"
-                                                     "• รหัสสาขาต้องมี 5 หลัก (00000 คือสำนักงานใหญ่)\n"
-                                                     "• ยังไม่ได้ระบุหมายเลขเครื่อง POS"));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("ยังเปิดใช้ใบกำกับภาษีไม่ได้:\n• ต้องเปิดใช้งานภาษี (VAT)\n"
+                            "• รหัสสาขาต้องมี 5 หลัก (00000 คือสำนักงานใหญ่)\n"
+                            "• ยังไม่ได้ระบุหมายเลขเครื่อง POS"));
     QCOMPARE(stored(shop, "tax_invoice_mode"), QStringLiteral("0"));
     QCOMPARE(stored(shop, "seller_tax_id"), QString());
 
@@ -441,7 +469,7 @@ void TestSettings::till_section_writes_the_tills_own_file()
     QVERIFY(find<QLineEdit>(&page, "server_host")->isEnabled());
     retype(find<QLineEdit>(&page, "server_host"), QStringLiteral("192.168.1.10"));
     retype(find<QLineEdit>(&page, "server_database"), QStringLiteral("shop"));
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "till_save_btn"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Saved. The till uses them from its next start."));
 
@@ -480,8 +508,8 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     QTest::keyClicks(tls, QStringLiteral("disable"));
     QCOMPARE(tls->currentText(), QStringLiteral("disable"));
 
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "move_btn"));
     QVERIFY2(MessageBox::last().text.contains(QLatin1String("1 sales and 1 products copied and checked")),
              qPrintable(MessageBox::last().text));
@@ -493,8 +521,8 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     }
 
     // Again into the same database: refused, said so, and the file here is as it was.
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "move_btn"));
     QCOMPARE(MessageBox::last().title, QStringLiteral("Error"));
     QVERIFY2(MessageBox::last().text.contains(QLatin1String("not empty")), qPrintable(MessageBox::last().text));

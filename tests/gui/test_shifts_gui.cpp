@@ -13,15 +13,15 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
+#include "ui/access/pin_pad.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/z_reports_model.h"
+#include "ui/sales/payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/access/pin_pad.h"
 #include "ui/shifts/shift_report_dialog.h"
-#include "ui/reports/z_reports_model.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -149,7 +149,7 @@ private:
 
 void TestShiftsGui::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
 }
@@ -196,7 +196,7 @@ void TestShiftsGui::float_and_cash_out_are_confirmed_only_with_a_click()
 
 void TestShiftsGui::blind_count_then_the_difference_and_the_z_report_data()
 {
-    QTest::addColumn<QList<int>>("count");   // 1000 500 100 50 20 | 10 5 2 1 0.50 0.25
+    QTest::addColumn<QList<int>>("count"); // 1000 500 100 50 20 | 10 5 2 1 0.50 0.25
     QTest::addColumn<QString>("counted");
     QTest::addColumn<QString>("difference");
     QTest::addColumn<QString>("verdict");
@@ -215,7 +215,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QFETCH(QString, verdict);
     Shop s;
     s.shop.store().shifts().open(500, s.shop.access().actor());
-    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"), s.shop.access().actor());
+    s.shop.store().shifts().move_cash(CashDirection::In, 100, QStringLiteral("Change from the bank"),
+                                      s.shop.access().actor());
     s.shop.store().shifts().move_cash(CashDirection::Out, 45.5, QStringLiteral("Ice"), s.shop.access().actor());
     s.show();
     s.sell_tea();
@@ -226,7 +227,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     auto* x = shown<ShiftReportDialog>("shift_report_dialog");
     QVERIFY(x);
     const QString x_text = find<QPlainTextEdit>(x, "report_text")->toPlainText();
-    for (const char* line : {"X REPORT", "Sales \\(2\\) +40\\.00", "Cash out: Ice +-45\\.50", "Expected cash +594\\.50"})
+    for (const char* line :
+         {"X REPORT", "Sales \\(2\\) +40\\.00", "Cash out: Ice +-45\\.50", "Expected cash +594\\.50"})
         QVERIFY2(x_text.contains(QRegularExpression(QString::fromUtf8(line))), qPrintable(x_text));
     click(find<QPushButton>(x, "report_print_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("X REPORT")), WAIT_MS + 3000);
@@ -260,7 +262,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
     QCOMPARE(s.shop.store().shifts().z_report(1)->counted_cash, std::optional<double>(counted.toDouble()));
     // The Z report went to the printer by itself.
     QTRY_VERIFY_WITH_TIMEOUT(s.printed().contains(QStringLiteral("Z REPORT #1")), WAIT_MS + 3000);
-    QVERIFY(s.printed().contains(QRegularExpression(QStringLiteral("Difference +") + QRegularExpression::escape(difference))));
+    QVERIFY(s.printed().contains(
+        QRegularExpression(QStringLiteral("Difference +") + QRegularExpression::escape(difference))));
     click(find<QPushButton>(closing, "result_close_btn"));
     QTRY_VERIFY(!is_showing<CloseShiftDialog>());
     QCOMPARE(find<QLabel>(s.window.get(), "shift_state")->text(), QStringLiteral("No shift open"));
@@ -284,8 +287,8 @@ void TestShiftsGui::blind_count_then_the_difference_and_the_z_report()
 void TestShiftsGui::count_that_is_off_needs_the_owner_data()
 {
     QTest::addColumn<bool>("off");
-    QTest::addColumn<QString>("answer");   // at the owner's prompt
-    QTest::addColumn<QString>("stored");   // z_number, approved_by_name; "" when not closed
+    QTest::addColumn<QString>("answer"); // at the owner's prompt
+    QTest::addColumn<QString>("stored"); // z_number, approved_by_name; "" when not closed
     QTest::newRow("balanced: no owner asked") << false << QString() << QStringLiteral("1|NULL");
     QTest::newRow("off, owner approves") << true << OWNER_PIN << QStringLiteral("1|Malee");
     QTest::newRow("off, wrong PIN") << true << QStringLiteral("0000") << QStringLiteral("NULL|NULL");
@@ -375,7 +378,8 @@ void TestShiftsGui::first_sale_of_a_till_that_keeps_shifts_asks_for_one()
     auto* opening = shown<CashDialog>("cash_dialog");
     QVERIFY(opening);
     QVERIFY(!is_showing<PaymentDialog>());
-    QVERIFY(find<QLabel>(opening, "cash_note")->text().startsWith(QStringLiteral("Open a shift before the first sale")));
+    QVERIFY(
+        find<QLabel>(opening, "cash_note")->text().startsWith(QStringLiteral("Open a shift before the first sale")));
     type_as_person(find<QLineEdit>(opening, "cash_amount"), "300");
     click(find<QPushButton>(opening, "cash_ok"));
     auto* payment = shown<PaymentDialog>("payment_dialog");

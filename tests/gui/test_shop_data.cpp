@@ -16,23 +16,23 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/export_dialog.h"
-#include "ui/feedback/file_chooser.h"
 #include "ui/catalogue/import_dialog.h"
 #include "ui/catalogue/import_rows_model.h"
-#include "ui/main_window.h"
+#include "ui/feedback/file_chooser.h"
 #include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/export_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/settings/settings_screen.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
-#include <QLineEdit>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -93,7 +93,8 @@ QString audit_of(TestShop& shop, const QString& action)
 QByteArray hash_of(const QString& path)
 {
     QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256) : QByteArray();
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256)
+                                          : QByteArray();
 }
 
 } // namespace
@@ -126,15 +127,15 @@ private slots:
 void TestShopData::cleanup()
 {
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestShopData::back_up_now_then_restore_data()
 {
-    QTest::addColumn<QString>("offered");   // "backup", "damaged" or "" (the chooser cancelled)
+    QTest::addColumn<QString>("offered"); // "backup", "damaged" or "" (the chooser cancelled)
     QTest::addColumn<bool>("answer_yes");
     QTest::addColumn<QStringList>("products");
-    QTest::addColumn<QString>("box");       // the start of the last box's text; "" for none after the backup's
+    QTest::addColumn<QString>("box"); // the start of the last box's text; "" for none after the backup's
     QTest::addColumn<int>("safety_copies");
 
     const QStringList both = {"After 2", "Before 1"};
@@ -159,12 +160,12 @@ void TestShopData::back_up_now_then_restore()
     show_page(&page);
     QCOMPARE(label(&page, "last_backup"), QStringLiteral("None yet"));
 
-    FileChooser::setNextPath(stick.path());
+    FileChooser::set_next_path(stick.path());
     click(find<QPushButton>(&page, "backup_folder_btn"));
     QCOMPARE(shop.store().settings().get_setting("backup_folder"), stick.path());
     QCOMPARE(label(&page, "backup_folder"), QDir::toNativeSeparators(stick.path()));
 
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "backup_now_btn"));
     const QStringList backups = files_in(stick.path(), "*.db");
     QCOMPARE(backups.size(), 1);
@@ -185,12 +186,12 @@ void TestShopData::back_up_now_then_restore()
         file.seek(4096);
         file.write(QByteArray(8192, '\x5a'));
     }
-    FileChooser::setNextPath(chosen);
+    FileChooser::set_next_path(chosen);
     const int boxes = MessageBox::last().count;
-    MessageBox::setNextAnswer(answer_yes ? MessageBox::Yes : MessageBox::No);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(answer_yes ? MessageBox::Yes : MessageBox::No);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "restore_btn"));
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 
     QCOMPARE(product_names(shop), products);
     if (box.isEmpty())
@@ -213,18 +214,19 @@ void TestShopData::restored_store_shows_on_the_sales_page()
     QCOMPARE(quick_names(sales), QStringList({"After", "Before"}));
 
     click(find<QPushButton>(&window, "nav_settings"));
-    FileChooser::setNextPath(backup);
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(backup);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&window, "restore_btn"));
-    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")),
+             qPrintable(MessageBox::last().text));
     click(find<QPushButton>(&window, "nav_sales"));
     QTRY_COMPARE_WITH_TIMEOUT(quick_names(sales), QStringList({"Before"}), WAIT_MS);
 }
 
 void TestShopData::sales_page_warns_when_no_backup_is_recent_data()
 {
-    QTest::addColumn<int>("days_ago");   // of the recorded last backup; -1: never
+    QTest::addColumn<int>("days_ago"); // of the recorded last backup; -1: never
     QTest::addColumn<bool>("warned");
     QTest::newRow("never") << -1 << true;
     QTest::newRow("three days ago") << 3 << true;
@@ -268,24 +270,27 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
     shop.add("Old water", 5.0, 10, "8850001");
     QTemporaryDir folder;
     const QString csv = folder.filePath("products.csv");
-    write_file(csv, QByteArray("\xEF\xBB\xBF") + QStringLiteral("barcode,name,price,stock,colour\r\n"
-                                                                "8850001,น้ำดื่มสิงห์,7,48,blue\r\n"
-                                                                "8850002,\"Cola, can\",15,30,red\r\n"
-                                                                "8850003,Bad price,abc,1,\r\n"
-                                                                "8850002,Same barcode,10,1,\r\n"
-                                                                ",,5,1,\r\n")
-                                                     .toUtf8()
-                        + QByteArray("8850004,Nul") + QByteArray(1, '\0') + QByteArray("name,5,1,\r\n"));
+    write_file(csv,
+               QByteArray("\xEF\xBB\xBF")
+                   + QStringLiteral("barcode,name,price,stock,colour\r\n"
+                                    "8850001,น้ำดื่มสิงห์,7,48,blue\r\n"
+                                    "8850002,\"Cola, can\",15,30,red\r\n"
+                                    "8850003,Bad price,abc,1,\r\n"
+                                    "8850002,Same barcode,10,1,\r\n"
+                                    ",,5,1,\r\n")
+                         .toUtf8()
+                   + QByteArray("8850004,Nul") + QByteArray(1, '\0') + QByteArray("name,5,1,\r\n"));
     SettingsScreen page(shop.context());
     show_page(&page);
-    FileChooser::setNextPath(csv);
+    FileChooser::set_next_path(csv);
     click(find<QPushButton>(&page, "import_btn"));
     auto* dialog = shown<ImportDialog>("import_dialog");
     QVERIFY(dialog);
 
     auto* table = find<DataTableView>(dialog, "import_table");
     QCOMPARE(column(table, ImportRowsModel::Row), QStringList({"2", "3", "4", "5", "6", "7"}));
-    QCOMPARE(column(table, ImportRowsModel::Fate), QStringList({"Update", "Add", "Refused", "Refused", "Refused", "Refused"}));
+    QCOMPARE(column(table, ImportRowsModel::Fate),
+             QStringList({"Update", "Add", "Refused", "Refused", "Refused", "Refused"}));
     QCOMPARE(column(table, ImportRowsModel::Reason),
              QStringList({"", "", "The price is not a number.", "The barcode is already on row 3 of the file.",
                           "The name is empty.",
@@ -296,10 +301,10 @@ void TestShopData::import_previews_every_row_and_stores_only_when_confirmed()
              QStringLiteral("1 to add, 1 to update, 4 refused. Nothing is stored until you confirm.\n"
                             "Columns not read: colour"));
     QCOMPARE(find<QPushButton>(dialog, "import_confirm_btn")->text(), QStringLiteral("Store 2 products"));
-    QCOMPARE(product_names(shop), QStringList({"Old water 5"}));   // the preview stores nothing
+    QCOMPARE(product_names(shop), QStringList({"Old water 5"})); // the preview stores nothing
 
     if (confirm) {
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(dialog, "import_confirm_btn"));
         QCOMPARE(MessageBox::last().text, QStringLiteral("2 products are stored."));
     } else {
@@ -317,8 +322,8 @@ void TestShopData::file_that_is_no_product_list_is_refused_before_any_preview()
     write_file(csv, "code,amount\n1,2\n");
     SettingsScreen page(shop.context());
     show_page(&page);
-    FileChooser::setNextPath(csv);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(csv);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "import_btn"));
     QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The file could not be read as a list of products.\n")),
              qPrintable(MessageBox::last().text));
@@ -329,9 +334,9 @@ void TestShopData::file_that_is_no_product_list_is_refused_before_any_preview()
 void TestShopData::export_writes_a_spreadsheet_that_reads_back_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::addColumn<int>("from_days");   // the range's first day, days from today
-    QTest::addColumn<QString>("header");  // the first column's name
-    QTest::addColumn<QStringList>("found");   // one cell of each row under the header
+    QTest::addColumn<int>("from_days"); // the range's first day, days from today
+    QTest::addColumn<QString>("header"); // the first column's name
+    QTest::addColumn<QStringList>("found"); // one cell of each row under the header
     QTest::addColumn<int>("cell");
 
     QTest::newRow("products") << "Products" << 0 << "barcode" << QStringList({"'=HYPERLINK(\"x\")", "น้ำดื่ม"}) << 1;
@@ -350,7 +355,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     QFETCH(int, cell);
     TestShop shop("en");
     const std::int64_t water = shop.add("น้ำดื่ม", 7.0, 10, "8850001");
-    shop.add("=HYPERLINK(\"x\")", 1.0, 0);   // a name that a spreadsheet would run, but for its quote
+    shop.add("=HYPERLINK(\"x\")", 1.0, 0); // a name that a spreadsheet would run, but for its quote
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     shop.sale_at(today + " 09:00:00", {{water, 2}});
     shop.expense_at(today + " 10:00:00", 100.0, "Rent", "ค่าเช่า");
@@ -371,8 +376,8 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     QCOMPARE(find<QDateEdit>(dialog, "export_from")->isEnabled(), what != QLatin1String("Products"));
     if (from_days)
         enter_date(find<QDateEdit>(dialog, "export_from"), QDate::currentDate().addDays(from_days));
-    FileChooser::setNextPath(out);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(out);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(dialog, "export_save_btn"));
     QCOMPARE(MessageBox::last().text,
              QStringLiteral("Rows written: %1\n%2").arg(found.size()).arg(QDir::toNativeSeparators(out)));
@@ -402,11 +407,12 @@ void TestShopData::a_cashiers_export_needs_the_owner()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (const QString pin : {"cancel", "4821"}) {
-        FileChooser::setNextPath(out);
+        FileChooser::set_next_path(out);
         click(find<QPushButton>(&dialog, "export_save_btn"));
         auto* prompt = shown<ApprovalDialog>("approval_dialog");
         QVERIFY(prompt);
-        QCOMPARE(find<QLabel>(prompt, "approval_text")->text(), QStringLiteral("An owner's PIN is needed to export the shop's lists."));
+        QCOMPARE(find<QLabel>(prompt, "approval_text")->text(),
+                 QStringLiteral("An owner's PIN is needed to export the shop's lists."));
         if (pin == QLatin1String("cancel")) {
             click(find<QPushButton>(prompt, "approval_cancel"));
             QTRY_VERIFY_WITH_TIMEOUT(!is_showing<ApprovalDialog>(), WAIT_MS);
@@ -415,7 +421,7 @@ void TestShopData::a_cashiers_export_needs_the_owner()
         }
         for (const QChar digit : pin)
             click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-        MessageBox::setNextAnswer(MessageBox::Ok);
+        MessageBox::set_next_answer(MessageBox::Ok);
         click(find<QPushButton>(prompt, "pin_ok"));
     }
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(out), WAIT_MS);
@@ -426,9 +432,11 @@ void TestShopData::a_cashiers_export_needs_the_owner()
 void TestShopData::folders_open_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("shown");   // the label beside it
-    QTest::newRow("data folder") << "open_data_folder_btn" << "data_folder";
-    QTest::newRow("receipts folder, made when missing") << "open_receipts_folder_btn" << "receipts_folder";
+    QTest::addColumn<QString>("shown"); // the label beside it
+    QTest::newRow("data folder") << "open_data_folder_btn"
+                                 << "data_folder";
+    QTest::newRow("receipts folder, made when missing") << "open_receipts_folder_btn"
+                                                        << "receipts_folder";
 }
 
 void TestShopData::folders_open()
@@ -438,17 +446,17 @@ void TestShopData::folders_open()
     TestShop shop("en");
     SettingsScreen page(shop.context());
     show_page(&page);
-    const QString expected = shown == QLatin1String("data_folder") ? QFileInfo(shop.db_file()).absolutePath()
-                                                                   : shop.receipts_dir();
+    const QString expected
+        = shown == QLatin1String("data_folder") ? QFileInfo(shop.db_file()).absolutePath() : shop.receipts_dir();
     QCOMPARE(label(&page, qPrintable(shown)), QDir::toNativeSeparators(expected));
     click(find<QPushButton>(&page, button));
-    QCOMPARE(FileChooser::lastShownFolder(), expected);
+    QCOMPARE(FileChooser::last_shown_folder(), expected);
     QVERIFY(QDir(expected).exists());
 }
 
 void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin_data()
 {
-    QTest::addColumn<bool>("owner_answers");   // false: the prompt is cancelled
+    QTest::addColumn<bool>("owner_answers"); // false: the prompt is cancelled
     QTest::newRow("the owner gives the PIN") << true;
     QTest::newRow("the prompt is cancelled") << false;
 }
@@ -471,7 +479,7 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
     const int backups_before = int(files_in(folder, "*.db").size());
 
     // "Back up now": the owner's PIN is asked for this backup.
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "backup_now_btn"));
     auto* prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
@@ -479,7 +487,8 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
         press_pin(prompt, OWNER_PIN);
         QTRY_VERIFY(!prompt->isVisible());
         QTRY_COMPARE(int(files_in(folder, "*.db").size()), backups_before + 1);
-        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is written")), qPrintable(MessageBox::last().text));
+        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is written")),
+                 qPrintable(MessageBox::last().text));
         QCOMPARE(audit_of(shop, "backup"), QStringLiteral("Malee|-,Nok|Malee"));
     } else {
         click(find<QPushButton>(prompt, "approval_cancel"));
@@ -487,19 +496,20 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
         QCOMPARE(int(files_in(folder, "*.db").size()), backups_before);
         QCOMPARE(audit_of(shop, "backup"), QStringLiteral("Malee|-"));
     }
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 
     // "Restore…": the file chosen, the question answered, then the owner's PIN.
-    FileChooser::setNextPath(owners_backup);
-    MessageBox::setNextAnswer(MessageBox::Yes);
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    FileChooser::set_next_path(owners_backup);
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "restore_btn"));
     prompt = shown<ApprovalDialog>();
     QVERIFY(prompt);
     if (owner_answers) {
         press_pin(prompt, OWNER_PIN);
         QTRY_VERIFY(!prompt->isVisible());
-        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")), qPrintable(MessageBox::last().text));
+        QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The backup is restored.")),
+                 qPrintable(MessageBox::last().text));
         QCOMPARE(product_names(shop), QStringList({"Before 1"}));
         // The restored store holds its own record of the restore, naming both.
         QCOMPARE(audit_of(shop, "restore"), QStringLiteral("Nok|Malee"));
@@ -510,7 +520,7 @@ void TestShopData::cashier_backs_up_and_restores_with_the_owners_pin()
         QCOMPARE(audit_of(shop, "restore"), QString());
         QCOMPARE(files_in(QFileInfo(shop.db_file()).absolutePath(), "pos-before-restore-*.db"), QStringList());
     }
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
@@ -527,13 +537,14 @@ void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
     choose(find<QComboBox>(&page, "printer_kind"), QStringLiteral("USB (device file)"));
     type_as_person(find<QLineEdit>(&page, "printer_address"), shop.db_file());
     QVERIFY(fault->isVisible());
-    QVERIFY2(fault->text().startsWith(shop.db_file() + QStringLiteral(" is not a printer's device")), qPrintable(fault->text()));
+    QVERIFY2(fault->text().startsWith(shop.db_file() + QStringLiteral(" is not a printer's device")),
+             qPrintable(fault->text()));
 
     // Neither a test print nor saving writes to it or keeps it.
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "test_print_btn"));
     QCOMPARE(MessageBox::last().text, fault->text());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "save_btn"));
     QCOMPARE(MessageBox::last().text, fault->text());
     QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("none"));
@@ -543,12 +554,12 @@ void TestShopData::printer_device_that_is_a_file_is_refused_on_the_page()
     // A character device is a printer's: the warning goes, and the page is saved.
     retype(find<QLineEdit>(&page, "printer_address"), QStringLiteral("/dev/null"));
     QVERIFY(!fault->isVisible());
-    MessageBox::setNextAnswer(MessageBox::Ok);
+    MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "save_btn"));
     QCOMPARE(shop.store().settings().get_setting("printer_kind"), QStringLiteral("device"));
     QCOMPARE(shop.store().settings().get_setting("printer_address"), QStringLiteral("/dev/null"));
 #endif
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
 }
 
 KESTROVA_TEST_MAIN(TestShopData)

@@ -14,21 +14,21 @@
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/expenses_model.h"
-#include "ui/feedback/failure_feed.h"
-#include "ui/catalogue/inventory_screen.h"
 #include "ui/catalogue/inventory_model.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
+#include "ui/catalogue/inventory_screen.h"
 #include "ui/catalogue/product_dialog.h"
+#include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/failure_feed.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/expenses_model.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
-#include "ui/catalogue/stock_dialog.h"
 #include "ui/reports/transaction_detail_dialog.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -84,8 +84,8 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    const bool ok = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
-                    && process.exitCode() == 0;
+    const bool ok
+        = process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     if (output)
         *output = QString::fromLocal8Bit(process.readAll()).trimmed();
     return ok;
@@ -187,8 +187,7 @@ private:
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         for (qint64 chunk = 64 * 1024; chunk >= 1; chunk /= 2) {
             const QByteArray bytes(chunk, 'x');
-            while (filler.write(bytes) == chunk) {
-            }
+            while (filler.write(bytes) == chunk) { }
         }
         filler.close();
         QCOMPARE(QStorageInfo(_shop.root()).bytesAvailable(), qint64(0));
@@ -230,12 +229,12 @@ struct Action {
     Told failure;
     // When the store cannot even be read (moved away), if that is told otherwise.
     std::optional<Told> unreadable;
-    int questions = 0;       // "are you sure?" boxes before the action, answered Yes
-    int success_boxes = 0;   // boxes of an action that worked
-    std::function<void(Scene&)> prepare;     // the page set up and the input typed, store still there
-    std::function<void(Scene&)> act;         // the person's action, the same before and after the outage
-    std::function<void(Scene&)> kept;        // after a failure (the store back): all typed still there, nothing stored
-    std::function<void(Scene&)> done_once;   // after it worked: stored, and stored once
+    int questions = 0; // "are you sure?" boxes before the action, answered Yes
+    int success_boxes = 0; // boxes of an action that worked
+    std::function<void(Scene&)> prepare; // the page set up and the input typed, store still there
+    std::function<void(Scene&)> act; // the person's action, the same before and after the outage
+    std::function<void(Scene&)> kept; // after a failure (the store back): all typed still there, nothing stored
+    std::function<void(Scene&)> done_once; // after it worked: stored, and stored once
 };
 
 QString today_at(const char* time)
@@ -266,7 +265,8 @@ Action checkout(const QString& payment)
     Action a;
     a.failure = {QStringLiteral("Sale not saved"), QStringLiteral("The sale was not saved: ")};
     // Cash or PromptPay, the checkout first reads the VAT rate and the PromptPay number.
-    a.unreadable = Told{QStringLiteral("The checkout could not start."), QStringLiteral("The checkout could not start.")};
+    a.unreadable
+        = Told{QStringLiteral("The checkout could not start."), QStringLiteral("The checkout could not start.")};
     a.prepare = [](Scene& s) {
         for (const char* code : {"8850001", "8850001", "8850002"})
             scan(nullptr, QString::fromLatin1(code));
@@ -355,7 +355,8 @@ Action product_form(bool edit)
     a.prepare = [edit](Scene& s) {
         s.go("nav_inventory");
         if (edit)
-            click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions, InventoryScreen::EditButton);
+            click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions,
+                             InventoryScreen::EditButton);
         else
             click(find<QPushButton>(s.page("inventory_screen"), "add_btn"));
         auto* form = shown<ProductDialog>();
@@ -425,11 +426,13 @@ Action stock_change()
 Action product_delete()
 {
     Action a;
-    a.failure = {QStringLiteral("The product could not be deleted."), QStringLiteral("The product could not be deleted.")};
+    a.failure
+        = {QStringLiteral("The product could not be deleted."), QStringLiteral("The product could not be deleted.")};
     a.questions = 1;
     a.prepare = [](Scene& s) { s.go("nav_inventory"); };
     a.act = [](Scene& s) {
-        click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions, InventoryScreen::DeleteButton);
+        click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions,
+                         InventoryScreen::DeleteButton);
     };
     a.kept = [](Scene& s) {
         QVERIFY(s.inventory_row("Cola") >= 0);
@@ -478,7 +481,9 @@ Action expense_delete()
         open_expenses_tab(s);
         QCOMPARE(find<DataTableView>(&s.window, "expenses_table")->model()->rowCount(), 1);
     };
-    a.act = [](Scene& s) { click_row_button(find<DataTableView>(&s.window, "expenses_table"), 0, ExpensesModel::Actions); };
+    a.act = [](Scene& s) {
+        click_row_button(find<DataTableView>(&s.window, "expenses_table"), 0, ExpensesModel::Actions);
+    };
     a.kept = [](Scene& s) {
         QCOMPARE(find<DataTableView>(&s.window, "expenses_table")->model()->rowCount(), 1);
         QCOMPARE(s.shop.count("expenses"), 1);
@@ -525,8 +530,8 @@ Action refund()
 {
     Action a;
     a.failure = {QStringLiteral("The refund could not be made."), QStringLiteral("The refund could not be made.")};
-    a.questions = 1;       // the amount and the way it goes back, confirmed
-    a.success_boxes = 1;   // the refund's number and its receipt file
+    a.questions = 1; // the amount and the way it goes back, confirmed
+    a.success_boxes = 1; // the refund's number and its receipt file
     a.prepare = [](Scene& s) {
         s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
         s.go("nav_reports");
@@ -548,13 +553,15 @@ Action refund()
         QCOMPARE(find<QSpinBox>(dialog, "qty_0")->value(), 1);
         QCOMPARE(find<QLineEdit>(dialog, "refund_reason")->text(), QStringLiteral("Dented"));
         QCOMPARE(s.shop.count("refunds"), 0);
-        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("8"));
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)),
+                 QStringLiteral("8"));
     };
     a.done_once = [](Scene& s) {
         QTRY_VERIFY_WITH_TIMEOUT(!is_showing<RefundDialog>() && !is_showing<TransactionDetailDialog>(), WAIT_MS);
         QCOMPARE(s.shop.scalar("SELECT COUNT(*) || ' ' || SUM(total) || ' ' || reason FROM refunds"),
                  QStringLiteral("1 15.0 Dented"));
-        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)), QStringLiteral("9"));
+        QCOMPARE(s.shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(s.cola)),
+                 QStringLiteral("9"));
         QCOMPARE(cell(find<DataTableView>(&s.window, "sales_table"), 0, SalesHistoryModel::Refunded),
                  QStringLiteral("Part ฿ 15.00"));
     };
@@ -565,11 +572,11 @@ Action report_refresh()
 {
     Action a;
     a.touches = Touches::Reads;
-    a.failure = {QStringLiteral("The reports could not be reloaded."),
-                 QStringLiteral("The reports could not be reloaded.")};
+    a.failure
+        = {QStringLiteral("The reports could not be reloaded."), QStringLiteral("The reports could not be reloaded.")};
     a.prepare = [](Scene& s) {
         s.go("nav_reports");
-        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));   // sales · refunds
+        QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0")); // sales · refunds
         // Sold meanwhile at the counter: the page shows it once refreshed.
         s.shop.sale_at(today_at("00:00:01"), {{s.cola, 2}});
     };
@@ -591,7 +598,8 @@ Action report_date_change()
     a.touches = Touches::Reads;
     a.failure = {QStringLiteral("The reports could not be reloaded."), QString()};
     a.prepare = [](Scene& s) {
-        s.shop.sale_at(QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd 10:00:00")), {{s.cola, 2}});
+        s.shop.sale_at(QDate::currentDate().addDays(-10).toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+                       {{s.cola, 2}});
         s.go("nav_reports");
         QCOMPARE(card_value(s, "rep_card_transactions"), QStringLiteral("0 · 0"));
     };
@@ -659,7 +667,8 @@ Action inventory_navigation()
 Action settings_save()
 {
     Action a;
-    a.failure = {QStringLiteral("The settings could not be saved."), QStringLiteral("The settings could not be saved.")};
+    a.failure
+        = {QStringLiteral("The settings could not be saved."), QStringLiteral("The settings could not be saved.")};
     a.success_boxes = 1;
     a.prepare = [](Scene& s) {
         s.go("nav_settings");
@@ -689,8 +698,8 @@ QString sales_nav_text(Scene& s)
 Action language_switch()
 {
     Action a;
-    a.failure = {QStringLiteral("The language could not be stored."),
-                 QStringLiteral("The language could not be stored.")};
+    a.failure
+        = {QStringLiteral("The language could not be stored."), QStringLiteral("The language could not be stored.")};
     a.prepare = [](Scene& s) { s.go("nav_settings"); };
     a.act = [](Scene& s) {
         auto* language = find<QComboBox>(&s.window, "language");
@@ -768,7 +777,7 @@ private slots:
 
 void TestStoreFailures::cleanup()
 {
-    MessageBox::setNextAnswer(MessageBox::NoButton);
+    MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_boxes);
 }
 
@@ -788,7 +797,7 @@ void TestStoreFailures::every_action_lives_through_an_unreachable_store_data()
             // working on its open files when its folder becomes unwritable: there every
             // action is expected to work.
             const bool fails = (cut == Cut::Moved && action.touches != Touches::Nothing)
-                               || ((cut == Cut::Locked || cut == Cut::Full) && action.touches == Touches::Writes);
+                || ((cut == Cut::Locked || cut == Cut::Full) && action.touches == Touches::Writes);
             QTest::addRow("%s, %s", qPrintable(name), cut_name(cut)) << name << cut << fails;
         }
     }
@@ -826,11 +835,11 @@ void TestStoreFailures::every_action_lives_through_an_unreachable_store()
     auto attempt = [&] {
         const int before = MessageBox::last().count;
         for (int i = 0; i < a.questions; ++i)
-            MessageBox::setNextAnswer(MessageBox::Yes);
+            MessageBox::set_next_answer(MessageBox::Yes);
         for (int i = 0; i < 2; ++i)
-            MessageBox::setNextAnswer(MessageBox::Ok);
+            MessageBox::set_next_answer(MessageBox::Ok);
         a.act(s);
-        MessageBox::setNextAnswer(MessageBox::NoButton);
+        MessageBox::set_next_answer(MessageBox::NoButton);
         return MessageBox::last().count - before;
     };
 

@@ -77,22 +77,25 @@ void TestSystemPrinter::one_page_as_wide_as_the_roll()
     QFETCH(int, dots);
     QFETCH(double, width_mm);
     QTemporaryDir dir;
-    std::map<int, QSizeF> page;   // by the number of items
+    std::map<int, QSizeF> page; // by the number of items
     for (const int items : {1, 2, 20}) {
         const QString pdf = dir.filePath(QStringLiteral("receipt_%1.pdf").arg(items));
-        SystemPrinterOutput(system_printer(QString(), dots), pdf).print({PrintTask::Receipt, thai_sale(items), false}, {});
+        SystemPrinterOutput(system_printer(QString(), dots), pdf)
+            .print({PrintTask::Receipt, thai_sale(items), false}, {});
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QSizeF> pages = page_sizes(file.readAll());
         QCOMPARE(pages.size(), 1);
-        page[items] = pages[0] / 72.0 * 25.4;   // in millimetres
+        page[items] = pages[0] / 72.0 * 25.4; // in millimetres
         QVERIFY2(std::abs(page[items].width() - width_mm) < 0.5, qPrintable(QString::number(page[items].width())));
     }
     // The file gives sizes in whole points (a third of a millimetre).
     const double item = (page[20].height() - page[1].height()) / 19;
     QVERIFY2(item > 5 && item < 20, qPrintable(QString::number(item)));
-    QVERIFY2(std::abs(page[2].height() - page[1].height() - item) < 0.8,
-             qPrintable(QStringLiteral("%1 mm after one item, %2 after 19").arg(page[2].height() - page[1].height()).arg(item)));
+    QVERIFY2(
+        std::abs(page[2].height() - page[1].height() - item) < 0.8,
+        qPrintable(
+            QStringLiteral("%1 mm after one item, %2 after 19").arg(page[2].height() - page[1].height()).arg(item)));
 }
 
 void TestSystemPrinter::the_drawer_is_the_drivers()
@@ -103,8 +106,9 @@ void TestSystemPrinter::the_drawer_is_the_drivers()
         output.print({PrintTask::Drawer, {}, true}, {});
         QFAIL("a system printer opened the drawer");
     } catch (const PrinterError& e) {
-        QCOMPARE(e.message(), QStringLiteral("The cash drawer of Receipts is opened by its driver: "
-                                             "set it to open in the driver's settings"));
+        QCOMPARE(e.message(),
+                 QStringLiteral("The cash drawer of Receipts is opened by its driver: "
+                                "set it to open in the driver's settings"));
     }
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("r.pdf"))));
 }

@@ -23,10 +23,10 @@ constexpr quint32 GSS_REQUEST = 80877104;
 struct Pair {
     QTcpSocket* client = nullptr;
     QTcpSocket* server = nullptr;
-    QByteArray from_client;        // not yet read as whole messages
-    QByteArray to_server;          // waiting for the server's side to connect
-    bool started = false;          // past the startup message
-    bool commit_sent = false;      // cut when the server answers it
+    QByteArray from_client; // not yet read as whole messages
+    QByteArray to_server; // waiting for the server's side to connect
+    bool started = false; // past the startup message
+    bool commit_sent = false; // cut when the server answers it
     QByteArray server_answer;
 };
 
@@ -35,7 +35,7 @@ struct Pair {
 class CuttingProxyWorker : public QObject {
 public:
     CuttingProxyWorker()
-        : _listener(this)   // a child, so that it moves to the proxy's thread with its parent
+        : _listener(this) // a child, so that it moves to the proxy's thread with its parent
     {
         connect(&_listener, &QTcpServer::newConnection, this, &CuttingProxyWorker::accept);
     }
@@ -196,12 +196,14 @@ CuttingProxy::CuttingProxy()
     _worker = new CuttingProxyWorker;
     _worker->moveToThread(&_thread);
     _thread.start();
-    QMetaObject::invokeMethod(_worker, [this] { _port = _worker->listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [this] { _port = _worker->listen(); }, Qt::BlockingQueuedConnection);
 }
 
 CuttingProxy::~CuttingProxy()
 {
-    QMetaObject::invokeMethod(_worker, [this] { delete _worker; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [this] { delete _worker; }, Qt::BlockingQueuedConnection);
     _thread.quit();
     _thread.wait();
 }
@@ -216,17 +218,20 @@ PostgresConfig CuttingProxy::through(PostgresConfig config) const
 
 void CuttingProxy::cut_at_next_commit(Cut where)
 {
-    QMetaObject::invokeMethod(_worker, [this, where] { _worker->armed = where; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [this, where] { _worker->armed = where; }, Qt::BlockingQueuedConnection);
 }
 
 void CuttingProxy::cut_all()
 {
-    QMetaObject::invokeMethod(_worker, [this] { _worker->cut_all(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [this] { _worker->cut_all(); }, Qt::BlockingQueuedConnection);
 }
 
 void CuttingProxy::set_down(bool down)
 {
-    QMetaObject::invokeMethod(_worker, [this, down] { _worker->down = down; }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        _worker, [this, down] { _worker->down = down; }, Qt::BlockingQueuedConnection);
 }
 
 int CuttingProxy::commits_cut() const

@@ -18,8 +18,8 @@ class CuttingProxyWorker;
 class CuttingProxy {
 public:
     enum class Cut {
-        BeforeCommit,   // the COMMIT never reaches the server: the unit is rolled back
-        AfterCommit,    // the server commits; its answer never reaches the till
+        BeforeCommit, // the COMMIT never reaches the server: the unit is rolled back
+        AfterCommit, // the server commits; its answer never reaches the till
     };
 
     CuttingProxy();

@@ -110,8 +110,8 @@ std::vector<EscPosCommand> parse_escpos(const QByteArray& bytes, qsizetype* comp
 
 QString command_kinds(const std::vector<EscPosCommand>& commands)
 {
-    static const char* const names[] = {"Initialize", "Raster",      "Feed",          "Cut",    "CodePage",
-                                        "DrawerPulse", "StatusRequest", "Text", "Unknown"};
+    static const char* const names[]
+        = {"Initialize", "Raster", "Feed", "Cut", "CodePage", "DrawerPulse", "StatusRequest", "Text", "Unknown"};
     QStringList kinds;
     for (const EscPosCommand& command : commands) {
         const QString name = QString::fromLatin1(names[int(command.kind)]);
@@ -143,7 +143,8 @@ QImage raster_image(const std::vector<EscPosCommand>& commands)
         if (command.kind != Kind::Raster)
             continue;
         for (int row = 0; row < command.rows; ++row, ++y)
-            std::memcpy(image.scanLine(y), command.data.constData() + qsizetype(row) * row_bytes, std::size_t(row_bytes));
+            std::memcpy(image.scanLine(y), command.data.constData() + qsizetype(row) * row_bytes,
+                        std::size_t(row_bytes));
     }
     return image;
 }

@@ -13,10 +13,10 @@ namespace kestrova::testing {
 struct EscPosCommand {
     enum class Kind { Initialize, Raster, Feed, Cut, CodePage, DrawerPulse, StatusRequest, Text, Unknown };
     Kind kind = Kind::Unknown;
-    QByteArray params;   // the bytes after the command's own letters (for Text and Unknown: nothing)
-    QByteArray data;     // Raster: the dots, row after row; Text: the bytes
-    int row_bytes = 0;   // Raster only
-    int rows = 0;        // Raster only
+    QByteArray params; // the bytes after the command's own letters (for Text and Unknown: nothing)
+    QByteArray data; // Raster: the dots, row after row; Text: the bytes
+    int row_bytes = 0; // Raster only
+    int rows = 0; // Raster only
 };
 
 // The commands in `bytes`, in order. A command cut short at the end is left out, and

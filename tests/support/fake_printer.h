@@ -14,16 +14,16 @@ namespace kestrova::testing {
 class FakePrinter : public QThread {
 public:
     enum class Behaviour {
-        Prints,      // reads everything, answers "online"
-        Offline,     // reads everything, answers "offline" (cover open, out of paper)
-        NeverReads,  // takes the connection and then reads nothing, answers nothing
+        Prints, // reads everything, answers "online"
+        Offline, // reads everything, answers "offline" (cover open, out of paper)
+        NeverReads, // takes the connection and then reads nothing, answers nothing
     };
 
     explicit FakePrinter(Behaviour behaviour = Behaviour::Prints);
     ~FakePrinter() override;
 
     quint16 port() const { return _port; }
-    QString address() const;   // "127.0.0.1:<port>"
+    QString address() const; // "127.0.0.1:<port>"
 
     // Every byte read so far, the connections one after another.
     QByteArray received() const;

@@ -41,8 +41,8 @@ void enter_date(QDateEdit* field, const QDate& date)
     wanted.setDate(date);
     field->setFocus();
     // The year first and the day last, so that no step passes through a day the month lacks.
-    for (const QDateTimeEdit::Section part : {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection,
-                                              QDateTimeEdit::DaySection}) {
+    for (const QDateTimeEdit::Section part :
+         {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection, QDateTimeEdit::DaySection}) {
         int index = -1;
         for (int i = 0; i < field->sectionCount(); ++i) {
             if (field->sectionAt(i) == part)

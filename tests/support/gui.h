@@ -91,9 +91,9 @@ private:
 } // namespace kestrova::testing
 
 // In a test's cleanup(): fails the test that left a box nobody answered, naming each box.
-#define KESTROVA_VERIFY_NO_BOXES_LEFT(boxes)                                                          \
-    do {                                                                                              \
-        const QStringList unanswered = std::exchange((boxes).seen, {});                               \
-        QVERIFY2(unanswered.isEmpty(),                                                                \
-                 qPrintable(QStringLiteral("unanswered boxes: ") + unanswered.join(QStringLiteral("; ")))); \
+#define KESTROVA_VERIFY_NO_BOXES_LEFT(boxes)                                                                           \
+    do {                                                                                                               \
+        const QStringList unanswered = std::exchange((boxes).seen, {});                                                \
+        QVERIFY2(unanswered.isEmpty(),                                                                                 \
+                 qPrintable(QStringLiteral("unanswered boxes: ") + unanswered.join(QStringLiteral("; "))));            \
     } while (false)

@@ -1,9 +1,9 @@
 #include "support/read_only_folder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryFile>
-#include <QDir>
 
 namespace kestrova::testing {
 
@@ -27,8 +27,9 @@ bool chattr(const QString& flag, const QString& folder)
 ReadOnlyFolder::ReadOnlyFolder(const QString& folder)
     : _folder(folder)
 {
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                      | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder,
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                              | QFile::ExeOther);
     if (writable(folder))
         _immutable = chattr(QStringLiteral("+i"), folder);
     _ok = !writable(folder);

@@ -27,7 +27,8 @@ int run_isolated(int argc, char** argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     bool named = false;
     for (int i = 1; i < arguments.size(); ++i)
-        named = named || (!arguments[i].startsWith(QLatin1Char('-')) && !arguments[i - 1].startsWith(QLatin1String("-o")));
+        named = named
+            || (!arguments[i].startsWith(QLatin1Char('-')) && !arguments[i - 1].startsWith(QLatin1String("-o")));
     if (named) {
         Test test;
         return QTest::qExec(&test, arguments);

@@ -17,8 +17,9 @@ TestRole::TestRole(const QString& stem)
                 .arg(QRandomGenerator::global()->generate() % 100000);
     // The server's own password, quoted as the server reads a literal.
     const QString password = qEnvironmentVariable("PGPASSWORD").replace(QLatin1Char('\''), QStringLiteral("''"));
-    TestDatabase::admin_execute(QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE%2")
-                                    .arg(_name, password.isEmpty() ? QString() : QStringLiteral(" PASSWORD '%1'").arg(password)));
+    TestDatabase::admin_execute(
+        QStringLiteral("CREATE ROLE %1 LOGIN NOSUPERUSER NOCREATEDB NOCREATEROLE%2")
+            .arg(_name, password.isEmpty() ? QString() : QStringLiteral(" PASSWORD '%1'").arg(password)));
 }
 
 TestRole::~TestRole()

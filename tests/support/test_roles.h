@@ -20,7 +20,8 @@ public:
 
     const QString& name() const { return _name; }
     // `database` reached as this role.
-    PostgresConfig config(const TestDatabase& database, const QString& application_name = QStringLiteral("kestrova")) const;
+    PostgresConfig config(const TestDatabase& database,
+                          const QString& application_name = QStringLiteral("kestrova")) const;
     // Makes this role the owner of `database` (and so of its schema "public"), as an
     // administrator does for the role that is to own a shop's tables.
     void own(const TestDatabase& database) const;

@@ -45,7 +45,8 @@ std::optional<QString> TestServer::missing()
         } catch (const StoreError& e) {
             if (required())
                 qFatal("KESTROVA_TEST_PG=1 but the test server cannot be reached: %s", e.what());
-            return QStringLiteral("the PostgreSQL server named by PGHOST cannot be reached: %1").arg(QString::fromUtf8(e.what()));
+            return QStringLiteral("the PostgreSQL server named by PGHOST cannot be reached: %1")
+                .arg(QString::fromUtf8(e.what()));
         }
     }();
     return why;

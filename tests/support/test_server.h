@@ -8,8 +8,8 @@
 #include "core/store/postgres_database.h"
 
 #include <QMetaType>
-#include <QTestData>
 #include <QString>
+#include <QTestData>
 
 #include <optional>
 

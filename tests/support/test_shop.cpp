@@ -46,14 +46,16 @@ void TestShop::open()
     _access.reset();
     _checkout.reset();
     _store.reset();
-    _store = _engine == Engine::SQLite ? Store::open_sqlite(db_file())
-                                       : Store::open_postgres(_server_route ? *_server_route : _server_database->config());
+    _store = _engine == Engine::SQLite
+        ? Store::open_sqlite(db_file())
+        : Store::open_postgres(_server_route ? *_server_route : _server_database->config());
     set_lang(_store->settings().load().language);
     _checkout = std::make_unique<Checkout>(*_store, QDir(root()));
     if (!_printer)
         _printer = std::make_unique<ReceiptPrinter>(screen_printer_output);
     _access = std::make_unique<Access>(*_store);
-    _context = std::make_unique<ShopContext>(ShopContext{*_store, *_checkout, *_printer, *_access, QDir(root()).filePath(QStringLiteral("data"))});
+    _context = std::make_unique<ShopContext>(
+        ShopContext{*_store, *_checkout, *_printer, *_access, QDir(root()).filePath(QStringLiteral("data"))});
 }
 
 void TestShop::restart()
@@ -195,9 +197,10 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
                        {id, product, quantity, prices[i], prices[i] * double(quantity)});
             Catalogue::record_stock_change(db, product, -quantity, QStringLiteral("sale"), QString());
         }
-        db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost) FROM transaction_items"
-                                  " WHERE transaction_id = ?1) WHERE id = ?1"),
-                   {id});
+        db.execute(
+            QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost) FROM transaction_items"
+                           " WHERE transaction_id = ?1) WHERE id = ?1"),
+            {id});
         return id;
     });
 }
@@ -229,8 +232,9 @@ QString TestShop::z_numbering_fault()
     const long long lowest = number("SELECT COALESCE(MIN(z_number), 1) FROM shifts");
     const long long highest = number("SELECT COALESCE(MAX(z_number), 0) FROM shifts");
     const long long counter = number("SELECT last_number FROM document_numbers WHERE series = 'z_report'");
-    const long long miscounted = number("SELECT COUNT(*) FROM shifts s WHERE s.closed_at IS NOT NULL AND s.sales_count !="
-                                        " (SELECT COUNT(*) FROM transactions t WHERE t.shift_id = s.id)");
+    const long long miscounted
+        = number("SELECT COUNT(*) FROM shifts s WHERE s.closed_at IS NOT NULL AND s.sales_count !="
+                 " (SELECT COUNT(*) FROM transactions t WHERE t.shift_id = s.id)");
     if (closed == numbered && distinct == numbered && lowest == 1 && highest == numbered && counter == numbered
         && miscounted == 0)
         return QString();
@@ -245,7 +249,7 @@ QString TestShop::z_numbering_fault()
 }
 
 CompletedSale TestShop::sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount,
-                            PaymentType payment)
+                             PaymentType payment)
 {
     Cart cart;
     for (const auto& [product, quantity] : lines) {

@@ -4,9 +4,9 @@
 // Also the one way tests stock a shop: products, sales at fixed dates, expenses.
 
 #include "core/access/access.h"
+#include "core/printing/receipt_printer.h"
 #include "core/sale/checkout.h"
 #include "core/sale/payment_type.h"
-#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "support/test_server.h"
@@ -27,7 +27,7 @@ struct NewProduct {
     QString name;
     double price = 0.0;
     std::int64_t stock = 10;
-    QString barcode;   // empty: none
+    QString barcode; // empty: none
     QString category = QStringLiteral("General");
     double cost = 0.0;
     std::int64_t min_stock = 5;
@@ -52,13 +52,13 @@ public:
     // Who is signed in: PINs are off until a test sets up an owner.
     Access& access() { return *_access; }
 
-    QString root() const;           // the folder; also where receipts/ is written
+    QString root() const; // the folder; also where receipts/ is written
     Engine engine() const { return _engine; }
-    QString db_file() const;        // <root>/data/pos.db (SQLite)
+    QString db_file() const; // <root>/data/pos.db (SQLite)
     // The shop's own database on the test server (PostgreSQL only).
     TestDatabase& server_database() { return *_server_database; }
-    QString receipts_dir() const;   // <root>/receipts
-    QString receipt_text(std::int64_t sale_id) const;   // "" when the file is missing
+    QString receipts_dir() const; // <root>/receipts
+    QString receipt_text(std::int64_t sale_id) const; // "" when the file is missing
 
     // Closes the store and opens it again on the same file, as a restart does.
     void restart();
@@ -107,7 +107,7 @@ private:
     QTemporaryDir _dir;
     Engine _engine = Engine::SQLite;
     std::unique_ptr<TestDatabase> _server_database;
-    std::optional<PostgresConfig> _server_route;   // how the store reaches the server, when not directly
+    std::optional<PostgresConfig> _server_route; // how the store reaches the server, when not directly
     std::unique_ptr<Store> _store;
     std::unique_ptr<Checkout> _checkout;
     std::unique_ptr<ReceiptPrinter> _printer;

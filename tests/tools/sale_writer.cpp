@@ -32,8 +32,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -125,7 +125,8 @@ std::optional<NewRefund> random_refund(std::mt19937_64& rng, Store& store, std::
     refund.reason = QStringLiteral("returned");
     for (const TransactionItemRow& line : store.refunds().get_refundable(sale).lines) {
         const std::int64_t left = line.quantity - line.refunded;
-        const std::int64_t back = left > 0 ? static_cast<std::int64_t>(rng() % static_cast<unsigned long long>(left + 1)) : 0;
+        const std::int64_t back
+            = left > 0 ? static_cast<std::int64_t>(rng() % static_cast<unsigned long long>(left + 1)) : 0;
         if (back > 0)
             refund.lines.push_back({line.id, back});
     }

@@ -12,38 +12,37 @@
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_shop.h"
-#include "ui/sales/cart_model.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/reports/export_dialog.h"
-#include "ui/feedback/file_chooser.h"
-#include "ui/catalogue/import_dialog.h"
-#include "ui/feedback/guarded_application.h"
 #include "ui/access/approval_dialog.h"
+#include "ui/catalogue/import_dialog.h"
+#include "ui/catalogue/product_dialog.h"
+#include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/file_chooser.h"
+#include "ui/feedback/guarded_application.h"
+#include "ui/feedback/message_box.h"
+#include "ui/main_window.h"
+#include "ui/reports/export_dialog.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
+#include "ui/reports/refund_dialog.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/reports/transaction_detail_dialog.h"
+#include "ui/sales/cart_model.h"
+#include "ui/sales/payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
 #include "ui/shifts/shift_report_dialog.h"
-#include "core/store/shift_book.h"
-#include "ui/main_window.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/catalogue/product_dialog.h"
-#include "ui/reports/refund_dialog.h"
-#include "ui/catalogue/stock_dialog.h"
-#include "ui/reports/sales_history_model.h"
-#include "ui/reports/transaction_detail_dialog.h"
-#include "ui/reports/full_tax_invoice_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QInputDialog>
-#include <QListWidget>
-#include <QTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -51,6 +50,7 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -63,7 +63,7 @@ QString folder;
 int taskbar = 40;
 QStringList fit_lines;
 TestShop* tour_shop = nullptr;
-QString csv_file;   // products from a spreadsheet, for the import preview
+QString csv_file; // products from a spreadsheet, for the import preview
 
 void settle(int ms = 300)
 {
@@ -82,8 +82,9 @@ void shot(const QString& name)
         const QSize size = window->frameGeometry().size();
         const bool fits = size.width() <= room.width() && size.height() <= room.height();
         fit_lines << QStringLiteral("%1\t%2\t%3x%4\t%5")
-                         .arg(name, window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                                                   : window->objectName())
+                         .arg(name,
+                              window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                             : window->objectName())
                          .arg(size.width())
                          .arg(size.height())
                          .arg(fits ? QStringLiteral("fits") : QStringLiteral("TOO BIG"));
@@ -116,10 +117,10 @@ void stock(TestShop& shop)
                      vat_amount(185.0 * (1 + day % 2) - 5, 7));
     }
     const QString date = today.toString(QStringLiteral("yyyy-MM-dd"));
-    const std::int64_t voided = shop.sale_at(date + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}}, PaymentType::Cash,
-                                             0, vat_amount(29, 7));
-    const std::int64_t partly = shop.sale_at(date + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay, 0,
-                                             vat_amount(45, 7));
+    const std::int64_t voided = shop.sale_at(date + QStringLiteral(" 09:15:00"), {{water, 2}, {cola, 1}},
+                                             PaymentType::Cash, 0, vat_amount(29, 7));
+    const std::int64_t partly
+        = shop.sale_at(date + QStringLiteral(" 10:40:00"), {{cola, 3}}, PaymentType::PromptPay, 0, vat_amount(45, 7));
     shop.exec(QStringLiteral("UPDATE transactions SET tax_rate = '7'"));
     shop.expense_at(date + QStringLiteral(" 11:00:00"), 1250.5, QStringLiteral("Utilities"), QStringLiteral("ค่าไฟ"));
     NewRefund refund;
@@ -198,10 +199,10 @@ void shift_tour(MainWindow& window, const QString& lang)
     click(find<QPushButton>(&window, "btn_cash_out"));
     if (auto* cash_out = shown<CashDialog>()) {
         find<QLineEdit>(cash_out, "cash_amount")->setText(QStringLiteral("120.50"));
-        click(find<QPushButton>(cash_out, "cash_ok"));   // no reason: refused in the dialog
+        click(find<QPushButton>(cash_out, "cash_ok")); // no reason: refused in the dialog
         shot(lang + QStringLiteral("-06d-cash-out-needs-reason"));
-        find<QLineEdit>(cash_out, "cash_reason")->setText(lang == QLatin1String("th") ? QStringLiteral("ซื้อน้ำแข็ง")
-                                                                                       : QStringLiteral("Ice"));
+        find<QLineEdit>(cash_out, "cash_reason")
+            ->setText(lang == QLatin1String("th") ? QStringLiteral("ซื้อน้ำแข็ง") : QStringLiteral("Ice"));
         click(find<QPushButton>(cash_out, "cash_ok"));
         settle(100);
     }
@@ -212,8 +213,8 @@ void shift_tour(MainWindow& window, const QString& lang)
     close_dialog<ShiftReportDialog>();
     click(find<QPushButton>(&window, "btn_close_shift"));
     if (auto* closing = shown<CloseShiftDialog>()) {
-        const std::pair<const char*, const char*> counts[] = {{"count_500", "1"}, {"count_100", "3"}, {"count_50", "1"},
-                                                              {"count_10", "2"}, {"count_0_25", "2"}};
+        const std::pair<const char*, const char*> counts[]
+            = {{"count_500", "1"}, {"count_100", "3"}, {"count_50", "1"}, {"count_10", "2"}, {"count_0_25", "2"}};
         for (const auto& [name, quantity] : counts)
             find<QLineEdit>(closing, QString::fromLatin1(name))->setText(QString::fromLatin1(quantity));
         shot(lang + QStringLiteral("-06g-blind-count"));
@@ -288,19 +289,20 @@ void tour(MainWindow& window, const QString& lang)
     if (refund) {
         click(find<QPushButton>(refund, "all_btn"));
         // Thai is typed through an input method, which the test keyboard has not.
-        find<QLineEdit>(refund, "refund_reason")->setText(lang == QLatin1String("th") ? QStringLiteral("ขนาดไม่ถูก")
-                                                                                       : QStringLiteral("Wrong size"));
+        find<QLineEdit>(refund, "refund_reason")
+            ->setText(lang == QLatin1String("th") ? QStringLiteral("ขนาดไม่ถูก") : QStringLiteral("Wrong size"));
     }
     shot(lang + QStringLiteral("-10b-refund-dialog"));
     close_dialog<RefundDialog>();
     click(find<QPushButton>(detail, "full_invoice_btn"));
     if (auto* invoice = shown<FullTaxInvoiceDialog>()) {
         const bool thai = lang == QLatin1String("th");
-        find<QLineEdit>(invoice, "buyer_name")->setText(thai ? QStringLiteral("บริษัท สยามเทรดดิ้ง จำกัด")
-                                                             : QStringLiteral("Siam Trading Co., Ltd."));
+        find<QLineEdit>(invoice, "buyer_name")
+            ->setText(thai ? QStringLiteral("บริษัท สยามเทรดดิ้ง จำกัด") : QStringLiteral("Siam Trading Co., Ltd."));
         find<QPlainTextEdit>(invoice, "buyer_address")
-            ->setPlainText(thai ? QStringLiteral("99/1 ถนนบางนา-ตราด ตำบลบางพลีใหญ่\nอำเภอบางพลี สมุทรปราการ 10540")
-                                : QStringLiteral("99/1 Bang Na-Trat Road, Bang Phli Yai\nBang Phli, Samut Prakan 10540"));
+            ->setPlainText(
+                thai ? QStringLiteral("99/1 ถนนบางนา-ตราด ตำบลบางพลีใหญ่\nอำเภอบางพลี สมุทรปราการ 10540")
+                     : QStringLiteral("99/1 Bang Na-Trat Road, Bang Phli Yai\nBang Phli, Samut Prakan 10540"));
         find<QLineEdit>(invoice, "buyer_tax_id")->setText(QStringLiteral("0115556789012"));
         // The branch left out: the dialog says what is missing.
         click(find<QPushButton>(invoice, "issue_btn"));
@@ -348,7 +350,7 @@ void tour(MainWindow& window, const QString& lang)
     scroll->ensureWidgetVisible(find<QWidget>(settings, "till_box"), 0, 0);
     shot(lang + QStringLiteral("-14-settings-till"));
 
-    FileChooser::setNextPath(csv_file);
+    FileChooser::set_next_path(csv_file);
     click(find<QPushButton>(settings, "import_btn"));
     shown<ImportDialog>();
     shot(lang + QStringLiteral("-15-import-preview"));
@@ -455,7 +457,7 @@ void counter_tour(MainWindow& window, const QString& lang)
     }
     click_row_button(find<DataTableView>(page, "cart_table"), 0, CartModel::Remove);
     shot(lang + QStringLiteral("-25-discount-approve-again"));
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     click(find<QPushButton>(page, "btn_clear"));
 
     click(find<QPushButton>(&window, "btn_x_report"));
@@ -477,7 +479,7 @@ void counter_tour(MainWindow& window, const QString& lang)
         payment->reject();
         settle(100);
     }
-    MessageBox::setNextAnswer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Yes);
     click(find<QPushButton>(page, "btn_clear"));
 
     nav(window, "nav_reports");

@@ -74,7 +74,8 @@ QString Access::create_first_owner(const QString& name, const QString& pin)
 {
     check_pin_format(pin);
     const QString code = PinHash::new_recovery_code();
-    const std::int64_t id = _store.users().create_first_owner(name, PinHash::hash(pin), PinHash::hash(code), _store.till_name());
+    const std::int64_t id
+        = _store.users().create_first_owner(name, PinHash::hash(pin), PinHash::hash(code), _store.till_name());
     _current = _store.users().get_user(id);
     _enabled = true;
     return code;
@@ -179,7 +180,8 @@ Approval Access::approve(const QString& owner_pin, const Permissions& permission
     if (owners.empty()) {
         if (!earliest_unlock)
             throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("No owner can approve"));
-        _store.users().record_failed_pins({}, who, QStringLiteral("approval_refused"), what + QStringLiteral(": locked"));
+        _store.users().record_failed_pins({}, who, QStringLiteral("approval_refused"),
+                                          what + QStringLiteral(": locked"));
         throw AccessRefused(AccessRefused::Why::Locked, QStringLiteral("The owner is locked"), *earliest_unlock);
     }
     for (const UserRow& owner : owners) {
@@ -198,9 +200,11 @@ Approval Access::approve(const QString& owner_pin, const Permissions& permission
         const QDateTime until = lock_end(count);
         if (until.isValid())
             lock = lock.isValid() ? std::min(lock, until) : until;
-        failures.push_back({owner.id, count, until.isValid() ? std::optional<QString>(stored_time(until)) : std::nullopt});
+        failures.push_back(
+            {owner.id, count, until.isValid() ? std::optional<QString>(stored_time(until)) : std::nullopt});
     }
-    _store.users().record_failed_pins(failures, who, QStringLiteral("approval_refused"), what + QStringLiteral(": wrong PIN"));
+    _store.users().record_failed_pins(failures, who, QStringLiteral("approval_refused"),
+                                      what + QStringLiteral(": wrong PIN"));
     throw AccessRefused(AccessRefused::Why::WrongPin, QStringLiteral("Wrong owner PIN"), lock);
 }
 
@@ -215,7 +219,8 @@ QString Access::recover_owner(const QString& code, const QString& new_pin)
     // The code is its owner's: it never sets the PIN of another owner.
     const std::optional<UserRow> owner = open->owner_id ? _store.users().get_user(*open->owner_id) : std::nullopt;
     if (!owner || !owner->active || owner->role != Role::Owner)
-        throw AccessRefused(AccessRefused::Why::NoOwner, QStringLiteral("The owner this code was made for is no owner now"));
+        throw AccessRefused(AccessRefused::Why::NoOwner,
+                            QStringLiteral("The owner this code was made for is no owner now"));
     const QString next = PinHash::new_recovery_code();
     _store.users().recover_owner(open->id, owner->id, PinHash::hash(new_pin), PinHash::hash(next), recorded_as(owner));
     _current = _store.users().get_user(owner->id);

@@ -12,10 +12,10 @@ class AccessRefused : public std::runtime_error {
 public:
     enum class Why {
         WrongPin,
-        Locked,          // too many wrong PINs; see locked_until
-        BadPin,          // not 4 to 8 digits
-        NoOwner,         // no owner to approve, or PINs are off
-        WrongCode,       // a recovery code that is not the shop's current one
+        Locked, // too many wrong PINs; see locked_until
+        BadPin, // not 4 to 8 digits
+        NoOwner, // no owner to approve, or PINs are off
+        WrongCode, // a recovery code that is not the shop's current one
     };
 
     AccessRefused(Why why, const QString& message, QDateTime locked_until = {})
@@ -26,7 +26,7 @@ public:
     }
 
     Why why;
-    QDateTime locked_until;   // UTC; for Locked, and for a wrong PIN that locked the user
+    QDateTime locked_until; // UTC; for Locked, and for a wrong PIN that locked the user
 };
 
 } // namespace kestrova

@@ -34,7 +34,8 @@ Authorized authorize(SqlDatabase& db, const Actor& actor, const Permissions& nee
         return who;
     const std::optional<StoredUser> user = actor.user_id ? active_user(db, *actor.user_id) : std::nullopt;
     if (!user)
-        throw PermissionRefused(PermissionRefused::Why::NotSignedIn, needs, QStringLiteral("Nobody is signed in at this till"));
+        throw PermissionRefused(PermissionRefused::Why::NotSignedIn, needs,
+                                QStringLiteral("Nobody is signed in at this till"));
     who.user_id = actor.user_id;
     who.user_name = user->name;
 

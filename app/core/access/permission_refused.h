@@ -13,8 +13,8 @@ namespace kestrova {
 class PermissionRefused : public std::runtime_error {
 public:
     enum class Why {
-        NotSignedIn,   // PINs are on and nobody is signed in at this till (or the user is gone)
-        NeedsOwner,    // the user's role may not; an owner's approval for `permissions` would do
+        NotSignedIn, // PINs are on and nobody is signed in at this till (or the user is gone)
+        NeedsOwner, // the user's role may not; an owner's approval for `permissions` would do
     };
 
     PermissionRefused(Why why, Permissions permissions, const QString& message)

@@ -26,7 +26,8 @@ public:
     {
         if (!from.isValid() || !to.isValid() || from > to)
             return;
-        for (QDate start = bucket(from); start <= to; start = step == BooksStep::Day ? start.addDays(1) : start.addMonths(1))
+        for (QDate start = bucket(from); start <= to;
+             start = step == BooksStep::Day ? start.addDays(1) : start.addMonths(1))
             _points.push_back({start, 0.0, 0.0});
     }
 
@@ -158,7 +159,9 @@ BestProducts BestProducts::read(Store& store, const QDate& from, const QDate& to
             auto found = names.find(product.product_id);
             if (found == names.end()) {
                 const std::optional<ProductRow> row = store.catalogue().get_product_by_id(product.product_id);
-                found = names.emplace(product.product_id, row ? row->name : QStringLiteral("#%1").arg(product.product_id)).first;
+                found
+                    = names.emplace(product.product_id, row ? row->name : QStringLiteral("#%1").arg(product.product_id))
+                          .first;
             }
             product.name = found->second;
         }

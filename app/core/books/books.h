@@ -17,12 +17,12 @@ class Store;
 struct BooksTotals {
     std::int64_t sales = 0;
     std::int64_t refunds = 0;
-    double revenue = 0.0;     // before VAT
-    double vat = 0.0;         // collected, less what refunds handed back
+    double revenue = 0.0; // before VAT
+    double vat = 0.0; // collected, less what refunds handed back
     double cogs = 0.0;
     double expenses = 0.0;
-    double cash = 0.0;        // taken in cash, less cash handed back
-    double promptpay = 0.0;   // the same for PromptPay
+    double cash = 0.0; // taken in cash, less cash handed back
+    double promptpay = 0.0; // the same for PromptPay
     // Sale and refund lines stored before costs were kept: counted at today's cost.
     std::int64_t lines_at_today_cost = 0;
 
@@ -63,9 +63,9 @@ struct BooksReport {
     QDate to;
     BooksTotals totals;
     BooksStep step = BooksStep::Day;
-    std::vector<BooksPoint> points;     // every day (or month) of the range, oldest first
-    std::vector<TransactionRow> sales;  // the newest SALES_PAGE of them, newest first
-    std::vector<RefundRow> refunds;     // newest first
+    std::vector<BooksPoint> points; // every day (or month) of the range, oldest first
+    std::vector<TransactionRow> sales; // the newest SALES_PAGE of them, newest first
+    std::vector<RefundRow> refunds; // newest first
 
     // Reads all of it before returning; throws StoreError when the store fails.
     static BooksReport read(Store& store, const QDate& from, const QDate& to);

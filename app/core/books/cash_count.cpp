@@ -29,8 +29,7 @@ std::int64_t CashCount::total_satang() const
 
 QString denomination_text(const Denomination& denomination)
 {
-    return denomination.satang % 100 == 0 ? QString::number(denomination.satang / 100)
-                                          : format_2f(denomination.baht());
+    return denomination.satang % 100 == 0 ? QString::number(denomination.satang / 100) : format_2f(denomination.baht());
 }
 
 QString CashCount::to_text() const

@@ -11,16 +11,25 @@
 namespace kestrova {
 
 struct Denomination {
-    std::int64_t satang = 0;   // its value in satang: 100000 for a 1,000 baht note
-    bool note = false;         // a note; a coin otherwise
+    std::int64_t satang = 0; // its value in satang: 100000 for a 1,000 baht note
+    bool note = false; // a note; a coin otherwise
 
     double baht() const { return double(satang) / 100.0; }
 };
 
 // Largest first, as a cashier counts them.
 inline constexpr std::array<Denomination, 11> DENOMINATIONS = {{
-    {100000, true}, {50000, true}, {10000, true}, {5000, true}, {2000, true},
-    {1000, false}, {500, false}, {200, false}, {100, false}, {50, false}, {25, false},
+    {100000, true},
+    {50000, true},
+    {10000, true},
+    {5000, true},
+    {2000, true},
+    {1000, false},
+    {500, false},
+    {200, false},
+    {100, false},
+    {50, false},
+    {25, false},
 }};
 
 // How many of each denomination are in the drawer, in the order of DENOMINATIONS.

@@ -18,7 +18,7 @@ FullTaxInvoices::FullTaxInvoices(Store& store, QDir receipts_base)
 }
 
 std::optional<IssuedInvoice> FullTaxInvoices::copy_of(std::int64_t sale_id, const ShopSettings& settings,
-                                                     const Actor& actor)
+                                                      const Actor& actor)
 {
     // An invoice never changes once issued: read apart from the record, it is the same one.
     const std::optional<FullTaxInvoiceRow> invoice = _store.invoices().full_invoice_of(sale_id);
@@ -27,8 +27,9 @@ std::optional<IssuedInvoice> FullTaxInvoices::copy_of(std::int64_t sale_id, cons
     return _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::ReprintTaxInvoice});
         IssuedInvoice copy = document(db, *invoice, settings, true);
-        AuditBook::record(db, who, QStringLiteral("reprint_tax_invoice"),
-                          QStringLiteral("full %1, sale #%2").arg(full_invoice_number(invoice->invoice_no)).arg(sale_id));
+        AuditBook::record(
+            db, who, QStringLiteral("reprint_tax_invoice"),
+            QStringLiteral("full %1, sale #%2").arg(full_invoice_number(invoice->invoice_no)).arg(sale_id));
         return copy;
     });
 }
@@ -36,8 +37,9 @@ std::optional<IssuedInvoice> FullTaxInvoices::copy_of(std::int64_t sale_id, cons
 void FullTaxInvoices::check_shop(const ShopSettings& settings)
 {
     if (const QStringList faults = settings.full_invoice_faults(); !faults.isEmpty()) {
-        InvoiceRefused refused(InvoiceRefused::Why::SellerParticulars,
-                               QStringLiteral("The shop's tax particulars are not complete: %1").arg(faults.join(QStringLiteral(", "))));
+        InvoiceRefused refused(
+            InvoiceRefused::Why::SellerParticulars,
+            QStringLiteral("The shop's tax particulars are not complete: %1").arg(faults.join(QStringLiteral(", "))));
         refused.faults = faults;
         throw refused;
     }
@@ -71,7 +73,8 @@ IssuedInvoice FullTaxInvoices::issue(std::int64_t sale_id, const Buyer& buyer, c
         return issued;
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Tax invoice"),
-                        QStringLiteral("Full tax invoice %1 not written").arg(full_invoice_number(invoice.invoice_no)), e);
+                        QStringLiteral("Full tax invoice %1 not written").arg(full_invoice_number(invoice.invoice_no)),
+                        e);
         IssuedInvoice issued;
         issued.invoice = invoice;
         issued.file_error = QString::fromUtf8(e.what());

@@ -4,8 +4,8 @@
 // file that cannot be written does not undo an issued invoice. Asked again, the same
 // invoice comes back marked as a copy: a sale never has two.
 
-#include "core/sale/receipt_line.h"
 #include "core/access/actor.h"
+#include "core/sale/receipt_line.h"
 #include "core/store/records.h"
 
 #include <QDir>
@@ -22,11 +22,11 @@ struct ShopSettings;
 
 struct IssuedInvoice {
     FullTaxInvoiceRow invoice;
-    std::vector<ReceiptLine> lines;      // what the printer prints
+    std::vector<ReceiptLine> lines; // what the printer prints
     QString text;
-    QString path;                        // relative, as written
-    std::optional<QString> file_error;   // why the file was not written
-    std::optional<QString> file_name_taken;   // its own name was taken: written as path
+    QString path; // relative, as written
+    std::optional<QString> file_error; // why the file was not written
+    std::optional<QString> file_name_taken; // its own name was taken: written as path
 };
 
 class FullTaxInvoices {
@@ -38,8 +38,7 @@ public:
     // Issues the sale's invoice to `buyer`. Throws InvoiceRefused when the shop's own
     // particulars (see ShopSettings::full_invoice_faults) or the buyer's are not complete,
     // or the sale cannot have one; StoreError when it could not be stored.
-    IssuedInvoice issue(std::int64_t sale_id, const Buyer& buyer, const ShopSettings& settings,
-                        const Actor& actor);
+    IssuedInvoice issue(std::int64_t sale_id, const Buyer& buyer, const ShopSettings& settings, const Actor& actor);
     // The sale's invoice again, marked as a copy, to print (no file); none when it has none.
     // A copy needs the owner (Permission::ReprintTaxInvoice) and is on the record, written
     // before the copy is handed back. Throws PermissionRefused.

@@ -13,13 +13,13 @@
 namespace kestrova {
 
 struct RefundAmounts {
-    double subtotal = 0.0;   // the units at the sale's prices
-    double discount = 0.0;   // their share of the sale's discount
-    double tax = 0.0;        // VAT handed back
-    double total = 0.0;      // money handed back
-    std::vector<double> line_amounts;   // before VAT, one per line asked for, adding up to total less tax
-    std::int64_t units_left = 0;        // units of the sale not refunded once this one is made
-    bool is_void = false;               // it takes back the whole sale, nothing of which was refunded before
+    double subtotal = 0.0; // the units at the sale's prices
+    double discount = 0.0; // their share of the sale's discount
+    double tax = 0.0; // VAT handed back
+    double total = 0.0; // money handed back
+    std::vector<double> line_amounts; // before VAT, one per line asked for, adding up to total less tax
+    std::int64_t units_left = 0; // units of the sale not refunded once this one is made
+    bool is_void = false; // it takes back the whole sale, nothing of which was refunded before
 
     // `lines` name lines of `sale` with quantities that have already been checked: each
     // within what its line has left.

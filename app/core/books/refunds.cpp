@@ -26,15 +26,17 @@ CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& se
         std::vector<ReceiptItem> items;
         for (const RefundItemRow& line : _store.refunds().get_refund_items(done.refund.id))
             items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal});
-        done.receipt_lines = refund_receipt_lines(settings, ReceiptRefund::from(done.refund, sale.value_or(TransactionRow{})),
-                                                  items, stored_time(done.refund.date));
+        done.receipt_lines
+            = refund_receipt_lines(settings, ReceiptRefund::from(done.refund, sale.value_or(TransactionRow{})), items,
+                                   stored_time(done.refund.date));
         done.receipt_text = receipt_text(done.receipt_lines);
         QString taken;
         done.receipt_path = save_refund_receipt_to_file(done.receipt_text, done.refund.id, _receipts_base, &taken);
         if (!taken.isEmpty())
             done.receipt_name_taken = taken;
     } catch (const std::exception& e) {
-        console_failure(QStringLiteral("Refund"), QStringLiteral("Receipt of refund #%1 not written").arg(done.refund.id), e);
+        console_failure(QStringLiteral("Refund"),
+                        QStringLiteral("Receipt of refund #%1 not written").arg(done.refund.id), e);
         done.receipt_error = QString::fromUtf8(e.what());
     }
     return done;

@@ -5,9 +5,9 @@
 // refund. Screens call this and nothing below it, so whoever must approve or sign a
 // refund can be put around it here.
 
+#include "core/access/actor.h"
 #include "core/sale/payment_type.h"
 #include "core/sale/receipt_line.h"
-#include "core/access/actor.h"
 #include "core/store/records.h"
 
 #include <QDir>
@@ -24,10 +24,10 @@ struct ShopSettings;
 // A refund that is in the store.
 struct CompletedRefund {
     RefundRow refund;
-    std::vector<ReceiptLine> receipt_lines;  // what a receipt printer prints
+    std::vector<ReceiptLine> receipt_lines; // what a receipt printer prints
     QString receipt_text;
-    QString receipt_path;                    // relative, as written
-    std::optional<QString> receipt_error;    // why the receipt file was not written
+    QString receipt_path; // relative, as written
+    std::optional<QString> receipt_error; // why the receipt file was not written
     std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
 };
 
@@ -40,8 +40,7 @@ public:
     // the store refuses it (more units than are left, no reason, ...) and StoreError when
     // it could not be stored; nothing of it is then in the store.
     // With an actor (PINs on), the refund keeps its user and is recorded in the audit log.
-    CompletedRefund refund(const NewRefund& request, const ShopSettings& settings,
-                           const Actor& actor);
+    CompletedRefund refund(const NewRefund& request, const ShopSettings& settings, const Actor& actor);
     // The refund of every unit of the sale that is left: the sale's void when nothing of
     // it was refunded before.
     CompletedRefund refund_all(std::int64_t sale_id, PaymentType method, const QString& reason,

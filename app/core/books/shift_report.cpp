@@ -43,7 +43,8 @@ void add_heading(std::vector<ReceiptLine>& lines, const ShopSettings& settings, 
 
 } // namespace
 
-std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report, const QDateTime& printed_at)
+std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report,
+                                        const QDateTime& printed_at)
 {
     if (!report.blind)
         return shift_report_lines(settings, report.shift, report.movements, printed_at);
@@ -68,7 +69,8 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
     lines.push_back(ReceiptLine::centred(settings.store_name, true));
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
     if (shift.z_number)
-        lines.push_back(ReceiptLine::centred(t(QStringLiteral("shift_z_title"), {{"number", QString::number(*shift.z_number)}}), true));
+        lines.push_back(ReceiptLine::centred(
+            t(QStringLiteral("shift_z_title"), {{"number", QString::number(*shift.z_number)}}), true));
     else
         lines.push_back(ReceiptLine::centred(t(QStringLiteral("shift_x_title")), true));
     if (reprint)
@@ -82,7 +84,8 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
     lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_printed_at")),
                                             printed_at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(money_line(t(QStringLiteral("shift_sales"), {{"count", QString::number(f.sales_count)}}), f.sales_total));
+    lines.push_back(
+        money_line(t(QStringLiteral("shift_sales"), {{"count", QString::number(f.sales_count)}}), f.sales_total));
     lines.push_back(money_line(t(QStringLiteral("shift_refunds"), {{"count", QString::number(f.refunds_count)}}),
                                0.0 - f.refunds_total));
     lines.push_back(money_line(t(QStringLiteral("shift_net_sales")), f.net_sales(), true));
@@ -100,17 +103,18 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
     lines.push_back(money_line(t(QStringLiteral("shift_cash_refunds")), 0.0 - f.cash_refunds));
     for (const CashMovementRow& movement : movements) {
         const bool in = movement.direction == CashDirection::In;
-        lines.push_back(ReceiptLine::left_right(
-            (in ? t(QStringLiteral("shift_cash_in")) : t(QStringLiteral("shift_cash_out"))) + QStringLiteral(": ")
-                + movement.reason,
-            format_money(in ? movement.amount : 0.0 - movement.amount)));
+        lines.push_back(
+            ReceiptLine::left_right((in ? t(QStringLiteral("shift_cash_in")) : t(QStringLiteral("shift_cash_out")))
+                                        + QStringLiteral(": ") + movement.reason,
+                                    format_money(in ? movement.amount : 0.0 - movement.amount)));
     }
     lines.push_back(money_line(t(QStringLiteral("shift_cash_in")), f.cash_in));
     lines.push_back(money_line(t(QStringLiteral("shift_cash_out")), 0.0 - f.cash_out));
     lines.push_back(money_line(t(QStringLiteral("shift_expected")), f.expected_cash(), true));
     if (shift.counted_cash) {
         lines.push_back(money_line(t(QStringLiteral("shift_counted")), *shift.counted_cash, true));
-        lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_difference")), signed_money(shift.difference()), true));
+        lines.push_back(
+            ReceiptLine::left_right(t(QStringLiteral("shift_difference")), signed_money(shift.difference()), true));
         if (!shift.approved_by_name.isEmpty())
             lines.push_back(ReceiptLine::left_right(t(QStringLiteral("shift_approved_by")), shift.approved_by_name));
         if (shift.count) {
@@ -121,9 +125,9 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
                 if (quantity == 0)
                     continue;
                 const Denomination& d = DENOMINATIONS[i];
-                lines.push_back(ReceiptLine::left_right(
-                    QStringLiteral("%1 x %2").arg(denomination_text(d)).arg(quantity),
-                    format_money(double(quantity * d.satang) / 100.0)));
+                lines.push_back(
+                    ReceiptLine::left_right(QStringLiteral("%1 x %2").arg(denomination_text(d)).arg(quantity),
+                                            format_money(double(quantity * d.satang) / 100.0)));
             }
         }
     }

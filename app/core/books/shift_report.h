@@ -23,6 +23,7 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
                                             bool reprint = false);
 // The X report as whoever asked may see it: a blind one names the shift and counts its
 // sales and refunds, and says the money figures are the owner's.
-std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report, const QDateTime& printed_at);
+std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report,
+                                        const QDateTime& printed_at);
 
 } // namespace kestrova

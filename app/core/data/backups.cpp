@@ -38,7 +38,8 @@ const QRegularExpression& backup_name()
 }
 
 // The tables every store of this program has, whatever its version.
-const char* const SHOP_TABLES[] = {"products", "transactions", "transaction_items", "stock_logs", "settings", "expenses"};
+const char* const SHOP_TABLES[]
+    = {"products", "transactions", "transaction_items", "stock_logs", "settings", "expenses"};
 
 QString native(const QString& path)
 {
@@ -69,7 +70,8 @@ void check_open_store(const QString& copy, const QString& shown_name)
         // A plain single file from here on, whatever the copied store's log mode was.
         db.exec("PRAGMA journal_mode = DELETE");
     } catch (const SQLite::Exception& e) {
-        throw RestoreRefused(QStringLiteral("%1 is not a sound store: %2").arg(shown_name, QString::fromUtf8(e.what())).toStdString());
+        throw RestoreRefused(
+            QStringLiteral("%1 is not a sound store: %2").arg(shown_name, QString::fromUtf8(e.what())).toStdString());
     }
 }
 
@@ -165,8 +167,9 @@ BackupFile Backups::write_backup(const std::optional<Actor>& actor)
     const QString target_folder = folder();
     const bool default_place = QDir::cleanPath(target_folder) == QDir::cleanPath(default_folder());
     if (!make_private_path(target_folder))
-        throw StoreError(StoreError::Kind::Unavailable,
-                         QStringLiteral("The backup folder %1 cannot be made").arg(native(target_folder)).toStdString());
+        throw StoreError(
+            StoreError::Kind::Unavailable,
+            QStringLiteral("The backup folder %1 cannot be made").arg(native(target_folder)).toStdString());
     // The folder beside the store is the program's own; a folder the shop chose keeps its rights.
     if (default_place)
         make_private_folder(target_folder);
@@ -212,7 +215,8 @@ BackupFile Backups::write_backup(const std::optional<Actor>& actor)
         } catch (const StoreError& e) {
             // The backup is whole and in the folder, which counts as well; a store too busy
             // to note the time (another till selling) does not undo it.
-            console_line(QStringLiteral("[Backup] The time of the backup was not recorded: %1").arg(QString::fromUtf8(e.what())));
+            console_line(QStringLiteral("[Backup] The time of the backup was not recorded: %1")
+                             .arg(QString::fromUtf8(e.what())));
         }
     }
     keep_newest(_store.settings().load().backup_keep());
@@ -222,7 +226,8 @@ BackupFile Backups::write_backup(const std::optional<Actor>& actor)
 
 void Backups::choose_folder(const QString& folder, const Actor& actor)
 {
-    _store.settings().save({{QStringLiteral("backup_folder"), folder.isEmpty() ? QString() : QDir::cleanPath(folder)}}, actor);
+    _store.settings().save({{QStringLiteral("backup_folder"), folder.isEmpty() ? QString() : QDir::cleanPath(folder)}},
+                           actor);
 }
 
 std::vector<BackupFile> Backups::list()
@@ -318,7 +323,8 @@ QString Backups::restore(const QString& file, const Actor& actor)
         QString path;
         ~Cleanup()
         {
-            for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+            for (const QString& suffix :
+                 {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
                 QFile::remove(path + suffix);
         }
     } cleanup{staged};
@@ -347,17 +353,19 @@ QString Backups::restore(const QString& file, const Actor& actor)
         {
             UnitOfWork unit(*restored);
             if (pins_were_on && !pins_on(*restored))
-                throw RestoreRefused(QStringLiteral("%1 was made before PINs were switched on: restoring it would switch"
-                                                    " them off. Choose a backup made since.")
-                                         .arg(native(file))
-                                         .toStdString());
+                throw RestoreRefused(
+                    QStringLiteral("%1 was made before PINs were switched on: restoring it would switch"
+                                   " them off. Choose a backup made since.")
+                        .arg(native(file))
+                        .toStdString());
             lift_numbers(*restored, marks);
             heal_numbers(*restored);
             // The restored store remembers its own, older, last backup; the backups are still there.
             if (last)
                 record_last_backup(*restored, *last);
-            AuditBook::record(*restored, as_known_in(*restored, who), QStringLiteral("restore"),
-                              QStringLiteral("%1; the store before it is kept as %2").arg(native(file), native(safety)));
+            AuditBook::record(
+                *restored, as_known_in(*restored, who), QStringLiteral("restore"),
+                QStringLiteral("%1; the store before it is kept as %2").arg(native(file), native(safety)));
             unit.commit();
         }
         restored->handle().exec("PRAGMA journal_mode = DELETE");
@@ -367,7 +375,8 @@ QString Backups::restore(const QString& file, const Actor& actor)
     make_private_file(safety);
     write_marks_file(here, marks);
     _store.restore_from(staged);
-    console_line(QStringLiteral("[Backup] Restored %1; the store before it is kept as %2").arg(native(file), native(safety)));
+    console_line(
+        QStringLiteral("[Backup] Restored %1; the store before it is kept as %2").arg(native(file), native(safety)));
     return safety;
 }
 

@@ -28,7 +28,7 @@ class Store;
 
 struct BackupFile {
     QString path;
-    QDateTime taken;   // local time, from the file's name
+    QDateTime taken; // local time, from the file's name
 };
 
 class Backups {

@@ -35,7 +35,7 @@ void* capped_realloc(void* block, std::size_t size)
 struct Collector {
     const CsvReader::Sink* sink = nullptr;
     QStringList fields;
-    int number = 0;   // of the record being read, less one
+    int number = 0; // of the record being read, less one
     bool stopped = false;
     bool too_many_fields = false;
     bool field_too_long = false;
@@ -87,14 +87,16 @@ template <typename Take>
 void read_pieces(QIODevice& in, Take take)
 {
     if (!in.seek(0))
-        throw CsvError(CsvError::Why::Unreadable, 0, QStringLiteral("The file cannot be read: %1").arg(in.errorString()));
+        throw CsvError(CsvError::Why::Unreadable, 0,
+                       QStringLiteral("The file cannot be read: %1").arg(in.errorString()));
     qint64 total = 0;
     QByteArray piece;
     while (true) {
         piece = in.read(CHUNK_BYTES);
         if (piece.isEmpty()) {
             if (!in.atEnd() || in.bytesAvailable() > 0)
-                throw CsvError(CsvError::Why::Unreadable, 0, QStringLiteral("The file cannot be read: %1").arg(in.errorString()));
+                throw CsvError(CsvError::Why::Unreadable, 0,
+                               QStringLiteral("The file cannot be read: %1").arg(in.errorString()));
             return;
         }
         total += piece.size();
@@ -138,8 +140,9 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
     if (encoding == CsvReader::Encoding::ThaiWindows) {
         thai = QStringDecoder("windows-874", QStringDecoder::Flag::Stateless);
         if (!thai.isValid())
-            throw CsvError(CsvError::Why::Unreadable, 0,
-                           QStringLiteral("The file is not UTF-8, and the Thai Windows encoding is not available here"));
+            throw CsvError(
+                CsvError::Why::Unreadable, 0,
+                QStringLiteral("The file is not UTF-8, and the Thai Windows encoding is not available here"));
     }
 
     csv_parser parser;
@@ -155,8 +158,9 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
             throw CsvError(CsvError::Why::TooManyFields, row,
                            QStringLiteral("Row %1 has more than %2 columns").arg(row).arg(CsvReader::MAX_FIELDS));
         if (collector.field_too_long || csv_error(&parser) == CSV_ENOMEM || csv_error(&parser) == CSV_ETOOBIG)
-            throw CsvError(CsvError::Why::FieldTooLong, row,
-                           QStringLiteral("Row %1 has a field longer than %2 bytes").arg(row).arg(CsvReader::MAX_FIELD_BYTES));
+            throw CsvError(
+                CsvError::Why::FieldTooLong, row,
+                QStringLiteral("Row %1 has a field longer than %2 bytes").arg(row).arg(CsvReader::MAX_FIELD_BYTES));
         throw CsvError(CsvError::Why::BadQuoting, row,
                        QStringLiteral("The file is not a well-formed CSV file (row %1: %2)")
                            .arg(row)
@@ -171,8 +175,8 @@ CsvReader::Encoding read_device(QIODevice& in, const CsvReader::Sink& sink)
         if (first && encoding == CsvReader::Encoding::Utf8WithBom)
             text.remove(0, BOM.size());
         first = false;
-        const std::size_t used =
-            csv_parse(&parser, text.constData(), std::size_t(text.size()), on_field, on_record_end, &collector);
+        const std::size_t used
+            = csv_parse(&parser, text.constData(), std::size_t(text.size()), on_field, on_record_end, &collector);
         if (collector.sink_failure)
             std::rethrow_exception(collector.sink_failure);
         if (collector.too_many_fields || collector.field_too_long || used != std::size_t(text.size()))
@@ -235,7 +239,8 @@ CsvReader::Encoding CsvReader::read_records(const QString& path, const Sink& sin
         refuse_size();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw CsvError(CsvError::Why::Unreadable, 0, QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
+        throw CsvError(CsvError::Why::Unreadable, 0,
+                       QStringLiteral("%1 cannot be read: %2").arg(path, file.errorString()));
     return read_device(file, sink);
 }
 

@@ -24,11 +24,11 @@ namespace kestrova {
 class CsvError : public std::runtime_error {
 public:
     enum class Why {
-        Unreadable,      // cannot be opened or read
-        TooLarge,        // more than MAX_FILE_BYTES
-        BadQuoting,      // a quote never closed, text after a closing quote
-        FieldTooLong,    // a field of more than MAX_FIELD_BYTES
-        TooManyFields,   // a record of more than MAX_FIELDS fields
+        Unreadable, // cannot be opened or read
+        TooLarge, // more than MAX_FILE_BYTES
+        BadQuoting, // a quote never closed, text after a closing quote
+        FieldTooLong, // a field of more than MAX_FIELD_BYTES
+        TooManyFields, // a record of more than MAX_FIELDS fields
     };
 
     CsvError(Why why, int record, const QString& message)
@@ -47,12 +47,12 @@ public:
     enum class Encoding { Utf8, Utf8WithBom, ThaiWindows };
 
     static constexpr qint64 MAX_FILE_BYTES = 16 * 1024 * 1024;
-    static constexpr int MAX_FIELD_BYTES = 16 * 1024;   // as UTF-8
+    static constexpr int MAX_FIELD_BYTES = 16 * 1024; // as UTF-8
     static constexpr int MAX_FIELDS = 256;
 
     struct Record {
-        int number = 0;      // 1 for the file's first record, as a spreadsheet numbers rows
-        QStringList fields;  // blanks around unquoted fields removed
+        int number = 0; // 1 for the file's first record, as a spreadsheet numbers rows
+        QStringList fields; // blanks around unquoted fields removed
     };
     // Takes each record in turn; returns false to stop reading.
     using Sink = std::function<bool(const Record&)>;

@@ -37,7 +37,8 @@ DataLocation DataLocation::choose(const QString& program_folder, const QString& 
     const bool usable_beside = QFileInfo::exists(beside_store)
         || (QFileInfo(beside).isDir() ? can_write_in(beside) : can_write_in(program_folder));
     location._beside_program = usable_beside || per_user_folder.isEmpty();
-    location._store_file = location._beside_program ? beside_store : QDir(per_user_folder).filePath(QStringLiteral("pos.db"));
+    location._store_file
+        = location._beside_program ? beside_store : QDir(per_user_folder).filePath(QStringLiteral("pos.db"));
 
     const QString receipts = QDir(working_folder).filePath(QStringLiteral("receipts"));
     const bool usable_working = QFileInfo(receipts).isDir() ? can_write_in(receipts) : can_write_in(working_folder);

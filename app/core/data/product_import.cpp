@@ -63,7 +63,7 @@ std::optional<std::int64_t> read_whole(const QString& cell)
 }
 
 struct Layout {
-    std::array<int, COLUMN_COUNT> index;   // -1: the file has no such column
+    std::array<int, COLUMN_COUNT> index; // -1: the file has no such column
     QStringList ignored;
 };
 
@@ -190,13 +190,17 @@ QString file_refusal(const CsvError& error)
     const QString row = QString::number(error.record);
     switch (error.why) {
     case CsvError::Why::TooLarge:
-        return t(QStringLiteral("imp_file_too_large"), {{"mb", QString::number(CsvReader::MAX_FILE_BYTES / (1024 * 1024))}});
+        return t(QStringLiteral("imp_file_too_large"),
+                 {{"mb", QString::number(CsvReader::MAX_FILE_BYTES / (1024 * 1024))}});
     case CsvError::Why::FieldTooLong:
-        return t(QStringLiteral("imp_field_too_long"), {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELD_BYTES)}});
+        return t(QStringLiteral("imp_field_too_long"),
+                 {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELD_BYTES)}});
     case CsvError::Why::TooManyFields:
-        return t(QStringLiteral("imp_too_many_columns"), {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELDS)}});
+        return t(QStringLiteral("imp_too_many_columns"),
+                 {{"row", row}, {"max", QString::number(CsvReader::MAX_FIELDS)}});
     case CsvError::Why::BadQuoting:
-        return t(QStringLiteral("imp_bad_quoting"), {{"row", row}}) + QLatin1Char('\n') + QString::fromUtf8(error.what());
+        return t(QStringLiteral("imp_bad_quoting"), {{"row", row}}) + QLatin1Char('\n')
+            + QString::fromUtf8(error.what());
     case CsvError::Why::Unreadable:
         break;
     }
@@ -290,7 +294,7 @@ QString ImportRow::reason() const
 // What the preview carries from one record to the next.
 struct ProductImport::Reading {
     std::optional<Layout> layout;
-    QHash<QString, int> first_row_of;   // barcode -> the row that has it first
+    QHash<QString, int> first_row_of; // barcode -> the row that has it first
     int data_rows = 0;
 };
 
@@ -302,14 +306,17 @@ ProductImport ProductImport::preview(Store& store, const QString& file)
     try {
         store.read([&](SqlDatabase& db) {
             import._encoding = CsvReader::read_records(
-                file, [&](const CsvReader::Record& record) { return import.take(db, record, reading); });
+                file, [&](const CsvReader::Record& record) { return import.take(db, record, reading);
         });
-    } catch (const CsvError& e) {
-        throw ImportRefused(file_refusal(e));
-    }
-    if (!reading.layout)
-        throw ImportRefused(t(QStringLiteral("imp_empty")));
-    return import;
+    });
+}
+catch (const CsvError& e)
+{
+    throw ImportRefused(file_refusal(e));
+}
+if (!reading.layout)
+    throw ImportRefused(t(QStringLiteral("imp_empty")));
+return import;
 }
 
 ProductImport ProductImport::preview(Store& store, const std::vector<CsvReader::Record>& records,
@@ -425,7 +432,9 @@ int ProductImport::commit(Store& store, const Actor& actor) const
                 ++unchanged;
                 continue;
             }
-            record << QStringLiteral("changed #%1 %2: %3").arg(current->id).arg(current->name, words.join(QStringLiteral("; ")));
+            record << QStringLiteral("changed #%1 %2: %3")
+                          .arg(current->id)
+                          .arg(current->name, words.join(QStringLiteral("; ")));
             ++changed;
         }
         record.prepend(QStringLiteral("%1: %2 added, %3 changed, %4 unchanged, %5 rows refused")

@@ -60,8 +60,8 @@ enum class ImportRefusal {
     StockNotWhole,
     NegativeStock,
     MinStockNotWhole,
-    DuplicateBarcode,    // the barcode is on an earlier row of the file
-    DeletedProduct,      // the barcode belongs to a deleted product
+    DuplicateBarcode, // the barcode is on an earlier row of the file
+    DeletedProduct, // the barcode belongs to a deleted product
     NameTooLong,
     BarcodeTooLong,
     CategoryTooLong,
@@ -69,13 +69,13 @@ enum class ImportRefusal {
     CostTooLarge,
     StockTooLarge,
     MinStockTooLarge,
-    ControlCharacter,    // a NUL or another control character in a cell that is read
+    ControlCharacter, // a NUL or another control character in a cell that is read
 };
 
 // The values a row gives; an absent optional is a cell that was empty or a column the
 // file does not have.
 struct ImportedProduct {
-    QString barcode;   // empty: none
+    QString barcode; // empty: none
     QString name;
     double price = 0.0;
     std::optional<double> cost;
@@ -85,13 +85,13 @@ struct ImportedProduct {
 };
 
 struct ImportRow {
-    int row = 0;   // as a spreadsheet numbers it: the header is row 1
+    int row = 0; // as a spreadsheet numbers it: the header is row 1
     ImportFate fate = ImportFate::Refused;
     ImportRefusal refusal = ImportRefusal::None;
-    int first_row = 0;               // DuplicateBarcode: the row that has the barcode first
-    QStringList cells;               // Refused: the start of the row as read, to find it by
-    ImportedProduct product;         // accepted rows
-    std::int64_t product_id = 0;     // Updated: the product it updates
+    int first_row = 0; // DuplicateBarcode: the row that has the barcode first
+    QStringList cells; // Refused: the start of the row as read, to find it by
+    ImportedProduct product; // accepted rows
+    std::int64_t product_id = 0; // Updated: the product it updates
 
     // Why the row is refused, in the current language; empty when it is not.
     QString reason() const;

@@ -39,8 +39,9 @@ Authorized allowed(Store& store, const Actor& actor)
 void commit_recorded(Store& store, const Authorized& who, CsvWriter& csv, const QString& what, int rows)
 {
     store.write([&](SqlDatabase& db) {
-        AuditBook::record(db, who, QStringLiteral("export"),
-                          QStringLiteral("%1: %2 rows → %3").arg(what).arg(rows).arg(QFileInfo(csv.file_name()).fileName()));
+        AuditBook::record(
+            db, who, QStringLiteral("export"),
+            QStringLiteral("%1: %2 rows → %3").arg(what).arg(rows).arg(QFileInfo(csv.file_name()).fileName()));
         csv.commit();
     });
 }
@@ -66,11 +67,11 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
 {
     const Authorized who = allowed(store, actor);
     CsvWriter csv(file, {0, 3, 4, 5, 6, 7, 8, 10, 13, 14, 15});
-    csv.row({QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("payment_type"), QStringLiteral("subtotal"),
-             QStringLiteral("discount"), QStringLiteral("tax"), QStringLiteral("total"), QStringLiteral("received"),
-             QStringLiteral("change"), QStringLiteral("note"), QStringLiteral("line"), QStringLiteral("barcode"),
-             QStringLiteral("product"), QStringLiteral("quantity"), QStringLiteral("unit_price"),
-             QStringLiteral("line_total")});
+    csv.row({QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("payment_type"),
+             QStringLiteral("subtotal"), QStringLiteral("discount"), QStringLiteral("tax"), QStringLiteral("total"),
+             QStringLiteral("received"), QStringLiteral("change"), QStringLiteral("note"), QStringLiteral("line"),
+             QStringLiteral("barcode"), QStringLiteral("product"), QStringLiteral("quantity"),
+             QStringLiteral("unit_price"), QStringLiteral("line_total")});
     // One query for the whole range: a year of sales is too many for a query per sale.
     const int rows = store.read([&](SqlDatabase& db) {
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), whole_days(from, to));
@@ -87,9 +88,16 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
         while (q->next()) {
             line = q->int64(0) == sale ? line + 1 : 1;
             sale = q->int64(0);
-            QStringList fields = {QString::number(sale), q->text(1), q->text(2), format_2f(q->real(3)),
-                                  format_2f(q->real(4)), format_2f(q->real(5)), format_2f(q->real(6)),
-                                  format_2f(q->real(7)), format_2f(q->real(8)), q->text(9)};
+            QStringList fields = {QString::number(sale),
+                                  q->text(1),
+                                  q->text(2),
+                                  format_2f(q->real(3)),
+                                  format_2f(q->real(4)),
+                                  format_2f(q->real(5)),
+                                  format_2f(q->real(6)),
+                                  format_2f(q->real(7)),
+                                  format_2f(q->real(8)),
+                                  q->text(9)};
             if (q->is_null(10))
                 fields << QString() << QString() << QString() << QString() << QString() << QString();
             else
@@ -108,9 +116,9 @@ int SpreadsheetExport::expenses(Store& store, const QDate& from, const QDate& to
                                 const Actor& actor)
 {
     const Authorized who = allowed(store, actor);
-    std::vector<ExpenseRow> expenses =
-        store.read([&](SqlDatabase& db) { return ExpenseBook::read_expenses(db, whole_days(from, to)); });
-    std::reverse(expenses.begin(), expenses.end());   // oldest first, as a ledger reads
+    std::vector<ExpenseRow> expenses
+        = store.read([&](SqlDatabase& db) { return ExpenseBook::read_expenses(db, whole_days(from, to)); });
+    std::reverse(expenses.begin(), expenses.end()); // oldest first, as a ledger reads
     CsvWriter csv(file, {2});
     csv.row({QStringLiteral("date"), QStringLiteral("category"), QStringLiteral("amount"), QStringLiteral("note")});
     for (const ExpenseRow& e : expenses)
@@ -124,7 +132,7 @@ int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to,
 {
     const Authorized who = allowed(store, actor);
     std::vector<RefundRow> refunds = store.refunds().get_refunds(whole_days(from, to));
-    std::reverse(refunds.begin(), refunds.end());   // oldest first, as a ledger reads
+    std::reverse(refunds.begin(), refunds.end()); // oldest first, as a ledger reads
     CsvWriter csv(file, {0, 1, 5, 6, 7, 8, 11, 13, 14, 15});
     csv.row({QStringLiteral("refund_id"), QStringLiteral("sale_id"), QStringLiteral("date"), QStringLiteral("kind"),
              QStringLiteral("method"), QStringLiteral("subtotal"), QStringLiteral("discount"), QStringLiteral("tax"),
@@ -133,14 +141,22 @@ int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to,
              QStringLiteral("line_total")});
     int written = 0;
     for (const RefundRow& r : refunds) {
-        const QStringList head = {QString::number(r.id), QString::number(r.transaction_id), r.date,
-                                  r.is_void ? QStringLiteral("void") : QStringLiteral("refund"), r.method,
-                                  format_2f(r.subtotal), format_2f(r.discount), format_2f(r.tax), format_2f(r.total),
-                                  r.reason, r.note.value_or(QString())};
+        const QStringList head = {QString::number(r.id),
+                                  QString::number(r.transaction_id),
+                                  r.date,
+                                  r.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
+                                  r.method,
+                                  format_2f(r.subtotal),
+                                  format_2f(r.discount),
+                                  format_2f(r.tax),
+                                  format_2f(r.total),
+                                  r.reason,
+                                  r.note.value_or(QString())};
         int line = 0;
         for (const RefundItemRow& item : store.refunds().get_refund_items(r.id)) {
-            csv.row(head + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
-                                       format_2f(item.unit_price), format_2f(item.subtotal)});
+            csv.row(head
+                    + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
+                                  format_2f(item.unit_price), format_2f(item.subtotal)});
             ++written;
         }
     }

@@ -41,7 +41,8 @@ TillConfig TillConfig::read(const QString& data_folder)
     // A mistyped mode is never read as another: the till does not start until it is mended.
     const QString sslmode = file.value(QStringLiteral("store/sslmode"), config.sslmode).toString().trimmed();
     if (const std::optional<QString> fault = PostgresConfig::sslmode_fault(sslmode))
-        throw std::runtime_error(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_in(data_folder)), *fault).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file_in(data_folder)), *fault).toStdString());
     config.sslmode = sslmode;
     return config;
 }
@@ -59,7 +60,8 @@ void TillConfig::write(const QString& data_folder) const
     file.setValue(QStringLiteral("store/sslmode"), sslmode);
     file.sync();
     if (file.status() != QSettings::NoError)
-        throw std::runtime_error(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
 }
 
 QString TillConfig::changes_from(const TillConfig& before) const
@@ -79,7 +81,8 @@ QString TillConfig::changes_from(const TillConfig& before) const
     QStringList changes;
     for (const auto& [name, values] : fields) {
         if (values.first != values.second)
-            changes << QStringLiteral("%1: \"%2\" → \"%3\"").arg(QString::fromLatin1(name), values.first, values.second);
+            changes
+                << QStringLiteral("%1: \"%2\" → \"%3\"").arg(QString::fromLatin1(name), values.first, values.second);
     }
     return changes.join(QStringLiteral("; "));
 }
@@ -94,7 +97,8 @@ void TillConfig::save(const QString& data_folder, Store& store, const Actor& act
     QByteArray before;
     if (existed) {
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
         before = file.readAll();
         file.close();
     }

@@ -16,7 +16,7 @@ class Store;
 struct TillConfig {
     enum class Engine { SQLite, PostgreSQL };
 
-    QString till_name;               // empty: the computer's host name
+    QString till_name; // empty: the computer's host name
     Engine engine = Engine::SQLite;
     QString host = QStringLiteral("localhost");
     int port = 5432;

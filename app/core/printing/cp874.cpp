@@ -17,7 +17,7 @@ QByteArray to_cp874(const QString& text)
             out.append(char(0xA0));
         else {
             if (ch.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-                ++i;   // one sign, one '?'
+                ++i; // one sign, one '?'
             out.append('?');
         }
     }

@@ -23,8 +23,9 @@ namespace kestrova {
 bool is_windows_printer_path(const QString& path)
 {
     // A port by its device name, alone or under \\.\ : COM1..COM256, LPT1..LPT9, USB001..
-    static const QRegularExpression port(QStringLiteral(R"re(^(?:\\\\[.?]\\)?(?:COM[1-9][0-9]{0,2}|LPT[1-9]|USB[0-9]{3})$)re"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression port(
+        QStringLiteral(R"re(^(?:\\\\[.?]\\)?(?:COM[1-9][0-9]{0,2}|LPT[1-9]|USB[0-9]{3})$)re"),
+        QRegularExpression::CaseInsensitiveOption);
     // A printer shared by a computer: \\host\printer, exactly two parts, never a file on a share.
     static const QRegularExpression share(QStringLiteral(R"re(^\\\\[^\\/.?][^\\/]*\\[^\\/:*?"<>|]+$)re"));
     const QString trimmed = path.trimmed();
@@ -39,7 +40,7 @@ std::optional<QString> device_printer_fault(const QString& path)
 #ifdef Q_OS_UNIX
     // A device that is not there yet (a printer not plugged in) is no fault here: opening
     // it fails at print time, and never makes a file.
-    struct stat found {};
+    struct stat found { };
     if (::stat(QFile::encodeName(path).constData(), &found) != 0)
         return std::nullopt;
     // A character device, or a named pipe a spooler reads raw jobs from: neither keeps what
@@ -48,12 +49,14 @@ std::optional<QString> device_printer_fault(const QString& path)
         const QString what = S_ISREG(found.st_mode) ? QStringLiteral("an ordinary file")
             : S_ISDIR(found.st_mode)                ? QStringLiteral("a folder")
                                                     : QStringLiteral("a special file");
-        return QStringLiteral("%1 is %2, not a printer's device (such as /dev/usb/lp0): it is never written to").arg(shown, what);
+        return QStringLiteral("%1 is %2, not a printer's device (such as /dev/usb/lp0): it is never written to")
+            .arg(shown, what);
     }
     return std::nullopt;
 #else
     if (!is_windows_printer_path(path))
-        return QStringLiteral(R"(%1 is not a printer's port or share (such as COM1, LPT1, USB001 or \\computer\printer): it is never written to)")
+        return QStringLiteral(
+                   R"(%1 is not a printer's port or share (such as COM1, LPT1, USB001 or \\computer\printer): it is never written to)")
             .arg(shown);
     return std::nullopt;
 #endif
@@ -105,7 +108,7 @@ void DeviceChannel::send(const QByteArray& bytes, QDeadlineTimer deadline)
         throw PrinterError(QStringLiteral("Cannot open %1: %2").arg(shown, reason()));
     // Asked of the file opened, not of its name, so nothing can be put in its place
     // between the look and the write. Nothing was written: opening truncates nothing.
-    struct stat opened {};
+    struct stat opened { };
     if (::fstat(file.get(), &opened) != 0 || (!S_ISCHR(opened.st_mode) && !S_ISFIFO(opened.st_mode)))
         throw PrinterError(device_printer_fault(_path).value_or(
             QStringLiteral("%1 is not a printer's device: it is never written to").arg(shown)));

@@ -92,7 +92,7 @@ void NetworkChannel::send(const QByteArray& bytes, QDeadlineTimer deadline)
         const QByteArray answer = socket.readAll();
         const auto status = std::find_if(answer.begin(), answer.end(), escpos::is_status_reply);
         if (status == answer.end())
-            continue;   // something the printer sends on its own
+            continue; // something the printer sends on its own
         if (escpos::status_offline(*status))
             fail(QStringLiteral("The printer at %1 is offline: check its paper and its cover"));
         break;

@@ -9,16 +9,16 @@
 namespace kestrova {
 
 enum class PrintTask {
-    Receipt,   // a sale's receipt, after the sale or again from the reports page
-    Drawer,    // the cash drawer alone
-    TestPage,  // the sample the settings page prints
+    Receipt, // a sale's receipt, after the sale or again from the reports page
+    Drawer, // the cash drawer alone
+    TestPage, // the sample the settings page prints
 };
 
 struct PrintJob {
-    PrinterSettings settings;         // the printer, as set up when the job was given
+    PrinterSettings settings; // the printer, as set up when the job was given
     PrintTask task = PrintTask::Receipt;
-    std::vector<ReceiptLine> lines;   // what goes on paper; nothing for the drawer alone
-    bool open_drawer = false;         // after the paper is cut
+    std::vector<ReceiptLine> lines; // what goes on paper; nothing for the drawer alone
+    bool open_drawer = false; // after the paper is cut
 };
 
 } // namespace kestrova

@@ -60,11 +60,11 @@ std::pair<int, int> ink_rows(const QFont& font, const QString& text)
 QFont ReceiptLayout::shop_font(int pixel_size, bool bold, bool antialias)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Tahoma"),
-                      QStringLiteral("Leelawadee UI")});
+    font.setFamilies(
+        {QStringLiteral("Loma"), QStringLiteral("Garuda"), QStringLiteral("Tahoma"), QStringLiteral("Leelawadee UI")});
     font.setPixelSize(pixel_size);
     font.setBold(bold);
-    font.setKerning(false);   // a prefix measures as it is drawn
+    font.setKerning(false); // a prefix measures as it is drawn
     font.setStyleStrategy(antialias ? QFont::PreferAntialias : QFont::NoAntialias);
     return font;
 }

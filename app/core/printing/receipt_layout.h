@@ -36,8 +36,8 @@ public:
 private:
     struct Face {
         QFont font;
-        int above = 0;   // baseline to the top of the highest stacked marks, plus a gap
-        int pitch = 0;   // from one line's top to the next one's
+        int above = 0; // baseline to the top of the highest stacked marks, plus a gap
+        int pitch = 0; // from one line's top to the next one's
     };
     Face face(int pixel_size, bool bold, bool antialias) const;
     int walk(const std::vector<ReceiptLine>& lines, QPainter* painter) const;

@@ -75,7 +75,8 @@ std::uint64_t ReceiptPrinter::open_drawer(const PrinterSettings& settings)
 
 std::uint64_t ReceiptPrinter::print_test_page(const PrinterSettings& settings)
 {
-    return submit(PrintJob{settings, PrintTask::TestPage, test_page_lines(settings, QDateTime::currentDateTime()), false});
+    return submit(
+        PrintJob{settings, PrintTask::TestPage, test_page_lines(settings, QDateTime::currentDateTime()), false});
 }
 
 std::uint64_t ReceiptPrinter::after_sale(const PrinterSettings& settings, const std::vector<ReceiptLine>& lines,
@@ -96,13 +97,15 @@ std::uint64_t ReceiptPrinter::submit(PrintJob job)
     ++_pending;
     if (job.settings.kind == PrinterKind::None) {
         const PrintResult result{number, job.task, false, QStringLiteral("No receipt printer is set up")};
-        QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deliver(result); }, Qt::QueuedConnection);
         return number;
     }
     _pool.start([this, number, job = std::move(job), outputs = _outputs] {
         PrintResult result = run(job, outputs);
         result.job = number;
-        QMetaObject::invokeMethod(this, [this, result] { deliver(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { deliver(result); }, Qt::QueuedConnection);
     });
     return number;
 }

@@ -20,10 +20,10 @@
 namespace kestrova {
 
 struct PrintResult {
-    std::uint64_t job = 0;       // as returned when the job was given
+    std::uint64_t job = 0; // as returned when the job was given
     PrintTask task = PrintTask::Receipt;
     bool ok = false;
-    QString message;             // why it did not print; empty when it did
+    QString message; // why it did not print; empty when it did
 };
 
 class ReceiptPrinter : public QObject {

@@ -5,8 +5,8 @@ namespace kestrova {
 std::vector<ReceiptLine> test_page_lines(const PrinterSettings& settings, const QDateTime& when)
 {
     const QString mode = settings.mode == PrintMode::Image
-                             ? QStringLiteral("image")
-                             : QStringLiteral("text, code page %1").arg(settings.code_page);
+        ? QStringLiteral("image")
+        : QStringLiteral("text, code page %1").arg(settings.code_page);
     return {
         ReceiptLine::rule(QLatin1Char('=')),
         ReceiptLine::centred(QStringLiteral("ทดสอบเครื่องพิมพ์"), true),

@@ -64,7 +64,7 @@ QStringList wrap_to_width(const QString& text, const QFontMetricsF& metrics, qre
         qsizetype end = longest_fitting(rest, boundaries(rest, QTextBoundaryFinder::Line), metrics, width);
         if (end == 0)
             end = longest_fitting(rest, boundaries(rest, QTextBoundaryFinder::Grapheme), metrics, width);
-        if (end == 0)   // not even one grapheme fits: it goes on a line of its own
+        if (end == 0) // not even one grapheme fits: it goes on a line of its own
             end = boundaries(rest, QTextBoundaryFinder::Grapheme).front();
         lines << rest.left(end).trimmed();
         rest = rest.mid(end).trimmed();

@@ -1,9 +1,9 @@
 #include "core/sale/checkout.h"
 
+#include "core/console.h"
+#include "core/money.h"
 #include "core/sale/cart.h"
 #include "core/sale/cash_entry.h"
-#include "core/money.h"
-#include "core/console.h"
 #include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/sales_book.h"
@@ -28,11 +28,13 @@ void Checkout::check_amounts(const Cart& cart, const SaleAmounts& amounts, Payme
     const auto same = [](double a, double b) { return round_to(a, 2) == round_to(b, 2); };
     if (!same(now.subtotal, amounts.subtotal) || !same(now.discount, amounts.discount) || !same(now.tax, amounts.tax)
         || !same(now.total, amounts.total))
-        throw SaleRefused(SaleRefused::Why::CartChanged,
-                          QStringLiteral("The cart changed after its total of %1 was worked out").arg(format_2f(amounts.total)));
+        throw SaleRefused(
+            SaleRefused::Why::CartChanged,
+            QStringLiteral("The cart changed after its total of %1 was worked out").arg(format_2f(amounts.total)));
     if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total))
-        throw SaleRefused(SaleRefused::Why::TooLarge, QStringLiteral("A sale of %1 is more than the most one sale may be (%2)")
-                                                          .arg(format_2f(amounts.subtotal), format_2f(MAX_AMOUNT)));
+        throw SaleRefused(SaleRefused::Why::TooLarge,
+                          QStringLiteral("A sale of %1 is more than the most one sale may be (%2)")
+                              .arg(format_2f(amounts.subtotal), format_2f(MAX_AMOUNT)));
     if (payment == PaymentType::Cash && (!amount_in_range(received) || !covers_total(received, amounts.total)))
         throw SaleRefused(SaleRefused::Why::BadReceived,
                           QStringLiteral("Cash received of %1 is not an amount from the total %2 to %3")
@@ -81,7 +83,8 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
 
     // The sale is stored from here on: a receipt that cannot be written must not keep
     // the cart, or the same sale would be rung up and stored a second time.
-    write_receipt(sale, [&] { return receipt_lines(settings, ReceiptSale::from(tx, stored), receipt_items, _clock()); });
+    write_receipt(sale,
+                  [&] { return receipt_lines(settings, ReceiptSale::from(tx, stored), receipt_items, _clock()); });
     return sale;
 }
 
@@ -90,7 +93,8 @@ CompletedSale Checkout::stored_sale(const StoredSale& stored, const ShopSettings
     // Read back, as the cart may have changed after the try that stored it.
     const std::optional<TransactionRow> row = _store.sales().get_transaction(stored.id);
     if (!row)
-        throw StoreError(StoreError::Kind::Other, QStringLiteral("Sale #%1 is no longer in the store").arg(stored.id).toStdString());
+        throw StoreError(StoreError::Kind::Other,
+                         QStringLiteral("Sale #%1 is no longer in the store").arg(stored.id).toStdString());
     CompletedSale sale;
     sale.id = row->id;
     sale.payment = payment_type_from_code(row->payment_type).value_or(PaymentType::Cash);

@@ -28,9 +28,9 @@ struct StoredSale;
 class SaleRefused : public std::runtime_error {
 public:
     enum class Why {
-        CartChanged,     // the amounts were worked out for another state of the cart
-        TooLarge,        // the total is above MAX_AMOUNT
-        BadReceived,     // cash received that is no amount, short of the total or above MAX_AMOUNT
+        CartChanged, // the amounts were worked out for another state of the cart
+        TooLarge, // the total is above MAX_AMOUNT
+        BadReceived, // cash received that is no amount, short of the total or above MAX_AMOUNT
     };
 
     SaleRefused(Why why, const QString& message)
@@ -49,9 +49,9 @@ struct CompletedSale {
     double total = 0.0;
     double received = 0.0;
     double change = 0.0;
-    std::vector<ReceiptLine> receipt_lines;  // what the receipt printer prints
+    std::vector<ReceiptLine> receipt_lines; // what the receipt printer prints
     QString receipt_text;
-    QString receipt_path;                 // relative, as written
+    QString receipt_path; // relative, as written
     std::optional<QString> receipt_error; // why the receipt file was not written
     std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
     // An earlier try of this cart had stored the sale (its confirmation was lost on the

@@ -142,11 +142,13 @@ QImage generate_promptpay_qr(const QString& promptpay_id, double amount, int siz
     if (size <= 0)
         throw std::invalid_argument(QStringLiteral("A QR image of %1 pixels cannot be made").arg(size).toStdString());
     if (border < 0)
-        throw std::invalid_argument(QStringLiteral("A quiet zone of %1 cells cannot be made").arg(border).toStdString());
+        throw std::invalid_argument(
+            QStringLiteral("A quiet zone of %1 cells cannot be made").arg(border).toStdString());
 
     const QByteArray payload = build_payload(promptpay_id, amount).toLatin1();
     // Version 0 lets the encoder take the smallest version that holds the payload at level M.
-    std::unique_ptr<QRcode, QrCodeDeleter> code(QRcode_encodeString(payload.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
+    std::unique_ptr<QRcode, QrCodeDeleter> code(
+        QRcode_encodeString(payload.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));
     if (!code)
         throw std::runtime_error("The QR code could not be encoded: the payload does not fit");
 
@@ -168,7 +170,8 @@ QImage generate_promptpay_qr(const QString& promptpay_id, double amount, int siz
     }
     QImage scaled = image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (scaled.isNull())
-        throw std::runtime_error(QStringLiteral("The QR image could not be scaled to %1 pixels").arg(size).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("The QR image could not be scaled to %1 pixels").arg(size).toStdString());
     return scaled;
 }
 

@@ -20,7 +20,7 @@ QPixmap qr_to_pixmap(const QString& promptpay_id, double amount = 0.0, int size 
 
 // Which sub-field of the merchant account template carries the ID, and the ID as carried.
 struct PromptPayTarget {
-    QString sub_tag;   // "01" mobile number (and anything else), "02" national or tax ID, "03" e-wallet ID
+    QString sub_tag; // "01" mobile number (and anything else), "02" national or tax ID, "03" e-wallet ID
     QString id;
 };
 PromptPayTarget _promptpay_target(const QString& promptpay_id);

@@ -1,7 +1,7 @@
 #include "core/sale/receipt.h"
 
-#include "core/money.h"
 #include "core/data/private_files.h"
+#include "core/money.h"
 #include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
 
@@ -95,9 +95,9 @@ void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& 
 {
     for (const ReceiptItem& item : items) {
         lines.push_back(ReceiptLine::name(item.name));
-        lines.push_back(ReceiptLine::left_right(
-            QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
-            format_money(item.subtotal)));
+        lines.push_back(
+            ReceiptLine::left_right(QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
+                                    format_money(item.subtotal)));
     }
 }
 
@@ -119,9 +119,7 @@ void add_tax_invoice_header(std::vector<ReceiptLine>& lines, const ShopSettings&
     lines.push_back(ReceiptLine::centred(QStringLiteral("ใบกำกับภาษีอย่างย่อ"), true));
     lines.push_back(ReceiptLine::centred(QStringLiteral("TAX INVOICE (ABB)")));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
-    lines.push_back(ReceiptLine::left_right(
-        QStringLiteral("Branch:"),
-        branch_text(settings.seller_branch)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Branch:"), branch_text(settings.seller_branch)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("POS Reg. No.:"), settings.pos_registration));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), invoice_number(number), true));
 }
@@ -173,7 +171,8 @@ QString save_document(const QString& text, const QString& file_name, const QDir&
         const QString relative = folder + QLatin1Char('/') + numbered_name(file_name, n);
         const QString path = here.absoluteFilePath(relative);
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text, QFile::ReadOwner | QFile::WriteOwner)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Text,
+                       QFile::ReadOwner | QFile::WriteOwner)) {
             const QFileInfo taken(path);
             // A file of that name is a document already: the next name is tried. Anything
             // else in the way is a failure that names it.
@@ -186,7 +185,7 @@ QString save_document(const QString& text, const QString& file_name, const QDir&
         if (file.write(bytes) != bytes.size() || !file.flush()) {
             const QString why = file.errorString();
             file.close();
-            file.remove();   // made just now by this call: no half document is left
+            file.remove(); // made just now by this call: no half document is left
             throw std::runtime_error(QStringLiteral("Cannot write the receipt %1: %2")
                                          .arg(QDir::toNativeSeparators(path), why)
                                          .toStdString());
@@ -278,8 +277,8 @@ QString _left_right(const QString& left, const QString& right)
 std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const ReceiptSale& sale,
                                        const std::vector<ReceiptItem>& items, const QDateTime& now)
 {
-    const std::optional<ReceiptLine> vat = vat_line(settings, sale.tax_rate, sale.tax,
-                                                    vat_within_total(sale.subtotal, sale.discount, sale.tax, sale.total));
+    const std::optional<ReceiptLine> vat = vat_line(
+        settings, sale.tax_rate, sale.tax, vat_within_total(sale.subtotal, sale.discount, sale.tax, sale.total));
     const QString tx_id = sale.id ? QString::number(*sale.id) : QString();
     const bool cash = is_cash_code(sale.payment_type);
 
@@ -299,11 +298,13 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(sale.subtotal)));
     if (sale.discount > 0)
-        lines.push_back(ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(sale.discount)));
+        lines.push_back(
+            ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(sale.discount)));
     if (vat)
         lines.push_back(*vat);
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"), true));
+    lines.push_back(
+        ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(sale.total) + QStringLiteral(" THB"), true));
     if (sale.invoice_no) {
         lines.push_back(ReceiptLine::centred(QStringLiteral("ราคารวมภาษีมูลค่าเพิ่มแล้ว")));
         lines.push_back(ReceiptLine::centred(QStringLiteral("(VAT included)")));
@@ -331,8 +332,9 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
                                               const std::vector<ReceiptItem>& items, const QDateTime& when)
 {
-    const std::optional<ReceiptLine> vat = vat_line(
-        settings, refund.tax_rate, refund.tax, vat_within_total(refund.subtotal, refund.discount, refund.tax, refund.total));
+    const std::optional<ReceiptLine> vat
+        = vat_line(settings, refund.tax_rate, refund.tax,
+                   vat_within_total(refund.subtotal, refund.discount, refund.tax, refund.total));
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);
@@ -351,11 +353,13 @@ std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, cons
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(refund.subtotal)));
     if (refund.discount > 0)
-        lines.push_back(ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(refund.discount)));
+        lines.push_back(
+            ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(refund.discount)));
     if (vat)
         lines.push_back(*vat);
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("REFUNDED:"), format_money(refund.total) + QStringLiteral(" THB"), true));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("REFUNDED:"),
+                                            format_money(refund.total) + QStringLiteral(" THB"), true));
     // The reason on one line: as much of it as fits beside its label.
     const QString label = QStringLiteral("Reason:");
     lines.push_back(ReceiptLine::left_right(label, first_code_points(refund.reason, WIDTH - length(label) - 1)));
@@ -390,8 +394,8 @@ QString receipt_text(const std::vector<ReceiptLine>& lines)
     return text;
 }
 
-QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
-                           const std::vector<ReceiptItem>& items, const QDateTime& now)
+QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale, const std::vector<ReceiptItem>& items,
+                           const QDateTime& now)
 {
     return receipt_text(receipt_lines(settings, sale, items, now));
 }
@@ -402,12 +406,13 @@ QString full_invoice_number(std::int64_t number)
 }
 
 std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, const FullTaxInvoiceRow& invoice,
-                                                const TransactionRow& sale, const std::vector<TransactionItemRow>& items,
-                                                bool copy)
+                                                const TransactionRow& sale,
+                                                const std::vector<TransactionItemRow>& items, bool copy)
 {
     const ReceiptSale receipt = ReceiptSale::from(sale);
-    const std::optional<ReceiptLine> vat = vat_line(settings, receipt.tax_rate, receipt.tax,
-                                                    vat_within_total(receipt.subtotal, receipt.discount, receipt.tax, receipt.total));
+    const std::optional<ReceiptLine> vat
+        = vat_line(settings, receipt.tax_rate, receipt.tax,
+                   vat_within_total(receipt.subtotal, receipt.discount, receipt.tax, receipt.total));
     std::vector<ReceiptLine> lines;
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
     lines.push_back(ReceiptLine::centred(QStringLiteral("ใบกำกับภาษี"), true));
@@ -421,9 +426,11 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Branch:"), branch_text(settings.seller_branch)));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), full_invoice_number(invoice.invoice_no), true));
+    lines.push_back(
+        ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), full_invoice_number(invoice.invoice_no), true));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(stored_time(invoice.issued_at))));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("For receipt #%1").arg(sale.id), receipt_time(stored_time(sale.date))));
+    lines.push_back(
+        ReceiptLine::left_right(QStringLiteral("For receipt #%1").arg(sale.id), receipt_time(stored_time(sale.date))));
     // The abbreviated invoice the customer was given is replaced by this one.
     if (sale.invoice_no)
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Replaces ABB No.:"), invoice_number(*sale.invoice_no)));
@@ -442,23 +449,27 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(receipt.subtotal)));
     if (receipt.discount > 0)
-        lines.push_back(ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(receipt.discount)));
+        lines.push_back(
+            ReceiptLine::left_right(QStringLiteral("Discount:"), QLatin1Char('-') + format_money(receipt.discount)));
     // The value of the goods apart from the VAT on them, as a tax invoice must show both.
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Value before VAT:"),
                                             format_money(round_to(receipt.total - receipt.tax, 2))));
     if (vat)
         lines.push_back(ReceiptLine::left_right(QString(vat->left).remove(QStringLiteral(" included")), vat->right));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(receipt.total) + QStringLiteral(" THB"), true));
+    lines.push_back(
+        ReceiptLine::left_right(QStringLiteral("TOTAL:"), format_money(receipt.total) + QStringLiteral(" THB"), true));
     if (!invoice.issued_by.isEmpty())
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Issued by:"), invoice.issued_by));
     add_footer(lines, settings);
     return lines;
 }
 
-QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base, QString* name_taken)
+QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base,
+                                      QString* name_taken)
 {
-    return save_document(text, QStringLiteral("tax_invoice_%1.txt").arg(full_invoice_number(invoice_no)), base, name_taken);
+    return save_document(text, QStringLiteral("tax_invoice_%1.txt").arg(full_invoice_number(invoice_no)), base,
+                         name_taken);
 }
 
 QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir& base, QString* name_taken)

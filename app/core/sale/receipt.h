@@ -59,8 +59,8 @@ struct ReceiptRefund {
     double tax = 0.0;
     double total = 0.0;
     QString reason;
-    std::optional<QString> tax_rate;   // the sale's, as for ReceiptSale
-    std::optional<std::int64_t> sale_invoice_no;   // the tax invoice this refund cancels
+    std::optional<QString> tax_rate; // the sale's, as for ReceiptSale
+    std::optional<std::int64_t> sale_invoice_no; // the tax invoice this refund cancels
 
     static ReceiptRefund from(const RefundRow& refund, const TransactionRow& sale);
 };
@@ -80,8 +80,8 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
 // The lines laid out in WIDTH columns of code points, with three empty lines after them.
 QString receipt_text(const std::vector<ReceiptLine>& lines);
 // receipt_text(receipt_lines(...)).
-QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale,
-                           const std::vector<ReceiptItem>& items, const QDateTime& when);
+QString build_receipt_text(const ShopSettings& settings, const ReceiptSale& sale, const std::vector<ReceiptItem>& items,
+                           const QDateTime& when);
 // The receipt of a stored sale as the customer got it: the sale's own date and time, lines,
 // amounts and VAT rate. The shop's name, address, phone and footer are today's settings,
 // as they are not stored with a sale. `copy` marks it as printed again.
@@ -96,8 +96,8 @@ QString full_invoice_number(std::int64_t number);
 // The lines of a sale's full tax invoice made out to its buyer, dated when it was issued;
 // `copy` marks a reprint. Throws UnreadableVatRate as receipt_lines does.
 std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, const FullTaxInvoiceRow& invoice,
-                                                const TransactionRow& sale, const std::vector<TransactionItemRow>& items,
-                                                bool copy);
+                                                const TransactionRow& sale,
+                                                const std::vector<TransactionItemRow>& items, bool copy);
 // Writes receipts/tax_invoice_F{number}.txt under `base`, as save_receipt_to_file does.
 QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base,
                                       QString* name_taken = nullptr);

@@ -9,18 +9,18 @@ namespace kestrova {
 
 struct ReceiptLine {
     enum class Kind {
-        Rule,      // a full-width rule drawn with `mark` ('=' heavy, '-' light)
-        Centred,   // `left` in the middle
-        Name,      // an item's name from the left, cut to what fits
+        Rule, // a full-width rule drawn with `mark` ('=' heavy, '-' light)
+        Centred, // `left` in the middle
+        Name, // an item's name from the left, cut to what fits
         LeftRight, // `left` from the left edge, `right` ending at the right edge
-        Text,      // `left` from the left edge, wrapped onto more lines where it does not fit
+        Text, // `left` from the left edge, wrapped onto more lines where it does not fit
     };
 
     Kind kind = Kind::Centred;
     QString left;
     QString right;
     QChar mark = QLatin1Char('-');
-    bool strong = false;   // the shop's name and the total: larger and bold where the layout can
+    bool strong = false; // the shop's name and the total: larger and bold where the layout can
 
     static ReceiptLine rule(QChar mark) { return {Kind::Rule, {}, {}, mark, false}; }
     static ReceiptLine centred(const QString& text, bool strong = false)

@@ -1,7 +1,7 @@
 #include "core/sale/sale_amounts.h"
 
-#include "core/sale/cart.h"
 #include "core/money.h"
+#include "core/sale/cart.h"
 #include "core/shop_settings.h"
 
 #include <algorithm>

@@ -11,11 +11,11 @@ struct ShopSettings;
 struct SaleAmounts {
     double subtotal = 0.0;
     double discount = 0.0;
-    double payable = 0.0;   // subtotal less discount, never below 0
+    double payable = 0.0; // subtotal less discount, never below 0
     // VAT to the satang, 0 when VAT is off: on the payable amount, or, when prices include
     // VAT, the part of the payable amount that is VAT.
     double tax = 0.0;
-    double total = 0.0;     // what the customer pays: payable plus VAT, or payable when it holds the VAT
+    double total = 0.0; // what the customer pays: payable plus VAT, or payable when it holds the VAT
 
     // Throws UnreadableVatRate when the stored rate is no number, whether VAT is on or not:
     // a rate nobody can read is a setting to correct before money is taken.

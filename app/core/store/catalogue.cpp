@@ -1,7 +1,7 @@
 #include "core/store/catalogue.h"
 
-#include "core/money.h"
 #include "core/access/authorize.h"
+#include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/store.h"
 
@@ -11,8 +11,8 @@ namespace kestrova {
 
 namespace {
 
-const QString PRODUCT_COLUMNS =
-    QStringLiteral("id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at, version");
+const QString PRODUCT_COLUMNS = QStringLiteral(
+    "id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at, version");
 
 ProductRow read_product(const SqlCursor& q)
 {
@@ -55,17 +55,19 @@ std::optional<ProductRow> read_one_product(SqlDatabase& db, const QString& sql, 
 std::vector<ProductRow> Catalogue::get_all_products(bool active_only)
 {
     return _store.read([&](SqlDatabase& db) {
-        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products")
-                                     + (active_only ? QStringLiteral(" WHERE active = 1") : QString())
-                                     + QStringLiteral(" ORDER BY name{bytes}"));
+        return read_products(db,
+                             QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products")
+                                 + (active_only ? QStringLiteral(" WHERE active = 1") : QString())
+                                 + QStringLiteral(" ORDER BY name{bytes}"));
     });
 }
 
 std::vector<ProductRow> Catalogue::get_first_products(int limit)
 {
     return _store.read([&](SqlDatabase& db) {
-        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
-                                     + QStringLiteral(" FROM products WHERE active = 1 ORDER BY name{bytes} LIMIT ?"),
+        return read_products(db,
+                             QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                 + QStringLiteral(" FROM products WHERE active = 1 ORDER BY name{bytes} LIMIT ?"),
                              {std::int64_t(limit)});
     });
 }
@@ -73,8 +75,9 @@ std::vector<ProductRow> Catalogue::get_first_products(int limit)
 std::optional<ProductRow> Catalogue::get_product_by_barcode(const QString& barcode)
 {
     return _store.read([&](SqlDatabase& db) {
-        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
-                                        + QStringLiteral(" FROM products WHERE barcode = ? AND active = 1"),
+        return read_one_product(db,
+                                QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                    + QStringLiteral(" FROM products WHERE barcode = ? AND active = 1"),
                                 {barcode});
     });
 }
@@ -87,8 +90,9 @@ std::optional<ProductRow> Catalogue::get_product_by_barcode_any(const QString& b
 std::optional<ProductRow> Catalogue::get_product_by_id(std::int64_t product_id)
 {
     return _store.read([&](SqlDatabase& db) {
-        return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"),
-                                {product_id});
+        return read_one_product(
+            db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"),
+            {product_id});
     });
 }
 
@@ -161,7 +165,8 @@ void Catalogue::delete_product(std::int64_t product_id, const Actor& actor, std:
         if (before->active == 0)
             return;
         db.execute(QStringLiteral("UPDATE products SET active = 0, version = version + 1 WHERE id = ?"), {product_id});
-        AuditBook::record(db, who, QStringLiteral("delete_product"), QStringLiteral("#%1 %2").arg(product_id).arg(before->name));
+        AuditBook::record(db, who, QStringLiteral("delete_product"),
+                          QStringLiteral("#%1 %2").arg(product_id).arg(before->name));
     });
 }
 
@@ -191,13 +196,16 @@ void Catalogue::record_stock_change(SqlDatabase& db, std::int64_t product_id, st
 std::optional<ProductRow> Catalogue::locked_product(SqlDatabase& db, std::int64_t product_id)
 {
     return read_one_product(
-        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?{for_update}"), {product_id});
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?{for_update}"),
+        {product_id});
 }
 
 std::optional<ProductRow> Catalogue::locked_product_holding(SqlDatabase& db, const QString& barcode)
 {
-    return read_one_product(
-        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?{for_update}"), {barcode});
+    return read_one_product(db,
+                            QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                + QStringLiteral(" FROM products WHERE barcode = ?{for_update}"),
+                            {barcode});
 }
 
 std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data, const QString& stock_reason,
@@ -223,8 +231,9 @@ void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const Pr
 
 std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, const QString& barcode)
 {
-    return read_one_product(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
-                            {barcode});
+    return read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
+        {barcode});
 }
 
 ProductChanges Catalogue::changes(const ProductRow& before, const ProductEdit& edit)
@@ -282,7 +291,9 @@ void Catalogue::check_product(const std::optional<QString>& barcode, const QStri
 
 QString Catalogue::added_words(std::int64_t id, const ProductData& data)
 {
-    QString words = QStringLiteral("#%1 %2: price %3, cost %4").arg(id).arg(data.name, format_2f(data.price), format_2f(data.cost));
+    QString words = QStringLiteral("#%1 %2: price %3, cost %4")
+                        .arg(id)
+                        .arg(data.name, format_2f(data.price), format_2f(data.cost));
     if (data.barcode)
         words += QStringLiteral(", barcode \"%1\"").arg(*data.barcode);
     if (data.stock != 0)
@@ -303,8 +314,9 @@ void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const
                              const Actor& actor)
 {
     if (change == 0 || change > MAX_STOCK || change < -MAX_STOCK)
-        throw StoreError(StoreError::Kind::Refused,
-                         QStringLiteral("A stock change is from 1 to %1 units either way").arg(MAX_STOCK).toStdString());
+        throw StoreError(
+            StoreError::Kind::Refused,
+            QStringLiteral("A stock change is from 1 to %1 units either way").arg(MAX_STOCK).toStdString());
     _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::AdjustStock});
         const std::optional<ProductRow> before = locked_product(db, product_id);
@@ -325,8 +337,10 @@ void Catalogue::adjust_stock(std::int64_t product_id, std::int64_t change, const
 std::vector<ProductRow> Catalogue::get_low_stock_products()
 {
     return _store.read([&](SqlDatabase& db) {
-        return read_products(db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS
-                                     + QStringLiteral(" FROM products WHERE active = 1 AND stock <= min_stock ORDER BY stock ASC"));
+        return read_products(
+            db,
+            QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                + QStringLiteral(" FROM products WHERE active = 1 AND stock <= min_stock ORDER BY stock ASC"));
     });
 }
 

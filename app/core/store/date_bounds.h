@@ -10,11 +10,12 @@
 namespace kestrova {
 
 struct DateBounds {
-    QString clause;   // "" or " WHERE ..." / " AND ..."
+    QString clause; // "" or " WHERE ..." / " AND ..."
     std::vector<SqlValue> values;
 };
 
-inline DateBounds date_bounds(const QString& column, const DateRange& range, const QString& joiner = QStringLiteral(" WHERE "))
+inline DateBounds date_bounds(const QString& column, const DateRange& range,
+                              const QString& joiner = QStringLiteral(" WHERE "))
 {
     DateBounds bounds;
     QStringList parts;

@@ -55,15 +55,17 @@ bool has_table(SqlDatabase& db, const QString& table)
                                        " AND table_name = ?"),
                         {table})
               .has_value()
-        : db.scalar_int(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table}).has_value();
+        : db.scalar_int(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {table})
+              .has_value();
 }
 
 // The tables whose ids come from a sequence of the server.
 QStringList server_identity_tables(SqlDatabase& db)
 {
     QStringList tables;
-    auto q = db.query(QStringLiteral("SELECT table_name FROM information_schema.columns WHERE table_schema = current_schema()"
-                                     " AND column_name = 'id' AND is_identity = 'YES' ORDER BY table_name"));
+    auto q = db.query(
+        QStringLiteral("SELECT table_name FROM information_schema.columns WHERE table_schema = current_schema()"
+                       " AND column_name = 'id' AND is_identity = 'YES' ORDER BY table_name"));
     while (q->next())
         tables << q->text(0);
     return tables;
@@ -106,12 +108,12 @@ std::int64_t take_document_number(SqlDatabase& db, const QString& series)
     const QString floor = where ? highest_issued(*where) : QStringLiteral("0");
     // The counter's row is locked by this update until the unit ends, so two tills take
     // their numbers one after the other.
-    const std::optional<std::int64_t> number = db.scalar_int(
-        QStringLiteral("UPDATE document_numbers SET last_number ="
-                       " CASE WHEN last_number >= %1 THEN last_number ELSE %1 END + 1"
-                       " WHERE series = ? RETURNING last_number")
-            .arg(floor),
-        {series});
+    const std::optional<std::int64_t> number
+        = db.scalar_int(QStringLiteral("UPDATE document_numbers SET last_number ="
+                                       " CASE WHEN last_number >= %1 THEN last_number ELSE %1 END + 1"
+                                       " WHERE series = ? RETURNING last_number")
+                            .arg(floor),
+                        {series});
     if (!number)
         throw StoreError(StoreError::Kind::Damaged,
                          QStringLiteral("The store has no series of numbers \"%1\"").arg(series).toStdString());
@@ -123,8 +125,9 @@ NumberMarks read_number_marks(SqlDatabase& db)
     NumberMarks marks;
     if (on_server(db)) {
         for (const QString& table : server_identity_tables(db)) {
-            marks.sequences[table] = std::max(server_sequence_mark(db, table),
-                                              db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).value_or(0));
+            marks.sequences[table]
+                = std::max(server_sequence_mark(db, table),
+                           db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).value_or(0));
         }
     } else if (has_table(db, QStringLiteral("sqlite_sequence"))) {
         // AUTOINCREMENT's own record of the highest id each table ever gave.
@@ -154,9 +157,11 @@ void lift_numbers(SqlDatabase& db, const NumberMarks& marks)
             lift_server_sequence(db, table, mark);
             continue;
         }
-        const bool known = db.scalar_int(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = ?"), {table}).has_value();
+        const bool known
+            = db.scalar_int(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = ?"), {table}).has_value();
         if (known)
-            db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"), {mark, table, mark});
+            db.execute(QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? AND seq < ?"),
+                       {mark, table, mark});
         else
             db.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {table, mark});
     }
@@ -177,7 +182,8 @@ void heal_numbers(SqlDatabase& db)
     if (!on_server(db))
         return;
     for (const QString& table : server_identity_tables(db)) {
-        if (const std::optional<std::int64_t> highest = db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)))
+        if (const std::optional<std::int64_t> highest
+            = db.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)))
             lift_server_sequence(db, table, *highest);
     }
 }

@@ -22,14 +22,16 @@ std::int64_t ExpenseBook::add_expense(const QString& category, double amount, co
                                       const Actor& actor)
 {
     if (!amount_in_range(amount) || amount <= 0)
-        throw StoreError(StoreError::Kind::Refused, QStringLiteral("An expense of %1 is not an amount of more than 0 and at most %2")
-                                                        .arg(format_2f(amount), format_2f(MAX_AMOUNT))
-                                                        .toStdString());
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("An expense of %1 is not an amount of more than 0 and at most %2")
+                             .arg(format_2f(amount), format_2f(MAX_AMOUNT))
+                             .toStdString());
     return _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::Expenses});
         auto q = date.isEmpty()
-            ? db.query(QStringLiteral("INSERT INTO expenses (category, amount, note) VALUES (?, ?, ?) RETURNING id, date"),
-                       {category, amount, note})
+            ? db.query(
+                QStringLiteral("INSERT INTO expenses (category, amount, note) VALUES (?, ?, ?) RETURNING id, date"),
+                {category, amount, note})
             : db.query(QStringLiteral("INSERT INTO expenses (date, category, amount, note) VALUES (?, ?, ?, ?)"
                                       " RETURNING id, date"),
                        {date, category, amount, note});
@@ -81,12 +83,14 @@ void ExpenseBook::delete_expense(std::int64_t expense_id, const Actor& actor)
 {
     _store.write([&](SqlDatabase& db) {
         const Authorized who = authorize(db, actor, {Permission::Expenses});
-        auto q = db.query(QStringLiteral("SELECT date, category, amount, note FROM expenses WHERE id = ?"), {expense_id});
+        auto q
+            = db.query(QStringLiteral("SELECT date, category, amount, note FROM expenses WHERE id = ?"), {expense_id});
         if (!q->next())
             throw StoreError(StoreError::Kind::Refused, "No such expense");
         const QString what = described(q->text(0), q->text(1), q->real(2), q->is_null(3) ? QString() : q->text(3));
         db.execute(QStringLiteral("DELETE FROM expenses WHERE id = ?"), {expense_id});
-        AuditBook::record(db, who, QStringLiteral("expense_deleted"), QStringLiteral("#%1: %2").arg(expense_id).arg(what));
+        AuditBook::record(db, who, QStringLiteral("expense_deleted"),
+                          QStringLiteral("#%1: %2").arg(expense_id).arg(what));
     });
 }
 

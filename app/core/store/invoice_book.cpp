@@ -13,7 +13,8 @@ namespace {
 
 bool digits(const QString& text, int count)
 {
-    return text.size() == count && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return text.size() == count
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 Buyer trimmed(const Buyer& buyer)
@@ -90,8 +91,9 @@ FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& giv
 {
     const Buyer buyer = trimmed(given);
     if (const QStringList faults = buyer_faults(buyer); !faults.isEmpty()) {
-        InvoiceRefused refused(InvoiceRefused::Why::BuyerParticulars,
-                               QStringLiteral("The buyer's particulars are not complete: %1").arg(faults.join(QStringLiteral(", "))));
+        InvoiceRefused refused(
+            InvoiceRefused::Why::BuyerParticulars,
+            QStringLiteral("The buyer's particulars are not complete: %1").arg(faults.join(QStringLiteral(", "))));
         refused.faults = faults;
         throw refused;
     }
@@ -109,11 +111,12 @@ FullTaxInvoiceRow InvoiceBook::issue_full(std::int64_t sale_id, const Buyer& giv
             throw refused;
         }
         check_sale(db, sale_id);
-        db.execute(db.dialect().sql(QStringLiteral(
-                       "INSERT INTO full_tax_invoices (invoice_no, transaction_id, buyer_name, buyer_address,"
-                       " buyer_tax_id, buyer_branch, issued_at, issued_by, till) VALUES (?, ?, ?, ?, ?, ?, {now}, ?, ?)")),
-                   {*number, sale_id, buyer.name, buyer.address, buyer.tax_id, buyer.branch,
-                    who.user_name, _store.till_name()});
+        db.execute(
+            db.dialect().sql(QStringLiteral(
+                "INSERT INTO full_tax_invoices (invoice_no, transaction_id, buyer_name, buyer_address,"
+                " buyer_tax_id, buyer_branch, issued_at, issued_by, till) VALUES (?, ?, ?, ?, ?, ?, {now}, ?, ?)")),
+            {*number, sale_id, buyer.name, buyer.address, buyer.tax_id, buyer.branch, who.user_name,
+             _store.till_name()});
         AuditBook::record(db, who, QStringLiteral("full_tax_invoice"),
                           QStringLiteral("No. %1 for sale #%2 to %3").arg(*number).arg(sale_id).arg(buyer.name));
         return *read_of(db, sale_id);

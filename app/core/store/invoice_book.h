@@ -21,10 +21,10 @@ class InvoiceRefused : public StoreError {
 public:
     enum class Why {
         NoSuchSale,
-        NoVat,            // the sale carried no VAT: there is no tax to invoice
-        NothingLeft,      // every unit of the sale was taken back
-        AlreadyIssued,    // the sale has its invoice; `invoice_no` is it
-        SellerParticulars,// the shop's own tax particulars are not complete
+        NoVat, // the sale carried no VAT: there is no tax to invoice
+        NothingLeft, // every unit of the sale was taken back
+        AlreadyIssued, // the sale has its invoice; `invoice_no` is it
+        SellerParticulars, // the shop's own tax particulars are not complete
         BuyerParticulars, // see buyer_faults
     };
 
@@ -36,7 +36,7 @@ public:
 
     Why why;
     std::int64_t invoice_no = 0;
-    QStringList faults;   // text keys, for SellerParticulars and BuyerParticulars
+    QStringList faults; // text keys, for SellerParticulars and BuyerParticulars
 };
 
 // What is wrong with a buyer's particulars, as text keys; empty when they will do. A name

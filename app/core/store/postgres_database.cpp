@@ -87,8 +87,8 @@ QString PostgresConfig::describe() const
 
 QStringList PostgresConfig::sslmodes()
 {
-    return {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"), QStringLiteral("require"),
-            QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return {QStringLiteral("disable"), QStringLiteral("allow"),     QStringLiteral("prefer"),
+            QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
 }
 
 std::optional<QString> PostgresConfig::sslmode_fault(const QString& sslmode)
@@ -150,10 +150,10 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     const QByteArray database = config.database.toUtf8();
     const QByteArray user = config.user.toUtf8();
     if (const std::optional<QString> fault = PostgresConfig::sslmode_fault(config.sslmode))
-        throw StoreError(StoreError::Kind::Refused, QStringLiteral("Cannot reach the store server %1: %2")
-                                                        .arg(config.describe(), *fault)
-                                                        .toStdString(),
-                         StoreError::Place::Server);
+        throw StoreError(
+            StoreError::Kind::Refused,
+            QStringLiteral("Cannot reach the store server %1: %2").arg(config.describe(), *fault).toStdString(),
+            StoreError::Place::Server);
     const QByteArray sslmode = config.effective_sslmode().toUtf8();
     const QByteArray passfile = config.passfile.toUtf8();
     const QByteArray timeout = QByteArray::number(config.connect_timeout_s);
@@ -168,12 +168,32 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     if (!config.schema.isEmpty())
         options += " -c search_path=" + config.schema.toUtf8();
 
-    std::vector<const char*> keys = {"host", "port", "dbname", "user", "sslmode", "connect_timeout",
-                                     "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
-                                     "tcp_user_timeout", "application_name", "options"};
-    std::vector<const char*> values = {host.constData(), port.constData(), database.constData(), user.constData(),
-                                       sslmode.constData(), timeout.constData(), "1", "5", "2", "2", "8000",
-                                       application.constData(), options.constData()};
+    std::vector<const char*> keys = {"host",
+                                     "port",
+                                     "dbname",
+                                     "user",
+                                     "sslmode",
+                                     "connect_timeout",
+                                     "keepalives",
+                                     "keepalives_idle",
+                                     "keepalives_interval",
+                                     "keepalives_count",
+                                     "tcp_user_timeout",
+                                     "application_name",
+                                     "options"};
+    std::vector<const char*> values = {host.constData(),
+                                       port.constData(),
+                                       database.constData(),
+                                       user.constData(),
+                                       sslmode.constData(),
+                                       timeout.constData(),
+                                       "1",
+                                       "5",
+                                       "2",
+                                       "2",
+                                       "8000",
+                                       application.constData(),
+                                       options.constData()};
     if (!config.passfile.isEmpty()) {
         keys.push_back("passfile");
         values.push_back(passfile.constData());
@@ -185,9 +205,10 @@ std::unique_ptr<PostgresDatabase> PostgresDatabase::open(const PostgresConfig& c
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString why = trimmed_message(PQerrorMessage(conn));
         PQfinish(conn);
-        throw StoreError(StoreError::Kind::Unavailable,
-                         QStringLiteral("Cannot reach the store server %1: %2").arg(config.describe(), why).toStdString(),
-                         StoreError::Place::Server);
+        throw StoreError(
+            StoreError::Kind::Unavailable,
+            QStringLiteral("Cannot reach the store server %1: %2").arg(config.describe(), why).toStdString(),
+            StoreError::Place::Server);
     }
     return std::unique_ptr<PostgresDatabase>(new PostgresDatabase(config, conn));
 }
@@ -278,7 +299,8 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
             // such a text is refused whole, never stored cut short.
             if (text->contains(QChar(0)))
                 throw StoreError(StoreError::Kind::Refused,
-                                 "A text holding a NUL character cannot be stored on the server", StoreError::Place::Server);
+                                 "A text holding a NUL character cannot be stored on the server",
+                                 StoreError::Place::Server);
             texts[i] = text->toStdString();
         } else {
             // NULL: of no type, so that the server takes the column's (a text NULL
@@ -297,9 +319,10 @@ pg_result* PostgresDatabase::run(const QString& sql, const std::vector<SqlValue>
         const QString why = trimmed_message(result ? PQresultErrorMessage(result) : PQerrorMessage(_conn));
         const StoreError::Kind kind = kind_of(state, PQstatus(_conn) != CONNECTION_OK);
         PQclear(result);
-        throw StoreError(kind, kind == StoreError::Kind::Unavailable
-                                   ? QStringLiteral("%1 (%2)").arg(why, _config.describe()).toStdString()
-                                   : why.toStdString(),
+        throw StoreError(kind,
+                         kind == StoreError::Kind::Unavailable
+                             ? QStringLiteral("%1 (%2)").arg(why, _config.describe()).toStdString()
+                             : why.toStdString(),
                          StoreError::Place::Server);
     }
     return result;

@@ -25,8 +25,8 @@ struct PostgresConfig {
     QString user;
     // As set for the shop; see effective_sslmode() for what the connection uses.
     QString sslmode = QStringLiteral("prefer");
-    QString passfile;   // empty: libpq's own rule
-    QString schema;     // empty: the user's default search path
+    QString passfile; // empty: libpq's own rule
+    QString schema; // empty: the user's default search path
     // How this till's connection is named on the server (pg_stat_activity), so that an
     // administrator can tell the tills apart.
     QString application_name = QStringLiteral("kestrova");

@@ -52,7 +52,7 @@ struct ProductEdit {
     std::optional<QString> barcode;
     QString name;
     double price = 0.0;
-    std::optional<double> cost;   // none: as stored (one who may not see costs sends none)
+    std::optional<double> cost; // none: as stored (one who may not see costs sends none)
     std::int64_t min_stock = 5;
     QString category = QStringLiteral("General");
     std::optional<QString> image_path;
@@ -60,7 +60,7 @@ struct ProductEdit {
     // The product as read, to change from.
     static ProductEdit of(const ProductRow& row)
     {
-        return {row.version, row.barcode,  row.name,       row.price, row.cost, row.min_stock.value_or(5),
+        return {row.version,  row.barcode,   row.name, row.price, row.cost, row.min_stock.value_or(5),
                 row.category, row.image_path};
     }
 };
@@ -115,9 +115,9 @@ struct NewTransactionItem {
 // What of a sale has been refunded, by all its refunds together.
 enum class RefundState {
     None,
-    Part,    // some units taken back
-    Whole,   // every unit taken back, over more than one refund
-    Void,    // every unit taken back by one refund, the sale's first
+    Part, // some units taken back
+    Whole, // every unit taken back, over more than one refund
+    Void, // every unit taken back by one refund, the sale's first
 };
 
 struct TransactionRow {
@@ -127,16 +127,16 @@ struct TransactionRow {
     double discount = 0.0;
     double tax = 0.0;
     double total = 0.0;
-    QString payment_type;   // as stored
+    QString payment_type; // as stored
     double received = 0.0;
     double change_given = 0.0;
     std::optional<QString> note;
-    std::optional<QString> tax_rate;   // none for sales stored before rates were kept
-    double refunded = 0.0;             // money handed back by its refunds, VAT included
+    std::optional<QString> tax_rate; // none for sales stored before rates were kept
+    double refunded = 0.0; // money handed back by its refunds, VAT included
     RefundState refund_state = RefundState::None;
-    double cost = 0.0;                 // its lines' cost of goods as sold (stored with it, or added up for older sales)
-    std::optional<std::int64_t> invoice_no;   // its abbreviated tax invoice number, when it is one
-    std::optional<QString> till;       // the till that made it; none for sales stored before tills were kept
+    double cost = 0.0; // its lines' cost of goods as sold (stored with it, or added up for older sales)
+    std::optional<std::int64_t> invoice_no; // its abbreviated tax invoice number, when it is one
+    std::optional<QString> till; // the till that made it; none for sales stored before tills were kept
 };
 
 struct TransactionItemRow {
@@ -146,10 +146,10 @@ struct TransactionItemRow {
     std::int64_t quantity = 0;
     double unit_price = 0.0;
     double subtotal = 0.0;
-    QString name;                    // the product's current name
-    std::optional<QString> barcode;  // the product's current barcode
+    QString name; // the product's current name
+    std::optional<QString> barcode; // the product's current barcode
     std::optional<double> unit_cost; // as sold; none for lines stored before costs were kept
-    std::int64_t refunded = 0;       // units of the line taken back by refunds
+    std::int64_t refunded = 0; // units of the line taken back by refunds
 };
 
 // One line of a refund asked for: units of one line of the sale.
@@ -161,7 +161,7 @@ struct RefundLineRequest {
 struct NewRefund {
     std::int64_t transaction_id = 0;
     std::vector<RefundLineRequest> lines;
-    PaymentType method = PaymentType::Cash;   // how the money went back
+    PaymentType method = PaymentType::Cash; // how the money went back
     QString reason;
     QString note;
 };
@@ -171,13 +171,13 @@ struct RefundRow {
     std::int64_t transaction_id = 0;
     QString date;
     bool is_void = false;
-    double subtotal = 0.0;   // the lines at the sale's prices
-    double discount = 0.0;   // their share of the sale's discount
-    double tax = 0.0;        // the VAT handed back
-    double total = 0.0;      // the money handed back
-    QString method;          // as stored: "cash" or "promptpay"
+    double subtotal = 0.0; // the lines at the sale's prices
+    double discount = 0.0; // their share of the sale's discount
+    double tax = 0.0; // the VAT handed back
+    double total = 0.0; // the money handed back
+    QString method; // as stored: "cash" or "promptpay"
     QString reason;
-    std::int64_t units_left = 0;   // units of the sale not refunded after this one
+    std::int64_t units_left = 0; // units of the sale not refunded after this one
     std::optional<QString> note;
     // For the books: the cost of the goods taken back, at the cost they were sold at, and
     // how many of its lines fell back to today's cost.
@@ -195,9 +195,9 @@ struct RefundItemRow {
     std::int64_t quantity = 0;
     double unit_price = 0.0;
     double subtotal = 0.0;
-    double amount = 0.0;     // before VAT, less its share of the sale's discount
+    double amount = 0.0; // before VAT, less its share of the sale's discount
     std::optional<double> unit_cost;
-    QString name;            // the product's current name
+    QString name; // the product's current name
 };
 
 // A sale as a refund needs it: its lines with what each has had taken back, and what its
@@ -236,7 +236,7 @@ struct DayCost {
 // their cost of goods as sold.
 struct SalesDay {
     QString day;
-    QString payment_type;   // as stored
+    QString payment_type; // as stored
     std::int64_t count = 0;
     double total = 0.0;
     double tax = 0.0;
@@ -288,8 +288,8 @@ struct FullTaxInvoiceRow {
     std::int64_t invoice_no = 0;
     std::int64_t sale_id = 0;
     Buyer buyer;
-    QString issued_at;   // "yyyy-MM-dd HH:mm:ss", the till's local time
-    QString issued_by;   // the signed-in user's name; empty while PINs are off
+    QString issued_at; // "yyyy-MM-dd HH:mm:ss", the till's local time
+    QString issued_by; // the signed-in user's name; empty while PINs are off
     std::optional<QString> till;
 };
 
@@ -302,7 +302,7 @@ struct UserRow {
     Role role = Role::Cashier;
     QString pin_hash;
     std::int64_t failed_count = 0;
-    std::optional<QString> locked_until;   // UTC, ISO 8601; none when not locked
+    std::optional<QString> locked_until; // UTC, ISO 8601; none when not locked
     bool active = true;
     QString created_at;
 };
@@ -317,7 +317,7 @@ struct AuditRow {
     QString detail;
     std::optional<std::int64_t> approved_by_id;
     QString approved_by_name;
-    std::optional<QString> till;   // none for rows recorded before tills were named
+    std::optional<QString> till; // none for rows recorded before tills were named
 };
 
 // Exactly the rows of `settings` at the moment of the call.

@@ -1,8 +1,8 @@
 #include "core/store/refund_book.h"
 
-#include "core/money.h"
-#include "core/books/refund_amounts.h"
 #include "core/access/authorize.h"
+#include "core/books/refund_amounts.h"
+#include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
@@ -34,27 +34,30 @@ std::vector<RefundLineRequest> checked_lines(const NewRefund& refund, const Refu
     for (const RefundLineRequest& asked : refund.lines) {
         const auto found = by_id.find(asked.transaction_item_id);
         if (found == by_id.end())
-            throw RefundRefused(RefundRefused::Why::NotOfThisSale, QStringLiteral("Line %1 is not a line of sale #%2")
-                                                                      .arg(asked.transaction_item_id)
-                                                                      .arg(refund.transaction_id));
+            throw RefundRefused(RefundRefused::Why::NotOfThisSale,
+                                QStringLiteral("Line %1 is not a line of sale #%2")
+                                    .arg(asked.transaction_item_id)
+                                    .arg(refund.transaction_id));
         if (!seen.insert(asked.transaction_item_id).second)
-            throw RefundRefused(RefundRefused::Why::LineTwice, QStringLiteral("Line %1 of sale #%2 is asked for twice")
-                                                                  .arg(asked.transaction_item_id)
-                                                                  .arg(refund.transaction_id));
+            throw RefundRefused(RefundRefused::Why::LineTwice,
+                                QStringLiteral("Line %1 of sale #%2 is asked for twice")
+                                    .arg(asked.transaction_item_id)
+                                    .arg(refund.transaction_id));
         if (asked.quantity < 0)
             throw RefundRefused(RefundRefused::Why::BadQuantity,
                                 QStringLiteral("A refund cannot take back %1 units").arg(asked.quantity));
         const TransactionItemRow& line = *found->second;
         if (asked.quantity > line.quantity - line.refunded) {
-            RefundRefused refused(RefundRefused::Why::MoreThanLeft,
-                                  QStringLiteral("Only %1 of \"%2\" can still be refunded on sale #%3 (%4 sold, %5 refunded"
-                                                 " before); %6 were asked for")
-                                      .arg(line.quantity - line.refunded)
-                                      .arg(line.name)
-                                      .arg(refund.transaction_id)
-                                      .arg(line.quantity)
-                                      .arg(line.refunded)
-                                      .arg(asked.quantity));
+            RefundRefused refused(
+                RefundRefused::Why::MoreThanLeft,
+                QStringLiteral("Only %1 of \"%2\" can still be refunded on sale #%3 (%4 sold, %5 refunded"
+                               " before); %6 were asked for")
+                    .arg(line.quantity - line.refunded)
+                    .arg(line.name)
+                    .arg(refund.transaction_id)
+                    .arg(line.quantity)
+                    .arg(line.refunded)
+                    .arg(asked.quantity));
             refused.product = line.name;
             refused.asked = asked.quantity;
             refused.sold = line.quantity;
@@ -106,15 +109,15 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
         const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());
         RefundRow row;
         {
-            auto q = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
-                                             " method, reason, units_left, note, till, user_id, shift_id)"
-                                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
-                              {refund.transaction_id,
-                               amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"), amounts.subtotal,
-                               amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
-                               refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
-                               who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
-                               shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
+            auto q
+                = db.query(QStringLiteral("INSERT INTO refunds (transaction_id, kind, subtotal, discount, tax, total,"
+                                          " method, reason, units_left, note, till, user_id, shift_id)"
+                                          " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
+                           {refund.transaction_id, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
+                            amounts.subtotal, amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
+                            refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
+                            who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
+                            shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
             q->next();
             row.id = q->int64(0);
             row.date = q->text(1);
@@ -145,14 +148,14 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
             const SqlValue cost = line.unit_cost ? SqlValue(*line.unit_cost) : SqlValue(SqlNull{});
             db.execute(QStringLiteral("INSERT INTO refund_items (refund_id, transaction_item_id, product_id, quantity,"
                                       " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {row.id, line.id, line.product_id, quantity, line.unit_price,
-                        double(quantity) * line.unit_price, amounts.line_amounts[i], cost});
+                       {row.id, line.id, line.product_id, quantity, line.unit_price, double(quantity) * line.unit_price,
+                        amounts.line_amounts[i], cost});
             Catalogue::record_stock_change(db, line.product_id, quantity, QStringLiteral("refund"), ledger_note);
             row.cost += double(quantity) * line.unit_cost.value_or(0.0);
             if (!line.unit_cost) {
                 ++row.lines_at_today_cost;
-                row.cost += double(quantity) * db.scalar_real(QStringLiteral("SELECT cost FROM products WHERE id = ?"),
-                                                              {line.product_id});
+                row.cost += double(quantity)
+                    * db.scalar_real(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {line.product_id});
             }
         }
         AuditBook::record(db, who, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
@@ -190,8 +193,8 @@ RefundableSale RefundBook::get_refundable(std::int64_t transaction_id)
 std::vector<RefundRow> RefundBook::read_refunds(SqlDatabase& db, const QString& where,
                                                 const std::vector<SqlValue>& values, const QString& order)
 {
-    auto q = db.query(QStringLiteral("SELECT ") + REFUND_COLUMNS
-                          + QStringLiteral(", (SELECT SUM(") + SalesBook::line_cost_sql(QStringLiteral("ri"))
+    auto q = db.query(QStringLiteral("SELECT ") + REFUND_COLUMNS + QStringLiteral(", (SELECT SUM(")
+                          + SalesBook::line_cost_sql(QStringLiteral("ri"))
                           + QStringLiteral(") FROM refund_items ri WHERE ri.refund_id = r.id),"
                                            " (SELECT COUNT(*) FROM refund_items ri WHERE ri.refund_id = r.id"
                                            " AND ri.unit_cost IS NULL) FROM refunds r")
@@ -222,11 +225,12 @@ std::vector<RefundRow> RefundBook::get_refunds_of_sale(std::int64_t transaction_
 std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
 {
     return _store.read([&](SqlDatabase& db) {
-        auto q = db.query(QStringLiteral("SELECT ri.id, ri.refund_id, ri.transaction_item_id, ri.product_id, ri.quantity,"
-                                         " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name"
-                                         " FROM refund_items ri JOIN products p ON p.id = ri.product_id"
-                                         " WHERE ri.refund_id = ? ORDER BY ri.id"),
-                          {refund_id});
+        auto q
+            = db.query(QStringLiteral("SELECT ri.id, ri.refund_id, ri.transaction_item_id, ri.product_id, ri.quantity,"
+                                      " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name"
+                                      " FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " WHERE ri.refund_id = ? ORDER BY ri.id"),
+                       {refund_id});
         std::vector<RefundItemRow> rows;
         while (q->next()) {
             RefundItemRow row;
@@ -258,7 +262,8 @@ std::vector<ProductSales> RefundBook::get_product_refunds(const DateRange& range
                           bounds.values);
         std::vector<ProductSales> rows;
         while (q->next())
-            rows.push_back({q->int64(0), q->int64(1), q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
+            rows.push_back(
+                {q->int64(0), q->int64(1), q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
         return rows;
     });
 }

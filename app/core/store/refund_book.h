@@ -21,11 +21,11 @@ public:
     enum class Why {
         NoSuchSale,
         NoReason,
-        NothingToRefund,   // no line with a unit to take back
-        BadQuantity,       // a line asked for fewer than 0 units
-        NotOfThisSale,     // a line that belongs to another sale, or to none
+        NothingToRefund, // no line with a unit to take back
+        BadQuantity, // a line asked for fewer than 0 units
+        NotOfThisSale, // a line that belongs to another sale, or to none
         LineTwice,
-        MoreThanLeft,      // more units than the line has left to refund
+        MoreThanLeft, // more units than the line has left to refund
     };
 
     RefundRefused(Why why, const QString& message)
@@ -73,8 +73,8 @@ public:
 
 private:
     static RefundableSale read_refundable(SqlDatabase& db, std::int64_t transaction_id, bool lock);
-    static std::vector<RefundRow> read_refunds(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values,
-                                               const QString& order);
+    static std::vector<RefundRow> read_refunds(SqlDatabase& db, const QString& where,
+                                               const std::vector<SqlValue>& values, const QString& order);
 
     Store& _store;
 };

@@ -18,20 +18,21 @@ namespace {
 
 // The sale's cost of goods as stored with it, or for a sale stored before that, the sum of
 // its lines' costs, looked up in the index of lines by sale, which holds all it needs.
-const QString SALE_COST = QStringLiteral(
-    "COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
-    .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
+const QString SALE_COST
+    = QStringLiteral("COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))")
+          .arg(SalesBook::line_cost_sql(QStringLiteral("ti")));
 // The sale's columns, then what its refunds took back: the money, the fewest units any of
 // them left (0: all taken back) and whether one of them was a void (all NULL when it has
 // none); then its cost of goods. Each refund figure is looked up by the sale in the index
 // of refunds by sale, so a page of sales costs its own rows, however many refunds the shop has.
-const QString SALE_COLUMNS = QStringLiteral(
-    "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
-    " t.tax_rate,"
-    " (SELECT SUM(r.total) FROM refunds r WHERE r.transaction_id = t.id),"
-    " (SELECT MIN(r.units_left) FROM refunds r WHERE r.transaction_id = t.id),"
-    " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id),"
-    " t.till, ")
+const QString SALE_COLUMNS
+    = QStringLiteral(
+          "t.id, t.date, t.subtotal, t.discount, t.tax, t.total, t.payment_type, t.received, t.change_given, t.note,"
+          " t.tax_rate,"
+          " (SELECT SUM(r.total) FROM refunds r WHERE r.transaction_id = t.id),"
+          " (SELECT MIN(r.units_left) FROM refunds r WHERE r.transaction_id = t.id),"
+          " (SELECT MAX(CASE WHEN r.kind = 'void' THEN 1 ELSE 0 END) FROM refunds r WHERE r.transaction_id = t.id),"
+          " t.till, ")
     + SALE_COST + QStringLiteral(", t.invoice_no");
 
 TransactionRow read_sale(const SqlCursor& q)
@@ -69,8 +70,8 @@ std::optional<StoredSale> sale_stored_under(SqlDatabase& db, const std::optional
 {
     if (!key)
         return std::nullopt;
-    const std::unique_ptr<SqlCursor> q =
-        db.query(QStringLiteral("SELECT id, invoice_no FROM transactions WHERE sale_key = ?"), {*key});
+    const std::unique_ptr<SqlCursor> q
+        = db.query(QStringLiteral("SELECT id, invoice_no FROM transactions WHERE sale_key = ?"), {*key});
     if (!q->next())
         return std::nullopt;
     StoredSale stored{q->int64(0), std::nullopt, true};
@@ -90,9 +91,9 @@ double stored_discount_limit(SqlDatabase& db)
 // given that is no number, never reaches the books.
 void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
 {
-    const std::pair<const char*, double> figures[] = {{"subtotal", tx.subtotal}, {"discount", tx.discount},
-                                                      {"VAT", tx.tax},           {"total", tx.total},
-                                                      {"received", tx.received}, {"change", tx.change_given}};
+    const std::pair<const char*, double> figures[]
+        = {{"subtotal", tx.subtotal}, {"discount", tx.discount}, {"VAT", tx.tax},
+           {"total", tx.total},       {"received", tx.received}, {"change", tx.change_given}};
     for (const auto& [name, amount] : figures) {
         if (!amount_in_range(amount))
             throw StoreError(StoreError::Kind::Refused,
@@ -116,12 +117,13 @@ QString SalesBook::line_cost_sql(const QString& items)
 {
     // COALESCE stops at the first value that is not NULL: the product is read only for
     // lines stored before costs were kept.
-    return QStringLiteral("%1.quantity * COALESCE(%1.unit_cost, (SELECT p.cost FROM products p WHERE p.id = %1.product_id))")
+    return QStringLiteral(
+               "%1.quantity * COALESCE(%1.unit_cost, (SELECT p.cost FROM products p WHERE p.id = %1.product_id))")
         .arg(items);
 }
 
 StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
-                                      const Actor& actor)
+                                       const Actor& actor)
 {
     check_amounts(tx, items);
     if (!(tx.discount >= 0) || round_to(tx.discount, 2) > round_to(tx.subtotal, 2))
@@ -133,8 +135,8 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
     return _store.write([&](SqlDatabase& db) {
         // The limit as the store holds it now: the owner may have lowered it since the cart began.
         const bool above_limit = round_to(tx.discount, 2) > round_to(stored_discount_limit(db), 2);
-        const Authorized who =
-            authorize(db, actor, above_limit ? Permissions{Permission::DiscountAboveLimit} : Permissions{});
+        const Authorized who
+            = authorize(db, actor, above_limit ? Permissions{Permission::DiscountAboveLimit} : Permissions{});
         std::vector<std::int64_t> products;
         for (const NewTransactionItem& item : items)
             products.push_back(item.product_id);
@@ -157,7 +159,8 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
             {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
              tx.note, sql_optional(tx.tax_rate), _store.till_name(),
-             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}), who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
+             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}),
+             who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
              shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
@@ -174,8 +177,9 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
                    {tx_id});
         if (above_limit) {
-            AuditBook::record(db, who, QStringLiteral("discount_above_limit"),
-                              QStringLiteral("sale #%1: %2 off %3").arg(tx_id).arg(format_2f(tx.discount), format_2f(tx.subtotal)));
+            AuditBook::record(
+                db, who, QStringLiteral("discount_above_limit"),
+                QStringLiteral("sale #%1: %2 off %3").arg(tx_id).arg(format_2f(tx.discount), format_2f(tx.subtotal)));
         }
         return StoredSale{tx_id, invoice_no};
     });
@@ -186,8 +190,8 @@ std::vector<TransactionRow> SalesBook::get_transactions(const DateRange& range)
     return get_transactions_page(range, std::nullopt, -1);
 }
 
-std::vector<TransactionRow> SalesBook::get_transactions_page(const DateRange& range, const std::optional<SaleKey>& after,
-                                                             int limit)
+std::vector<TransactionRow> SalesBook::get_transactions_page(const DateRange& range,
+                                                             const std::optional<SaleKey>& after, int limit)
 {
     return _store.read([&](SqlDatabase& db) {
         DateRange bounded = range;
@@ -203,11 +207,12 @@ std::vector<TransactionRow> SalesBook::get_transactions_page(const DateRange& ra
         }
         DateBounds bounds = date_bounds(QStringLiteral("t.date"), bounded);
         if (!after_clause.isEmpty()) {
-            bounds.clause += (bounds.clause.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + after_clause;
+            bounds.clause
+                += (bounds.clause.isEmpty() ? QStringLiteral(" WHERE") : QStringLiteral(" AND")) + after_clause;
             bounds.values.insert(bounds.values.end(), after_values.begin(), after_values.end());
         }
-        QString sql = QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t")
-            + bounds.clause + QStringLiteral(" ORDER BY t.date DESC, t.id DESC");
+        QString sql = QStringLiteral("SELECT ") + SALE_COLUMNS + QStringLiteral(" FROM transactions t") + bounds.clause
+            + QStringLiteral(" ORDER BY t.date DESC, t.id DESC");
         if (limit >= 0) {
             sql += QStringLiteral(" LIMIT ?");
             bounds.values.emplace_back(std::int64_t(limit));
@@ -227,7 +232,8 @@ std::vector<SalesDay> SalesBook::get_sales_by_day(const DateRange& range)
         // rows come in date order, so a day's ways of payment are all that is kept open.
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range);
         auto q = db.query(QStringLiteral("SELECT t.date, t.payment_type, t.total, t.tax, ") + SALE_COST
-                              + QStringLiteral(" FROM transactions t") + bounds.clause + QStringLiteral(" ORDER BY t.date"),
+                              + QStringLiteral(" FROM transactions t") + bounds.clause
+                              + QStringLiteral(" ORDER BY t.date"),
                           bounds.values);
         std::vector<SalesDay> days;
         std::size_t day_start = 0;
@@ -346,10 +352,11 @@ std::int64_t SalesBook::count_lines_at_today_cost(const DateRange& range)
         // each then looked up in its sale: CROSS JOIN keeps SQLite to that order, where it
         // would otherwise go through every line of the range's sales.
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range, QStringLiteral(" AND "));
-        return db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM transaction_items ti CROSS JOIN transactions t"
-                                            " WHERE t.id = ti.transaction_id AND ti.unit_cost IS NULL")
-                                 + bounds.clause,
-                             bounds.values)
+        return db
+            .scalar_int(QStringLiteral("SELECT COUNT(*) FROM transaction_items ti CROSS JOIN transactions t"
+                                       " WHERE t.id = ti.transaction_id AND ti.unit_cost IS NULL")
+                            + bounds.clause,
+                        bounds.values)
             .value_or(0);
     });
 }
@@ -358,11 +365,12 @@ std::vector<DayCost> SalesBook::get_costs_by_day(const DateRange& range)
 {
     return _store.read([&](SqlDatabase& db) {
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range);
-        auto q = db.query(QStringLiteral("SELECT substr(t.date, 1, 10), SUM(") + line_cost_sql(QStringLiteral("ti"))
-                              + QStringLiteral("), SUM(CASE WHEN ti.unit_cost IS NULL THEN 1 ELSE 0 END)"
-                                               " FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
-                              + bounds.clause + QStringLiteral(" GROUP BY substr(t.date, 1, 10) ORDER BY 1"),
-                          bounds.values);
+        auto q = db.query(
+            QStringLiteral("SELECT substr(t.date, 1, 10), SUM(") + line_cost_sql(QStringLiteral("ti"))
+                + QStringLiteral("), SUM(CASE WHEN ti.unit_cost IS NULL THEN 1 ELSE 0 END)"
+                                 " FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
+                + bounds.clause + QStringLiteral(" GROUP BY substr(t.date, 1, 10) ORDER BY 1"),
+            bounds.values);
         std::vector<DayCost> days;
         while (q->next())
             days.push_back({q->text(0), q->is_null(1) ? 0.0 : q->real(1), q->int64(2)});
@@ -379,13 +387,14 @@ std::vector<ProductSales> SalesBook::get_product_sales(const DateRange& range)
         // The lines come from the two indexes that hold these figures and are added up here
         // by product: a year has more than a million lines, and sorting them to group them
         // costs more than reading them.
-        auto q = db.query(QStringLiteral("SELECT ti.product_id, ti.quantity,"
-                                         " CASE WHEN t.subtotal > 0 THEN ti.subtotal * (t.total - t.tax) / t.subtotal"
-                                         " ELSE 0 END, ")
-                              + line_cost_sql(QStringLiteral("ti"))
-                              + QStringLiteral(" FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
-                              + bounds.clause,
-                          bounds.values);
+        auto q = db.query(
+            QStringLiteral("SELECT ti.product_id, ti.quantity,"
+                           " CASE WHEN t.subtotal > 0 THEN ti.subtotal * (t.total - t.tax) / t.subtotal"
+                           " ELSE 0 END, ")
+                + line_cost_sql(QStringLiteral("ti"))
+                + QStringLiteral(" FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id")
+                + bounds.clause,
+            bounds.values);
         std::vector<ProductSales> rows;
         std::unordered_map<std::int64_t, std::size_t> row_of;
         while (q->next()) {

@@ -375,7 +375,8 @@ void record_audit_tills(SqlDatabase& db)
 // moves are no such write: they go through the ledger.
 void version_products(SqlDatabase& db)
 {
-    db.execute(db.dialect().sql(QStringLiteral("ALTER TABLE products ADD COLUMN version {integer} NOT NULL DEFAULT 0")));
+    db.execute(
+        db.dialect().sql(QStringLiteral("ALTER TABLE products ADD COLUMN version {integer} NOT NULL DEFAULT 0")));
 }
 
 // Version 14: a recovery code resets the PIN of the owner it was made for, named with it.
@@ -384,12 +385,12 @@ void version_products(SqlDatabase& db)
 // holder used it.
 void name_recovery_owners(SqlDatabase& db)
 {
-    db.execute(db.dialect().sql(QStringLiteral("ALTER TABLE recovery_codes ADD COLUMN owner_id {integer} REFERENCES users(id)")));
-    db.execute(QStringLiteral(
-        "UPDATE recovery_codes SET owner_id = COALESCE("
-        " (SELECT a.user_id FROM audit_log a JOIN users u ON u.id = a.user_id"
-        "  WHERE a.action = 'owner_created' AND u.role = 'owner' ORDER BY a.id LIMIT 1),"
-        " (SELECT MIN(id) FROM users WHERE role = 'owner'))"));
+    db.execute(db.dialect().sql(
+        QStringLiteral("ALTER TABLE recovery_codes ADD COLUMN owner_id {integer} REFERENCES users(id)")));
+    db.execute(QStringLiteral("UPDATE recovery_codes SET owner_id = COALESCE("
+                              " (SELECT a.user_id FROM audit_log a JOIN users u ON u.id = a.user_id"
+                              "  WHERE a.action = 'owner_created' AND u.role = 'owner' ORDER BY a.id LIMIT 1),"
+                              " (SELECT MIN(id) FROM users WHERE role = 'owner'))"));
 }
 
 // Version 15: on a server, a user's role, PIN or standing changes only together with its
@@ -430,21 +431,11 @@ void record_user_changes(SqlDatabase& db)
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
-        {1, create_base_tables},
-        {2, index_dates_and_lines},
-        {3, keep_books},
-        {4, index_books_figures},
-        {5, number_tax_invoices},
-        {6, know_users},
-        {7, record_tills},
-        {8, issue_full_tax_invoices},
-        {9, keep_shifts},
-        {10, key_sales},
-        {11, cover_sale_ids},
-        {12, record_audit_tills},
-        {13, version_products},
-        {14, name_recovery_owners},
-        {15, record_user_changes},
+        {1, create_base_tables},  {2, index_dates_and_lines},   {3, keep_books},
+        {4, index_books_figures}, {5, number_tax_invoices},     {6, know_users},
+        {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
+        {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
+        {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
     };
     return all;
 }

@@ -32,7 +32,7 @@ const TableGrant GRANTS[] = {
     {"cash_movements", "SELECT, INSERT"},
     {"full_tax_invoices", "SELECT, INSERT"},
     {"document_numbers", "SELECT, UPDATE (last_number)"},
-    {"audit_log", nullptr},   // see below: added to, never with its transaction set by hand
+    {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";
 
@@ -56,12 +56,15 @@ void grant_within(SqlDatabase& db, const QString& till_role)
 {
     if (!db.scalar_int(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = ?"), {till_role}))
         throw StoreError(StoreError::Kind::Refused,
-                         QStringLiteral("The role %1 does not exist on the server: an administrator makes it first").arg(till_role).toStdString(),
+                         QStringLiteral("The role %1 does not exist on the server: an administrator makes it first")
+                             .arg(till_role)
+                             .toStdString(),
                          StoreError::Place::Server);
     const QString role = quoted(db, till_role);
-    const bool schema_usable = db.scalar_int(QStringLiteral("SELECT 1 WHERE has_schema_privilege(?, current_schema(), 'USAGE')"),
-                                             {till_role})
-                                   .has_value();
+    const bool schema_usable
+        = db.scalar_int(QStringLiteral("SELECT 1 WHERE has_schema_privilege(?, current_schema(), 'USAGE')"),
+                        {till_role})
+              .has_value();
     if (!schema_usable) {
         auto schema = db.query(QStringLiteral("SELECT quote_ident(current_schema())"));
         schema->next();
@@ -69,8 +72,9 @@ void grant_within(SqlDatabase& db, const QString& till_role)
     }
 
     QStringList tables;
-    auto q = db.query(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
-                                     " AND table_type = 'BASE TABLE' ORDER BY table_name"));
+    auto q = db.query(
+        QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema()"
+                       " AND table_type = 'BASE TABLE' ORDER BY table_name"));
     while (q->next())
         tables << q->text(0);
     for (const QString& table : tables) {
@@ -84,7 +88,8 @@ void grant_within(SqlDatabase& db, const QString& till_role)
                                              " AND column_name <> 'tx' ORDER BY ordinal_position"));
             while (c->next())
                 columns << c->text(0);
-            db.execute(QStringLiteral("GRANT SELECT, INSERT (%1) ON audit_log TO %2").arg(columns.join(QStringLiteral(", ")), role));
+            db.execute(QStringLiteral("GRANT SELECT, INSERT (%1) ON audit_log TO %2")
+                           .arg(columns.join(QStringLiteral(", ")), role));
             continue;
         }
         db.execute(QStringLiteral("GRANT %1 ON %2 TO %3").arg(QString::fromLatin1(privileges_of(table)), name, role));
@@ -93,8 +98,9 @@ void grant_within(SqlDatabase& db, const QString& till_role)
     // their tables (a server restored from a dump).
     QStringList sequences;
     // From the catalogue: the information schema does not list the sequences of identity columns.
-    auto s = db.query(QStringLiteral("SELECT quote_ident(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-                                     " WHERE c.relkind = 'S' AND n.nspname = current_schema() ORDER BY c.relname"));
+    auto s = db.query(
+        QStringLiteral("SELECT quote_ident(c.relname) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                       " WHERE c.relkind = 'S' AND n.nspname = current_schema() ORDER BY c.relname"));
     while (s->next())
         sequences << s->text(0);
     for (const QString& sequence : sequences) {
@@ -108,10 +114,11 @@ void grant_within(SqlDatabase& db, const QString& till_role)
 QStringList till_roles(SqlDatabase& db)
 {
     QStringList roles;
-    auto q = db.query(QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants"
-                                     " WHERE table_schema = current_schema() AND table_name = 'schema_version'"
-                                     " AND privilege_type = 'SELECT' AND grantee <> current_user AND grantee <> 'PUBLIC'"
-                                     " ORDER BY grantee"));
+    auto q
+        = db.query(QStringLiteral("SELECT DISTINCT grantee FROM information_schema.role_table_grants"
+                                  " WHERE table_schema = current_schema() AND table_name = 'schema_version'"
+                                  " AND privilege_type = 'SELECT' AND grantee <> current_user AND grantee <> 'PUBLIC'"
+                                  " ORDER BY grantee"));
     while (q->next())
         roles << q->text(0);
     return roles;
@@ -128,11 +135,12 @@ int stored_version(SqlDatabase& db)
 
 bool may_change_tables(SqlDatabase& db)
 {
-    return db.scalar_int(QStringLiteral(
-                             "SELECT 1 WHERE CASE WHEN to_regclass('schema_version') IS NULL"
-                             " THEN has_schema_privilege(current_schema(), 'CREATE')"
-                             " ELSE pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = to_regclass('schema_version')), 'USAGE')"
-                             " END"))
+    return db
+        .scalar_int(QStringLiteral(
+            "SELECT 1 WHERE CASE WHEN to_regclass('schema_version') IS NULL"
+            " THEN has_schema_privilege(current_schema(), 'CREATE')"
+            " ELSE pg_has_role(current_user, (SELECT relowner FROM pg_class WHERE oid = to_regclass('schema_version')), 'USAGE')"
+            " END"))
         .has_value();
 }
 
@@ -166,7 +174,7 @@ void migrate_server(SqlDatabase& db)
                          StoreError::Place::Server);
     }
     if (!owner)
-        return;   // up to date, and not this role's to change
+        return; // up to date, and not this role's to change
     UnitOfWork unit(db);
     migrate_within(db);
     if (version < schema_version()) {

@@ -1,8 +1,8 @@
 #include "core/store/shift_book.h"
 
 #include "core/access/authorize.h"
-#include "core/money.h"
 #include "core/access/permission_refused.h"
+#include "core/money.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"
@@ -200,15 +200,16 @@ std::vector<ShiftRow> ShiftBook::read_shifts(SqlDatabase& db, const QString& whe
 bool ShiftBook::till_uses_shifts()
 {
     return _store.read([&](SqlDatabase& db) {
-        return db.scalar_int(QStringLiteral("SELECT 1 FROM shifts WHERE till = ? LIMIT 1"), {_store.till_name()}).has_value();
+        return db.scalar_int(QStringLiteral("SELECT 1 FROM shifts WHERE till = ? LIMIT 1"), {_store.till_name()})
+            .has_value();
     });
 }
 
 std::optional<ShiftRow> ShiftBook::open_shift()
 {
     return _store.read([&](SqlDatabase& db) -> std::optional<ShiftRow> {
-        std::vector<ShiftRow> rows =
-            read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
+        std::vector<ShiftRow> rows
+            = read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
         if (rows.empty())
             return std::nullopt;
         return rows.front();
@@ -226,20 +227,22 @@ ShiftRow ShiftBook::open(double opening_float, const Actor& actor)
             throw ShiftRefused(ShiftRefused::Why::AlreadyOpen,
                                QStringLiteral("Till %1 has a shift open already").arg(_store.till_name()));
         const std::int64_t id = *db.scalar_int(
-            QStringLiteral("INSERT INTO shifts (till, user_id, user_name, opening_float) VALUES (?, ?, ?, ?) RETURNING id"),
+            QStringLiteral(
+                "INSERT INTO shifts (till, user_id, user_name, opening_float) VALUES (?, ?, ?, ?) RETURNING id"),
             {_store.till_name(), optional_id(who.user_id), optional_text(who.user_name), opening_float});
-        AuditBook::record(db, who, QStringLiteral("open_shift"),
-                          QStringLiteral("#%1 on %2: float %3").arg(id).arg(_store.till_name(), format_2f(opening_float)));
+        AuditBook::record(
+            db, who, QStringLiteral("open_shift"),
+            QStringLiteral("#%1 on %2: float %3").arg(id).arg(_store.till_name(), format_2f(opening_float)));
         return read_shifts(db, QStringLiteral("WHERE id = ?"), {id}).front();
     });
 }
 
-CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, const QString& reason,
-                                     const Actor& actor)
+CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, const QString& reason, const Actor& actor)
 {
     if (!is_money(amount) || amount <= 0)
-        throw ShiftRefused(ShiftRefused::Why::BadAmount,
-                           QStringLiteral("Cash moved must be more than 0 and at most %1 baht").arg(format_2f(MAX_AMOUNT)));
+        throw ShiftRefused(
+            ShiftRefused::Why::BadAmount,
+            QStringLiteral("Cash moved must be more than 0 and at most %1 baht").arg(format_2f(MAX_AMOUNT)));
     if (direction == CashDirection::Out && reason.trimmed().isEmpty())
         throw ShiftRefused(ShiftRefused::Why::NoReason, QStringLiteral("Cash taken out needs a reason"));
     return _store.write([&](SqlDatabase& db) {
@@ -247,8 +250,8 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
         // ago holds for the next cash-out.
         const double limit = stored_cash_out_limit(db);
         const bool above_limit = direction == CashDirection::Out && round_to(amount, 2) > round_to(limit, 2);
-        const Authorized who =
-            authorize(db, actor, above_limit ? Permissions{Permission::CashOutAboveLimit} : Permissions{});
+        const Authorized who
+            = authorize(db, actor, above_limit ? Permissions{Permission::CashOutAboveLimit} : Permissions{});
         const std::optional<std::int64_t> shift = open_shift_id(db, _store.till_name());
         if (!shift)
             throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
@@ -269,8 +272,8 @@ CashMovementRow ShiftBook::move_cash(CashDirection direction, double amount, con
         QString detail = QStringLiteral("shift #%1: %2 (%3)").arg(*shift).arg(format_2f(amount), row.reason);
         if (above_limit)
             detail += QStringLiteral(", above the limit of %1").arg(format_2f(limit));
-        AuditBook::record(db, who, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"),
-                          detail);
+        AuditBook::record(
+            db, who, direction == CashDirection::In ? QStringLiteral("cash_in") : QStringLiteral("cash_out"), detail);
         return row;
     });
 }
@@ -286,8 +289,8 @@ std::optional<XReport> ShiftBook::x_report(const Actor& actor)
                 throw;
             report.blind = true;
         }
-        std::vector<ShiftRow> rows =
-            read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
+        std::vector<ShiftRow> rows
+            = read_shifts(db, QStringLiteral("WHERE till = ? AND closed_at IS NULL"), {_store.till_name()});
         if (rows.empty())
             return std::nullopt;
         report.shift = std::move(rows.front());
@@ -330,35 +333,53 @@ ShiftRow ShiftBook::close(const CashCount& count, const Actor& actor)
 {
     if (!amount_in_range(count.total()))
         throw ShiftRefused(ShiftRefused::Why::BadAmount,
-                           QStringLiteral("A drawer count of %1 is more than %2 baht").arg(format_2f(count.total()), format_2f(MAX_AMOUNT)));
+                           QStringLiteral("A drawer count of %1 is more than %2 baht")
+                               .arg(format_2f(count.total()), format_2f(MAX_AMOUNT)));
     return _store.write([&](SqlDatabase& db) {
         // The shift's row locked for this unit: a sale of this till being stored is waited
         // for, and one stored after finds no open shift.
-        const std::optional<std::int64_t> id =
-            db.scalar_int(db.dialect().sql(QStringLiteral("SELECT id FROM shifts WHERE till = ? AND closed_at IS NULL{for_update}")),
-                          {_store.till_name()});
+        const std::optional<std::int64_t> id = db.scalar_int(
+            db.dialect().sql(QStringLiteral("SELECT id FROM shifts WHERE till = ? AND closed_at IS NULL{for_update}")),
+            {_store.till_name()});
         if (!id)
             throw ShiftRefused(ShiftRefused::Why::NoOpenShift,
                                QStringLiteral("Till %1 has no open shift").arg(_store.till_name()));
-        const double opening_float = db.scalar_real(QStringLiteral("SELECT opening_float FROM shifts WHERE id = ?"), {*id});
+        const double opening_float
+            = db.scalar_real(QStringLiteral("SELECT opening_float FROM shifts WHERE id = ?"), {*id});
         const ShiftFigures f = read_figures(db, *id, opening_float);
         // Taken in this unit: a close that is not stored gives its number back with it.
         const std::optional<std::int64_t> z_number = take_document_number(db, QStringLiteral("z_report"));
         const double counted = count.total();
         // A drawer that is short or over is closed with the owner.
         const bool differs = round_to(counted, 2) != f.expected_cash();
-        const Authorized who =
-            authorize(db, actor, differs ? Permissions{Permission::CloseShortOrOver} : Permissions{});
-        db.execute(db.dialect().sql(QStringLiteral(
-                       "UPDATE shifts SET closed_at = {now}, closed_by_id = ?, closed_by_name = ?, approved_by_name = ?,"
-                       " z_number = ?, sales_count = ?, sales_total = ?, sales_tax = ?, cash_sales = ?, promptpay_sales = ?,"
-                       " refunds_count = ?, refunds_total = ?, refunds_tax = ?, cash_refunds = ?, promptpay_refunds = ?,"
-                       " cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, count_detail = ? WHERE id = ?")),
-                   {optional_id(who.user_id), optional_text(who.user_name),
-                    who.approved_by_id ? SqlValue(who.approved_by_name) : SqlValue(SqlNull{}), *z_number,
-                    f.sales_count, f.sales_total, f.sales_tax, f.cash_sales, f.promptpay_sales, f.refunds_count,
-                    f.refunds_total, f.refunds_tax, f.cash_refunds, f.promptpay_refunds, f.cash_in, f.cash_out,
-                    f.expected_cash(), counted, count.to_text(), *id});
+        const Authorized who
+            = authorize(db, actor, differs ? Permissions{Permission::CloseShortOrOver} : Permissions{});
+        db.execute(
+            db.dialect().sql(QStringLiteral(
+                "UPDATE shifts SET closed_at = {now}, closed_by_id = ?, closed_by_name = ?, approved_by_name = ?,"
+                " z_number = ?, sales_count = ?, sales_total = ?, sales_tax = ?, cash_sales = ?, promptpay_sales = ?,"
+                " refunds_count = ?, refunds_total = ?, refunds_tax = ?, cash_refunds = ?, promptpay_refunds = ?,"
+                " cash_in = ?, cash_out = ?, expected_cash = ?, counted_cash = ?, count_detail = ? WHERE id = ?")),
+            {optional_id(who.user_id),
+             optional_text(who.user_name),
+             who.approved_by_id ? SqlValue(who.approved_by_name) : SqlValue(SqlNull{}),
+             *z_number,
+             f.sales_count,
+             f.sales_total,
+             f.sales_tax,
+             f.cash_sales,
+             f.promptpay_sales,
+             f.refunds_count,
+             f.refunds_total,
+             f.refunds_tax,
+             f.cash_refunds,
+             f.promptpay_refunds,
+             f.cash_in,
+             f.cash_out,
+             f.expected_cash(),
+             counted,
+             count.to_text(),
+             *id});
         const ShiftRow row = read_shifts(db, QStringLiteral("WHERE id = ?"), {*id}).front();
         AuditBook::record(db, who, QStringLiteral("close_shift"),
                           QStringLiteral("Z #%1, shift #%2: expected %3, counted %4, difference %5")

@@ -24,7 +24,7 @@ class Store;
 struct ShiftFigures {
     double opening_float = 0.0;
     std::int64_t sales_count = 0;
-    double sales_total = 0.0;   // VAT included
+    double sales_total = 0.0; // VAT included
     double sales_tax = 0.0;
     double cash_sales = 0.0;
     double promptpay_sales = 0.0;
@@ -50,11 +50,11 @@ struct ShiftRow {
     std::optional<std::int64_t> user_id;
     QString user_name;
     QString opened_at;
-    std::optional<QString> closed_at;   // none while open
+    std::optional<QString> closed_at; // none while open
     QString closed_by_name;
-    QString approved_by_name;           // the owner who approved a difference on the spot
+    QString approved_by_name; // the owner who approved a difference on the spot
     std::optional<std::int64_t> z_number;
-    ShiftFigures figures;               // frozen at close; as they stand now while open
+    ShiftFigures figures; // frozen at close; as they stand now while open
     std::optional<double> counted_cash;
     std::optional<CashCount> count;
 
@@ -79,8 +79,8 @@ struct CashMovementRow {
 // approval) it carries the shift's counts but none of its money, neither the expected cash
 // nor the figures it is worked out from, so that the count at close stays blind.
 struct XReport {
-    ShiftRow shift;                           // every money figure 0 when blind
-    std::vector<CashMovementRow> movements;   // none when blind
+    ShiftRow shift; // every money figure 0 when blind
+    std::vector<CashMovementRow> movements; // none when blind
     bool blind = false;
 };
 
@@ -88,10 +88,10 @@ struct XReport {
 class ShiftRefused : public StoreError {
 public:
     enum class Why {
-        AlreadyOpen,     // the till has an open shift
+        AlreadyOpen, // the till has an open shift
         NoOpenShift,
-        BadAmount,       // a float below 0, a movement of 0 or less, or no amount from 0 to MAX_AMOUNT
-        NoReason,        // cash taken out needs a reason
+        BadAmount, // a float below 0, a movement of 0 or less, or no amount from 0 to MAX_AMOUNT
+        NoReason, // cash taken out needs a reason
     };
 
     ShiftRefused(Why why, const QString& message)
@@ -126,8 +126,7 @@ public:
     // Cash put in or taken out of the drawer of the open shift. Cash taken out above the
     // owner's limit (the setting cash_out_limit, read in the movement's unit) needs the owner
     // (Permission::CashOutAboveLimit). Throws ShiftRefused, PermissionRefused.
-    CashMovementRow move_cash(CashDirection direction, double amount, const QString& reason,
-                              const Actor& actor);
+    CashMovementRow move_cash(CashDirection direction, double amount, const QString& reason, const Actor& actor);
     std::vector<CashMovementRow> movements(std::int64_t shift_id);
     // The drawer opened with no sale, no refund and no cash movement: it needs the owner
     // (Permission::OpenDrawer) and is on the record, with the shift open on this till.
@@ -153,7 +152,8 @@ public:
 
 private:
     static ShiftFigures read_figures(SqlDatabase& db, std::int64_t shift_id, double opening_float);
-    static std::vector<ShiftRow> read_shifts(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values);
+    static std::vector<ShiftRow> read_shifts(SqlDatabase& db, const QString& where,
+                                             const std::vector<SqlValue>& values);
 
     Store& _store;
 };

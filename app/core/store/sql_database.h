@@ -15,7 +15,7 @@
 
 namespace kestrova {
 
-struct SqlNull {};
+struct SqlNull { };
 using SqlValue = std::variant<SqlNull, std::int64_t, double, QString>;
 
 inline SqlValue sql_optional(const std::optional<QString>& text)
@@ -42,16 +42,16 @@ public:
 
 // The SQL texts in which the engines differ; every statement takes them from here.
 struct SqlDialect {
-    QString name;              // "SQLite", "PostgreSQL"
-    QString id_column;         // an integer key that grows and is never reused
+    QString name; // "SQLite", "PostgreSQL"
+    QString id_column; // an integer key that grows and is never reused
     QString integer_type;
     QString real_type;
-    QString now_text;          // the local date and time as "YYYY-MM-DD HH:MM:SS"
-    QString today_text;        // the local date as "YYYY-MM-DD"
-    QString like_any_case;     // LIKE that ignores the case of A to Z
-    QString byte_order;        // appended to an ORDER BY term: byte-wise text order
-    QString for_update;        // appended to a SELECT inside a unit of work: the rows read stay
-                               // locked until it ends (SQLite's unit holds the whole store already)
+    QString now_text; // the local date and time as "YYYY-MM-DD HH:MM:SS"
+    QString today_text; // the local date as "YYYY-MM-DD"
+    QString like_any_case; // LIKE that ignores the case of A to Z
+    QString byte_order; // appended to an ORDER BY term: byte-wise text order
+    QString for_update; // appended to a SELECT inside a unit of work: the rows read stay
+        // locked until it ends (SQLite's unit holds the whole store already)
 
     // Replaces {id}, {integer}, {real}, {now}, {today}, {like}, {bytes}, {for_update} in a
     // statement written for both engines.

@@ -65,9 +65,10 @@ void throw_sqlite_failure(int code, const std::string& message, const QString& p
     const StoreError::Kind kind = kind_of(code);
     if (kind == StoreError::Kind::Unavailable || kind == StoreError::Kind::Damaged) {
         // Name the file: "unable to open database file" alone does not say which.
-        throw StoreError(kind, QStringLiteral("%1 (%2)")
-                                   .arg(QString::fromStdString(message), QDir::toNativeSeparators(path))
-                                   .toStdString());
+        throw StoreError(kind,
+                         QStringLiteral("%1 (%2)")
+                             .arg(QString::fromStdString(message), QDir::toNativeSeparators(path))
+                             .toStdString());
     }
     throw StoreError(kind, message);
 }
@@ -157,8 +158,8 @@ const SqlDialect& SqliteDatabase::sqlite_dialect()
         QStringLiteral("datetime('now','localtime')"),
         QStringLiteral("date('now','localtime')"),
         QStringLiteral("LIKE"),
-        QString(),   // SQLite's own text order is byte-wise
-        QString(),   // a unit of work holds the write lock of the whole store from its start
+        QString(), // SQLite's own text order is byte-wise
+        QString(), // a unit of work holds the write lock of the whole store from its start
     };
     return dialect;
 }
@@ -178,16 +179,18 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const QString& path, Mode m
                                      .arg(QDir::toNativeSeparators(folder))
                                      .toStdString());
             if (!QDir(parent).mkdir(QFileInfo(folder).fileName()))
-                throw StoreError(StoreError::Kind::Unavailable, QStringLiteral("Cannot create the data folder %1")
-                                                                    .arg(QDir::toNativeSeparators(folder))
-                                                                    .toStdString());
+                throw StoreError(StoreError::Kind::Unavailable,
+                                 QStringLiteral("Cannot create the data folder %1")
+                                     .arg(QDir::toNativeSeparators(folder))
+                                     .toStdString());
         }
         // The data folder and the store hold PIN hashes and buyers' tax IDs: the owner's
         // alone, also when an older program or a copy left them open to others.
         make_private_folder(folder);
     } else if (!file.exists()) {
-        throw StoreError(StoreError::Kind::Unavailable,
-                         QStringLiteral("The store file %1 cannot be found").arg(QDir::toNativeSeparators(path)).toStdString());
+        throw StoreError(
+            StoreError::Kind::Unavailable,
+            QStringLiteral("The store file %1 cannot be found").arg(QDir::toNativeSeparators(path)).toStdString());
     }
     try {
         const int flags = SQLite::OPEN_READWRITE | (mode == Mode::CreateIfMissing ? SQLite::OPEN_CREATE : 0);
@@ -263,17 +266,16 @@ std::unique_ptr<SqlCursor> SqliteDatabase::query(const QString& sql, const std::
 std::int64_t SqliteDatabase::execute(const QString& sql, const std::vector<SqlValue>& values)
 {
     auto rows = query(sql, values);
-    while (rows->next()) {
-    }
+    while (rows->next()) { }
     return _db->getChanges();
 }
 
 void SqliteDatabase::copy_to(const QString& path)
 {
     if (QFileInfo::exists(path))
-        throw StoreError(StoreError::Kind::Refused, QStringLiteral("The file %1 exists already")
-                                                        .arg(QDir::toNativeSeparators(path))
-                                                        .toStdString());
+        throw StoreError(
+            StoreError::Kind::Refused,
+            QStringLiteral("The file %1 exists already").arg(QDir::toNativeSeparators(path)).toStdString());
     try {
         SQLite::Database copy(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         OnlineCopy::copy(_db->getHandle(), copy.getHandle(), path);

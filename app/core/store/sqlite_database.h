@@ -18,8 +18,8 @@ namespace kestrova {
 class SqliteDatabase : public SqlDatabase {
 public:
     enum class Mode {
-        CreateIfMissing,   // start-up: the data folder (not its parents) and the file are made
-        MustExist,         // later: a missing file is a failure, never a new empty store
+        CreateIfMissing, // start-up: the data folder (not its parents) and the file are made
+        MustExist, // later: a missing file is a failure, never a new empty store
     };
 
     static std::unique_ptr<SqliteDatabase> open(const QString& path, Mode mode);

@@ -6,13 +6,13 @@
 #include "core/store/document_numbers.h"
 #include "core/store/expense_book.h"
 #include "core/store/invoice_book.h"
+#include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/schema.h"
 #include "core/store/server_roles.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
-#include "core/store/postgres_database.h"
 #include "core/store/sqlite_database.h"
 #include "core/store/user_book.h"
 
@@ -41,9 +41,8 @@ std::unique_ptr<Store> Store::open_sqlite(const QString& path)
     auto first = SqliteDatabase::open(path, SqliteDatabase::Mode::CreateIfMissing);
     migrate(*first);
     heal(*first, read_marks_file(QFileInfo(path).absolutePath()));
-    std::unique_ptr<Store> store(new Store(std::move(first), [path] {
-        return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist);
-    }));
+    std::unique_ptr<Store> store(
+        new Store(std::move(first), [path] { return SqliteDatabase::open(path, SqliteDatabase::Mode::MustExist); }));
     store->keep_marks();
     console_line(QStringLiteral("[DB] Initialized at %1").arg(QDir::toNativeSeparators(path)));
     return store;
@@ -90,7 +89,8 @@ void Store::keep_marks() noexcept
         const NumberMarks marks = read([](SqlDatabase& db) { return read_number_marks(db); });
         write_marks_file(QFileInfo(_location).absolutePath(), marks);
     } catch (const std::exception& e) {
-        console_line(QStringLiteral("[DB] The highest numbers were not noted beside the store: %1").arg(QString::fromUtf8(e.what())));
+        console_line(QStringLiteral("[DB] The highest numbers were not noted beside the store: %1")
+                         .arg(QString::fromUtf8(e.what())));
     }
 }
 

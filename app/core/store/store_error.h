@@ -10,12 +10,12 @@ namespace kestrova {
 class StoreError : public std::runtime_error {
 public:
     enum class Kind {
-        Unavailable,   // the file or server cannot be reached (moved, unplugged, connection lost)
-        Busy,          // another program holds the store's write lock
-        ReadOnly,      // the store may be read but not written
-        Full,          // the disk is full
-        Damaged,       // the file is not a store, or it is corrupt
-        Refused,       // a rule of the store refused the change (a barcode already taken)
+        Unavailable, // the file or server cannot be reached (moved, unplugged, connection lost)
+        Busy, // another program holds the store's write lock
+        ReadOnly, // the store may be read but not written
+        Full, // the disk is full
+        Damaged, // the file is not a store, or it is corrupt
+        Refused, // a rule of the store refused the change (a barcode already taken)
         Other,
     };
 

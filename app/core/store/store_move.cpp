@@ -16,9 +16,11 @@ namespace kestrova {
 namespace {
 
 // In an order that respects the references: a row's parents are copied before it.
-const char* const TABLES[] = {"schema_version", "settings",          "users",         "recovery_codes", "products",
-                              "shifts",         "transactions",      "transaction_items", "stock_logs",  "expenses",
-                              "refunds",        "refund_items",      "cash_movements",    "audit_log",   "document_numbers",
+const char* const TABLES[] = {"schema_version",   "settings",          "users",
+                              "recovery_codes",   "products",          "shifts",
+                              "transactions",     "transaction_items", "stock_logs",
+                              "expenses",         "refunds",           "refund_items",
+                              "cash_movements",   "audit_log",         "document_numbers",
                               "full_tax_invoices"};
 constexpr int ROWS_PER_INSERT = 200;
 
@@ -46,9 +48,10 @@ std::vector<Column> shared_columns(SqlDatabase& source, SqlDatabase& target, con
         if (!in_source.contains(name))
             continue;
         const QString type = q->text(1);
-        columns.push_back({name, type == QLatin1String("bigint") || type == QLatin1String("integer")
-                                     ? ColumnType::Integer
-                                     : type == QLatin1String("double precision") ? ColumnType::Real : ColumnType::Text});
+        columns.push_back({name,
+                           type == QLatin1String("bigint") || type == QLatin1String("integer") ? ColumnType::Integer
+                               : type == QLatin1String("double precision")                     ? ColumnType::Real
+                                                                                               : ColumnType::Text});
     }
     return columns;
 }
@@ -78,11 +81,12 @@ void insert_rows(SqlDatabase& target, const QString& table, const std::vector<Co
     if (rows == 0)
         return;
     QStringList tuples;
-    const QString one = QStringLiteral("(") + QStringList(int(columns.size()), QStringLiteral("?")).join(QStringLiteral(", "))
-        + QStringLiteral(")");
+    const QString one = QStringLiteral("(")
+        + QStringList(int(columns.size()), QStringLiteral("?")).join(QStringLiteral(", ")) + QStringLiteral(")");
     for (int i = 0; i < rows; ++i)
         tuples << one;
-    target.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, column_list(columns), tuples.join(QStringLiteral(", "))),
+    target.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+                       .arg(table, column_list(columns), tuples.join(QStringLiteral(", "))),
                    values);
     values.clear();
 }
@@ -113,7 +117,8 @@ MovedTable copy_table(SqlDatabase& source, SqlDatabase& target, const QString& t
 
     // Rows inserted with their ids leave the identity where it was: new rows go on after
     // the highest id the file ever gave, a deleted row's included, so no number is used twice.
-    const bool has_id = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.name == QLatin1String("id"); });
+    const bool has_id
+        = std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.name == QLatin1String("id"); });
     if (has_id) {
         const std::int64_t highest = std::max(
             source.scalar_int(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).value_or(0),
@@ -131,15 +136,17 @@ MovedTable copy_table(SqlDatabase& source, SqlDatabase& target, const QString& t
     const std::int64_t rows_after = after->int64(0);
     const double money_after = after->real(1);
     if (rows_after != moved.rows || std::fabs(money_after - moved.money) > 0.005 + 1e-9 * std::fabs(moved.money)) {
-        throw StoreError(StoreError::Kind::Other,
-                         QStringLiteral("The copy of %1 does not add up: %2 rows and %3 in money in the file, %4 and %5 on the server;"
-                                        " nothing was stored on the server")
-                             .arg(table)
-                             .arg(moved.rows)
-                             .arg(moved.money, 0, 'f', 2)
-                             .arg(rows_after)
-                             .arg(money_after, 0, 'f', 2)
-                             .toStdString());
+        throw StoreError(
+            StoreError::Kind::Other,
+            QStringLiteral(
+                "The copy of %1 does not add up: %2 rows and %3 in money in the file, %4 and %5 on the server;"
+                " nothing was stored on the server")
+                .arg(table)
+                .arg(moved.rows)
+                .arg(moved.money, 0, 'f', 2)
+                .arg(rows_after)
+                .arg(money_after, 0, 'f', 2)
+                .toStdString());
     }
     return moved;
 }
@@ -164,15 +171,17 @@ std::vector<MovedTable> StoreMove::to_postgres(const QString& sqlite_file, const
     const Authorized who = authorize(*source, actor, needs());
     auto target = PostgresDatabase::open(target_config);
     UnitOfWork writing(*target);
-    const std::int64_t tables = target->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
-                                                                  " WHERE table_schema = current_schema()"))
+    const std::int64_t tables = target
+                                    ->scalar_int(QStringLiteral("SELECT COUNT(*) FROM information_schema.tables"
+                                                                " WHERE table_schema = current_schema()"))
                                     .value_or(0);
     if (tables > 0) {
-        throw StoreError(StoreError::Kind::Refused,
-                         QStringLiteral("The database %1 is not empty (%2 tables): a shop is moved only into an empty database")
-                             .arg(target_config.describe())
-                             .arg(tables)
-                             .toStdString());
+        throw StoreError(
+            StoreError::Kind::Refused,
+            QStringLiteral("The database %1 is not empty (%2 tables): a shop is moved only into an empty database")
+                .arg(target_config.describe())
+                .arg(tables)
+                .toStdString());
     }
     migrate_within(*target);
     // The file's own settings and versions take the place of the new store's.

@@ -17,7 +17,7 @@ namespace kestrova {
 struct MovedTable {
     QString name;
     std::int64_t rows = 0;
-    double money = 0.0;   // the sum of its money columns, as checked on both sides
+    double money = 0.0; // the sum of its money columns, as checked on both sides
 };
 
 class StoreMove {

@@ -9,8 +9,7 @@ namespace kestrova {
 
 namespace {
 
-const QString USER_COLUMNS =
-    QStringLiteral("id, name, role, pin_hash, failed_count, locked_until, active, created_at");
+const QString USER_COLUMNS = QStringLiteral("id, name, role, pin_hash, failed_count, locked_until, active, created_at");
 
 UserRow read_user(const SqlCursor& q)
 {
@@ -67,7 +66,7 @@ bool UserBook::has_owner()
     return _store.read([&](SqlDatabase& db) {
         return db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner' AND active = 1"))
                    .value_or(0)
-               > 0;
+            > 0;
     });
 }
 
@@ -75,7 +74,8 @@ std::int64_t UserBook::create_first_owner(const QString& name, const QString& pi
                                           const QString& till)
 {
     return _store.write([&](SqlDatabase& db) {
-        if (db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner' AND active = 1")).value_or(0) > 0)
+        if (db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM users WHERE role = 'owner' AND active = 1")).value_or(0)
+            > 0)
             throw StoreError(StoreError::Kind::Refused, "The shop has an owner already");
         const std::int64_t id = insert_user(db, name, Role::Owner, pin_hash);
         insert_recovery_code(db, code_hash, id);
@@ -108,8 +108,8 @@ void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const
         if (!q->next())
             throw StoreError(StoreError::Kind::Refused, "No such user");
         const QString name = q->text(0);
-        const QString update =
-            QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?");
+        const QString update
+            = QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL WHERE id = ?");
         const std::int64_t changed = own
             ? db.execute(update + QStringLiteral(" AND pin_hash = ?"), {pin_hash, user_id, *checked_hash})
             : db.execute(update, {pin_hash, user_id});
@@ -119,7 +119,8 @@ void UserBook::set_pin_hash(std::int64_t user_id, const QString& pin_hash, const
     });
 }
 
-void UserBook::record_good_pin(std::int64_t user_id, const Authorized& who, const QString& action, const QString& detail)
+void UserBook::record_good_pin(std::int64_t user_id, const Authorized& who, const QString& action,
+                               const QString& detail)
 {
     _store.write([&](SqlDatabase& db) {
         db.execute(QStringLiteral("UPDATE users SET failed_count = 0, locked_until = NULL WHERE id = ?"
@@ -159,15 +160,16 @@ void UserBook::recover_owner(std::int64_t code_id, std::int64_t owner_id, const 
                              const QString& new_code_hash, const Authorized& who)
 {
     _store.write([&](SqlDatabase& db) {
-        const std::int64_t used = db.execute(
-            db.dialect().sql(QStringLiteral("UPDATE recovery_codes SET used_at = {now} WHERE id = ? AND used_at IS NULL")),
-            {code_id});
+        const std::int64_t used
+            = db.execute(db.dialect().sql(QStringLiteral(
+                             "UPDATE recovery_codes SET used_at = {now} WHERE id = ? AND used_at IS NULL")),
+                         {code_id});
         if (used != 1)
             throw StoreError(StoreError::Kind::Refused, "The recovery code has been used already");
-        const std::int64_t reset = db.execute(
-            QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL"
-                           " WHERE id = ? AND role = 'owner' AND active = 1"),
-            {pin_hash, owner_id});
+        const std::int64_t reset
+            = db.execute(QStringLiteral("UPDATE users SET pin_hash = ?, failed_count = 0, locked_until = NULL"
+                                        " WHERE id = ? AND role = 'owner' AND active = 1"),
+                         {pin_hash, owner_id});
         if (reset != 1)
             throw StoreError(StoreError::Kind::Refused, "The owner this recovery code was made for is no owner now");
         insert_recovery_code(db, new_code_hash, owner_id);

@@ -25,7 +25,7 @@ struct FailedPin {
 struct RecoveryCode {
     std::int64_t id = 0;
     QString code_hash;
-    std::optional<std::int64_t> owner_id;   // none only for a code no owner could be found for
+    std::optional<std::int64_t> owner_id; // none only for a code no owner could be found for
 };
 
 class UserBook {

@@ -2,14 +2,14 @@
 
 #include "core/access/access.h"
 #include "core/translation.h"
-#include "ui/widgets/fonts.h"
 #include "ui/access/pin_pad.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/fonts.h"
 
 #include <QDialogButtonBox>
-#include <QStringList>
 #include <QLabel>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace kestrova {

@@ -6,10 +6,10 @@
 #include "core/store/user_book.h"
 #include "core/translation.h"
 #include "ui/access/approval_dialog.h"
-#include "ui/widgets/fonts.h"
 #include "ui/access/pin_pad.h"
 #include "ui/access/recovery_dialog.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/fonts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -56,7 +56,7 @@ LockScreen::LockScreen(ShopContext& shop, QWidget* parent)
     _users->setFixedWidth(260);
     _users->setMinimumHeight(300);
     _users->setFont(sized_font(_users->font(), 14));
-    _users->setFocusPolicy(Qt::NoFocus);   // the PIN pad keeps the keyboard
+    _users->setFocusPolicy(Qt::NoFocus); // the PIN pad keeps the keyboard
     _users->setStyleSheet(QStringLiteral("QListWidget { background: white; border-radius: 8px; }"
                                          " QListWidget::item { padding: 12px; }"
                                          " QListWidget::item:selected { background: #3498db; color: white; }"));
@@ -100,12 +100,15 @@ void LockScreen::reload()
     _pad->clear();
     _pad->set_message(QString());
     _users->clear();
-    run_action(this, QStringLiteral("Sign in"), QStringLiteral("pin_failed"), [&] {
-        for (const UserRow& user : _shop.store.users().get_users()) {
-            auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(user.name, role_text(user.role)), _users);
-            item->setData(Qt::UserRole, QVariant::fromValue<qint64>(user.id));
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("Sign in"), QStringLiteral("pin_failed"),
+        [&] {
+            for (const UserRow& user : _shop.store.users().get_users()) {
+                auto* item = new QListWidgetItem(QStringLiteral("%1\n%2").arg(user.name, role_text(user.role)), _users);
+                item->setData(Qt::UserRole, QVariant::fromValue<qint64>(user.id));
+            }
+        },
+        false);
     if (_users->count() > 0)
         _users->setCurrentRow(0);
     _pad->setFocus();

@@ -13,7 +13,8 @@ namespace kestrova {
 void ask_owner(QWidget* parent, Access& access, const Permissions& permissions, const QString& what,
                std::function<void(const Approval&)> approved, std::function<void()> refused)
 {
-    auto* dialog = new ApprovalDialog(access, permissions, what.isEmpty() ? permissions_text(permissions) : what, parent);
+    auto* dialog
+        = new ApprovalDialog(access, permissions, what.isEmpty() ? permissions_text(permissions) : what, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(dialog, &ApprovalDialog::approved, dialog, std::move(approved));
     if (refused)

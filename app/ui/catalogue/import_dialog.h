@@ -29,11 +29,11 @@ private:
 
     ShopContext& _shop;
     ProductImport _preview;
-    QLabel* import_summary = nullptr;
-    DataTableView* import_table = nullptr;
+    QLabel* _import_summary = nullptr;
+    DataTableView* _import_table = nullptr;
     ImportRowsModel* _model = nullptr;
-    QPushButton* import_confirm_btn = nullptr;
-    QPushButton* import_cancel_btn = nullptr;
+    QPushButton* _import_confirm_btn = nullptr;
+    QPushButton* _import_cancel_btn = nullptr;
 };
 
 } // namespace kestrova

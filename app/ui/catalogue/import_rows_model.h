@@ -12,7 +12,10 @@ public:
     enum Column { Row, Fate, Barcode, Name, Price, Reason, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
 protected:
     QVariant cell(const ImportRow& row, int column, int role) const override;

@@ -9,7 +9,7 @@ namespace kestrova {
 
 struct InventoryRow {
     ProductRow product;
-    bool low = false;   // active, with a minimum, and stock at or below it
+    bool low = false; // active, with a minimum, and stock at or below it
 };
 
 class InventoryModel : public RowsModel<InventoryRow> {
@@ -17,7 +17,10 @@ public:
     enum Column { Barcode, Name, Category, Price, Cost, Stock, MinStock, Actions, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
     // Rows for `products`, each marked low or not; the number of low ones goes to `low_count`.
     static std::vector<InventoryRow> rows_of(std::vector<ProductRow> products, int* low_count);

@@ -7,14 +7,14 @@
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/catalogue/inventory_model.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/catalogue/inventory_model.h"
 #include "ui/catalogue/product_dialog.h"
-#include "ui/widgets/row_buttons_delegate.h"
 #include "ui/catalogue/stock_dialog.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -34,8 +34,8 @@ namespace {
 const char* const HEADER_KEYS[] = {"inv_col_barcode", "inv_col_name",  "inv_col_category",  "inv_col_price",
                                    "inv_col_cost",    "inv_col_stock", "inv_col_min_stock", "inv_col_actions"};
 
-const QString TOOLBAR_BUTTON_STYLE = QStringLiteral(
-    "QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
+const QString TOOLBAR_BUTTON_STYLE
+    = QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 0px 12px; }");
 
 QStringList header_texts()
 {
@@ -81,51 +81,51 @@ void InventoryScreen::_build_ui()
     layout->setContentsMargins(12, 12, 12, 12);
 
     auto* toolbar = new QHBoxLayout();
-    search = new QLineEdit(this);
-    search->setObjectName(QStringLiteral("search"));
-    search->setPlaceholderText(t(QStringLiteral("inv_search")));
-    search->setMinimumHeight(36);
-    connect(search, &QLineEdit::textChanged, this, [this] { _search_from_user(); });
-    toolbar->addWidget(search);
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("search"));
+    _search->setPlaceholderText(t(QStringLiteral("inv_search")));
+    _search->setMinimumHeight(36);
+    connect(_search, &QLineEdit::textChanged, this, [this] { _search_from_user(); });
+    toolbar->addWidget(_search);
 
-    cat_filter = new QComboBox(this);
-    cat_filter->setObjectName(QStringLiteral("cat_filter"));
-    cat_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
-    connect(cat_filter, &QComboBox::currentTextChanged, this, [this] { _search_from_user(); });
-    toolbar->addWidget(cat_filter);
+    _cat_filter = new QComboBox(this);
+    _cat_filter->setObjectName(QStringLiteral("cat_filter"));
+    _cat_filter->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    _cat_filter->addItem(*catalogue_text(QStringLiteral("en"), QStringLiteral("inv_all_categories")));
+    connect(_cat_filter, &QComboBox::currentTextChanged, this, [this] { _search_from_user(); });
+    toolbar->addWidget(_cat_filter);
 
     // The toolbar buttons keep the language the page was built in.
-    add_btn = toolbar_button("add_btn", t(QStringLiteral("inv_add_btn")), "#27ae60", this);
-    connect(add_btn, &QPushButton::clicked, this, &InventoryScreen::_add_product);
-    toolbar->addWidget(add_btn);
-    low_stock_btn = toolbar_button("low_stock_btn", t(QStringLiteral("inv_low_stock_btn")), "#e67e22", this);
-    connect(low_stock_btn, &QPushButton::clicked, this, &InventoryScreen::_show_low_stock);
-    toolbar->addWidget(low_stock_btn);
+    _add_btn = toolbar_button("add_btn", t(QStringLiteral("inv_add_btn")), "#27ae60", this);
+    connect(_add_btn, &QPushButton::clicked, this, &InventoryScreen::_add_product);
+    toolbar->addWidget(_add_btn);
+    _low_stock_btn = toolbar_button("low_stock_btn", t(QStringLiteral("inv_low_stock_btn")), "#e67e22", this);
+    connect(_low_stock_btn, &QPushButton::clicked, this, &InventoryScreen::_show_low_stock);
+    toolbar->addWidget(_low_stock_btn);
     layout->addLayout(toolbar);
 
-    table = new DataTableView(this);
-    table->setObjectName(QStringLiteral("table"));
-    model = new InventoryModel(table);
-    model->set_headers(header_texts());
-    table->setModel(model);
+    _table = new DataTableView(this);
+    _table->setObjectName(QStringLiteral("table"));
+    _model = new InventoryModel(_table);
+    _model->set_headers(header_texts());
+    _table->setModel(_model);
     // The figures keep narrow columns, so that the name has room on a small screen too.
-    QHeaderView* header = table->horizontalHeader();
+    QHeaderView* header = _table->horizontalHeader();
     header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
-    const std::pair<int, int> widths[] = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96},
-                                          {InventoryModel::Price, 80},    {InventoryModel::Cost, 80},
-                                          {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
+    const std::pair<int, int> widths[]
+        = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96}, {InventoryModel::Price, 80},
+           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
-    row_buttons = new RowButtonsDelegate(table);
-    table->set_row_buttons(InventoryModel::Actions, row_buttons);
-    connect(row_buttons, &RowButtonsDelegate::clicked, this, &InventoryScreen::_on_row_button);
-    layout->addWidget(table);
+    _row_buttons = new RowButtonsDelegate(_table);
+    _table->set_row_buttons(InventoryModel::Actions, _row_buttons);
+    connect(_row_buttons, &RowButtonsDelegate::clicked, this, &InventoryScreen::_on_row_button);
+    layout->addWidget(_table);
 
-    summary_lbl = new QLabel(this);
-    summary_lbl->setObjectName(QStringLiteral("summary_lbl"));
-    summary_lbl->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
-    layout->addWidget(summary_lbl);
+    _summary_lbl = new QLabel(this);
+    _summary_lbl->setObjectName(QStringLiteral("summary_lbl"));
+    _summary_lbl->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
+    layout->addWidget(_summary_lbl);
 }
 
 void InventoryScreen::refresh()
@@ -133,15 +133,15 @@ void InventoryScreen::refresh()
     // Every read comes first, so a failing store leaves the page as it was.
     std::vector<ProductRow> products = _read_rows();
     const std::vector<QString> categories = _shop.store.catalogue().get_categories();
-    const QString chosen = cat_filter->currentText();
+    const QString chosen = _cat_filter->currentText();
     {
-        const QSignalBlocker blocker(cat_filter);
-        cat_filter->clear();
-        cat_filter->addItem(t(QStringLiteral("inv_all_categories")));
+        const QSignalBlocker blocker(_cat_filter);
+        _cat_filter->clear();
+        _cat_filter->addItem(t(QStringLiteral("inv_all_categories")));
         for (const QString& category : categories)
-            cat_filter->addItem(category);
-        const int index = cat_filter->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        cat_filter->setCurrentIndex(index >= 0 ? index : 0);
+            _cat_filter->addItem(category);
+        const int index = _cat_filter->findText(chosen, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        _cat_filter->setCurrentIndex(index >= 0 ? index : 0);
     }
     _show_rows(std::move(products));
 }
@@ -149,9 +149,9 @@ void InventoryScreen::refresh()
 std::vector<ProductRow> InventoryScreen::_read_rows()
 {
     Catalogue& catalogue = _shop.store.catalogue();
-    const QString text = search->text().trimmed();
+    const QString text = _search->text().trimmed();
     std::vector<ProductRow> products = text.isEmpty() ? catalogue.get_all_products() : catalogue.search_products(text);
-    const QString chosen = cat_filter->currentText();
+    const QString chosen = _cat_filter->currentText();
     if (!is_all_label(chosen))
         std::erase_if(products, [&chosen](const ProductRow& p) { return p.category != chosen; });
     return products;
@@ -162,52 +162,55 @@ void InventoryScreen::_show_rows(std::vector<ProductRow> products)
     int low_count = 0;
     // Costs are the owner's: for anyone else the column is not there, nor its figures.
     const bool costs = _shows_costs();
-    model->set_show_costs(costs);
-    table->setColumnHidden(InventoryModel::Cost, !costs);
-    model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
+    _model->set_show_costs(costs);
+    _table->setColumnHidden(InventoryModel::Cost, !costs);
+    _model->set_rows(InventoryModel::rows_of(std::move(products), &low_count));
 
-    row_buttons->set_buttons({RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
-                              RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
-                              RowButton{t(QStringLiteral("btn_delete")), 50, QColor(0xe7, 0x4c, 0x3c), Qt::white, 4, 12}},
-                             false);
+    _row_buttons->set_buttons(
+        {RowButton{t(QStringLiteral("btn_edit")), 60, QColor(), Qt::white, 4, 12},
+         RowButton{t(QStringLiteral("btn_stock")), 60, QColor(0x34, 0x98, 0xdb), Qt::white, 4, 12},
+         RowButton{t(QStringLiteral("btn_delete")), 50, QColor(0xe7, 0x4c, 0x3c), Qt::white, 4, 12}},
+        false);
     // The actions column is as wide as its three buttons, so none of them is cut off.
-    const QRect last = row_buttons->button_rect(QRect(0, 0, 1000, 30), DeleteButton);
-    QHeaderView* header = table->horizontalHeader();
+    const QRect last = _row_buttons->button_rect(QRect(0, 0, 1000, 30), DeleteButton);
+    QHeaderView* header = _table->horizontalHeader();
     header->resizeSection(InventoryModel::Actions,
                           std::max(last.right() + 3, header->sectionSizeHint(InventoryModel::Actions)));
-    table->viewport()->update();
+    _table->viewport()->update();
 
-    summary_lbl->setText(t(QStringLiteral("inv_summary"),
-                           {{"count", QString::number(model->rowCount())}, {"low", QString::number(low_count)}}));
+    _summary_lbl->setText(t(QStringLiteral("inv_summary"),
+                            {{"count", QString::number(_model->rowCount())}, {"low", QString::number(low_count)}}));
 }
 
 void InventoryScreen::_search_from_user()
 {
     // A keystroke narrows the rows; the categories only change when products do.
-    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"),
-               [this] { _show_rows(_read_rows()); }, false);
+    run_action(
+        this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { _show_rows(_read_rows()); },
+        false);
 }
 
 void InventoryScreen::_refresh_from_user()
 {
-    run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
+    run_action(
+        this, QStringLiteral("Inventory"), QStringLiteral("inv_reload_failed"), [this] { refresh(); }, false);
 }
 
 void InventoryScreen::retranslate_ui()
 {
-    search->setPlaceholderText(t(QStringLiteral("inv_search")));
-    model->set_headers(header_texts());
+    _search->setPlaceholderText(t(QStringLiteral("inv_search")));
+    _model->set_headers(header_texts());
     _refresh_from_user();
 }
 
 void InventoryScreen::_on_row_button(int row, int button)
 {
-    if (!model->has_row(row))
+    if (!_model->has_row(row))
         return;
     // Copies: the action refreshes the rows it came from.
-    const std::int64_t id = model->row(row).product.id;
-    const QString name = model->row(row).product.name;
-    const std::int64_t version = model->row(row).product.version;
+    const std::int64_t id = _model->row(row).product.id;
+    const QString name = _model->row(row).product.name;
+    const std::int64_t version = _model->row(row).product.version;
     switch (button) {
     case EditButton:
         _edit_product(id);
@@ -259,7 +262,8 @@ void InventoryScreen::_store_form(ProductDialog* dialog, const StoreForm& store,
         // Saving what this form read would undo the other change unseen.
         _refresh_from_user();
         if (changed.now.active == 0) {
-            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")), t(QStringLiteral("prod_deleted_elsewhere")));
+            MessageBox::warning(this, t(QStringLiteral("prod_changed_title")),
+                                t(QStringLiteral("prod_deleted_elsewhere")));
             dialog->deleteLater();
             return;
         }
@@ -329,7 +333,8 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
                 act(
                     parent, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
                     [this, product_id, change, reason, done](const Actor& actor) {
-                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason, actor);
+                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason,
+                                                             actor);
                         _refresh_from_user();
                         if (done)
                             done();
@@ -345,7 +350,8 @@ void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& prod
 
 void InventoryScreen::_delete_product(std::int64_t product_id, std::int64_t version)
 {
-    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+    if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")))
+        != MessageBox::Yes)
         return;
     act(this, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_delete_failed"), QString()},
         [this, product_id, version](const Actor& actor) {
@@ -376,9 +382,9 @@ void InventoryScreen::_show_low_stock()
     }
     QString text = t(QStringLiteral("inv_low_list"));
     for (const ProductRow& p : low)
-        text += t(QStringLiteral("inv_low_line"), {{"name", p.name},
-                                                   {"stock", QString::number(p.stock)},
-                                                   {"min", QString::number(p.min_stock.value_or(0))}});
+        text += t(
+            QStringLiteral("inv_low_line"),
+            {{"name", p.name}, {"stock", QString::number(p.stock)}, {"min", QString::number(p.min_stock.value_or(0))}});
     MessageBox::warning(this, t(QStringLiteral("inv_low_title_count"), {{"count", QString::number(low.size())}}), text);
 }
 

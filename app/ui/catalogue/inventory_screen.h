@@ -67,14 +67,14 @@ private:
     void _store_form(ProductDialog* dialog, const StoreForm& store, const Actor& actor);
 
     ShopContext& _shop;
-    QLineEdit* search = nullptr;
-    QComboBox* cat_filter = nullptr;
-    QPushButton* add_btn = nullptr;
-    QPushButton* low_stock_btn = nullptr;
-    DataTableView* table = nullptr;
-    InventoryModel* model = nullptr;
-    RowButtonsDelegate* row_buttons = nullptr;
-    QLabel* summary_lbl = nullptr;
+    QLineEdit* _search = nullptr;
+    QComboBox* _cat_filter = nullptr;
+    QPushButton* _add_btn = nullptr;
+    QPushButton* _low_stock_btn = nullptr;
+    DataTableView* _table = nullptr;
+    InventoryModel* _model = nullptr;
+    RowButtonsDelegate* _row_buttons = nullptr;
+    QLabel* _summary_lbl = nullptr;
 };
 
 } // namespace kestrova

@@ -42,7 +42,8 @@ Field* field(const char* object_name, QWidget* parent)
 
 void show_barcode_taken(QWidget* parent, const QString& barcode, const ProductRow& holder)
 {
-    const QString key = holder.active == 0 ? QStringLiteral("prod_barcode_taken_deleted") : QStringLiteral("prod_barcode_taken");
+    const QString key
+        = holder.active == 0 ? QStringLiteral("prod_barcode_taken_deleted") : QStringLiteral("prod_barcode_taken");
     MessageBox::warning(parent, t(QStringLiteral("prod_barcode_taken_title")),
                         t(key, {{"barcode", barcode}, {"name", holder.name}}));
 }
@@ -182,8 +183,9 @@ void ProductDialog::_validate()
         // The store would refuse the product anyway; saying so here keeps the form open.
         // A lookup that fails is met again by the save that follows, which reports it.
         std::optional<ProductRow> holder;
-        run_action(this, QStringLiteral("Inventory"), QStringLiteral("inv_barcode_lookup_failed"),
-                   [&] { holder = _catalogue.get_product_by_barcode_any(code); }, false);
+        run_action(
+            this, QStringLiteral("Inventory"), QStringLiteral("inv_barcode_lookup_failed"),
+            [&] { holder = _catalogue.get_product_by_barcode_any(code); }, false);
         if (holder && (!_product || holder->id != _product->id)) {
             show_barcode_taken(this, code, *holder);
             _barcode->setFocus();

@@ -13,7 +13,8 @@ namespace kestrova {
 class StockDialog : public QDialog {
     Q_OBJECT
 public:
-    StockDialog(const QString& product_name, int change = 0, const QString& reason = QString(), QWidget* parent = nullptr);
+    StockDialog(const QString& product_name, int change = 0, const QString& reason = QString(),
+                QWidget* parent = nullptr);
 
     int change() const;
     QString reason() const;

@@ -11,9 +11,9 @@
 namespace kestrova {
 
 struct FailureNote {
-    QString what_key;      // what the person was doing ("exp_save_failed")
-    QString meaning_key;   // what the failure means for them ("store_busy"), or empty
-    QString reason;        // the failure's own message
+    QString what_key; // what the person was doing ("exp_save_failed")
+    QString meaning_key; // what the failure means for them ("store_busy"), or empty
+    QString reason; // the failure's own message
     QDateTime when;
 
     // "14:05  The expense could not be saved. Another program is using ... (database is locked)"

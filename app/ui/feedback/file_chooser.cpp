@@ -24,7 +24,7 @@ bool FileChooser::answered(QString* path)
     return true;
 }
 
-QString FileChooser::openFile(QWidget* parent, const QString& title, const QString& filter)
+QString FileChooser::open_file(QWidget* parent, const QString& title, const QString& filter)
 {
     QString path;
     if (answered(&path))
@@ -32,7 +32,7 @@ QString FileChooser::openFile(QWidget* parent, const QString& title, const QStri
     return QFileDialog::getOpenFileName(parent, title, QDir::homePath(), filter);
 }
 
-QString FileChooser::saveFile(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
+QString FileChooser::save_file(QWidget* parent, const QString& title, const QString& suggested, const QString& filter)
 {
     QString path;
     if (answered(&path))
@@ -48,7 +48,7 @@ QString FileChooser::folder(QWidget* parent, const QString& title, const QString
     return QFileDialog::getExistingDirectory(parent, title, start.isEmpty() ? QDir::homePath() : start);
 }
 
-bool FileChooser::showFolder(const QString& folder)
+bool FileChooser::show_folder(const QString& folder)
 {
     last_folder = folder;
     // Headless runs (the tests) have no file manager to show it in.
@@ -58,12 +58,12 @@ bool FileChooser::showFolder(const QString& folder)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }
 
-void FileChooser::setNextPath(const QString& path)
+void FileChooser::set_next_path(const QString& path)
 {
     next_paths.push_back(path);
 }
 
-QString FileChooser::lastShownFolder()
+QString FileChooser::last_shown_folder()
 {
     return last_folder;
 }

@@ -46,7 +46,7 @@ MessageBox::Button MessageBox::question(QWidget* parent, const QString& title, c
     return show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
 }
 
-void MessageBox::setNextAnswer(Button button)
+void MessageBox::set_next_answer(Button button)
 {
     if (button == NoButton)
         next_answers.clear();

@@ -1,6 +1,6 @@
 #pragma once
 // Every message box of the program goes through here. Titles and texts arrive already
-// picked from the catalogue. Tests answer the next box with setNextAnswer: it is then
+// picked from the catalogue. Tests answer the next box with set_next_answer: it is then
 // not shown, and what it would have said is kept in last().
 
 #include <QMessageBox>
@@ -28,10 +28,10 @@ public:
 
     // The next box returns `button` at once instead of being shown. Answers given one
     // after another are used in that order, one per box; NoButton forgets those not used.
-    static void setNextAnswer(Button button);
+    static void set_next_answer(Button button);
 
     struct Shown {
-        int count = 0;   // boxes asked for since the program started
+        int count = 0; // boxes asked for since the program started
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;

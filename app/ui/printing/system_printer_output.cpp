@@ -47,9 +47,10 @@ void SystemPrinterOutput::print(const PrintJob& job, QDeadlineTimer)
         printer.setPrinterName(_settings.address);
     }
     if (!printer.isValid()) {
-        throw PrinterError(_settings.address.isEmpty()
-                               ? QStringLiteral("This computer has no default printer")
-                               : QStringLiteral("There is no printer called %1 on this computer").arg(_settings.address));
+        throw PrinterError(
+            _settings.address.isEmpty()
+                ? QStringLiteral("This computer has no default printer")
+                : QStringLiteral("There is no printer called %1 on this computer").arg(_settings.address));
     }
 
     // The page is laid out in the printer's own dots, across the width of the paper.
@@ -57,11 +58,12 @@ void SystemPrinterOutput::print(const PrintJob& job, QDeadlineTimer)
     const int dpi = printer.resolution();
     const int width = int(std::floor(width_mm / 25.4 * dpi));
     const ReceiptLayout layout(width, &printer, true);
-    const double height_mm = layout.height(job.lines) * 25.4 / dpi + 5.0;   // and a little paper after
+    const double height_mm = layout.height(job.lines) * 25.4 / dpi + 5.0; // and a little paper after
     printer.setFullPage(true);
     if (!printer.setPageLayout(QPageLayout(QPageSize(QSizeF(width_mm, height_mm), QPageSize::Millimeter),
                                            QPageLayout::Portrait, QMarginsF(0, 0, 0, 0))))
-        throw PrinterError(QStringLiteral("%1 does not take paper %2 mm wide").arg(_settings.where()).arg(width_mm, 0, 'f', 0));
+        throw PrinterError(
+            QStringLiteral("%1 does not take paper %2 mm wide").arg(_settings.where()).arg(width_mm, 0, 'f', 0));
 
     QPainter painter;
     if (!painter.begin(&printer))

@@ -11,7 +11,10 @@ public:
     enum Column { At, User, Action, Detail, ApprovedBy, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
     // The action as the person reads it ("Refund", "Sign-in failed"); a stored code no text
     // is known for shows as stored.

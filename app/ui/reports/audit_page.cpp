@@ -22,20 +22,20 @@ AuditPage::AuditPage(ShopContext& shop, QWidget* parent)
     setObjectName(QStringLiteral("audit_tab"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 8, 0, 0);
-    audit_table = new DataTableView(this);
-    audit_table->setObjectName(QStringLiteral("audit_table"));
-    audit_model = new AuditModel(audit_table);
+    _audit_table = new DataTableView(this);
+    _audit_table->setObjectName(QStringLiteral("audit_table"));
+    _audit_model = new AuditModel(_audit_table);
     // Headers keep the language the page was built in.
-    audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
-                              t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
-                              t(QStringLiteral("audit_col_approved"))});
-    audit_table->setModel(audit_model);
-    const std::pair<AuditModel::Column, int> widths[] = {
-        {AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
+    _audit_model->set_headers({t(QStringLiteral("audit_col_at")), t(QStringLiteral("audit_col_user")),
+                               t(QStringLiteral("audit_col_action")), t(QStringLiteral("audit_col_detail")),
+                               t(QStringLiteral("audit_col_approved"))});
+    _audit_table->setModel(_audit_model);
+    const std::pair<AuditModel::Column, int> widths[]
+        = {{AuditModel::At, 140}, {AuditModel::User, 100}, {AuditModel::Action, 130}, {AuditModel::ApprovedBy, 100}};
     for (const auto& [column, width] : widths)
-        audit_table->horizontalHeader()->resizeSection(column, width);
-    audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
-    layout->addWidget(audit_table, 1);
+        _audit_table->horizontalHeader()->resizeSection(column, width);
+    _audit_table->horizontalHeader()->setSectionResizeMode(AuditModel::Detail, QHeaderView::Stretch);
+    layout->addWidget(_audit_table, 1);
 }
 
 QString AuditPage::title() const
@@ -55,7 +55,7 @@ std::function<void()> AuditPage::read(const QDate&, const QDate&)
     if (!open_to_current_user())
         return [] {};
     auto entries = std::make_shared<std::vector<AuditRow>>(_shop.store.audit().get_entries());
-    return [this, entries] { audit_model->set_rows(std::move(*entries)); };
+    return [this, entries] { _audit_model->set_rows(std::move(*entries)); };
 }
 
 } // namespace kestrova

@@ -16,13 +16,13 @@ public:
 
     QString title() const override;
     std::function<void()> read(const QDate& from, const QDate& to) override;
-    void retranslate() override {}
+    void retranslate() override { }
     bool open_to_current_user() const override;
 
 private:
     ShopContext& _shop;
-    DataTableView* audit_table = nullptr;
-    AuditModel* audit_model = nullptr;
+    DataTableView* _audit_table = nullptr;
+    AuditModel* _audit_model = nullptr;
 };
 
 } // namespace kestrova

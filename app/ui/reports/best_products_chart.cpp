@@ -100,8 +100,10 @@ void BestProductsChart::retranslate()
 {
     chart()->setLocale(chart_locale());
     chart()->setLocalizeNumbers(true);
-    chart()->setTitle(t(_measure == Measure::Revenue ? QStringLiteral("rep_best_revenue") : QStringLiteral("rep_best_gross")));
-    _bars->setLabel(t(_measure == Measure::Revenue ? QStringLiteral("rep_chart_revenue") : QStringLiteral("rep_chart_gross")));
+    chart()->setTitle(
+        t(_measure == Measure::Revenue ? QStringLiteral("rep_best_revenue") : QStringLiteral("rep_best_gross")));
+    _bars->setLabel(
+        t(_measure == Measure::Revenue ? QStringLiteral("rep_chart_revenue") : QStringLiteral("rep_chart_gross")));
 }
 
 } // namespace kestrova

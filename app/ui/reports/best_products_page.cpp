@@ -18,10 +18,10 @@ BestProductsPage::BestProductsPage(ShopContext& shop, QWidget* parent)
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(8);
     layout->setContentsMargins(0, 8, 0, 0);
-    best_by_revenue = new BestProductsChart(BestProductsChart::Measure::Revenue, this);
-    best_by_gross = new BestProductsChart(BestProductsChart::Measure::GrossProfit, this);
-    layout->addWidget(best_by_revenue, 1);
-    layout->addWidget(best_by_gross, 1);
+    _best_by_revenue = new BestProductsChart(BestProductsChart::Measure::Revenue, this);
+    _best_by_gross = new BestProductsChart(BestProductsChart::Measure::GrossProfit, this);
+    layout->addWidget(_best_by_revenue, 1);
+    layout->addWidget(_best_by_gross, 1);
 }
 
 QString BestProductsPage::title() const
@@ -40,25 +40,28 @@ std::function<void()> BestProductsPage::read(const QDate& from, const QDate& to)
 
 void BestProductsPage::retranslate()
 {
-    best_by_revenue->retranslate();
-    best_by_gross->retranslate();
+    _best_by_revenue->retranslate();
+    _best_by_gross->retranslate();
 }
 
 void BestProductsPage::show_profit_figures(bool shown)
 {
-    best_by_gross->setVisible(shown);
+    _best_by_gross->setVisible(shown);
 }
 
 void BestProductsPage::became_current()
 {
     if (!_stale)
         return;
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"), [this] {
-        const BestProducts best = BestProducts::read(_shop.store, _from, _to);
-        best_by_revenue->show_products(best.by_revenue);
-        best_by_gross->show_products(best.by_gross);
-        _stale = false;
-    }, false);
+    run_action(
+        this, QStringLiteral("Reports"), QStringLiteral("rep_best_failed"),
+        [this] {
+            const BestProducts best = BestProducts::read(_shop.store, _from, _to);
+            _best_by_revenue->show_products(best.by_revenue);
+            _best_by_gross->show_products(best.by_gross);
+            _stale = false;
+        },
+        false);
 }
 
 } // namespace kestrova

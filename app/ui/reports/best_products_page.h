@@ -25,8 +25,8 @@ private:
     QDate _from;
     QDate _to;
     bool _stale = true;
-    BestProductsChart* best_by_revenue = nullptr;
-    BestProductsChart* best_by_gross = nullptr;
+    BestProductsChart* _best_by_revenue = nullptr;
+    BestProductsChart* _best_by_gross = nullptr;
 };
 
 } // namespace kestrova

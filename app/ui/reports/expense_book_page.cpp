@@ -53,38 +53,38 @@ void ExpenseBookPage::_build_form(QHBoxLayout* layout)
     form->setSpacing(10);
     form->setContentsMargins(12, 16, 12, 12);
 
-    exp_date = date_field("exp_date", _clock().date(), 28, box);
-    connect(exp_date, &QDateEdit::dateChanged, this, [this] { _date_typed = true; });
-    form->addRow(t(QStringLiteral("rep_form_date")), exp_date);
+    _exp_date = date_field("exp_date", _clock().date(), 28, box);
+    connect(_exp_date, &QDateEdit::dateChanged, this, [this] { _date_typed = true; });
+    form->addRow(t(QStringLiteral("rep_form_date")), _exp_date);
 
-    exp_category = new QComboBox(box);
-    exp_category->setObjectName(QStringLiteral("exp_category"));
-    exp_category->setMinimumHeight(28);
+    _exp_category = new QComboBox(box);
+    _exp_category->setObjectName(QStringLiteral("exp_category"));
+    _exp_category->setMinimumHeight(28);
     for (const auto& [key, stored] : ExpensesModel::categories())
-        exp_category->addItem(t(QString::fromLatin1(key)), QString::fromLatin1(stored));
-    form->addRow(t(QStringLiteral("rep_form_category")), exp_category);
+        _exp_category->addItem(t(QString::fromLatin1(key)), QString::fromLatin1(stored));
+    form->addRow(t(QStringLiteral("rep_form_category")), _exp_category);
 
-    exp_amount = new QDoubleSpinBox(box);
-    exp_amount->setObjectName(QStringLiteral("exp_amount"));
-    exp_amount->setMinimumHeight(28);
-    exp_amount->setRange(0, MAX_AMOUNT);
-    exp_amount->setDecimals(2);
-    exp_amount->setToolTip(t(QStringLiteral("exp_amount_at_most"), {{"max", baht_spaced(MAX_AMOUNT)}}));
-    exp_amount->setPrefix(QStringLiteral("฿ "));
-    form->addRow(t(QStringLiteral("rep_form_amount")), exp_amount);
+    _exp_amount = new QDoubleSpinBox(box);
+    _exp_amount->setObjectName(QStringLiteral("exp_amount"));
+    _exp_amount->setMinimumHeight(28);
+    _exp_amount->setRange(0, MAX_AMOUNT);
+    _exp_amount->setDecimals(2);
+    _exp_amount->setToolTip(t(QStringLiteral("exp_amount_at_most"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+    _exp_amount->setPrefix(QStringLiteral("฿ "));
+    form->addRow(t(QStringLiteral("rep_form_amount")), _exp_amount);
 
-    exp_note = new QLineEdit(box);
-    exp_note->setObjectName(QStringLiteral("exp_note"));
-    exp_note->setMinimumHeight(28);
-    exp_note->setPlaceholderText(t(QStringLiteral("rep_note_placeholder")));
-    form->addRow(t(QStringLiteral("rep_form_note")), exp_note);
+    _exp_note = new QLineEdit(box);
+    _exp_note->setObjectName(QStringLiteral("exp_note"));
+    _exp_note->setMinimumHeight(28);
+    _exp_note->setPlaceholderText(t(QStringLiteral("rep_note_placeholder")));
+    form->addRow(t(QStringLiteral("rep_form_note")), _exp_note);
 
     auto* save_button = new QPushButton(t(QStringLiteral("rep_btn_save_expense")), box);
     save_button->setObjectName(QStringLiteral("exp_save_button"));
     save_button->setMinimumHeight(36);
-    save_button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
-        " QPushButton:hover { background: #c0392b; }"));
+    save_button->setStyleSheet(
+        QStringLiteral("QPushButton { background: #e74c3c; color: white; font-weight: bold; border-radius: 6px; }"
+                       " QPushButton:hover { background: #c0392b; }"));
     connect(save_button, &QPushButton::clicked, this, [this] { _save_new_expense(_shop.access.actor()); });
     form->addRow(save_button);
     layout->addWidget(box);
@@ -93,53 +93,53 @@ void ExpenseBookPage::_build_form(QHBoxLayout* layout)
 void ExpenseBookPage::_build_book(QHBoxLayout* layout)
 {
     auto* book_layout = new QVBoxLayout();
-    expenses_locked = new QWidget(this);
-    expenses_locked->setObjectName(QStringLiteral("expenses_locked"));
-    auto* locked_layout = new QVBoxLayout(expenses_locked);
-    expenses_locked_text = new QLabel(t(QStringLiteral("exp_book_owners")), expenses_locked);
-    expenses_locked_text->setObjectName(QStringLiteral("expenses_locked_text"));
-    expenses_locked_text->setWordWrap(true);
-    locked_layout->addWidget(expenses_locked_text);
-    show_expenses = new QPushButton(t(QStringLiteral("exp_show_book")), expenses_locked);
-    show_expenses->setObjectName(QStringLiteral("show_expenses"));
-    show_expenses->setMinimumHeight(32);
-    connect(show_expenses, &QPushButton::clicked, this, [this] {
+    _expenses_locked = new QWidget(this);
+    _expenses_locked->setObjectName(QStringLiteral("expenses_locked"));
+    auto* locked_layout = new QVBoxLayout(_expenses_locked);
+    _expenses_locked_text = new QLabel(t(QStringLiteral("exp_book_owners")), _expenses_locked);
+    _expenses_locked_text->setObjectName(QStringLiteral("expenses_locked_text"));
+    _expenses_locked_text->setWordWrap(true);
+    locked_layout->addWidget(_expenses_locked_text);
+    _show_expenses = new QPushButton(t(QStringLiteral("exp_show_book")), _expenses_locked);
+    _show_expenses->setObjectName(QStringLiteral("show_expenses"));
+    _show_expenses->setMinimumHeight(32);
+    connect(_show_expenses, &QPushButton::clicked, this, [this] {
         ask_owner(this, _shop.access, {Permission::Expenses}, QString(), [this](const Approval& approval) {
             run_action(this, QStringLiteral("Expenses"), QStringLiteral("rep_reload_failed"),
                        [&] { _show_book(_shop.access.actor(approval)); });
         });
     });
-    locked_layout->addWidget(show_expenses, 0, Qt::AlignLeft);
+    locked_layout->addWidget(_show_expenses, 0, Qt::AlignLeft);
     locked_layout->addStretch();
-    book_layout->addWidget(expenses_locked, 1);
+    book_layout->addWidget(_expenses_locked, 1);
 
-    expenses_listing = new QWidget(this);
-    expenses_listing->setObjectName(QStringLiteral("expenses_listing"));
-    auto* listing_layout = new QVBoxLayout(expenses_listing);
+    _expenses_listing = new QWidget(this);
+    _expenses_listing->setObjectName(QStringLiteral("expenses_listing"));
+    auto* listing_layout = new QVBoxLayout(_expenses_listing);
     listing_layout->setContentsMargins(0, 0, 0, 0);
     listing_layout->setSpacing(8);
     listing_layout->addWidget(bold_label(t(QStringLiteral("rep_recorded_expenses")), 11, this));
-    expenses_table = new DataTableView(this);
-    expenses_table->setObjectName(QStringLiteral("expenses_table"));
-    expenses_model = new ExpensesModel(expenses_table);
-    expenses_model->set_headers({t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
-                                 without_colons(t(QStringLiteral("rep_form_category"))),
-                                 without_colons(t(QStringLiteral("rep_form_amount"))),
-                                 without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
-    expenses_table->setModel(expenses_model);
-    expenses_table->horizontalHeader()->setSectionResizeMode(ExpensesModel::Note, QHeaderView::Stretch);
-    expense_buttons = new RowButtonsDelegate(expenses_table);
-    expenses_table->set_row_buttons(ExpensesModel::Actions, expense_buttons);
-    connect(expense_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
-        if (!expenses_model->has_row(row))
+    _expenses_table = new DataTableView(this);
+    _expenses_table->setObjectName(QStringLiteral("expenses_table"));
+    _expenses_model = new ExpensesModel(_expenses_table);
+    _expenses_model->set_headers(
+        {t(QStringLiteral("rep_col_id")), t(QStringLiteral("rep_col_date")),
+         without_colons(t(QStringLiteral("rep_form_category"))), without_colons(t(QStringLiteral("rep_form_amount"))),
+         without_colons(t(QStringLiteral("rep_form_note"))), t(QStringLiteral("inv_col_actions"))});
+    _expenses_table->setModel(_expenses_model);
+    _expenses_table->horizontalHeader()->setSectionResizeMode(ExpensesModel::Note, QHeaderView::Stretch);
+    _expense_buttons = new RowButtonsDelegate(_expenses_table);
+    _expenses_table->set_row_buttons(ExpensesModel::Actions, _expense_buttons);
+    connect(_expense_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) {
+        if (!_expenses_model->has_row(row))
             return;
-        const std::int64_t id = expenses_model->row(row).id;
+        const std::int64_t id = _expenses_model->row(row).id;
         if (MessageBox::question(this, t(QStringLiteral("btn_delete")), t(QStringLiteral("confirm_delete")))
             == MessageBox::Yes)
             _delete_expense(id, _shop.access.actor());
     });
-    listing_layout->addWidget(expenses_table, 1);
-    book_layout->addWidget(expenses_listing, 1);
+    listing_layout->addWidget(_expenses_table, 1);
+    book_layout->addWidget(_expenses_listing, 1);
     layout->addLayout(book_layout, 1);
 }
 
@@ -156,21 +156,21 @@ std::function<void()> ExpenseBookPage::read(const QDate& from, const QDate& to)
         rows = _shop.store.expenses().get_expenses(range, _shop.access.actor());
     return [this, range, rows = std::move(rows)] {
         _range = range;
-        expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
+        _expense_buttons->set_buttons({row_button(t(QStringLiteral("btn_delete")), DELETE_RED)}, true);
         _show_book(_shop.access.actor(), rows);
     };
 }
 
 void ExpenseBookPage::retranslate()
 {
-    show_expenses->setText(t(QStringLiteral("exp_show_book")));
-    expenses_locked_text->setText(t(QStringLiteral("exp_book_owners")));
+    _show_expenses->setText(t(QStringLiteral("exp_show_book")));
+    _expenses_locked_text->setText(t(QStringLiteral("exp_book_owners")));
 }
 
 void ExpenseBookPage::follow_today(const QDate& today)
 {
     if (!_date_typed)
-        move_date(exp_date, today);
+        move_date(_exp_date, today);
 }
 
 void ExpenseBookPage::_show_book(const Actor& actor, std::optional<std::vector<ExpenseRow>> rows)
@@ -178,18 +178,18 @@ void ExpenseBookPage::_show_book(const Actor& actor, std::optional<std::vector<E
     // Read here with `actor` unless the refresh read them already: the store says who may.
     if (!rows && (actor.approval || _shop.access.may(Permission::Expenses)))
         rows = _shop.store.expenses().get_expenses(_range, actor);
-    expenses_model->set_rows(rows ? std::move(*rows) : std::vector<ExpenseRow>{});
-    expenses_listing->setVisible(rows.has_value());
-    expenses_locked->setVisible(!rows);
+    _expenses_model->set_rows(rows ? std::move(*rows) : std::vector<ExpenseRow>{});
+    _expenses_listing->setVisible(rows.has_value());
+    _expenses_locked->setVisible(!rows);
 }
 
 void ExpenseBookPage::_save_new_expense(const Actor& actor)
 {
-    const QString category = exp_category->currentData().toString();
-    const double amount = exp_amount->value();
-    const QString note = exp_note->text().trimmed();
-    const QString date = exp_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                         + _clock().time().toString(QStringLiteral("HH:mm:ss"));
+    const QString category = _exp_category->currentData().toString();
+    const double amount = _exp_amount->value();
+    const QString note = _exp_note->text().trimmed();
+    const QString date = _exp_date->date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + _clock().time().toString(QStringLiteral("HH:mm:ss"));
 
     if (amount <= 0) {
         MessageBox::warning(this, t(QStringLiteral("exp_error_title")), t(QStringLiteral("exp_amount_required")));
@@ -208,8 +208,8 @@ void ExpenseBookPage::_save_new_expense(const Actor& actor)
                              t(QStringLiteral("exp_not_saved"), {{"error", explain_failure(e)}}));
         return;
     }
-    exp_amount->setValue(0.0);
-    exp_note->clear();
+    _exp_amount->setValue(0.0);
+    _exp_note->clear();
     MessageBox::information(this, t(QStringLiteral("msg_success")), t(QStringLiteral("msg_success")));
     emit books_changed();
 }

@@ -55,17 +55,17 @@ private:
     // The days whose expenses the book shows.
     DateRange _range;
 
-    QDateEdit* exp_date = nullptr;
-    QComboBox* exp_category = nullptr;
-    QDoubleSpinBox* exp_amount = nullptr;
-    QLineEdit* exp_note = nullptr;
-    QWidget* expenses_listing = nullptr;
-    QWidget* expenses_locked = nullptr;
-    QLabel* expenses_locked_text = nullptr;
-    QPushButton* show_expenses = nullptr;
-    DataTableView* expenses_table = nullptr;
-    ExpensesModel* expenses_model = nullptr;
-    RowButtonsDelegate* expense_buttons = nullptr;
+    QDateEdit* _exp_date = nullptr;
+    QComboBox* _exp_category = nullptr;
+    QDoubleSpinBox* _exp_amount = nullptr;
+    QLineEdit* _exp_note = nullptr;
+    QWidget* _expenses_listing = nullptr;
+    QWidget* _expenses_locked = nullptr;
+    QLabel* _expenses_locked_text = nullptr;
+    QPushButton* _show_expenses = nullptr;
+    DataTableView* _expenses_table = nullptr;
+    ExpensesModel* _expenses_model = nullptr;
+    RowButtonsDelegate* _expense_buttons = nullptr;
 };
 
 } // namespace kestrova

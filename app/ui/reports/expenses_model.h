@@ -11,7 +11,10 @@ public:
     enum Column { Id, Date, Category, Amount, Note, Actions, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
     // The six category texts in the order offered, and the English word stored for each.
     static const std::vector<std::pair<const char*, const char*>>& categories();

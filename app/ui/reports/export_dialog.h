@@ -28,12 +28,12 @@ private:
     void _export();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // what, from, to
-    QComboBox* export_kind = nullptr;
-    QDateEdit* export_from = nullptr;
-    QDateEdit* export_to = nullptr;
-    QPushButton* export_save_btn = nullptr;
-    QPushButton* export_close_btn = nullptr;
+    std::vector<QLabel*> _labels; // what, from, to
+    QComboBox* _export_kind = nullptr;
+    QDateEdit* _export_from = nullptr;
+    QDateEdit* _export_to = nullptr;
+    QPushButton* _export_save_btn = nullptr;
+    QPushButton* _export_close_btn = nullptr;
 };
 
 } // namespace kestrova

@@ -40,10 +40,10 @@ FullTaxInvoiceDialog::FullTaxInvoiceDialog(const TransactionRow& sale, QWidget* 
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     layout->addWidget(intro);
-    auto* about = new QLabel(t(QStringLiteral("fti_sale"), {{"id", QString::number(sale.id)},
-                                                            {"date", sale.date.left(16)},
-                                                            {"total", baht_spaced(sale.total)}}),
-                             this);
+    auto* about = new QLabel(
+        t(QStringLiteral("fti_sale"),
+          {{"id", QString::number(sale.id)}, {"date", sale.date.left(16)}, {"total", baht_spaced(sale.total)}}),
+        this);
     about->setObjectName(QStringLiteral("fti_sale"));
     about->setStyleSheet(QStringLiteral("font-weight: bold;"));
     layout->addWidget(about);

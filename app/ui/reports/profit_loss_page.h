@@ -37,18 +37,18 @@ private:
 
     ShopContext& _shop;
     QGridLayout* _cards = nullptr;
-    ReportCard* card_revenue = nullptr;
-    ReportCard* card_vat = nullptr;
-    ReportCard* card_cogs = nullptr;
-    ReportCard* card_gross = nullptr;
-    ReportCard* card_extra_exp = nullptr;
-    ReportCard* card_net = nullptr;
-    ReportCard* card_tx_count = nullptr;
-    ReportCard* card_money_in = nullptr;
-    RevenueChart* revenue_chart = nullptr;
-    DataTableView* sales_table = nullptr;
-    SalesHistoryModel* sales_model = nullptr;
-    RowButtonsDelegate* sales_buttons = nullptr;
+    ReportCard* _card_revenue = nullptr;
+    ReportCard* _card_vat = nullptr;
+    ReportCard* _card_cogs = nullptr;
+    ReportCard* _card_gross = nullptr;
+    ReportCard* _card_extra_exp = nullptr;
+    ReportCard* _card_net = nullptr;
+    ReportCard* _card_tx_count = nullptr;
+    ReportCard* _card_money_in = nullptr;
+    RevenueChart* _revenue_chart = nullptr;
+    DataTableView* _sales_table = nullptr;
+    SalesHistoryModel* _sales_model = nullptr;
+    RowButtonsDelegate* _sales_buttons = nullptr;
 };
 
 } // namespace kestrova

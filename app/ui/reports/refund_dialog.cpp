@@ -1,10 +1,10 @@
 #include "ui/reports/refund_dialog.h"
 
-#include "core/money.h"
 #include "core/books/refund_amounts.h"
+#include "core/money.h"
 #include "core/translation.h"
-#include "ui/widgets/fonts.h"
 #include "ui/feedback/message_box.h"
+#include "ui/widgets/fonts.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -183,8 +183,8 @@ void RefundDialog::_update_amount()
         return;
     }
     const RefundAmounts amounts = RefundAmounts::of(_sale, refund.lines);
-    _amount->setText(t(QStringLiteral("refund_amount"),
-                       {{"total", baht_spaced(amounts.total)}, {"tax", baht_spaced(amounts.tax)}}));
+    _amount->setText(
+        t(QStringLiteral("refund_amount"), {{"total", baht_spaced(amounts.total)}, {"tax", baht_spaced(amounts.tax)}}));
     if (amounts.is_void)
         _kind->setText(t(QStringLiteral("refund_kind_void")));
     else if (amounts.units_left == 0)
@@ -206,9 +206,10 @@ void RefundDialog::_confirm()
         return;
     }
     const RefundAmounts amounts = RefundAmounts::of(_sale, refund.lines);
-    const QString question = t(QStringLiteral("refund_confirm_text"), {{"total", baht_spaced(amounts.total)},
-                                                                         {"method", method_name(refund.method)},
-                                                                         {"id", QString::number(_sale.sale.id)}});
+    const QString question = t(QStringLiteral("refund_confirm_text"),
+                               {{"total", baht_spaced(amounts.total)},
+                                {"method", method_name(refund.method)},
+                                {"id", QString::number(_sale.sale.id)}});
     if (MessageBox::question(this, t(QStringLiteral("refund_confirm_title")), question) != MessageBox::Yes)
         return;
     emit confirmed(refund);

@@ -40,7 +40,7 @@ private:
     void _confirm();
 
     RefundableSale _sale;
-    std::vector<QSpinBox*> _quantities;   // one per line of the sale, in its order
+    std::vector<QSpinBox*> _quantities; // one per line of the sale, in its order
     QComboBox* _method = nullptr;
     QLineEdit* _reason = nullptr;
     QLabel* _amount = nullptr;

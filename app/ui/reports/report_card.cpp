@@ -64,8 +64,8 @@ void ReportCard::set_note(const QString& text, const QString& tip)
 void ReportCard::set_signed_value(const QString& text, double figure)
 {
     _value->setText(text);
-    _value->setStyleSheet(QStringLiteral("color: %1;")
-                              .arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
+    _value->setStyleSheet(
+        QStringLiteral("color: %1;").arg(figure >= 0 ? QStringLiteral("#2ecc71") : QStringLiteral("#e74c3c")));
 }
 
 } // namespace kestrova

@@ -25,11 +25,11 @@ public:
     // Whether the person at the till is shown the tab at all.
     virtual bool open_to_current_user() const { return true; }
     // Cost and profit figures shown, or hidden from whoever may not see them.
-    virtual void show_profit_figures(bool /*shown*/) {}
+    virtual void show_profit_figures(bool /*shown*/) { }
     // What the tab keeps to the day by itself follows the till's clock to `today`.
-    virtual void follow_today(const QDate& /*today*/) {}
+    virtual void follow_today(const QDate& /*today*/) { }
     // The person turned to the tab, or it was read again while in front.
-    virtual void became_current() {}
+    virtual void became_current() { }
 
 signals:
     // The tab changed the books (an expense saved or deleted): every tab reads them again.

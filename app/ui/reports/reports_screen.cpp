@@ -42,9 +42,9 @@ ReportsScreen::ReportsScreen(ShopContext& shop, QWidget* parent)
     layout->setContentsMargins(12, 12, 12, 12);
     _build_range_bar(layout);
 
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("tabs"));
-    layout->addWidget(tabs);
+    _tabs = new QTabWidget(this);
+    _tabs->setObjectName(QStringLiteral("tabs"));
+    layout->addWidget(_tabs);
     _add_pages();
 
     _refresh_from_user();
@@ -53,13 +53,15 @@ ReportsScreen::ReportsScreen(ShopContext& shop, QWidget* parent)
 
 void ReportsScreen::_add_pages()
 {
-    auto* profit_loss = new ProfitLossPage(_shop, tabs);
+    auto* profit_loss = new ProfitLossPage(_shop, _tabs);
     // The audit log stays the last tab, the owner's alone.
-    _pages = {profit_loss, new ExpenseBookPage(_shop, [this] { return _clock(); }, tabs), new BestProductsPage(_shop, tabs),
-              new ZReportsTab(_shop, tabs), new AuditPage(_shop, tabs)};
+    _pages = {profit_loss,
+              new ExpenseBookPage(
+                  _shop, [this] { return _clock(); }, _tabs),
+              new BestProductsPage(_shop, _tabs), new ZReportsTab(_shop, _tabs), new AuditPage(_shop, _tabs)};
     for (ReportPage* page : _pages) {
-        tabs->addTab(page, tab_title(page));
-        tabs->setTabVisible(tabs->indexOf(page), page->open_to_current_user());
+        _tabs->addTab(page, tab_title(page));
+        _tabs->setTabVisible(_tabs->indexOf(page), page->open_to_current_user());
         connect(page, &ReportPage::books_changed, this, [this] { _refresh_from_user(); });
     }
 
@@ -68,7 +70,7 @@ void ReportsScreen::_add_pages()
     connect(_sale_actions, &SaleActions::refund_made, this, &ReportsScreen::refund_made);
     connect(_sale_actions, &SaleActions::books_changed, this, [this] { _refresh_from_user(); });
     // A tab is read in full only when it is looked at, if it reads that way.
-    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    connect(_tabs, &QTabWidget::currentChanged, this, [this] {
         if (ReportPage* page = _current_page())
             page->became_current();
     });
@@ -80,13 +82,13 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     bar->setSpacing(8);
     const QDate today = _today();
     bar->addWidget(bold_label(t(QStringLiteral("rep_from")), 10, this));
-    date_from = date_field("date_from", today.addDays(-7), 32, this);
-    bar->addWidget(date_from);
+    _date_from = date_field("date_from", today.addDays(-7), 32, this);
+    bar->addWidget(_date_from);
     bar->addWidget(bold_label(t(QStringLiteral("rep_to")), 10, this));
-    date_to = date_field("date_to", today, 32, this);
-    bar->addWidget(date_to);
-    const std::pair<const char*, Preset> presets[] = {
-        {"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
+    _date_to = date_field("date_to", today, 32, this);
+    bar->addWidget(_date_to);
+    const std::pair<const char*, Preset> presets[]
+        = {{"rep_today", Preset::Today}, {"rep_this_week", Preset::ThisWeek}, {"rep_this_month", Preset::ThisMonth}};
     const char* const names[] = {"range_today", "range_week", "range_month"};
     for (int i = 0; i < 3; ++i) {
         auto* button = new QPushButton(t(QString::fromLatin1(presets[i].first)), this);
@@ -102,26 +104,26 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
     bar->addWidget(refresh_button);
     bar->addStretch();
     // A cashier sees the sales totals; the rest once an owner approves.
-    show_profit = new QPushButton(t(QStringLiteral("rep_show_profit")), this);
-    show_profit->setObjectName(QStringLiteral("show_profit"));
-    show_profit->setMinimumHeight(32);
-    show_profit->hide();
-    connect(show_profit, &QPushButton::clicked, this, [this] {
+    _show_profit = new QPushButton(t(QStringLiteral("rep_show_profit")), this);
+    _show_profit->setObjectName(QStringLiteral("show_profit"));
+    _show_profit->setMinimumHeight(32);
+    _show_profit->hide();
+    connect(_show_profit, &QPushButton::clicked, this, [this] {
         with_permission(this, _shop.access, Permission::ProfitFigures, [this] {
             _profit_approved = true;
             _show_figures_allowed();
         });
     });
-    bar->addWidget(show_profit);
+    bar->addWidget(_show_profit);
     layout->addLayout(bar);
 
     // Connected only now that the start dates are set, so setting them refreshed nothing.
     // A date a person types is theirs: the page no longer moves it with the day.
-    connect(date_from, &QDateEdit::dateChanged, this, [this] {
+    connect(_date_from, &QDateEdit::dateChanged, this, [this] {
         _preset = Preset::None;
         _refresh_from_user();
     });
-    connect(date_to, &QDateEdit::dateChanged, this, [this] {
+    connect(_date_to, &QDateEdit::dateChanged, this, [this] {
         _preset = Preset::None;
         _to_typed = true;
         _refresh_from_user();
@@ -131,7 +133,7 @@ void ReportsScreen::_build_range_bar(QVBoxLayout* layout)
 
 ReportPage* ReportsScreen::_current_page() const
 {
-    return qobject_cast<ReportPage*>(tabs->currentWidget());
+    return qobject_cast<ReportPage*>(_tabs->currentWidget());
 }
 
 // ---- reading the range ----------------------------------------------------------------
@@ -139,8 +141,8 @@ ReportPage* ReportsScreen::_current_page() const
 bool ReportsScreen::_follow_today()
 {
     const QDate today = _today();
-    QDate from = date_from->date();
-    QDate to = date_to->date();
+    QDate from = _date_from->date();
+    QDate to = _date_to->date();
     switch (_preset) {
     case Preset::LastWeek:
         from = today.addDays(-7);
@@ -150,7 +152,7 @@ bool ReportsScreen::_follow_today()
         from = to = today;
         break;
     case Preset::ThisWeek:
-        from = today.addDays(1 - today.dayOfWeek());   // from Monday
+        from = today.addDays(1 - today.dayOfWeek()); // from Monday
         to = today;
         break;
     case Preset::ThisMonth:
@@ -164,8 +166,8 @@ bool ReportsScreen::_follow_today()
     }
     for (ReportPage* page : _pages)
         page->follow_today(today);
-    const bool from_moved = move_date(date_from, from);
-    const bool to_moved = move_date(date_to, to);
+    const bool from_moved = move_date(_date_from, from);
+    const bool to_moved = move_date(_date_to, to);
     return from_moved || to_moved;
 }
 
@@ -186,15 +188,16 @@ void ReportsScreen::showEvent(QShowEvent* event)
 
 void ReportsScreen::_refresh_from_user(bool box)
 {
-    if (run_action(this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
-        _shown_from = date_from->date();
-        _shown_to = date_to->date();
+    if (run_action(
+            this, QStringLiteral("Reports"), QStringLiteral("rep_reload_failed"), [this] { refresh(); }, box)) {
+        _shown_from = _date_from->date();
+        _shown_to = _date_to->date();
         return;
     }
     // The figures on the page are still those of the range last shown: the dates say so.
     if (_shown_from.isValid()) {
-        move_date(date_from, _shown_from);
-        move_date(date_to, _shown_to);
+        move_date(_date_from, _shown_from);
+        move_date(_date_to, _shown_to);
     }
 }
 
@@ -205,7 +208,7 @@ void ReportsScreen::refresh()
     // Every tab is read before any is shown: a failed read leaves the page as it was.
     std::vector<std::function<void()>> shows;
     for (ReportPage* page : _pages)
-        shows.push_back(page->read(date_from->date(), date_to->date()));
+        shows.push_back(page->read(_date_from->date(), _date_to->date()));
     for (const std::function<void()>& show : shows)
         show();
     if (ReportPage* page = _current_page())
@@ -217,9 +220,9 @@ void ReportsScreen::_show_figures_allowed()
     const bool all = _profit_approved || _shop.access.may(Permission::ProfitFigures);
     for (ReportPage* page : _pages) {
         page->show_profit_figures(all);
-        tabs->setTabVisible(tabs->indexOf(page), page->open_to_current_user());
+        _tabs->setTabVisible(_tabs->indexOf(page), page->open_to_current_user());
     }
-    show_profit->setVisible(!all);
+    _show_profit->setVisible(!all);
 }
 
 void ReportsScreen::forget_approval()
@@ -232,10 +235,10 @@ void ReportsScreen::retranslate_ui()
 {
     _refresh_from_user();
     for (ReportPage* page : _pages) {
-        tabs->setTabText(tabs->indexOf(page), tab_title(page));
+        _tabs->setTabText(_tabs->indexOf(page), tab_title(page));
         page->retranslate();
     }
-    show_profit->setText(t(QStringLiteral("rep_show_profit")));
+    _show_profit->setText(t(QStringLiteral("rep_show_profit")));
 }
 
 } // namespace kestrova

@@ -76,10 +76,10 @@ private:
     QDate _shown_from;
     QDate _shown_to;
 
-    QDateEdit* date_from = nullptr;
-    QDateEdit* date_to = nullptr;
-    QPushButton* show_profit = nullptr;
-    QTabWidget* tabs = nullptr;
+    QDateEdit* _date_from = nullptr;
+    QDateEdit* _date_to = nullptr;
+    QPushButton* _show_profit = nullptr;
+    QTabWidget* _tabs = nullptr;
     std::vector<ReportPage*> _pages;
     SaleActions* _sale_actions = nullptr;
 };

@@ -147,7 +147,8 @@ void RevenueChart::retranslate()
     QChart* chart = this->chart();
     chart->setLocale(chart_locale());
     chart->setLocalizeNumbers(true);
-    const QString step = t(_step == BooksStep::Day ? QStringLiteral("rep_chart_per_day") : QStringLiteral("rep_chart_per_month"));
+    const QString step
+        = t(_step == BooksStep::Day ? QStringLiteral("rep_chart_per_day") : QStringLiteral("rep_chart_per_month"));
     _revenue->setName(t(QStringLiteral("rep_chart_revenue")) + QLatin1Char(' ') + step);
     _gross->setName(t(QStringLiteral("rep_chart_gross")) + QLatin1Char(' ') + step);
     _label_days();

@@ -32,7 +32,7 @@ private:
     BooksStep _step = BooksStep::Day;
     QLineSeries* _revenue = nullptr;
     QLineSeries* _gross = nullptr;
-    QCategoryAxis* _time = nullptr;   // x: a point's time in ms, labelled with its day or month
+    QCategoryAxis* _time = nullptr; // x: a point's time in ms, labelled with its day or month
     QValueAxis* _money = nullptr;
 };
 

@@ -42,11 +42,12 @@ QString refused_text(const RefundRefused& refused)
 {
     switch (refused.why) {
     case RefundRefused::Why::MoreThanLeft:
-        return t(QStringLiteral("refund_more_than_left"), {{"left", QString::number(refused.left())},
-                                                            {"product", refused.product},
-                                                            {"sold", QString::number(refused.sold)},
-                                                            {"refunded", QString::number(refused.refunded)},
-                                                            {"asked", QString::number(refused.asked)}});
+        return t(QStringLiteral("refund_more_than_left"),
+                 {{"left", QString::number(refused.left())},
+                  {"product", refused.product},
+                  {"sold", QString::number(refused.sold)},
+                  {"refunded", QString::number(refused.refunded)},
+                  {"asked", QString::number(refused.asked)}});
     case RefundRefused::Why::NoReason:
         return t(QStringLiteral("refund_no_reason"));
     case RefundRefused::Why::NothingToRefund:
@@ -103,7 +104,8 @@ void SaleActions::show_detail(const TransactionRow& tx)
                                                    invoice ? std::optional(invoice->invoice_no) : std::nullopt, _page);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         const std::int64_t sale_id = tx.id;
-        connect(dialog, &TransactionDetailDialog::print_requested, this, [this, sale_id, dialog] { _reprint(sale_id, dialog); });
+        connect(dialog, &TransactionDetailDialog::print_requested, this,
+                [this, sale_id, dialog] { _reprint(sale_id, dialog); });
         connect(dialog, &TransactionDetailDialog::full_invoice_requested, this,
                 [this, dialog](std::int64_t id) { _full_invoice(id, dialog); });
         connect(dialog, &TransactionDetailDialog::refund_requested, this,
@@ -200,10 +202,12 @@ void SaleActions::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, 
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
     QString text = issued.file_error
-        ? t(QStringLiteral("fti_done_no_file"), {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
+        ? t(QStringLiteral("fti_done_no_file"),
+            {{"number", number}, {"id", QString::number(sale_id)}, {"error", *issued.file_error}})
         : t(QStringLiteral("fti_done"), {{"number", number}, {"id", QString::number(sale_id)}, {"path", issued.path}});
     if (issued.file_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(_page, t(QStringLiteral("fti_done_title")), text);
 }
 
@@ -257,19 +261,21 @@ void SaleActions::_make_refund(const NewRefund& request, RefundDialog* dialog, T
 
     const RefundRow& refund = done.refund;
     const QString kind = t(refund.is_void ? QStringLiteral("rep_kind_void") : QStringLiteral("rep_kind_refund"));
-    QString text = done.receipt_error
-        ? t(QStringLiteral("refund_done_no_receipt"), {{"kind", kind},
-                                                       {"id", QString::number(refund.id)},
-                                                       {"total", baht_spaced(refund.total)},
-                                                       {"method", method_text(refund.method)},
-                                                       {"error", *done.receipt_error}})
-        : t(QStringLiteral("refund_done"), {{"kind", kind},
-                                            {"id", QString::number(refund.id)},
-                                            {"total", baht_spaced(refund.total)},
-                                            {"method", method_text(refund.method)},
-                                            {"path", done.receipt_path}});
+    QString text = done.receipt_error ? t(QStringLiteral("refund_done_no_receipt"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"error", *done.receipt_error}})
+                                      : t(QStringLiteral("refund_done"),
+                                          {{"kind", kind},
+                                           {"id", QString::number(refund.id)},
+                                           {"total", baht_spaced(refund.total)},
+                                           {"method", method_text(refund.method)},
+                                           {"path", done.receipt_path}});
     if (done.receipt_name_taken)
-        text += QStringLiteral("\n") + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
     MessageBox::information(_page, t(QStringLiteral("refund_done_title")), text);
     emit books_changed();
 }

@@ -20,7 +20,10 @@ public:
     using PageReader = std::function<std::optional<std::vector<TransactionRow>>(const SaleKey& after)>;
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
     // Lists `first`; while pages come back full (`page_size` rows), the next is read with `more`.
     void set_first_page(std::vector<TransactionRow> first, int page_size, PageReader more);

@@ -6,8 +6,8 @@
 #include "core/translation.h"
 
 #include <QDialogButtonBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -102,8 +102,8 @@ void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored
     receipt_label->setFont(receipt_font);
     // The application's style sheet sets every widget's font family; the receipt's columns only
     // line up in a fixed-width one, so the label names its own.
-    receipt_label->setStyleSheet(QStringLiteral(
-        "background: #f9f9f9; padding: 10px; font-family: \"Courier New\"; font-size: 10pt;"));
+    receipt_label->setStyleSheet(
+        QStringLiteral("background: #f9f9f9; padding: 10px; font-family: \"Courier New\"; font-size: 10pt;"));
     receipt_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scroll->setWidget(receipt_label);
     layout->addWidget(scroll, 1);
@@ -166,7 +166,8 @@ void TransactionDetailDialog::_fit_to_receipt(QScrollArea* scroll, QLabel* recei
     const QMargins margins = layout()->contentsMargins();
     const int buttons = findChild<QDialogButtonBox*>()->sizeHint().width() + margins.left() + margins.right();
     const int width = std::max({minimumWidth(), layout()->totalMinimumSize().width(), buttons});
-    resize(width, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height());
+    resize(width,
+           layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : layout()->totalSizeHint().height());
     scroll->setMinimumSize(0, 0);
 }
 

@@ -1,7 +1,7 @@
 #include "ui/reports/z_reports_model.h"
 
-#include "core/money.h"
 #include "core/books/shift_report.h"
+#include "core/money.h"
 
 #include <QBrush>
 #include <QColor>

@@ -11,7 +11,10 @@ public:
     enum Column { Number, Closed, Till, Cashier, NetSales, Expected, Counted, Difference, Actions, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
 protected:
     QVariant cell(const ShiftRow& row, int column, int role) const override;

@@ -1,19 +1,19 @@
 #include "ui/reports/z_reports_tab.h"
 
-#include "core/printing/receipt_printer.h"
 #include "core/books/reprints.h"
 #include "core/books/shift_report.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/widgets/data_table_view.h"
 #include "ui/access/permission_gate.h"
-#include "ui/widgets/row_buttons_delegate.h"
-#include "ui/shifts/shift_report_dialog.h"
 #include "ui/feedback/user_action.h"
 #include "ui/reports/z_reports_model.h"
+#include "ui/shifts/shift_report_dialog.h"
+#include "ui/widgets/data_table_view.h"
+#include "ui/widgets/row_buttons_delegate.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -42,10 +42,10 @@ ZReportsTab::ZReportsTab(ShopContext& shop, QWidget* parent)
         else
             _reprint(_model->row(row));
     });
-    const std::pair<ZReportsModel::Column, int> widths[] = {
-        {ZReportsModel::Number, 50},   {ZReportsModel::Closed, 135},  {ZReportsModel::Till, 70},
-        {ZReportsModel::NetSales, 80}, {ZReportsModel::Expected, 80}, {ZReportsModel::Counted, 80},
-        {ZReportsModel::Difference, 75}, {ZReportsModel::Actions, 150}};
+    const std::pair<ZReportsModel::Column, int> widths[]
+        = {{ZReportsModel::Number, 50},     {ZReportsModel::Closed, 135},  {ZReportsModel::Till, 70},
+           {ZReportsModel::NetSales, 80},   {ZReportsModel::Expected, 80}, {ZReportsModel::Counted, 80},
+           {ZReportsModel::Difference, 75}, {ZReportsModel::Actions, 150}};
     for (const auto& [column, width] : widths)
         _table->horizontalHeader()->resizeSection(column, width);
     _table->horizontalHeader()->setSectionResizeMode(ZReportsModel::Cashier, QHeaderView::Stretch);
@@ -66,10 +66,10 @@ std::function<void()> ZReportsTab::read(const QDate&, const QDate&)
 
 void ZReportsTab::retranslate()
 {
-    _model->set_headers({t(QStringLiteral("z_col_number")), t(QStringLiteral("z_col_closed")), t(QStringLiteral("z_col_till")),
-                         t(QStringLiteral("z_col_cashier")), t(QStringLiteral("z_col_net_sales")),
-                         t(QStringLiteral("z_col_expected")), t(QStringLiteral("z_col_counted")),
-                         t(QStringLiteral("z_col_difference")), QString()});
+    _model->set_headers({t(QStringLiteral("z_col_number")), t(QStringLiteral("z_col_closed")),
+                         t(QStringLiteral("z_col_till")), t(QStringLiteral("z_col_cashier")),
+                         t(QStringLiteral("z_col_net_sales")), t(QStringLiteral("z_col_expected")),
+                         t(QStringLiteral("z_col_counted")), t(QStringLiteral("z_col_difference")), QString()});
     RowButton view;
     view.text = t(QStringLiteral("btn_view"));
     view.max_width = 80;
@@ -84,16 +84,16 @@ void ZReportsTab::retranslate()
 
 void ZReportsTab::refresh()
 {
-    run_action(this, QStringLiteral("Reports"), QStringLiteral("shift_failed"),
-               [&] { _model->set_rows(_shop.store.shifts().z_reports()); }, false);
+    run_action(
+        this, QStringLiteral("Reports"), QStringLiteral("shift_failed"),
+        [&] { _model->set_rows(_shop.store.shifts().z_reports()); }, false);
 }
 
 void ZReportsTab::_show(const ShiftRow& z)
 {
     run_action(this, QStringLiteral("Reports"), QStringLiteral("shift_failed"), [&] {
-        const std::vector<ReceiptLine> lines = shift_report_lines(_shop.store.settings().load(), z,
-                                                                  _shop.store.shifts().movements(z.id),
-                                                                  QDateTime::currentDateTime(), true);
+        const std::vector<ReceiptLine> lines = shift_report_lines(
+            _shop.store.settings().load(), z, _shop.store.shifts().movements(z.id), QDateTime::currentDateTime(), true);
         auto* dialog = new ShiftReportDialog(
             t(QStringLiteral("shift_z_title"), {{"number", QString::number(z.z_number.value_or(0))}}), lines, window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -109,8 +109,8 @@ void ZReportsTab::_reprint(const ShiftRow& z)
         [this, z_number](const Actor& actor) {
             const ShopSettings settings = _shop.store.settings().load();
             // The figures as frozen at close, marked as a copy, and the copy on the record.
-            const std::vector<ReceiptLine> lines =
-                Reprints(_shop.store).z_report(z_number, settings, actor, QDateTime::currentDateTime());
+            const std::vector<ReceiptLine> lines
+                = Reprints(_shop.store).z_report(z_number, settings, actor, QDateTime::currentDateTime());
             _print_jobs.insert(_shop.printer.print_receipt(settings.printer, lines));
         });
 }

@@ -1,7 +1,7 @@
 #include "ui/sales/cart_model.h"
 
-#include "core/sale/cart.h"
 #include "core/money.h"
+#include "core/sale/cart.h"
 
 namespace kestrova {
 

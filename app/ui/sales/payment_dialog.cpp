@@ -1,11 +1,11 @@
 #include "ui/sales/payment_dialog.h"
 
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "core/sale/promptpay.h"
 #include "core/translation.h"
-#include "ui/widgets/fonts.h"
 #include "ui/feedback/message_box.h"
+#include "ui/widgets/fonts.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -98,9 +98,9 @@ void PaymentDialog::_add_confirm_and_cancel(QVBoxLayout* layout, const QString& 
 
 void PaymentDialog::_build_cash_ui()
 {
-    QVBoxLayout* layout = _start_layout(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")),
-                                        t(QStringLiteral("pos_total")) + QStringLiteral(":  ") + baht_spaced(_total), 20,
-                                        "#2c3e50");
+    QVBoxLayout* layout
+        = _start_layout(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")),
+                        t(QStringLiteral("pos_total")) + QStringLiteral(":  ") + baht_spaced(_total), 20, "#2c3e50");
 
     auto* caption = new QLabel(t(QStringLiteral("pay_received")), this);
     caption->setObjectName(QStringLiteral("recv_caption_lbl"));
@@ -166,8 +166,8 @@ void PaymentDialog::_build_cash_ui()
 
 void PaymentDialog::_build_promptpay_ui()
 {
-    QVBoxLayout* layout = _start_layout(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")), baht_spaced(_total),
-                                        28, "#2980b9");
+    QVBoxLayout* layout
+        = _start_layout(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")), baht_spaced(_total), 28, "#2980b9");
 
     const QString& promptpay_id = _settings.promptpay_id;
     if (promptpay_id.isEmpty()) {
@@ -178,7 +178,8 @@ void PaymentDialog::_build_promptpay_ui()
         missing->setStyleSheet(QStringLiteral("color: #e74c3c; font-size: 13px;"));
         layout->addWidget(missing);
     } else {
-        auto* caption = centred_label(QStringLiteral("id_caption_lbl"), t(QStringLiteral("pay_id_caption"), {{"id", promptpay_id}}), this);
+        auto* caption = centred_label(QStringLiteral("id_caption_lbl"),
+                                      t(QStringLiteral("pay_id_caption"), {{"id", promptpay_id}}), this);
         caption->setFont(sized_font(caption->font(), 11));
         layout->addWidget(caption);
 
@@ -195,10 +196,9 @@ void PaymentDialog::_build_promptpay_ui()
         }
         layout->addWidget(qr_lbl);
 
-        auto* hint = centred_label(QStringLiteral("hint_lbl"),
-                                   t(QStringLiteral("pay_scan_hint")) + QStringLiteral("\n")
-                                       + t(QStringLiteral("pay_confirm_hint")),
-                                   this);
+        auto* hint = centred_label(
+            QStringLiteral("hint_lbl"),
+            t(QStringLiteral("pay_scan_hint")) + QStringLiteral("\n") + t(QStringLiteral("pay_confirm_hint")), this);
         hint->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
         layout->addWidget(hint);
     }

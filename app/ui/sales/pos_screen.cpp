@@ -1,40 +1,40 @@
 #include "ui/sales/pos_screen.h"
 
 #include "core/access/access.h"
-#include "core/sale/checkout.h"
+#include "core/access/permission_refused.h"
 #include "core/console.h"
 #include "core/data/backups.h"
 #include "core/money.h"
-#include "core/access/permission_refused.h"
 #include "core/printing/receipt_printer.h"
+#include "core/sale/checkout.h"
 #include "core/sale/sale_amounts.h"
-#include "core/shop_settings.h"
 #include "core/shop_context.h"
+#include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/payment_dialog.h"
+#include "ui/sales/quantity_delegate.h"
+#include "ui/sales/scan_gate.h"
+#include "ui/sales/search_results_model.h"
+#include "ui/shifts/shift_bar.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/fonts.h"
-#include "ui/feedback/message_box.h"
-#include "ui/sales/payment_dialog.h"
-#include "ui/access/permission_gate.h"
-#include "ui/sales/quantity_delegate.h"
 #include "ui/widgets/row_buttons_delegate.h"
-#include "ui/sales/scan_gate.h"
-#include "ui/shifts/shift_bar.h"
-#include "ui/sales/search_results_model.h"
-#include "ui/feedback/user_action.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QApplication>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,8 +69,8 @@ QPushButton* payment_button(const QString& object_name, const char* colour, QWid
     button->setObjectName(object_name);
     button->setMinimumHeight(52);
     button->setFont(sized_font(button->font(), 13, true));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }")
-                              .arg(QLatin1String(colour)));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; }").arg(QLatin1String(colour)));
     return button;
 }
 
@@ -87,7 +87,7 @@ POSScreen::POSScreen(ShopContext& shop, QWidget* parent)
     _build_ui();
     // A scan is a scan wherever the focus is: on the page (but for the search field, which
     // finds what is typed into it) and in any dialog that is open.
-    _gate = new ScanGate(this, search_input);
+    _gate = new ScanGate(this, _search_input);
     connect(_gate, &ScanGate::scanned_on_page, this, &POSScreen::on_barcode);
     connect(_gate, &ScanGate::scanned_in_dialog, this, &POSScreen::_scanned_in_dialog);
     connect(&_shop.printer, &ReceiptPrinter::finished, this, &POSScreen::_on_printed);
@@ -119,58 +119,58 @@ QVBoxLayout* POSScreen::_build_search_column()
     left->setSpacing(8);
 
     auto* search_row = new QHBoxLayout();
-    search_input = new QLineEdit(this);
-    search_input->setObjectName(QStringLiteral("search_input"));
-    search_input->setMinimumHeight(44);
-    search_input->setFont(sized_font(search_input->font(), 13));
-    connect(search_input, &QLineEdit::returnPressed, this, &POSScreen::_on_search_enter);
-    connect(search_input, &QLineEdit::textChanged, this, &POSScreen::_on_search_changed);
-    search_row->addWidget(search_input);
+    _search_input = new QLineEdit(this);
+    _search_input->setObjectName(QStringLiteral("search_input"));
+    _search_input->setMinimumHeight(44);
+    _search_input->setFont(sized_font(_search_input->font(), 13));
+    connect(_search_input, &QLineEdit::returnPressed, this, &POSScreen::_on_search_enter);
+    connect(_search_input, &QLineEdit::textChanged, this, &POSScreen::_on_search_changed);
+    search_row->addWidget(_search_input);
     auto* search_clear = new QPushButton(QStringLiteral("✕"), this);
     search_clear->setObjectName(QStringLiteral("search_clear"));
     search_clear->setFixedSize(44, 44);
-    connect(search_clear, &QPushButton::clicked, search_input, &QLineEdit::clear);
+    connect(search_clear, &QPushButton::clicked, _search_input, &QLineEdit::clear);
     search_row->addWidget(search_clear);
     left->addLayout(search_row);
 
-    search_results = new DataTableView(this);
-    search_results->setObjectName(QStringLiteral("search_results"));
-    _results_model = new SearchResultsModel(search_results);
-    search_results->setModel(_results_model);
-    search_results->horizontalHeader()->setSectionResizeMode(SearchResultsModel::Name, QHeaderView::Stretch);
-    search_results->setMaximumHeight(200);
-    search_results->hide();
+    _search_results = new DataTableView(this);
+    _search_results->setObjectName(QStringLiteral("search_results"));
+    _results_model = new SearchResultsModel(_search_results);
+    _search_results->setModel(_results_model);
+    _search_results->horizontalHeader()->setSectionResizeMode(SearchResultsModel::Name, QHeaderView::Stretch);
+    _search_results->setMaximumHeight(200);
+    _search_results->hide();
     // A double-click, or Enter on a row, adds that product.
-    connect(search_results, &QAbstractItemView::activated, this,
+    connect(_search_results, &QAbstractItemView::activated, this,
             [this](const QModelIndex& index) { _add_from_search(index.row()); });
-    left->addWidget(search_results);
+    left->addWidget(_search_results);
 
-    quick_lbl = new QLabel(this);
-    quick_lbl->setObjectName(QStringLiteral("quick_lbl"));
-    quick_lbl->setFont(sized_font(quick_lbl->font(), 11, true));
-    left->addWidget(quick_lbl);
+    _quick_lbl = new QLabel(this);
+    _quick_lbl->setObjectName(QStringLiteral("quick_lbl"));
+    _quick_lbl->setFont(sized_font(_quick_lbl->font(), 11, true));
+    left->addWidget(_quick_lbl);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
-    quick_grid_widget = new QWidget();
-    quick_grid_widget->setObjectName(QStringLiteral("quick_grid"));
-    quick_grid_widget->setStyleSheet(QString::fromLatin1(QUICK_BUTTON_STYLE));
-    quick_grid = new QGridLayout(quick_grid_widget);
-    quick_grid->setSpacing(8);
+    _quick_grid_widget = new QWidget();
+    _quick_grid_widget->setObjectName(QStringLiteral("quick_grid"));
+    _quick_grid_widget->setStyleSheet(QString::fromLatin1(QUICK_BUTTON_STYLE));
+    _quick_grid = new QGridLayout(_quick_grid_widget);
+    _quick_grid->setSpacing(8);
     // Buttons keep their size and gather at the top, however few products there are.
-    quick_grid->setAlignment(Qt::AlignTop);
-    scroll->setWidget(quick_grid_widget);
+    _quick_grid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(_quick_grid_widget);
     left->addWidget(scroll);
 
     // Below the products, where it is seen all day and moves nothing the cashier uses.
-    backup_warning = new QLabel(this);
-    backup_warning->setObjectName(QStringLiteral("backup_warning"));
-    backup_warning->setWordWrap(true);
-    backup_warning->setStyleSheet(QStringLiteral(
+    _backup_warning = new QLabel(this);
+    _backup_warning->setObjectName(QStringLiteral("backup_warning"));
+    _backup_warning->setWordWrap(true);
+    _backup_warning->setStyleSheet(QStringLiteral(
         "QLabel { background: #fadbd8; color: #922b21; border-radius: 6px; padding: 6px; font-weight: bold; }"));
-    backup_warning->hide();
-    left->addWidget(backup_warning);
+    _backup_warning->hide();
+    left->addWidget(_backup_warning);
     return left;
 }
 
@@ -182,95 +182,95 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _shift_bar = new ShiftBar(_shop, this);
     right->addWidget(_shift_bar);
 
-    sale_banner = new QLabel(this);
-    sale_banner->setObjectName(QStringLiteral("sale_banner"));
-    sale_banner->setWordWrap(true);
-    sale_banner->hide();
-    right->addWidget(sale_banner);
+    _sale_banner = new QLabel(this);
+    _sale_banner->setObjectName(QStringLiteral("sale_banner"));
+    _sale_banner->setWordWrap(true);
+    _sale_banner->hide();
+    right->addWidget(_sale_banner);
 
-    page_notice = new QLabel(this);
-    page_notice->setObjectName(QStringLiteral("page_notice"));
-    page_notice->setWordWrap(true);
-    page_notice->setStyleSheet(QStringLiteral(
+    _page_notice = new QLabel(this);
+    _page_notice->setObjectName(QStringLiteral("page_notice"));
+    _page_notice->setWordWrap(true);
+    _page_notice->setStyleSheet(QStringLiteral(
         "QLabel { background: #fdebd0; color: #873600; border-radius: 6px; padding: 6px; font-weight: bold; }"));
-    page_notice->hide();
-    right->addWidget(page_notice);
+    _page_notice->hide();
+    right->addWidget(_page_notice);
 
-    cart_lbl = new QLabel(this);
-    cart_lbl->setObjectName(QStringLiteral("cart_lbl"));
-    cart_lbl->setFont(sized_font(cart_lbl->font(), 13, true));
-    right->addWidget(cart_lbl);
+    _cart_lbl = new QLabel(this);
+    _cart_lbl->setObjectName(QStringLiteral("cart_lbl"));
+    _cart_lbl->setFont(sized_font(_cart_lbl->font(), 13, true));
+    right->addWidget(_cart_lbl);
 
-    cart_table = new DataTableView(this);
-    cart_table->setObjectName(QStringLiteral("cart_table"));
-    _cart_model = new CartModel(_cart, cart_table);
-    cart_table->setModel(_cart_model);
-    cart_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    cart_table->setItemDelegateForColumn(CartModel::Quantity, new QuantityDelegate(Cart::MAX_QUANTITY, cart_table));
-    _remove_buttons = new RowButtonsDelegate(cart_table);
+    _cart_table = new DataTableView(this);
+    _cart_table->setObjectName(QStringLiteral("cart_table"));
+    _cart_model = new CartModel(_cart, _cart_table);
+    _cart_table->setModel(_cart_model);
+    _cart_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    _cart_table->setItemDelegateForColumn(CartModel::Quantity, new QuantityDelegate(Cart::MAX_QUANTITY, _cart_table));
+    _remove_buttons = new RowButtonsDelegate(_cart_table);
     RowButton remove;
     remove.text = QStringLiteral("✕");
     remove.max_width = 30;
     remove.foreground = QColor(0xe7, 0x4c, 0x3c);
     remove.flat = true;
     _remove_buttons->set_buttons({remove}, true);
-    cart_table->set_row_buttons(CartModel::Remove, _remove_buttons);
+    _cart_table->set_row_buttons(CartModel::Remove, _remove_buttons);
     connect(_remove_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int) { _remove_item(row); });
     connect(_cart_model, &CartModel::quantity_changed, this, [this] { _update_totals(); });
-    QHeaderView* header = cart_table->horizontalHeader();
+    QHeaderView* header = _cart_table->horizontalHeader();
     header->setSectionResizeMode(CartModel::Item, QHeaderView::Stretch);
     // The right column is narrow: price, quantity and total take what they need, so
     // the remove button never slides out of view behind a scroll bar.
     for (int column : {CartModel::Price, CartModel::Quantity, CartModel::Total})
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(CartModel::Remove, QHeaderView::Fixed);
-    cart_table->setColumnWidth(CartModel::Remove, 36);
-    right->addWidget(cart_table);
+    _cart_table->setColumnWidth(CartModel::Remove, 36);
+    right->addWidget(_cart_table);
 
     auto* totals = new QFrame(this);
     totals->setFrameShape(QFrame::StyledPanel);
     auto* totals_layout = new QVBoxLayout(totals);
     totals_layout->setSpacing(6);
-    std::tie(lbl_subtotal, _row_subtotal_lbl) = _total_row(totals_layout, QStringLiteral("lbl_subtotal"));
-    std::tie(lbl_discount, _row_discount_lbl) = _total_row(totals_layout, QStringLiteral("lbl_discount"));
+    std::tie(_lbl_subtotal, _row_subtotal_lbl) = _total_row(totals_layout, QStringLiteral("lbl_subtotal"));
+    std::tie(_lbl_discount, _row_discount_lbl) = _total_row(totals_layout, QStringLiteral("lbl_discount"));
     auto* rule = new QFrame(totals);
     rule->setFrameShape(QFrame::HLine);
     totals_layout->addWidget(rule);
-    std::tie(lbl_total, _row_total_lbl) = _total_row(totals_layout, QStringLiteral("lbl_total"), true);
-    discount_note = new QLabel(totals);
-    discount_note->setObjectName(QStringLiteral("discount_note"));
-    discount_note->setWordWrap(true);
-    discount_note->setStyleSheet(QStringLiteral("QLabel { color: #873600; font-weight: bold; }"));
-    discount_note->hide();
-    totals_layout->addWidget(discount_note);
+    std::tie(_lbl_total, _row_total_lbl) = _total_row(totals_layout, QStringLiteral("lbl_total"), true);
+    _discount_note = new QLabel(totals);
+    _discount_note->setObjectName(QStringLiteral("discount_note"));
+    _discount_note->setWordWrap(true);
+    _discount_note->setStyleSheet(QStringLiteral("QLabel { color: #873600; font-weight: bold; }"));
+    _discount_note->hide();
+    totals_layout->addWidget(_discount_note);
     right->addWidget(totals);
 
-    disc_btn = new QPushButton(this);
-    disc_btn->setObjectName(QStringLiteral("disc_btn"));
-    connect(disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
-    right->addWidget(disc_btn);
+    _disc_btn = new QPushButton(this);
+    _disc_btn->setObjectName(QStringLiteral("disc_btn"));
+    connect(_disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
+    right->addWidget(_disc_btn);
 
-    btn_cash = payment_button(QStringLiteral("btn_cash"), "#2ecc71", this);
-    connect(btn_cash, &QPushButton::clicked, this, [this] { _checkout(PaymentType::Cash); });
-    right->addWidget(btn_cash);
+    _btn_cash = payment_button(QStringLiteral("btn_cash"), "#2ecc71", this);
+    connect(_btn_cash, &QPushButton::clicked, this, [this] { _checkout(PaymentType::Cash); });
+    right->addWidget(_btn_cash);
 
-    btn_qr = payment_button(QStringLiteral("btn_qr"), "#3498db", this);
-    connect(btn_qr, &QPushButton::clicked, this, [this] { _checkout(PaymentType::PromptPay); });
-    right->addWidget(btn_qr);
+    _btn_qr = payment_button(QStringLiteral("btn_qr"), "#3498db", this);
+    connect(_btn_qr, &QPushButton::clicked, this, [this] { _checkout(PaymentType::PromptPay); });
+    right->addWidget(_btn_qr);
 
-    btn_clear = new QPushButton(this);
-    btn_clear->setObjectName(QStringLiteral("btn_clear"));
-    btn_clear->setMinimumHeight(36);
-    btn_clear->setStyleSheet(QStringLiteral("QPushButton { background: #e74c3c; color: white; border-radius: 6px; }"));
-    connect(btn_clear, &QPushButton::clicked, this, &POSScreen::_clear_cart);
+    _btn_clear = new QPushButton(this);
+    _btn_clear->setObjectName(QStringLiteral("btn_clear"));
+    _btn_clear->setMinimumHeight(36);
+    _btn_clear->setStyleSheet(QStringLiteral("QPushButton { background: #e74c3c; color: white; border-radius: 6px; }"));
+    connect(_btn_clear, &QPushButton::clicked, this, &POSScreen::_clear_cart);
 
-    btn_drawer = new QPushButton(this);
-    btn_drawer->setObjectName(QStringLiteral("btn_drawer"));
-    btn_drawer->setMinimumHeight(36);
-    connect(btn_drawer, &QPushButton::clicked, this, &POSScreen::_open_drawer);
+    _btn_drawer = new QPushButton(this);
+    _btn_drawer->setObjectName(QStringLiteral("btn_drawer"));
+    _btn_drawer->setMinimumHeight(36);
+    connect(_btn_drawer, &QPushButton::clicked, this, &POSScreen::_open_drawer);
     auto* last_row = new QHBoxLayout();
-    last_row->addWidget(btn_drawer, 1);
-    last_row->addWidget(btn_clear, 1);
+    last_row->addWidget(_btn_drawer, 1);
+    last_row->addWidget(_btn_clear, 1);
     right->addLayout(last_row);
     return right;
 }
@@ -296,22 +296,22 @@ std::pair<QLabel*, QLabel*> POSScreen::_total_row(QVBoxLayout* layout, const QSt
 void POSScreen::retranslate_ui()
 {
     _shift_bar->retranslate_ui();
-    search_input->setPlaceholderText(t(QStringLiteral("pos_search")));
+    _search_input->setPlaceholderText(t(QStringLiteral("pos_search")));
     _results_model->set_headers(
         {t(QStringLiteral("inv_col_name")), t(QStringLiteral("inv_col_price")), t(QStringLiteral("inv_col_stock"))});
-    quick_lbl->setText(t(QStringLiteral("pos_quick_select")));
-    cart_lbl->setText(t(QStringLiteral("pos_cart")));
+    _quick_lbl->setText(t(QStringLiteral("pos_quick_select")));
+    _cart_lbl->setText(t(QStringLiteral("pos_cart")));
     _cart_model->set_headers({t(QStringLiteral("pos_col_item")), t(QStringLiteral("pos_col_price")),
                               t(QStringLiteral("pos_col_qty")), t(QStringLiteral("pos_col_total")), QString()});
     _row_subtotal_lbl->setText(t(QStringLiteral("pos_subtotal")));
     _row_discount_lbl->setText(t(QStringLiteral("pos_discount")));
     _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
-    disc_btn->setText(t(QStringLiteral("pos_set_discount")));
-    btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
-    btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
-    btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
-    btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
-    if (backup_warning->isVisible())
+    _disc_btn->setText(t(QStringLiteral("pos_set_discount")));
+    _btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
+    _btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
+    _btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
+    _btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
+    if (_backup_warning->isVisible())
         _show_backup_warning();
     if (_last_sale && !_banner_fresh)
         _show_last_sale_line();
@@ -325,32 +325,38 @@ void POSScreen::_on_search_changed(const QString& text)
     if (text.size() >= 2)
         _do_search(text);
     else
-        search_results->hide();
+        _search_results->hide();
 }
 
 void POSScreen::_on_search_enter()
 {
-    const QString text = search_input->text().trimmed();
+    const QString text = _search_input->text().trimmed();
     if (text.isEmpty())
         return;
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
-        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
-        if (product) {
-            add_to_cart(*product);
-            search_input->clear();
-            _hide_results();
-        } else {
-            _do_search(text);
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+        [&] {
+            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
+            if (product) {
+                add_to_cart(*product);
+                _search_input->clear();
+                _hide_results();
+            } else {
+                _do_search(text);
+            }
+        },
+        false);
 }
 
 void POSScreen::_do_search(const QString& query)
 {
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_search_failed"), [&] {
-        _results_model->set_rows(_shop.store.catalogue().search_products(query));
-        search_results->setVisible(_results_model->rowCount() > 0);
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_search_failed"),
+        [&] {
+            _results_model->set_rows(_shop.store.catalogue().search_products(query));
+            _search_results->setVisible(_results_model->rowCount() > 0);
+        },
+        false);
 }
 
 void POSScreen::_add_from_search(int row)
@@ -360,39 +366,42 @@ void POSScreen::_add_from_search(int row)
     // A copy: clearing the field below hides the table, and the next search replaces the rows.
     const ProductRow product = _results_model->row(row);
     add_to_cart(product);
-    search_input->clear();
+    _search_input->clear();
     _hide_results();
 }
 
 void POSScreen::_hide_results()
 {
-    search_results->hide();
+    _search_results->hide();
 }
 
 void POSScreen::_load_quick_products()
 {
     // A quick button may be the sender of the click that led here, so the old buttons
     // go when control is back in the event loop; out of the layout and out of sight now.
-    for (int i = quick_grid->count() - 1; i >= 0; --i) {
-        QLayoutItem* item = quick_grid->takeAt(i);
+    for (int i = _quick_grid->count() - 1; i >= 0; --i) {
+        QLayoutItem* item = _quick_grid->takeAt(i);
         if (QWidget* widget = item->widget()) {
             widget->hide();
             widget->deleteLater();
         }
         delete item;
     }
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_quick_failed"), [&] {
-        const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
-        for (int idx = 0; idx < int(products.size()); ++idx) {
-            const ProductRow& product = products[std::size_t(idx)];
-            auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
-                                           quick_grid_widget);
-            button->setObjectName(QStringLiteral("quick_button"));
-            button->setMinimumSize(100, 64);
-            connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
-            quick_grid->addWidget(button, idx / 3, idx % 3);
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_quick_failed"),
+        [&] {
+            const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
+            for (int idx = 0; idx < int(products.size()); ++idx) {
+                const ProductRow& product = products[std::size_t(idx)];
+                auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
+                                               _quick_grid_widget);
+                button->setObjectName(QStringLiteral("quick_button"));
+                button->setMinimumSize(100, 64);
+                connect(button, &QPushButton::clicked, this, [this, product] { _add_from_quick_button(product); });
+                _quick_grid->addWidget(button, idx / 3, idx % 3);
+            }
+        },
+        false);
 }
 
 // ---- the cart --------------------------------------------------------------------
@@ -433,13 +442,13 @@ void POSScreen::_add_from_quick_button(const ProductRow& snapshot)
 
 void POSScreen::_show_notice(const QString& text)
 {
-    page_notice->setText(QStringLiteral("⚠  ") + text);
-    page_notice->show();
+    _page_notice->setText(QStringLiteral("⚠  ") + text);
+    _page_notice->show();
 }
 
 void POSScreen::_sale_started()
 {
-    page_notice->hide();
+    _page_notice->hide();
     // The banner of the sale just stored stays until the next sale starts; then it steps
     // back to one quiet line, so the change still in hand is never lost from sight (a
     // scan kept while the payment dialog was open starts the next sale at once).
@@ -451,13 +460,15 @@ void POSScreen::_sale_started()
 
 void POSScreen::_show_last_sale_line()
 {
-    QString text = t(QStringLiteral("pos_last_sale"), {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
+    QString text = t(QStringLiteral("pos_last_sale"),
+                     {{"id", QString::number(_last_sale->id)}, {"total", baht(_last_sale->total)}});
     if (_last_sale->payment == PaymentType::Cash)
-        text += QStringLiteral("   ") + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
-    sale_banner->setStyleSheet(QStringLiteral(
-        "QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
-    sale_banner->setText(text);
-    sale_banner->show();
+        text += QStringLiteral("   ")
+            + t(QStringLiteral("pos_last_sale_change"), {{"change", baht(_last_sale->change)}});
+    _sale_banner->setStyleSheet(
+        QStringLiteral("QLabel { background: #ecf0f1; color: #2c3e50; border-radius: 6px; padding: 4px 8px; }"));
+    _sale_banner->setText(text);
+    _sale_banner->show();
 }
 
 void POSScreen::_refresh_cart()
@@ -474,9 +485,9 @@ void POSScreen::_remove_item(int index)
 
 void POSScreen::_update_totals()
 {
-    lbl_subtotal->setText(baht_spaced(_cart.subtotal()));
-    lbl_discount->setText(baht_spaced(_cart.discount()));
-    lbl_total->setText(baht_spaced(_cart.payable()));
+    _lbl_subtotal->setText(baht_spaced(_cart.subtotal()));
+    _lbl_discount->setText(baht_spaced(_cart.discount()));
+    _lbl_total->setText(baht_spaced(_cart.payable()));
     _show_discount_state();
 }
 
@@ -486,18 +497,21 @@ void POSScreen::_show_discount_state()
     double limit = 0.0;
     // Read only with a discount, which most sales have none of: a scan costs no settings read.
     if (_cart.discount() > 0 && !_cart.discount_approval() && !_shop.access.may(Permission::DiscountAboveLimit)) {
-        run_action(this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"), [&] {
-            limit = _shop.store.settings().load().discount_limit;
-            needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
-        }, false);
+        run_action(
+            this, QStringLiteral("Discount"), QStringLiteral("pos_lookup_failed"),
+            [&] {
+                limit = _shop.store.settings().load().discount_limit;
+                needs_owner = round_to(_cart.discount(), 2) > round_to(limit, 2);
+            },
+            false);
     }
     if (needs_owner) {
         // An amount is never broken between the sign and its figures.
         const auto whole = [](double amount) { return baht_spaced(amount).replace(QLatin1Char(' '), QChar(0x00A0)); };
-        discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
-                                 {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
+        _discount_note->setText(t(QStringLiteral("pos_discount_approve_again"),
+                                  {{"discount", whole(_cart.discount())}, {"limit", whole(limit)}}));
     }
-    discount_note->setVisible(needs_owner);
+    _discount_note->setVisible(needs_owner);
 }
 
 void POSScreen::_set_discount()
@@ -546,10 +560,11 @@ void POSScreen::_clear_cart()
 {
     if (_cart.empty())
         return;
-    if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete"))) != MessageBox::Yes)
+    if (MessageBox::question(this, t(QStringLiteral("pos_clear")), t(QStringLiteral("confirm_delete")))
+        != MessageBox::Yes)
         return;
     _cart.clear();
-    page_notice->hide();
+    _page_notice->hide();
     _refresh_cart();
 }
 
@@ -557,15 +572,18 @@ void POSScreen::_clear_cart()
 
 void POSScreen::on_barcode(const QString& code)
 {
-    run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"), [&] {
-        const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
-        if (product) {
-            add_to_cart(*product);
-            return;
-        }
-        search_input->setText(code);
-        _do_search(code);
-    }, false);
+    run_action(
+        this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+        [&] {
+            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
+            if (product) {
+                add_to_cart(*product);
+                return;
+            }
+            _search_input->setText(code);
+            _do_search(code);
+        },
+        false);
 }
 
 void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
@@ -671,11 +689,13 @@ void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmou
 {
     const QPointer<QDialog> dialog = payment_dialog;
     const bool had_dialog = payment_dialog != nullptr;
-    const QString what = t(QStringLiteral("perm_discount_of"), {{"discount", baht_spaced(_cart.discount())},
-                                                                 {"subtotal", baht_spaced(_cart.subtotal())},
-                                                                 {"limit", baht_spaced(settings.discount_limit)}});
-    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access, {Permission::DiscountAboveLimit},
-              what, [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+    const QString what = t(QStringLiteral("perm_discount_of"),
+                           {{"discount", baht_spaced(_cart.discount())},
+                            {"subtotal", baht_spaced(_cart.subtotal())},
+                            {"limit", baht_spaced(settings.discount_limit)}});
+    ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+              {Permission::DiscountAboveLimit}, what,
+              [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
                   // Approved for the discount as it stands on the lines as they stand.
                   _cart.set_discount(_cart.discount(), approval);
                   _update_totals();
@@ -709,13 +729,13 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         const auto* store_error = dynamic_cast<const StoreError*>(&e);
         const bool unconfirmed = store_error && store_error->commit_unconfirmed();
         report_failure(this, QStringLiteral("Checkout"),
-                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"), e,
-                       false);
-        MessageBox::critical(this,
-                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title")
-                                           : QStringLiteral("pos_sale_not_saved_title")),
-                             t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
-                               {{"error", explain_failure(e)}}));
+                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"),
+                       e, false);
+        MessageBox::critical(
+            this,
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+              {{"error", explain_failure(e)}}));
         return;
     }
     QString extra;
@@ -745,22 +765,23 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
     if (!extra.isEmpty())
         text += QLatin1Char('\n') + extra;
     const bool warn = sale.receipt_error.has_value() || sale.receipt_name_taken.has_value();
-    sale_banner->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
-                                              " font-weight: bold; font-size: 14px; }")
-                                   .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
-    sale_banner->setText(QStringLiteral("✓  ") + text);
-    sale_banner->show();
+    _sale_banner->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; padding: 8px;"
+                       " font-weight: bold; font-size: 14px; }")
+            .arg(warn ? QStringLiteral("#d35400") : QStringLiteral("#27ae60")));
+    _sale_banner->setText(QStringLiteral("✓  ") + text);
+    _sale_banner->show();
     _last_sale = sale;
     _banner_fresh = true;
-    page_notice->hide();
+    _page_notice->hide();
 }
 
 // ---- the receipt printer, the drawer and the backups -----------------------------------
 
 void POSScreen::_print_after_sale(const CompletedSale& sale, const ShopSettings& settings)
 {
-    const std::uint64_t job = _shop.printer.after_sale(settings.printer, sale.receipt_lines,
-                                                       sale.payment == PaymentType::Cash);
+    const std::uint64_t job
+        = _shop.printer.after_sale(settings.printer, sale.receipt_lines, sale.payment == PaymentType::Cash);
     if (job)
         _print_jobs[job] = sale.id;
 }
@@ -782,7 +803,7 @@ void POSScreen::_on_printed(const PrintResult& result)
 {
     const auto found = _print_jobs.find(result.job);
     if (found == _print_jobs.end())
-        return;   // a job of another page (a reprint, a test page)
+        return; // a job of another page (a reprint, a test page)
     const std::int64_t sale_id = found->second;
     _print_jobs.erase(found);
     if (result.ok)
@@ -811,10 +832,12 @@ void POSScreen::_show_backup_warning()
 {
     bool overdue = false;
     // A store that cannot be read says so on the status line; the page still sells.
-    run_action(this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
-               [&] { overdue = Backups(_shop.store).overdue(); }, false);
-    backup_warning->setText(t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
-    backup_warning->setVisible(overdue);
+    run_action(
+        this, QStringLiteral("Backup"), QStringLiteral("pos_backup_unknown"),
+        [&] { overdue = Backups(_shop.store).overdue(); }, false);
+    _backup_warning->setText(
+        t(QStringLiteral("pos_backup_overdue"), {{"days", QString::number(Backups::STALE_AFTER_DAYS)}}));
+    _backup_warning->setVisible(overdue);
 }
 
 } // namespace kestrova

@@ -120,34 +120,34 @@ private:
     std::optional<CompletedSale> _last_sale;
     bool _banner_fresh = false;
     QPointer<QWidget> _waiting_on;
-    std::map<std::uint64_t, std::int64_t> _print_jobs;   // job -> its sale (0: the drawer alone)
+    std::map<std::uint64_t, std::int64_t> _print_jobs; // job -> its sale (0: the drawer alone)
 
-    QLineEdit* search_input = nullptr;
-    DataTableView* search_results = nullptr;
+    QLineEdit* _search_input = nullptr;
+    DataTableView* _search_results = nullptr;
     SearchResultsModel* _results_model = nullptr;
-    QLabel* quick_lbl = nullptr;
-    QWidget* quick_grid_widget = nullptr;
-    QGridLayout* quick_grid = nullptr;
+    QLabel* _quick_lbl = nullptr;
+    QWidget* _quick_grid_widget = nullptr;
+    QGridLayout* _quick_grid = nullptr;
     ShiftBar* _shift_bar = nullptr;
-    QLabel* sale_banner = nullptr;
-    QLabel* page_notice = nullptr;
-    QLabel* backup_warning = nullptr;
-    QLabel* cart_lbl = nullptr;
-    DataTableView* cart_table = nullptr;
+    QLabel* _sale_banner = nullptr;
+    QLabel* _page_notice = nullptr;
+    QLabel* _backup_warning = nullptr;
+    QLabel* _cart_lbl = nullptr;
+    DataTableView* _cart_table = nullptr;
     CartModel* _cart_model = nullptr;
     RowButtonsDelegate* _remove_buttons = nullptr;
-    QLabel* lbl_subtotal = nullptr;
-    QLabel* lbl_discount = nullptr;
-    QLabel* lbl_total = nullptr;
-    QLabel* discount_note = nullptr;
+    QLabel* _lbl_subtotal = nullptr;
+    QLabel* _lbl_discount = nullptr;
+    QLabel* _lbl_total = nullptr;
+    QLabel* _discount_note = nullptr;
     QLabel* _row_subtotal_lbl = nullptr;
     QLabel* _row_discount_lbl = nullptr;
     QLabel* _row_total_lbl = nullptr;
-    QPushButton* disc_btn = nullptr;
-    QPushButton* btn_cash = nullptr;
-    QPushButton* btn_qr = nullptr;
-    QPushButton* btn_clear = nullptr;
-    QPushButton* btn_drawer = nullptr;
+    QPushButton* _disc_btn = nullptr;
+    QPushButton* _btn_cash = nullptr;
+    QPushButton* _btn_qr = nullptr;
+    QPushButton* _btn_clear = nullptr;
+    QPushButton* _btn_drawer = nullptr;
 };
 
 } // namespace kestrova

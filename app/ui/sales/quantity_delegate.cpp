@@ -23,8 +23,8 @@ QStyleOptionSpinBox spin_option(const QStyleOptionViewItem& item)
     option.palette = item.palette;
     option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
     option.buttonSymbols = QAbstractSpinBox::UpDownArrows;
-    option.subControls = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown
-                       | QStyle::SC_SpinBoxEditField;
+    option.subControls
+        = QStyle::SC_SpinBoxFrame | QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown | QStyle::SC_SpinBoxEditField;
     option.frame = true;
     return option;
 }
@@ -78,7 +78,8 @@ void QuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     style->drawComplexControl(QStyle::CC_SpinBox, &spin, painter, nullptr);
     const QRect field = style->subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, nullptr);
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(field.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft, index.data(Qt::DisplayRole).toString());
+    painter->drawText(field.adjusted(4, 0, -2, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      index.data(Qt::DisplayRole).toString());
     painter->restore();
 }
 

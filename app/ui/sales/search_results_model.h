@@ -12,7 +12,10 @@ public:
     enum Column { Name, Price, Stock, NB_COLUMNS };
 
     using RowsModel::RowsModel;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : NB_COLUMNS; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : NB_COLUMNS;
+    }
 
 protected:
     QVariant cell(const ProductRow& product, int column, int role) const override;

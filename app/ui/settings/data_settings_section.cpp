@@ -2,19 +2,19 @@
 
 #include "core/access/access.h"
 #include "core/data/backups.h"
-#include "core/sale/checkout.h"
 #include "core/data/product_import.h"
+#include "core/sale/checkout.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/reports/export_dialog.h"
-#include "ui/feedback/file_chooser.h"
-#include "ui/catalogue/import_dialog.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/catalogue/import_dialog.h"
+#include "ui/feedback/file_chooser.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/export_dialog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,7 +28,7 @@ namespace kestrova {
 
 namespace {
 
-const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep", "set_last_backup",
+const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep",     "set_last_backup",
                                   "set_data_folder",   "set_receipts_folder", "set_spreadsheets"};
 
 template <typename Field>
@@ -75,46 +75,46 @@ DataSettingsSection::DataSettingsSection(ShopContext& shop, QWidget* parent)
 void DataSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    backup_folder = path_label("backup_folder", this);
-    backup_folder_btn = field<QPushButton>("backup_folder_btn", this);
-    backup_keep = field<QSpinBox>("backup_keep", this);
-    backup_keep->setRange(1, 999);
-    last_backup = field<QLabel>("last_backup", this);
-    last_backup->setWordWrap(true);
-    backup_now_btn = field<QPushButton>("backup_now_btn", this);
-    restore_btn = field<QPushButton>("restore_btn", this);
-    data_folder = path_label("data_folder", this);
-    open_data_folder_btn = field<QPushButton>("open_data_folder_btn", this);
-    receipts_folder = path_label("receipts_folder", this);
-    open_receipts_folder_btn = field<QPushButton>("open_receipts_folder_btn", this);
-    import_btn = field<QPushButton>("import_btn", this);
-    export_btn = field<QPushButton>("export_btn", this);
+    _backup_folder = path_label("backup_folder", this);
+    _backup_folder_btn = field<QPushButton>("backup_folder_btn", this);
+    _backup_keep = field<QSpinBox>("backup_keep", this);
+    _backup_keep->setRange(1, 999);
+    _last_backup = field<QLabel>("last_backup", this);
+    _last_backup->setWordWrap(true);
+    _backup_now_btn = field<QPushButton>("backup_now_btn", this);
+    _restore_btn = field<QPushButton>("restore_btn", this);
+    _data_folder = path_label("data_folder", this);
+    _open_data_folder_btn = field<QPushButton>("open_data_folder_btn", this);
+    _receipts_folder = path_label("receipts_folder", this);
+    _open_receipts_folder_btn = field<QPushButton>("open_receipts_folder_btn", this);
+    _import_btn = field<QPushButton>("import_btn", this);
+    _export_btn = field<QPushButton>("export_btn", this);
 
     QWidget* rows[] = {
-        row_of(this, {backup_folder, backup_folder_btn}),
-        backup_keep,
-        row_of(this, {last_backup, backup_now_btn, restore_btn}),
-        row_of(this, {data_folder, open_data_folder_btn}),
-        row_of(this, {receipts_folder, open_receipts_folder_btn}),
-        row_of(this, {new QWidget(this), import_btn, export_btn}),
+        row_of(this, {_backup_folder, _backup_folder_btn}),
+        _backup_keep,
+        row_of(this, {_last_backup, _backup_now_btn, _restore_btn}),
+        row_of(this, {_data_folder, _open_data_folder_btn}),
+        row_of(this, {_receipts_folder, _open_receipts_folder_btn}),
+        row_of(this, {new QWidget(this), _import_btn, _export_btn}),
     };
     for (QWidget* row : rows) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), row);
     }
 
-    data_folder->setText(QDir::toNativeSeparators(QFileInfo(_shop.store.location()).absolutePath()));
-    receipts_folder->setText(QDir::toNativeSeparators(_shop.checkout.receipts_folder()));
+    _data_folder->setText(QDir::toNativeSeparators(QFileInfo(_shop.store.location()).absolutePath()));
+    _receipts_folder->setText(QDir::toNativeSeparators(_shop.checkout.receipts_folder()));
 
-    connect(backup_folder_btn, &QPushButton::clicked, this, &DataSettingsSection::_choose_backup_folder);
-    connect(backup_now_btn, &QPushButton::clicked, this, &DataSettingsSection::_back_up_now);
-    connect(restore_btn, &QPushButton::clicked, this, &DataSettingsSection::_restore);
-    connect(open_data_folder_btn, &QPushButton::clicked, this,
+    connect(_backup_folder_btn, &QPushButton::clicked, this, &DataSettingsSection::_choose_backup_folder);
+    connect(_backup_now_btn, &QPushButton::clicked, this, &DataSettingsSection::_back_up_now);
+    connect(_restore_btn, &QPushButton::clicked, this, &DataSettingsSection::_restore);
+    connect(_open_data_folder_btn, &QPushButton::clicked, this,
             [this] { _open_folder(QFileInfo(_shop.store.location()).absolutePath()); });
-    connect(open_receipts_folder_btn, &QPushButton::clicked, this,
+    connect(_open_receipts_folder_btn, &QPushButton::clicked, this,
             [this] { _open_folder(_shop.checkout.receipts_folder()); });
-    connect(import_btn, &QPushButton::clicked, this, &DataSettingsSection::_import);
-    connect(export_btn, &QPushButton::clicked, this, &DataSettingsSection::_export);
+    connect(_import_btn, &QPushButton::clicked, this, &DataSettingsSection::_import);
+    connect(_export_btn, &QPushButton::clicked, this, &DataSettingsSection::_export);
     retranslate_ui();
 }
 
@@ -123,28 +123,28 @@ void DataSettingsSection::retranslate_ui()
     setTitle(t(QStringLiteral("set_data")));
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
-    backup_folder_btn->setText(t(QStringLiteral("set_choose_folder")));
-    backup_keep->setSuffix(t(QStringLiteral("set_backup_keep_suffix")));
-    backup_now_btn->setText(t(QStringLiteral("set_backup_now")));
-    restore_btn->setText(t(QStringLiteral("set_restore")));
-    open_data_folder_btn->setText(t(QStringLiteral("set_open_folder")));
-    open_receipts_folder_btn->setText(t(QStringLiteral("set_open_folder")));
-    import_btn->setText(t(QStringLiteral("set_import")));
-    export_btn->setText(t(QStringLiteral("set_export")));
+    _backup_folder_btn->setText(t(QStringLiteral("set_choose_folder")));
+    _backup_keep->setSuffix(t(QStringLiteral("set_backup_keep_suffix")));
+    _backup_now_btn->setText(t(QStringLiteral("set_backup_now")));
+    _restore_btn->setText(t(QStringLiteral("set_restore")));
+    _open_data_folder_btn->setText(t(QStringLiteral("set_open_folder")));
+    _open_receipts_folder_btn->setText(t(QStringLiteral("set_open_folder")));
+    _import_btn->setText(t(QStringLiteral("set_import")));
+    _export_btn->setText(t(QStringLiteral("set_export")));
     _show_last_backup();
 }
 
 void DataSettingsSection::load(const ShopSettings& settings)
 {
-    backup_keep->setValue(settings.backup_keep());
+    _backup_keep->setValue(settings.backup_keep());
     Backups backups(_shop.store);
-    backup_folder->setText(QDir::toNativeSeparators(backups.folder()));
+    _backup_folder->setText(QDir::toNativeSeparators(backups.folder()));
     _show_last_backup();
 }
 
 QString DataSettingsSection::backup_keep_text() const
 {
-    return QString::number(backup_keep->value());
+    return QString::number(_backup_keep->value());
 }
 
 void DataSettingsSection::_show_last_backup()
@@ -153,34 +153,37 @@ void DataSettingsSection::_show_last_backup()
     // and its failure is reported where it was read.
     QString text;
     bool old = true;
-    run_action(this, QStringLiteral("Backup"), QStringLiteral("set_backup_failed"), [&] {
-        Backups backups(_shop.store);
-        const std::optional<QDateTime> last = backups.last_good_backup();
-        old = backups.overdue();
-        if (!last)
-            text = t(QStringLiteral("set_last_backup_never"));
-        else if (old)
-            text = t(QStringLiteral("set_last_backup_old"),
-                     {{"time", last->toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
-                      {"days", QString::number(Backups::STALE_AFTER_DAYS)}});
-        else
-            text = last->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
-    }, false);
-    last_backup->setText(text);
-    last_backup->setStyleSheet(old ? QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }") : QString());
+    run_action(
+        this, QStringLiteral("Backup"), QStringLiteral("set_backup_failed"),
+        [&] {
+            Backups backups(_shop.store);
+            const std::optional<QDateTime> last = backups.last_good_backup();
+            old = backups.overdue();
+            if (!last)
+                text = t(QStringLiteral("set_last_backup_never"));
+            else if (old)
+                text = t(QStringLiteral("set_last_backup_old"),
+                         {{"time", last->toString(QStringLiteral("yyyy-MM-dd HH:mm"))},
+                          {"days", QString::number(Backups::STALE_AFTER_DAYS)}});
+            else
+                text = last->toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        },
+        false);
+    _last_backup->setText(text);
+    _last_backup->setStyleSheet(old ? QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }") : QString());
 }
 
 void DataSettingsSection::_choose_backup_folder()
 {
     const QString chosen = FileChooser::folder(this, t(QStringLiteral("set_choose_backup_folder")),
-                                               QDir::fromNativeSeparators(backup_folder->text()));
+                                               QDir::fromNativeSeparators(_backup_folder->text()));
     if (chosen.isEmpty())
         return;
     // Stored at once, so that "back up now" and the day's backup write where the page says.
     act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_backup_folder_failed"), QString()},
         [this, chosen](const Actor& actor) {
             Backups(_shop.store).choose_folder(chosen, actor);
-            backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
+            _backup_folder->setText(QDir::toNativeSeparators(QDir::cleanPath(chosen)));
             _show_last_backup();
         });
 }
@@ -191,15 +194,16 @@ void DataSettingsSection::_back_up_now()
         [this](const Actor& actor) {
             const BackupFile made = Backups(_shop.store).back_up_now(actor);
             _show_last_backup();
-            MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                    t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
+            MessageBox::information(
+                this, t(QStringLiteral("msg_success")),
+                t(QStringLiteral("set_backup_done"), {{"file", QDir::toNativeSeparators(made.path)}}));
         });
 }
 
 void DataSettingsSection::_restore()
 {
-    const QString file = FileChooser::openFile(this, t(QStringLiteral("set_choose_backup_file")),
-                                               t(QStringLiteral("file_filter_backup")));
+    const QString file = FileChooser::open_file(this, t(QStringLiteral("set_choose_backup_file")),
+                                                t(QStringLiteral("file_filter_backup")));
     if (file.isEmpty())
         return;
     if (MessageBox::question(this, t(QStringLiteral("set_restore_title")),
@@ -209,8 +213,9 @@ void DataSettingsSection::_restore()
     act(this, _shop.access, {QStringLiteral("Backup"), QStringLiteral("set_restore_failed"), QString()},
         [this, file](const Actor& actor) {
             const QString safety = Backups(_shop.store).restore(file, actor);
-            MessageBox::information(this, t(QStringLiteral("set_restore_title")),
-                                    t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
+            MessageBox::information(
+                this, t(QStringLiteral("set_restore_title")),
+                t(QStringLiteral("set_restore_done"), {{"file", QDir::toNativeSeparators(safety)}}));
             emit store_replaced();
         });
 }
@@ -219,14 +224,16 @@ void DataSettingsSection::_open_folder(const QString& folder)
 {
     // The receipts folder is made with the first receipt; opening it before is no failure.
     QDir().mkpath(folder);
-    if (!FileChooser::showFolder(folder))
-        MessageBox::warning(this, t(QStringLiteral("msg_error")),
-                            t(QStringLiteral("set_open_folder_failed"), {{"folder", QDir::toNativeSeparators(folder)}}));
+    if (!FileChooser::show_folder(folder))
+        MessageBox::warning(
+            this, t(QStringLiteral("msg_error")),
+            t(QStringLiteral("set_open_folder_failed"), {{"folder", QDir::toNativeSeparators(folder)}}));
 }
 
 void DataSettingsSection::_import()
 {
-    const QString file = FileChooser::openFile(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
+    const QString file
+        = FileChooser::open_file(this, t(QStringLiteral("imp_choose_file")), t(QStringLiteral("file_filter_csv")));
     if (file.isEmpty())
         return;
     run_action(this, QStringLiteral("Import"), QStringLiteral("imp_read_failed"), [&] {

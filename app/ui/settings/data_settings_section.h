@@ -42,19 +42,19 @@ private:
     void _export();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // backup folder, kept, last backup, data folder, receipts folder, spreadsheets
-    QLabel* backup_folder = nullptr;
-    QPushButton* backup_folder_btn = nullptr;
-    QSpinBox* backup_keep = nullptr;
-    QLabel* last_backup = nullptr;
-    QPushButton* backup_now_btn = nullptr;
-    QPushButton* restore_btn = nullptr;
-    QLabel* data_folder = nullptr;
-    QPushButton* open_data_folder_btn = nullptr;
-    QLabel* receipts_folder = nullptr;
-    QPushButton* open_receipts_folder_btn = nullptr;
-    QPushButton* import_btn = nullptr;
-    QPushButton* export_btn = nullptr;
+    std::vector<QLabel*> _labels; // backup folder, kept, last backup, data folder, receipts folder, spreadsheets
+    QLabel* _backup_folder = nullptr;
+    QPushButton* _backup_folder_btn = nullptr;
+    QSpinBox* _backup_keep = nullptr;
+    QLabel* _last_backup = nullptr;
+    QPushButton* _backup_now_btn = nullptr;
+    QPushButton* _restore_btn = nullptr;
+    QLabel* _data_folder = nullptr;
+    QPushButton* _open_data_folder_btn = nullptr;
+    QLabel* _receipts_folder = nullptr;
+    QPushButton* _open_receipts_folder_btn = nullptr;
+    QPushButton* _import_btn = nullptr;
+    QPushButton* _export_btn = nullptr;
 };
 
 } // namespace kestrova

@@ -17,10 +17,10 @@ namespace kestrova {
 
 namespace {
 
-const char* const LABEL_KEYS[] = {"set_printer_kind", "set_printer_address", "set_printer_baud", "set_printer_paper",
+const char* const LABEL_KEYS[] = {"set_printer_kind", "set_printer_address",   "set_printer_baud", "set_printer_paper",
                                   "set_printer_mode", "set_printer_code_page", "set_drawer_pin"};
-const PrinterKind KINDS[] = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial,
-                             PrinterKind::System};
+const PrinterKind KINDS[]
+    = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial, PrinterKind::System};
 const int PAPERS[] = {576, 512, 384};
 const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
 
@@ -53,53 +53,54 @@ PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget*
 void PrinterSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    printer_kind = field<QComboBox>("printer_kind", this);
+    _printer_kind = field<QComboBox>("printer_kind", this);
     for (PrinterKind kind : KINDS)
-        printer_kind->addItem(QString(), printer_kind_code(kind));
-    printer_address = field<QLineEdit>("printer_address", this);
-    printer_address_fault = field<QLabel>("printer_address_fault", this);
-    printer_address_fault->setWordWrap(true);
-    printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
-    printer_address_fault->hide();
-    printer_baud = field<QComboBox>("printer_baud", this);
+        _printer_kind->addItem(QString(), printer_kind_code(kind));
+    _printer_address = field<QLineEdit>("printer_address", this);
+    _printer_address_fault = field<QLabel>("printer_address_fault", this);
+    _printer_address_fault->setWordWrap(true);
+    _printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    _printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    _printer_address_fault->hide();
+    _printer_baud = field<QComboBox>("printer_baud", this);
     for (int rate : BAUD_RATES)
-        printer_baud->addItem(QString::number(rate), rate);
-    printer_paper = field<QComboBox>("printer_paper", this);
+        _printer_baud->addItem(QString::number(rate), rate);
+    _printer_paper = field<QComboBox>("printer_paper", this);
     for (int dots : PAPERS)
-        printer_paper->addItem(QString(), dots);
-    printer_mode = field<QComboBox>("printer_mode", this);
-    printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
-    printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
-    printer_code_page = field<QSpinBox>("printer_code_page", this);
-    printer_code_page->setRange(0, 255);
-    printer_code_page->setPrefix(QStringLiteral("ESC t "));   // the number as the printer's manual gives it
-    print_after_sale = field<QCheckBox>("print_after_sale", this);
-    drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
-    drawer_pin = field<QComboBox>("drawer_pin", this);
-    drawer_pin->addItem(QString(), 2);
-    drawer_pin->addItem(QString(), 5);
-    test_print_btn = field<QPushButton>("test_print_btn", this);
-    test_print_btn->setMinimumHeight(32);
-    test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        _printer_paper->addItem(QString(), dots);
+    _printer_mode = field<QComboBox>("printer_mode", this);
+    _printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
+    _printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
+    _printer_code_page = field<QSpinBox>("printer_code_page", this);
+    _printer_code_page->setRange(0, 255);
+    _printer_code_page->setPrefix(QStringLiteral("ESC t ")); // the number as the printer's manual gives it
+    _print_after_sale = field<QCheckBox>("print_after_sale", this);
+    _drawer_on_cash_sale = field<QCheckBox>("drawer_on_cash_sale", this);
+    _drawer_pin = field<QComboBox>("drawer_pin", this);
+    _drawer_pin->addItem(QString(), 2);
+    _drawer_pin->addItem(QString(), 5);
+    _test_print_btn = field<QPushButton>("test_print_btn", this);
+    _test_print_btn->setMinimumHeight(32);
+    _test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
-    QWidget* labelled[] = {printer_kind, printer_address, printer_baud, printer_paper, printer_mode, printer_code_page};
+    QWidget* labelled[]
+        = {_printer_kind, _printer_address, _printer_baud, _printer_paper, _printer_mode, _printer_code_page};
     for (QWidget* widget : labelled) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
-        if (widget == printer_address)
-            form->addRow(QString(), printer_address_fault);
+        if (widget == _printer_address)
+            form->addRow(QString(), _printer_address_fault);
     }
-    form->addRow(QString(), print_after_sale);
-    form->addRow(QString(), drawer_on_cash_sale);
+    form->addRow(QString(), _print_after_sale);
+    form->addRow(QString(), _drawer_on_cash_sale);
     _labels.push_back(new QLabel(this));
-    form->addRow(_labels.back(), drawer_pin);
-    form->addRow(QString(), test_print_btn);
+    form->addRow(_labels.back(), _drawer_pin);
+    form->addRow(QString(), _test_print_btn);
 
-    connect(printer_kind, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
-    connect(printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
-    connect(test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
-    connect(printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
+    connect(_printer_kind, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
+    connect(_printer_mode, &QComboBox::currentIndexChanged, this, &PrinterSettingsSection::_show_fields_of_kind);
+    connect(_test_print_btn, &QPushButton::clicked, this, &PrinterSettingsSection::_test_print);
+    connect(_printer_address, &QLineEdit::textChanged, this, &PrinterSettingsSection::_show_fault);
     retranslate_ui();
 }
 
@@ -108,30 +109,30 @@ void PrinterSettingsSection::retranslate_ui()
     setTitle(t(QStringLiteral("set_printer")));
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
-    for (int i = 0; i < printer_kind->count(); ++i)
-        printer_kind->setItemText(i, t(QStringLiteral("printer_kind_") + printer_kind->itemData(i).toString()));
-    for (int i = 0; i < printer_paper->count(); ++i)
-        printer_paper->setItemText(i, t(QStringLiteral("printer_paper_%1").arg(printer_paper->itemData(i).toInt())));
-    for (int i = 0; i < printer_mode->count(); ++i)
-        printer_mode->setItemText(i, t(QStringLiteral("printer_mode_") + printer_mode->itemData(i).toString()));
-    for (int i = 0; i < drawer_pin->count(); ++i)
-        drawer_pin->setItemText(i, t(QStringLiteral("drawer_pin_%1").arg(drawer_pin->itemData(i).toInt())));
-    print_after_sale->setText(t(QStringLiteral("set_print_after_sale")));
-    drawer_on_cash_sale->setText(t(QStringLiteral("set_drawer_on_cash")));
-    test_print_btn->setText(t(QStringLiteral("set_test_print")));
+    for (int i = 0; i < _printer_kind->count(); ++i)
+        _printer_kind->setItemText(i, t(QStringLiteral("printer_kind_") + _printer_kind->itemData(i).toString()));
+    for (int i = 0; i < _printer_paper->count(); ++i)
+        _printer_paper->setItemText(i, t(QStringLiteral("printer_paper_%1").arg(_printer_paper->itemData(i).toInt())));
+    for (int i = 0; i < _printer_mode->count(); ++i)
+        _printer_mode->setItemText(i, t(QStringLiteral("printer_mode_") + _printer_mode->itemData(i).toString()));
+    for (int i = 0; i < _drawer_pin->count(); ++i)
+        _drawer_pin->setItemText(i, t(QStringLiteral("drawer_pin_%1").arg(_drawer_pin->itemData(i).toInt())));
+    _print_after_sale->setText(t(QStringLiteral("set_print_after_sale")));
+    _drawer_on_cash_sale->setText(t(QStringLiteral("set_drawer_on_cash")));
+    _test_print_btn->setText(t(QStringLiteral("set_test_print")));
     _show_fields_of_kind();
 }
 
 void PrinterSettingsSection::_show_fields_of_kind()
 {
-    const PrinterKind kind = printer_kind_from_code(printer_kind->currentData().toString());
+    const PrinterKind kind = printer_kind_from_code(_printer_kind->currentData().toString());
     // Only what the chosen kind reads can be edited; the rest keeps its value for later.
-    printer_address->setEnabled(kind != PrinterKind::None);
-    printer_address->setPlaceholderText(kind == PrinterKind::None ? QString()
-                                                                  : t(QStringLiteral("printer_hint_") + printer_kind_code(kind)));
-    printer_baud->setEnabled(kind == PrinterKind::Serial);
-    printer_code_page->setEnabled(print_mode_from_code(printer_mode->currentData().toString()) == PrintMode::Text);
-    test_print_btn->setEnabled(kind != PrinterKind::None && _test_job == 0);
+    _printer_address->setEnabled(kind != PrinterKind::None);
+    _printer_address->setPlaceholderText(
+        kind == PrinterKind::None ? QString() : t(QStringLiteral("printer_hint_") + printer_kind_code(kind)));
+    _printer_baud->setEnabled(kind == PrinterKind::Serial);
+    _printer_code_page->setEnabled(print_mode_from_code(_printer_mode->currentData().toString()) == PrintMode::Text);
+    _test_print_btn->setEnabled(kind != PrinterKind::None && _test_job == 0);
     _show_fault();
 }
 
@@ -146,40 +147,40 @@ std::optional<QString> PrinterSettingsSection::fault() const
 void PrinterSettingsSection::_show_fault()
 {
     const std::optional<QString> why = fault();
-    printer_address_fault->setText(why.value_or(QString()));
-    printer_address_fault->setVisible(why.has_value());
+    _printer_address_fault->setText(why.value_or(QString()));
+    _printer_address_fault->setVisible(why.has_value());
 }
 
 void PrinterSettingsSection::load(const PrinterSettings& settings)
 {
-    select_data(printer_kind, printer_kind_code(settings.kind));
-    printer_address->setText(settings.address);
-    if (printer_baud->findData(settings.baud_rate) < 0)   // a rate set by hand stays as it is
-        printer_baud->addItem(QString::number(settings.baud_rate), settings.baud_rate);
-    select_data(printer_baud, settings.baud_rate);
-    if (printer_paper->findData(settings.paper_dots) < 0)
-        printer_paper->addItem(QStringLiteral("%1").arg(settings.paper_dots), settings.paper_dots);
-    select_data(printer_paper, settings.paper_dots);
-    select_data(printer_mode, print_mode_code(settings.mode));
-    printer_code_page->setValue(settings.code_page);
-    print_after_sale->setChecked(settings.print_after_sale);
-    drawer_on_cash_sale->setChecked(settings.drawer_on_cash_sale);
-    select_data(drawer_pin, settings.drawer_pin);
+    select_data(_printer_kind, printer_kind_code(settings.kind));
+    _printer_address->setText(settings.address);
+    if (_printer_baud->findData(settings.baud_rate) < 0) // a rate set by hand stays as it is
+        _printer_baud->addItem(QString::number(settings.baud_rate), settings.baud_rate);
+    select_data(_printer_baud, settings.baud_rate);
+    if (_printer_paper->findData(settings.paper_dots) < 0)
+        _printer_paper->addItem(QStringLiteral("%1").arg(settings.paper_dots), settings.paper_dots);
+    select_data(_printer_paper, settings.paper_dots);
+    select_data(_printer_mode, print_mode_code(settings.mode));
+    _printer_code_page->setValue(settings.code_page);
+    _print_after_sale->setChecked(settings.print_after_sale);
+    _drawer_on_cash_sale->setChecked(settings.drawer_on_cash_sale);
+    select_data(_drawer_pin, settings.drawer_pin);
     _show_fields_of_kind();
 }
 
 PrinterSettings PrinterSettingsSection::values() const
 {
     PrinterSettings p;
-    p.kind = printer_kind_from_code(printer_kind->currentData().toString());
-    p.address = printer_address->text().trimmed();
-    p.baud_rate = printer_baud->currentData().toInt();
-    p.paper_dots = printer_paper->currentData().toInt();
-    p.mode = print_mode_from_code(printer_mode->currentData().toString());
-    p.code_page = printer_code_page->value();
-    p.print_after_sale = print_after_sale->isChecked();
-    p.drawer_on_cash_sale = drawer_on_cash_sale->isChecked();
-    p.drawer_pin = drawer_pin->currentData().toInt();
+    p.kind = printer_kind_from_code(_printer_kind->currentData().toString());
+    p.address = _printer_address->text().trimmed();
+    p.baud_rate = _printer_baud->currentData().toInt();
+    p.paper_dots = _printer_paper->currentData().toInt();
+    p.mode = print_mode_from_code(_printer_mode->currentData().toString());
+    p.code_page = _printer_code_page->value();
+    p.print_after_sale = _print_after_sale->isChecked();
+    p.drawer_on_cash_sale = _drawer_on_cash_sale->isChecked();
+    p.drawer_pin = _drawer_pin->currentData().toInt();
     return p;
 }
 

@@ -44,18 +44,18 @@ private:
 
     ReceiptPrinter& _printer;
     std::uint64_t _test_job = 0;
-    std::vector<QLabel*> _labels;   // kind, address, baud rate, paper, mode, code page, drawer pin
-    QComboBox* printer_kind = nullptr;
-    QLineEdit* printer_address = nullptr;
-    QLabel* printer_address_fault = nullptr;
-    QComboBox* printer_baud = nullptr;
-    QComboBox* printer_paper = nullptr;
-    QComboBox* printer_mode = nullptr;
-    QSpinBox* printer_code_page = nullptr;
-    QCheckBox* print_after_sale = nullptr;
-    QCheckBox* drawer_on_cash_sale = nullptr;
-    QComboBox* drawer_pin = nullptr;
-    QPushButton* test_print_btn = nullptr;
+    std::vector<QLabel*> _labels; // kind, address, baud rate, paper, mode, code page, drawer pin
+    QComboBox* _printer_kind = nullptr;
+    QLineEdit* _printer_address = nullptr;
+    QLabel* _printer_address_fault = nullptr;
+    QComboBox* _printer_baud = nullptr;
+    QComboBox* _printer_paper = nullptr;
+    QComboBox* _printer_mode = nullptr;
+    QSpinBox* _printer_code_page = nullptr;
+    QCheckBox* _print_after_sale = nullptr;
+    QCheckBox* _drawer_on_cash_sale = nullptr;
+    QComboBox* _drawer_pin = nullptr;
+    QPushButton* _test_print_btn = nullptr;
 };
 
 } // namespace kestrova

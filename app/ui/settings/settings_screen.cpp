@@ -7,16 +7,16 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/settings/data_settings_section.h"
-#include "ui/widgets/fonts.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
+#include "ui/settings/data_settings_section.h"
 #include "ui/settings/printer_settings_section.h"
 #include "ui/settings/shift_settings_section.h"
 #include "ui/settings/tax_invoice_settings_section.h"
 #include "ui/settings/till_settings_section.h"
-#include "ui/feedback/user_action.h"
 #include "ui/settings/users_settings_section.h"
+#include "ui/widgets/fonts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,10 +84,10 @@ void SettingsScreen::_build_ui()
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
 
-    title_lbl = field<QLabel>("title_lbl", this);
-    title_lbl->setFont(sized_font(title_lbl->font(), 16, true));
-    title_lbl->setContentsMargins(16, 16, 16, 8);
-    root->addWidget(title_lbl);
+    _title_lbl = field<QLabel>("title_lbl", this);
+    _title_lbl->setFont(sized_font(_title_lbl->font(), 16, true));
+    _title_lbl->setContentsMargins(16, 16, 16, 8);
+    root->addWidget(_title_lbl);
 
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -97,70 +97,70 @@ void SettingsScreen::_build_ui()
     column->setSpacing(16);
     column->setContentsMargins(16, 0, 16, 16);
 
-    store_box = field<QGroupBox>("store_box", content);
-    auto* store_form = new QFormLayout(store_box);
-    store_name = field<QLineEdit>("store_name", store_box);
-    store_address = field<QLineEdit>("store_address", store_box);
-    store_phone = field<QLineEdit>("store_phone", store_box);
-    receipt_footer = field<QLineEdit>("receipt_footer", store_box);
-    language = field<QComboBox>("language", store_box);
-    language->setMinimumHeight(28);
-    language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
-    language->addItem(QStringLiteral("English"), QStringLiteral("en"));
-    add_row(store_form, store_name, store_labels);
-    add_row(store_form, store_address, store_labels);
-    add_row(store_form, store_phone, store_labels);
-    add_row(store_form, receipt_footer, store_labels);
-    add_row(store_form, language, store_labels)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    column->addWidget(store_box);
+    _store_box = field<QGroupBox>("store_box", content);
+    auto* store_form = new QFormLayout(_store_box);
+    _store_name = field<QLineEdit>("store_name", _store_box);
+    _store_address = field<QLineEdit>("store_address", _store_box);
+    _store_phone = field<QLineEdit>("store_phone", _store_box);
+    _receipt_footer = field<QLineEdit>("receipt_footer", _store_box);
+    _language = field<QComboBox>("language", _store_box);
+    _language->setMinimumHeight(28);
+    _language->addItem(QStringLiteral("ไทย (Thai)"), QStringLiteral("th"));
+    _language->addItem(QStringLiteral("English"), QStringLiteral("en"));
+    add_row(store_form, _store_name, store_labels);
+    add_row(store_form, _store_address, store_labels);
+    add_row(store_form, _store_phone, store_labels);
+    add_row(store_form, _receipt_footer, store_labels);
+    add_row(store_form, _language, store_labels)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    column->addWidget(_store_box);
 
-    pay_box = field<QGroupBox>("pay_box", content);
-    auto* pay_form = new QFormLayout(pay_box);
-    promptpay_id = field<QLineEdit>("promptpay_id", pay_box);
-    promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
-    tax_enabled = field<QCheckBox>("tax_enabled", pay_box);
-    prices_include_vat = field<QCheckBox>("prices_include_vat", pay_box);
-    tax_rate = field<QDoubleSpinBox>("tax_rate", pay_box);
-    tax_rate->setRange(0, 100);
-    tax_rate->setDecimals(2);
-    tax_rate->setSuffix(QStringLiteral(" %"));
-    tax_rate_warning = field<QLabel>("tax_rate_warning", pay_box);
-    tax_rate_warning->setWordWrap(true);
-    tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
-    tax_rate_warning->hide();
-    add_row(pay_form, promptpay_id, pay_labels);
-    add_row(pay_form, tax_enabled, pay_labels);
-    add_row(pay_form, prices_include_vat, pay_labels);
-    add_row(pay_form, tax_rate, pay_labels);
-    pay_form->addRow(QString(), tax_rate_warning);
-    column->addWidget(pay_box);
+    _pay_box = field<QGroupBox>("pay_box", content);
+    auto* pay_form = new QFormLayout(_pay_box);
+    _promptpay_id = field<QLineEdit>("promptpay_id", _pay_box);
+    _promptpay_id->setPlaceholderText(t(QStringLiteral("set_promptpay_placeholder")));
+    _tax_enabled = field<QCheckBox>("tax_enabled", _pay_box);
+    _prices_include_vat = field<QCheckBox>("prices_include_vat", _pay_box);
+    _tax_rate = field<QDoubleSpinBox>("tax_rate", _pay_box);
+    _tax_rate->setRange(0, 100);
+    _tax_rate->setDecimals(2);
+    _tax_rate->setSuffix(QStringLiteral(" %"));
+    _tax_rate_warning = field<QLabel>("tax_rate_warning", _pay_box);
+    _tax_rate_warning->setWordWrap(true);
+    _tax_rate_warning->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
+    _tax_rate_warning->hide();
+    add_row(pay_form, _promptpay_id, pay_labels);
+    add_row(pay_form, _tax_enabled, pay_labels);
+    add_row(pay_form, _prices_include_vat, pay_labels);
+    add_row(pay_form, _tax_rate, pay_labels);
+    pay_form->addRow(QString(), _tax_rate_warning);
+    column->addWidget(_pay_box);
 
-    inv_box = field<QGroupBox>("inv_box", content);
-    auto* inv_form = new QFormLayout(inv_box);
-    low_stock_alert = field<QSpinBox>("low_stock_alert", inv_box);
-    low_stock_alert->setRange(0, 9999);
-    add_row(inv_form, low_stock_alert, inv_labels);
-    column->addWidget(inv_box);
+    _inv_box = field<QGroupBox>("inv_box", content);
+    auto* inv_form = new QFormLayout(_inv_box);
+    _low_stock_alert = field<QSpinBox>("low_stock_alert", _inv_box);
+    _low_stock_alert->setRange(0, 9999);
+    add_row(inv_form, _low_stock_alert, inv_labels);
+    column->addWidget(_inv_box);
 
-    invoice_section = new TaxInvoiceSettingsSection(content);
-    column->addWidget(invoice_section);
+    _invoice_section = new TaxInvoiceSettingsSection(content);
+    column->addWidget(_invoice_section);
 
-    printer_section = new PrinterSettingsSection(_shop.printer, content);
-    column->addWidget(printer_section);
-    data_section = new DataSettingsSection(_shop, content);
+    _printer_section = new PrinterSettingsSection(_shop.printer, content);
+    column->addWidget(_printer_section);
+    _data_section = new DataSettingsSection(_shop, content);
     // A restored store has its own settings: the page shows them.
-    connect(data_section, &DataSettingsSection::store_replaced, this, [this] {
+    connect(_data_section, &DataSettingsSection::store_replaced, this, [this] {
         _load();
         emit store_replaced();
     });
-    column->addWidget(data_section);
-    till_section = new TillSettingsSection(_shop, content);
-    column->addWidget(till_section);
-    users_section = new UsersSettingsSection(_shop, content);
-    connect(users_section, &UsersSettingsSection::users_changed, this, &SettingsScreen::users_changed);
-    column->addWidget(users_section);
-    shift_section = new ShiftSettingsSection(_shop, content);
-    column->addWidget(shift_section);
+    column->addWidget(_data_section);
+    _till_section = new TillSettingsSection(_shop, content);
+    column->addWidget(_till_section);
+    _users_section = new UsersSettingsSection(_shop, content);
+    connect(_users_section, &UsersSettingsSection::users_changed, this, &SettingsScreen::users_changed);
+    column->addWidget(_users_section);
+    _shift_section = new ShiftSettingsSection(_shop, content);
+    column->addWidget(_shift_section);
     column->addStretch();
 
     scroll->setWidget(content);
@@ -169,62 +169,62 @@ void SettingsScreen::_build_ui()
     // Below the scroll area, so it stays in view however far the form scrolls.
     auto* save_row = new QVBoxLayout();
     save_row->setContentsMargins(12, 12, 12, 12);
-    save_btn = field<QPushButton>("save_btn", this);
-    save_btn->setMinimumHeight(44);
-    save_btn->setFont(sized_font(save_btn->font(), 12, true));
-    save_btn->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
-    connect(save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
-    save_row->addWidget(save_btn);
+    _save_btn = field<QPushButton>("save_btn", this);
+    _save_btn->setMinimumHeight(44);
+    _save_btn->setFont(sized_font(_save_btn->font(), 12, true));
+    _save_btn->setStyleSheet(
+        QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 8px; font-weight: bold; }"));
+    connect(_save_btn, &QPushButton::clicked, this, &SettingsScreen::_save);
+    save_row->addWidget(_save_btn);
     root->addLayout(save_row);
 
     // Connected after the items exist, so building the page never switches the language.
-    connect(language, &QComboBox::currentIndexChanged, this, &SettingsScreen::_on_lang_changed_realtime);
+    connect(_language, &QComboBox::currentIndexChanged, this, &SettingsScreen::_on_lang_changed_realtime);
 
     retranslate_ui();
 }
 
 void SettingsScreen::retranslate_ui()
 {
-    title_lbl->setText(t(QStringLiteral("set_title")));
-    store_box->setTitle(t(QStringLiteral("set_store_info")));
-    pay_box->setTitle(t(QStringLiteral("set_payment")));
-    inv_box->setTitle(t(QStringLiteral("set_inventory")));
+    _title_lbl->setText(t(QStringLiteral("set_title")));
+    _store_box->setTitle(t(QStringLiteral("set_store_info")));
+    _pay_box->setTitle(t(QStringLiteral("set_payment")));
+    _inv_box->setTitle(t(QStringLiteral("set_inventory")));
     relabel(store_labels, STORE_LABEL_KEYS);
     relabel(pay_labels, PAY_LABEL_KEYS);
     relabel(inv_labels, INV_LABEL_KEYS);
-    tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
-    prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
-    low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
-    save_btn->setText(t(QStringLiteral("set_save_btn")));
-    invoice_section->retranslate_ui();
-    printer_section->retranslate_ui();
-    data_section->retranslate_ui();
-    till_section->retranslate_ui();
-    users_section->retranslate_ui();
-    shift_section->retranslate_ui();
+    _tax_enabled->setText(t(QStringLiteral("set_enable_vat")));
+    _prices_include_vat->setText(t(QStringLiteral("set_prices_include_vat")));
+    _low_stock_alert->setSuffix(t(QStringLiteral("set_units")));
+    _save_btn->setText(t(QStringLiteral("set_save_btn")));
+    _invoice_section->retranslate_ui();
+    _printer_section->retranslate_ui();
+    _data_section->retranslate_ui();
+    _till_section->retranslate_ui();
+    _users_section->retranslate_ui();
+    _shift_section->retranslate_ui();
     _show_rate_warning();
 }
 
 void SettingsScreen::_show_rate_warning()
 {
-    tax_rate_warning->setVisible(_unreadable_rate.has_value());
+    _tax_rate_warning->setVisible(_unreadable_rate.has_value());
     if (_unreadable_rate)
-        tax_rate_warning->setText(QStringLiteral("⚠  ") + t(QStringLiteral("set_vat_unreadable"),
-                                                            {{"stored", *_unreadable_rate},
-                                                             {"shown", tax_rate->text()}}));
+        _tax_rate_warning->setText(
+            QStringLiteral("⚠  ")
+            + t(QStringLiteral("set_vat_unreadable"), {{"stored", *_unreadable_rate}, {"shown", _tax_rate->text()}}));
 }
 
 void SettingsScreen::_load()
 {
     const ShopSettings settings = _shop.store.settings().load();
-    store_name->setText(settings.store_name);
-    store_address->setText(settings.store_address);
-    store_phone->setText(settings.store_phone);
-    receipt_footer->setText(settings.receipt_footer);
-    promptpay_id->setText(settings.promptpay_id);
-    tax_enabled->setChecked(settings.tax_enabled);
-    prices_include_vat->setChecked(settings.prices_include_vat);
+    _store_name->setText(settings.store_name);
+    _store_address->setText(settings.store_address);
+    _store_phone->setText(settings.store_phone);
+    _receipt_footer->setText(settings.receipt_footer);
+    _promptpay_id->setText(settings.promptpay_id);
+    _tax_enabled->setChecked(settings.tax_enabled);
+    _prices_include_vat->setChecked(settings.prices_include_vat);
 
     // A value the page cannot read must not keep the shop from opening: it shows the
     // default, and saving writes a readable value back.
@@ -236,7 +236,7 @@ void SettingsScreen::_load()
         // Checkout refuses to take money at a rate nobody can read: say where to mend it.
         _unreadable_rate = settings.tax_rate_text;
     }
-    tax_rate->setValue(*rate);
+    _tax_rate->setValue(*rate);
     _show_rate_warning();
 
     std::optional<long long> alert = settings.low_stock_alert();
@@ -245,34 +245,35 @@ void SettingsScreen::_load()
         console_line(QStringLiteral("[Settings] Unreadable setting low_stock_alert \"%1\": showing %2")
                          .arg(settings.low_stock_alert_text, ShopSettings::defaults().low_stock_alert_text));
     }
-    low_stock_alert->setValue(int(std::clamp<long long>(*alert, low_stock_alert->minimum(), low_stock_alert->maximum())));
-    invoice_section->load(settings);
-    printer_section->load(settings.printer);
-    data_section->load(settings);
-    users_section->load(settings);
-    shift_section->load(settings);
+    _low_stock_alert->setValue(
+        int(std::clamp<long long>(*alert, _low_stock_alert->minimum(), _low_stock_alert->maximum())));
+    _invoice_section->load(settings);
+    _printer_section->load(settings.printer);
+    _data_section->load(settings);
+    _users_section->load(settings);
+    _shift_section->load(settings);
 
-    const QSignalBlocker blocker(language);
-    const int index = language->findData(get_lang());
+    const QSignalBlocker blocker(_language);
+    const int index = _language->findData(get_lang());
     if (index >= 0)
-        language->setCurrentIndex(index);
+        _language->setCurrentIndex(index);
 }
 
 void SettingsScreen::_save()
 {
     ShopSettings values;
-    values.store_name = store_name->text().trimmed();
-    values.store_address = store_address->text().trimmed();
-    values.store_phone = store_phone->text().trimmed();
-    values.receipt_footer = receipt_footer->text().trimmed();
-    values.promptpay_id = promptpay_id->text().trimmed();
-    values.tax_enabled = tax_enabled->isChecked();
-    values.prices_include_vat = prices_include_vat->isChecked();
-    values.set_tax_rate(tax_rate->value());
-    values.set_low_stock_alert(low_stock_alert->value());
-    invoice_section->apply_to(values);
-    values.printer = printer_section->values();
-    values.backup_keep_text = data_section->backup_keep_text();
+    values.store_name = _store_name->text().trimmed();
+    values.store_address = _store_address->text().trimmed();
+    values.store_phone = _store_phone->text().trimmed();
+    values.receipt_footer = _receipt_footer->text().trimmed();
+    values.promptpay_id = _promptpay_id->text().trimmed();
+    values.tax_enabled = _tax_enabled->isChecked();
+    values.prices_include_vat = _prices_include_vat->isChecked();
+    values.set_tax_rate(_tax_rate->value());
+    values.set_low_stock_alert(_low_stock_alert->value());
+    _invoice_section->apply_to(values);
+    values.printer = _printer_section->values();
+    values.backup_keep_text = _data_section->backup_keep_text();
     // Receipts that claim to be tax invoices must carry every particular: nothing is saved
     // until they are complete.
     const QStringList faults = values.tax_invoice_faults();
@@ -284,7 +285,7 @@ void SettingsScreen::_save()
         return;
     }
     // A printer device that would overwrite a file is never kept.
-    if (const std::optional<QString> fault = printer_section->fault()) {
+    if (const std::optional<QString> fault = _printer_section->fault()) {
         MessageBox::warning(this, t(QStringLiteral("msg_error")), *fault);
         return;
     }
@@ -301,21 +302,22 @@ void SettingsScreen::_save()
 
 void SettingsScreen::_on_lang_changed_realtime(int index)
 {
-    const QString code = language->itemData(index).toString();
+    const QString code = _language->itemData(index).toString();
     if (code.isEmpty())
         return;
     const QString before = get_lang();
     // Stored first: a choice that cannot be stored is not made, and the combo box goes
     // back to the language still on screen.
-    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"),
-                   [&] { _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor()); })) {
+    if (run_action(this, QStringLiteral("Settings"), QStringLiteral("set_lang_failed"), [&] {
+            _shop.store.settings().save({{QStringLiteral("language"), code}}, _shop.access.actor());
+        })) {
         set_lang(code);
         return;
     }
-    const QSignalBlocker blocker(language);
-    const int previous = language->findData(before);
+    const QSignalBlocker blocker(_language);
+    const int previous = _language->findData(before);
     if (previous >= 0)
-        language->setCurrentIndex(previous);
+        _language->setCurrentIndex(previous);
 }
 
 } // namespace kestrova

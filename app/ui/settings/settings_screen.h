@@ -53,33 +53,33 @@ private:
     void _show_rate_warning();
 
     ShopContext& _shop;
-    QLabel* title_lbl = nullptr;
-    QGroupBox* store_box = nullptr;
-    QGroupBox* pay_box = nullptr;
-    QGroupBox* inv_box = nullptr;
-    std::vector<QLabel*> store_labels;   // store name, address, phone, receipt footer, language
-    std::vector<QLabel*> pay_labels;     // PromptPay ID, the VAT check box's empty label, VAT rate
-    std::vector<QLabel*> inv_labels;     // low-stock alert
+    QLabel* _title_lbl = nullptr;
+    QGroupBox* _store_box = nullptr;
+    QGroupBox* _pay_box = nullptr;
+    QGroupBox* _inv_box = nullptr;
+    std::vector<QLabel*> store_labels; // store name, address, phone, receipt footer, language
+    std::vector<QLabel*> pay_labels; // PromptPay ID, the VAT check box's empty label, VAT rate
+    std::vector<QLabel*> inv_labels; // low-stock alert
 
-    QLineEdit* store_name = nullptr;
-    QLineEdit* store_address = nullptr;
-    QLineEdit* store_phone = nullptr;
-    QLineEdit* receipt_footer = nullptr;
-    QComboBox* language = nullptr;
-    QLineEdit* promptpay_id = nullptr;
-    QCheckBox* tax_enabled = nullptr;
-    QCheckBox* prices_include_vat = nullptr;
-    TaxInvoiceSettingsSection* invoice_section = nullptr;
-    QDoubleSpinBox* tax_rate = nullptr;
-    QLabel* tax_rate_warning = nullptr;
-    std::optional<QString> _unreadable_rate;   // the stored VAT rate, when no number
-    QSpinBox* low_stock_alert = nullptr;
-    PrinterSettingsSection* printer_section = nullptr;
-    DataSettingsSection* data_section = nullptr;
-    TillSettingsSection* till_section = nullptr;
-    UsersSettingsSection* users_section = nullptr;
-    ShiftSettingsSection* shift_section = nullptr;
-    QPushButton* save_btn = nullptr;
+    QLineEdit* _store_name = nullptr;
+    QLineEdit* _store_address = nullptr;
+    QLineEdit* _store_phone = nullptr;
+    QLineEdit* _receipt_footer = nullptr;
+    QComboBox* _language = nullptr;
+    QLineEdit* _promptpay_id = nullptr;
+    QCheckBox* _tax_enabled = nullptr;
+    QCheckBox* _prices_include_vat = nullptr;
+    TaxInvoiceSettingsSection* _invoice_section = nullptr;
+    QDoubleSpinBox* _tax_rate = nullptr;
+    QLabel* _tax_rate_warning = nullptr;
+    std::optional<QString> _unreadable_rate; // the stored VAT rate, when no number
+    QSpinBox* _low_stock_alert = nullptr;
+    PrinterSettingsSection* _printer_section = nullptr;
+    DataSettingsSection* _data_section = nullptr;
+    TillSettingsSection* _till_section = nullptr;
+    UsersSettingsSection* _users_section = nullptr;
+    ShiftSettingsSection* _shift_section = nullptr;
+    QPushButton* _save_btn = nullptr;
 };
 
 } // namespace kestrova

@@ -6,8 +6,8 @@
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "core/translation.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
 
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -62,7 +62,8 @@ void ShiftSettingsSection::_save()
     act(this, _shop.access, {QStringLiteral("Settings"), QStringLiteral("set_save_failed"), QString()},
         [this, stored](const Actor& actor) {
             _shop.store.settings().save(stored, actor);
-            MessageBox::information(this, t(QStringLiteral("shift_settings_box")), t(QStringLiteral("shift_settings_saved")));
+            MessageBox::information(this, t(QStringLiteral("shift_settings_box")),
+                                    t(QStringLiteral("shift_settings_saved")));
         });
 }
 

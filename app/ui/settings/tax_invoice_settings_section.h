@@ -25,12 +25,12 @@ public:
     void retranslate_ui();
 
 private:
-    std::vector<QLabel*> _labels;   // tax ID, branch, registration
-    QCheckBox* tax_invoice_mode = nullptr;
-    QLineEdit* seller_tax_id = nullptr;
-    QLineEdit* seller_branch = nullptr;
-    QLineEdit* pos_registration = nullptr;
-    QLabel* invoice_note = nullptr;
+    std::vector<QLabel*> _labels; // tax ID, branch, registration
+    QCheckBox* _tax_invoice_mode = nullptr;
+    QLineEdit* _seller_tax_id = nullptr;
+    QLineEdit* _seller_branch = nullptr;
+    QLineEdit* _pos_registration = nullptr;
+    QLabel* _invoice_note = nullptr;
 };
 
 } // namespace kestrova

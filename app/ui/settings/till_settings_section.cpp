@@ -1,13 +1,13 @@
 #include "ui/settings/till_settings_section.h"
 
 #include "core/access/access.h"
+#include "core/data/till_config.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "core/store/store_move.h"
-#include "core/data/till_config.h"
 #include "core/translation.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 
 #include <QComboBox>
@@ -48,38 +48,39 @@ TillSettingsSection::TillSettingsSection(ShopContext& shop, QWidget* parent)
 void TillSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    till_name = field<QLineEdit>("till_name", this);
-    till_name->setPlaceholderText(QSysInfo::machineHostName());
-    store_engine = field<QComboBox>("store_engine", this);
-    store_engine->addItems({QString(), QString()});
-    server_host = field<QLineEdit>("server_host", this);
-    server_port = field<QSpinBox>("server_port", this);
-    server_port->setRange(1, 65535);
-    server_database = field<QLineEdit>("server_database", this);
-    server_user = field<QLineEdit>("server_user", this);
-    server_tls = field<QComboBox>("server_tls", this);
-    server_tls->addItems(TillConfig::sslmodes());
-    QWidget* fields[] = {till_name, store_engine, server_host, server_port, server_database, server_user, server_tls};
+    _till_name = field<QLineEdit>("till_name", this);
+    _till_name->setPlaceholderText(QSysInfo::machineHostName());
+    _store_engine = field<QComboBox>("store_engine", this);
+    _store_engine->addItems({QString(), QString()});
+    _server_host = field<QLineEdit>("server_host", this);
+    _server_port = field<QSpinBox>("server_port", this);
+    _server_port->setRange(1, 65535);
+    _server_database = field<QLineEdit>("server_database", this);
+    _server_user = field<QLineEdit>("server_user", this);
+    _server_tls = field<QComboBox>("server_tls", this);
+    _server_tls->addItems(TillConfig::sslmodes());
+    QWidget* fields[]
+        = {_till_name, _store_engine, _server_host, _server_port, _server_database, _server_user, _server_tls};
     for (QWidget* widget : fields) {
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
     }
-    till_note = field<QLabel>("till_note", this);
-    till_note->setWordWrap(true);
-    form->addRow(QString(), till_note);
-    till_save_btn = field<QPushButton>("till_save_btn", this);
-    move_btn = field<QPushButton>("move_btn", this);
+    _till_note = field<QLabel>("till_note", this);
+    _till_note->setWordWrap(true);
+    form->addRow(QString(), _till_note);
+    _till_save_btn = field<QPushButton>("till_save_btn", this);
+    _move_btn = field<QPushButton>("move_btn", this);
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(till_save_btn);
-    row->addWidget(move_btn);
+    row->addWidget(_till_save_btn);
+    row->addWidget(_move_btn);
     row->addStretch();
     form->addRow(QString(), buttons);
 
-    connect(store_engine, &QComboBox::currentIndexChanged, this, &TillSettingsSection::_show_engine);
-    connect(till_save_btn, &QPushButton::clicked, this, &TillSettingsSection::_save);
-    connect(move_btn, &QPushButton::clicked, this, &TillSettingsSection::_move);
+    connect(_store_engine, &QComboBox::currentIndexChanged, this, &TillSettingsSection::_show_engine);
+    connect(_till_save_btn, &QPushButton::clicked, this, &TillSettingsSection::_save);
+    connect(_move_btn, &QPushButton::clicked, this, &TillSettingsSection::_move);
     retranslate_ui();
 }
 
@@ -88,47 +89,48 @@ void TillSettingsSection::retranslate_ui()
     setTitle(t(QStringLiteral("set_till")));
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(LABEL_KEYS[i])));
-    store_engine->setItemText(0, t(QStringLiteral("set_engine_sqlite")));
-    store_engine->setItemText(1, t(QStringLiteral("set_engine_postgres")));
-    till_note->setText(t(QStringLiteral("set_till_note")));
-    till_save_btn->setText(t(QStringLiteral("set_till_save")));
-    move_btn->setText(t(QStringLiteral("set_move")));
+    _store_engine->setItemText(0, t(QStringLiteral("set_engine_sqlite")));
+    _store_engine->setItemText(1, t(QStringLiteral("set_engine_postgres")));
+    _till_note->setText(t(QStringLiteral("set_till_note")));
+    _till_save_btn->setText(t(QStringLiteral("set_till_save")));
+    _move_btn->setText(t(QStringLiteral("set_move")));
 }
 
 void TillSettingsSection::load()
 {
     const TillConfig config = TillConfig::read(_shop.data_folder);
-    till_name->setText(config.till_name);
-    store_engine->setCurrentIndex(config.engine == TillConfig::Engine::PostgreSQL ? 1 : 0);
-    server_host->setText(config.host);
-    server_port->setValue(config.port);
-    server_database->setText(config.database);
-    server_user->setText(config.user);
-    server_tls->setCurrentText(config.sslmode);
+    _till_name->setText(config.till_name);
+    _store_engine->setCurrentIndex(config.engine == TillConfig::Engine::PostgreSQL ? 1 : 0);
+    _server_host->setText(config.host);
+    _server_port->setValue(config.port);
+    _server_database->setText(config.database);
+    _server_user->setText(config.user);
+    _server_tls->setCurrentText(config.sslmode);
     _show_engine();
 }
 
 TillConfig TillSettingsSection::_config() const
 {
     TillConfig config;
-    config.till_name = till_name->text().trimmed();
-    config.engine = store_engine->currentIndex() == 1 ? TillConfig::Engine::PostgreSQL : TillConfig::Engine::SQLite;
-    config.host = server_host->text().trimmed();
-    config.port = server_port->value();
-    config.database = server_database->text().trimmed();
-    config.user = server_user->text().trimmed();
-    config.sslmode = server_tls->currentText();
+    config.till_name = _till_name->text().trimmed();
+    config.engine = _store_engine->currentIndex() == 1 ? TillConfig::Engine::PostgreSQL : TillConfig::Engine::SQLite;
+    config.host = _server_host->text().trimmed();
+    config.port = _server_port->value();
+    config.database = _server_database->text().trimmed();
+    config.user = _server_user->text().trimmed();
+    config.sslmode = _server_tls->currentText();
     return config;
 }
 
 void TillSettingsSection::_show_engine()
 {
-    const bool server = store_engine->currentIndex() == 1;
-    for (QWidget* widget : std::initializer_list<QWidget*>{server_host, server_port, server_database, server_user, server_tls})
+    const bool server = _store_engine->currentIndex() == 1;
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{_server_host, _server_port, _server_database, _server_user, _server_tls})
         widget->setEnabled(server);
     // Only a shop whose store is this computer's file has anything to move.
-    move_btn->setVisible(_shop.store.dialect().name == QLatin1String("SQLite"));
-    move_btn->setEnabled(server);
+    _move_btn->setVisible(_shop.store.dialect().name == QLatin1String("SQLite"));
+    _move_btn->setEnabled(server);
 }
 
 void TillSettingsSection::_save()
@@ -157,24 +159,25 @@ void TillSettingsSection::_move()
                              t(QStringLiteral("set_move_question"), {{"server", target.describe()}}))
         != MessageBox::Yes)
         return;
-    const ActionNames names{QStringLiteral("Move"), QStringLiteral("set_move_failed"), t(QStringLiteral("perm_move_store"))};
-    act(this, _shop.access, names,
-        [this, config, target](const Actor& actor) {
-            std::int64_t sales = 0;
-            std::int64_t products = 0;
-            for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target, actor)) {
-                if (table.name == QLatin1String("transactions"))
-                    sales = table.rows;
-                else if (table.name == QLatin1String("products"))
-                    products = table.rows;
-            }
-            // Recorded with the move, whose approval it was.
-            config.write(_shop.data_folder);
-            MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                    t(QStringLiteral("set_move_done"), {{"server", target.describe()},
-                                                                        {"sales", QString::number(sales)},
-                                                                        {"products", QString::number(products)}}));
-        });
+    const ActionNames names{QStringLiteral("Move"), QStringLiteral("set_move_failed"),
+                            t(QStringLiteral("perm_move_store"))};
+    act(this, _shop.access, names, [this, config, target](const Actor& actor) {
+        std::int64_t sales = 0;
+        std::int64_t products = 0;
+        for (const MovedTable& table : StoreMove::to_postgres(_shop.store.location(), target, actor)) {
+            if (table.name == QLatin1String("transactions"))
+                sales = table.rows;
+            else if (table.name == QLatin1String("products"))
+                products = table.rows;
+        }
+        // Recorded with the move, whose approval it was.
+        config.write(_shop.data_folder);
+        MessageBox::information(this, t(QStringLiteral("msg_success")),
+                                t(QStringLiteral("set_move_done"),
+                                  {{"server", target.describe()},
+                                   {"sales", QString::number(sales)},
+                                   {"products", QString::number(products)}}));
+    });
 }
 
 } // namespace kestrova

@@ -36,17 +36,17 @@ private:
     void _move();
 
     ShopContext& _shop;
-    std::vector<QLabel*> _labels;   // name, store, server, port, database, user, TLS
-    QLineEdit* till_name = nullptr;
-    QComboBox* store_engine = nullptr;
-    QLineEdit* server_host = nullptr;
-    QSpinBox* server_port = nullptr;
-    QLineEdit* server_database = nullptr;
-    QLineEdit* server_user = nullptr;
-    QComboBox* server_tls = nullptr;
-    QLabel* till_note = nullptr;
-    QPushButton* till_save_btn = nullptr;
-    QPushButton* move_btn = nullptr;
+    std::vector<QLabel*> _labels; // name, store, server, port, database, user, TLS
+    QLineEdit* _till_name = nullptr;
+    QComboBox* _store_engine = nullptr;
+    QLineEdit* _server_host = nullptr;
+    QSpinBox* _server_port = nullptr;
+    QLineEdit* _server_database = nullptr;
+    QLineEdit* _server_user = nullptr;
+    QComboBox* _server_tls = nullptr;
+    QLabel* _till_note = nullptr;
+    QPushButton* _till_save_btn = nullptr;
+    QPushButton* _move_btn = nullptr;
 };
 
 } // namespace kestrova

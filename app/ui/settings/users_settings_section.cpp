@@ -1,8 +1,8 @@
 #include "ui/settings/users_settings_section.h"
 
 #include "core/access/access.h"
-#include "core/money.h"
 #include "core/access/pin_hash.h"
+#include "core/money.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
@@ -10,8 +10,8 @@
 #include "core/store/user_book.h"
 #include "core/translation.h"
 #include "ui/access/approval_dialog.h"
-#include "ui/feedback/message_box.h"
 #include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 
 #include <QComboBox>
@@ -160,12 +160,15 @@ void UsersSettingsSection::_show_state()
         return;
     QStringList lines;
     _pin_user->clear();
-    run_action(this, QStringLiteral("Users"), QStringLiteral("users_failed"), [&] {
-        for (const UserRow& user : _shop.store.users().get_users()) {
-            lines << QStringLiteral("%1 (%2)").arg(user.name, role_text(user.role));
-            _pin_user->addItem(user.name, QVariant::fromValue<qint64>(user.id));
-        }
-    }, false);
+    run_action(
+        this, QStringLiteral("Users"), QStringLiteral("users_failed"),
+        [&] {
+            for (const UserRow& user : _shop.store.users().get_users()) {
+                lines << QStringLiteral("%1 (%2)").arg(user.name, role_text(user.role));
+                _pin_user->addItem(user.name, QVariant::fromValue<qint64>(user.id));
+            }
+        },
+        false);
     _users_list->setText(lines.join(QLatin1Char('\n')));
     _show_current_pin();
 }

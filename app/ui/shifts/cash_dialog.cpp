@@ -1,7 +1,7 @@
 #include "ui/shifts/cash_dialog.h"
 
-#include "core/sale/cash_entry.h"
 #include "core/money.h"
+#include "core/sale/cash_entry.h"
 #include "core/translation.h"
 #include "ui/widgets/click_only_button.h"
 #include "ui/widgets/fonts.h"
@@ -28,7 +28,6 @@ QString title_key(CashDialog::Purpose purpose)
     return QString();
 }
 
-
 } // namespace
 
 CashDialog::CashDialog(Purpose purpose, const QString& note, QWidget* parent)
@@ -54,9 +53,8 @@ CashDialog::CashDialog(Purpose purpose, const QString& note, QWidget* parent)
         layout->addWidget(text);
     }
 
-    layout->addWidget(new QLabel(t(purpose == Purpose::OpeningFloat ? QStringLiteral("shift_float")
-                                                                     : QStringLiteral("cash_amount")),
-                                 this));
+    layout->addWidget(new QLabel(
+        t(purpose == Purpose::OpeningFloat ? QStringLiteral("shift_float") : QStringLiteral("cash_amount")), this));
     _amount = new QLineEdit(this);
     _amount->setObjectName(QStringLiteral("cash_amount"));
     _amount->setFont(sized_font(_amount->font(), 16));
@@ -82,10 +80,11 @@ CashDialog::CashDialog(Purpose purpose, const QString& note, QWidget* parent)
     _error->hide();
     layout->addWidget(_error);
 
-    auto* ok = click_only_button(QStringLiteral("cash_ok"), t(purpose == Purpose::OpeningFloat ? QStringLiteral("btn_open_shift")
-                                                                                                : QStringLiteral("btn_ok")),
-                                 this);
-    ok->setStyleSheet(QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 6px; font-weight: bold; }"));
+    auto* ok = click_only_button(
+        QStringLiteral("cash_ok"),
+        t(purpose == Purpose::OpeningFloat ? QStringLiteral("btn_open_shift") : QStringLiteral("btn_ok")), this);
+    ok->setStyleSheet(
+        QStringLiteral("QPushButton { background: #27ae60; color: white; border-radius: 6px; font-weight: bold; }"));
     connect(ok, &QPushButton::clicked, this, &CashDialog::_confirm);
     auto* cancel = click_only_button(QStringLiteral("cash_cancel"), t(QStringLiteral("btn_cancel")), this);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -101,7 +100,8 @@ void CashDialog::_confirm()
     const std::optional<double> amount = parse_plain_amount(_amount->text());
     const bool is_float = _purpose == Purpose::OpeningFloat;
     const bool too_large = amount && *amount > MAX_AMOUNT;
-    const bool good = amount && !too_large && round_to(*amount, 2) == *amount && (is_float ? *amount >= 0 : *amount > 0);
+    const bool good
+        = amount && !too_large && round_to(*amount, 2) == *amount && (is_float ? *amount >= 0 : *amount > 0);
     QString error;
     if (too_large)
         error = t(QStringLiteral("cash_amount_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}});

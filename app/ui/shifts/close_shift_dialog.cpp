@@ -1,17 +1,17 @@
 #include "ui/shifts/close_shift_dialog.h"
 
-#include "core/money.h"
 #include "core/books/shift_report.h"
+#include "core/money.h"
 #include "core/store/shift_book.h"
 #include "core/translation.h"
 #include "ui/widgets/click_only_button.h"
 #include "ui/widgets/fonts.h"
 
 #include <QGridLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -20,7 +20,6 @@
 namespace kestrova {
 
 namespace {
-
 
 QLabel* result_label(const QString& name, QWidget* parent, int size = 12)
 {
@@ -96,7 +95,8 @@ QWidget* CloseShiftDialog::_build_count_page()
     _count_error->setStyleSheet(QStringLiteral("color: #c0392b; font-weight: bold;"));
     _count_error->hide();
     layout->addWidget(_count_error);
-    auto* confirm = click_only_button(QStringLiteral("confirm_count_btn"), t(QStringLiteral("btn_confirm_count")), page);
+    auto* confirm
+        = click_only_button(QStringLiteral("confirm_count_btn"), t(QStringLiteral("btn_confirm_count")), page);
     confirm->setStyleSheet(
         QStringLiteral("QPushButton { background: #c0392b; color: white; border-radius: 6px; font-weight: bold; }"));
     connect(confirm, &QPushButton::clicked, this, [this] {
@@ -167,7 +167,8 @@ void CloseShiftDialog::show_result(const ShiftRow& closed)
     _result_counted->setText(t(QStringLiteral("shift_counted")) + QStringLiteral(":  ")
                              + baht_spaced(closed.counted_cash.value_or(0)));
     const double difference = closed.difference();
-    _result_difference->setText(t(QStringLiteral("shift_difference")) + QStringLiteral(":  ") + signed_money(difference));
+    _result_difference->setText(t(QStringLiteral("shift_difference")) + QStringLiteral(":  ")
+                                + signed_money(difference));
     QString verdict = t(QStringLiteral("close_balanced"));
     QString colour = QStringLiteral("#27ae60");
     if (difference < 0) {

@@ -1,22 +1,22 @@
 #include "ui/shifts/shift_bar.h"
 
 #include "core/access/access.h"
-#include "core/money.h"
 #include "core/access/permission_refused.h"
-#include "core/printing/receipt_printer.h"
 #include "core/books/shift_report.h"
+#include "core/money.h"
+#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "ui/access/permission_gate.h"
+#include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
-#include "ui/feedback/message_box.h"
-#include "ui/access/permission_gate.h"
 #include "ui/shifts/shift_report_dialog.h"
-#include "ui/feedback/user_action.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -99,8 +99,9 @@ void ShiftBar::refresh()
 {
     std::optional<ShiftRow> open;
     // A store that cannot be read says so on the status line; the bar shows no shift.
-    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"),
-               [&] { open = _shop.store.shifts().open_shift(); }, false);
+    run_action(
+        this, QStringLiteral("Shift"), QStringLiteral("shift_failed"),
+        [&] { open = _shop.store.shifts().open_shift(); }, false);
     if (open) {
         const QString name = open->user_name.isEmpty() ? open->till : open->user_name;
         _state->setText(t(QStringLiteral("shift_open_state"),
@@ -117,10 +118,13 @@ bool ShiftBar::ready_to_sell(std::function<void()> then)
 {
     bool asks = false;
     // When the shift cannot be read, the sale goes on and tells its own failure.
-    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
-        ShiftBook& shifts = _shop.store.shifts();
-        asks = shifts.till_uses_shifts() && !shifts.open_shift();
-    }, false);
+    run_action(
+        this, QStringLiteral("Shift"), QStringLiteral("shift_failed"),
+        [&] {
+            ShiftBook& shifts = _shop.store.shifts();
+            asks = shifts.till_uses_shifts() && !shifts.open_shift();
+        },
+        false);
     if (!asks)
         return true;
     _open_shift(t(QStringLiteral("open_shift_needed")), std::move(then));
@@ -173,13 +177,16 @@ void ShiftBar::_move_cash(CashDirection direction)
     QString note;
     if (direction == CashDirection::Out && !_shop.access.may(Permission::CashOutAboveLimit)) {
         // Said before the amount is typed; the store decides, with the limit it holds then.
-        run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_failed"), [&] {
-            note = t(QStringLiteral("cash_out_limit_note"),
-                     {{"limit", baht_spaced(_shop.store.settings().load().cash_out_limit)}});
-        }, false);
+        run_action(
+            this, QStringLiteral("Shift"), QStringLiteral("shift_failed"),
+            [&] {
+                note = t(QStringLiteral("cash_out_limit_note"),
+                         {{"limit", baht_spaced(_shop.store.settings().load().cash_out_limit)}});
+            },
+            false);
     }
-    auto* dialog = new CashDialog(direction == CashDirection::In ? CashDialog::Purpose::CashIn : CashDialog::Purpose::CashOut,
-                                  note, window());
+    auto* dialog = new CashDialog(
+        direction == CashDirection::In ? CashDialog::Purpose::CashIn : CashDialog::Purpose::CashOut, note, window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &CashDialog::confirmed, this, [this, dialog, direction](double amount, const QString& reason) {
         _store(
@@ -207,18 +214,19 @@ void ShiftBar::_show_x_report(const Actor& actor)
             MessageBox::information(this, t(QStringLiteral("btn_x_report")), t(QStringLiteral("shift_not_open")));
             return;
         }
-        const std::vector<ReceiptLine> lines =
-            x_report_lines(_shop.store.settings().load(), *report, QDateTime::currentDateTime());
+        const std::vector<ReceiptLine> lines
+            = x_report_lines(_shop.store.settings().load(), *report, QDateTime::currentDateTime());
         auto* dialog = new ShiftReportDialog(t(QStringLiteral("btn_x_report")), lines, window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &ShiftReportDialog::print_requested, this, [this, lines] { _print(lines); });
         if (report->blind) {
             // The whole report once an owner gives a PIN for it, for this one look.
             dialog->add_button(QStringLiteral("x_owner_btn"), t(QStringLiteral("x_owner_button")), [this, dialog] {
-                ask_owner(dialog, _shop.access, {Permission::ExpectedCash}, QString(), [this, dialog](const Approval& approval) {
-                    dialog->accept();
-                    _show_x_report(_shop.access.actor(approval));
-                });
+                ask_owner(dialog, _shop.access, {Permission::ExpectedCash}, QString(),
+                          [this, dialog](const Approval& approval) {
+                              dialog->accept();
+                              _show_x_report(_shop.access.actor(approval));
+                          });
             });
         }
         dialog->open();
@@ -246,12 +254,15 @@ void ShiftBar::_show_closed(CloseShiftDialog* dialog, const ShiftRow& closed)
     refresh();
     std::vector<ReceiptLine> lines;
     bool printer = false;
-    run_action(dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        printer = settings.printer.kind != PrinterKind::None;
-        lines = shift_report_lines(settings, closed, _shop.store.shifts().movements(closed.id),
-                                   QDateTime::currentDateTime());
-    }, false);
+    run_action(
+        dialog, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"),
+        [&] {
+            const ShopSettings settings = _shop.store.settings().load();
+            printer = settings.printer.kind != PrinterKind::None;
+            lines = shift_report_lines(settings, closed, _shop.store.shifts().movements(closed.id),
+                                       QDateTime::currentDateTime());
+        },
+        false);
     dialog->show_result(closed);
     connect(dialog, &CloseShiftDialog::print_requested, this, [this, lines] { _print(lines); });
     // The Z report goes to the shop's printer by itself; without one it is shown only.
@@ -261,19 +272,21 @@ void ShiftBar::_show_closed(CloseShiftDialog* dialog, const ShiftRow& closed)
 
 void ShiftBar::_print(const std::vector<ReceiptLine>& lines)
 {
-    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
-        _print_jobs.insert(_shop.printer.print_receipt(_shop.store.settings().load().printer, lines));
-    });
+    run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"),
+               [&] { _print_jobs.insert(_shop.printer.print_receipt(_shop.store.settings().load().printer, lines)); });
 }
 
 void ShiftBar::_open_drawer()
 {
-    run_action(this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        if (settings.printer.kind == PrinterKind::None || !settings.printer.drawer_on_cash_sale)
-            return;
-        _print_jobs.insert(_shop.printer.open_drawer(settings.printer));
-    }, false);
+    run_action(
+        this, QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"),
+        [&] {
+            const ShopSettings settings = _shop.store.settings().load();
+            if (settings.printer.kind == PrinterKind::None || !settings.printer.drawer_on_cash_sale)
+                return;
+            _print_jobs.insert(_shop.printer.open_drawer(settings.printer));
+        },
+        false);
 }
 
 void ShiftBar::_on_printed(const PrintResult& result)

@@ -15,11 +15,11 @@ namespace kestrova {
 struct RowButton {
     QString text;
     int max_width = 60;
-    QColor background;          // invalid: the plain white button of the application's style
+    QColor background; // invalid: the plain white button of the application's style
     QColor foreground = Qt::white;
     int radius = 4;
     int horizontal_padding = 4;
-    bool flat = false;          // no background and no border: only the text, in `foreground`, bold
+    bool flat = false; // no background and no border: only the text, in `foreground`, bold
 };
 
 class RowButtonsDelegate : public QStyledItemDelegate {
