@@ -56,12 +56,11 @@ void run_printer(const Context& c)
     settings.address = fake.address();
     QByteArray bytes;
     measure(QStringLiteral("ESC/POS bytes of it (drawing included)"), c.size.repeats, [&] {
-        bytes = EscPosOutput::bytes(PrintJob{PrintTask::Receipt, lines, true}, settings);
+        bytes = EscPosOutput::bytes(PrintJob{settings, PrintTask::Receipt, lines, true}, settings);
     });
     print_figure(QStringLiteral("bytes a receipt"), QString::number(bytes.size()));
 
     ReceiptPrinter printer;
-    printer.set_settings(settings);
     QEventLoop loop;
     bool ok = false;
     QString failure;
@@ -72,7 +71,7 @@ void run_printer(const Context& c)
     });
     fake.clear();
     measure(QStringLiteral("print it to a network printer, status answered"), c.size.repeats, [&] {
-        printer.print_receipt(lines, true);
+        printer.print_receipt(settings, lines, true);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
         loop.exec();
         if (!ok)

@@ -685,9 +685,8 @@ void TestCounterControls::copy_mark_is_printed_in_text_and_image_mode()
     wired.address = fake.address();
     wired.paper_dots = dots;
     wired.mode = mode;
-    printer.set_settings(wired);
     QSignalSpy finished(&printer, &ReceiptPrinter::finished);
-    printer.print_receipt(lines);
+    printer.print_receipt(wired, lines);
     QVERIFY(finished.wait(10000));
     QVERIFY2(finished.at(0).at(0).value<PrintResult>().ok,
              qPrintable(finished.at(0).at(0).value<PrintResult>().message));

@@ -332,10 +332,10 @@ void TestReceiptPrinter::image_receipt_arrives_whole()
     QFETCH(int, dots);
     FakePrinter fake;
     ReceiptPrinter printer;
-    printer.set_settings(printer_at(PrinterKind::Network, fake.address(), dots));
+    const PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), dots);
     const std::vector<ReceiptLine> lines = thai_sale();
 
-    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(settings, lines); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
 
     const std::vector<EscPosCommand> commands = commands_of(fake.received());
@@ -476,9 +476,8 @@ void TestReceiptPrinter::text_mode_sends_the_code_page_and_cp874()
     PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), dots);
     settings.mode = PrintMode::Text;
     settings.code_page = code_page;
-    printer.set_settings(settings);
 
-    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(thai_sale()); });
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(settings, thai_sale()); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
     const std::vector<EscPosCommand> commands = commands_of(fake.received());
     QCOMPARE(testing::command_kinds(commands), QStringLiteral("Initialize CodePage Text Feed Cut StatusRequest"));
@@ -511,10 +510,9 @@ void TestReceiptPrinter::tax_invoice_particulars_are_printed()
     ReceiptPrinter printer;
     PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), 384);
     settings.mode = PrintMode::Text;
-    printer.set_settings(settings);
     const std::vector<ReceiptLine> lines = tax_invoice_receipt();
 
-    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(settings, lines); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
     const std::vector<EscPosCommand> commands = commands_of(fake.received());
     QCOMPARE(testing::command_kinds(commands), QStringLiteral("Initialize CodePage Text Feed Cut StatusRequest"));
@@ -535,10 +533,10 @@ void TestReceiptPrinter::tax_invoice_particulars_are_on_the_printed_image()
     constexpr int dots = 384;
     FakePrinter fake;
     ReceiptPrinter printer;
-    printer.set_settings(printer_at(PrinterKind::Network, fake.address(), dots));
+    const PrinterSettings settings = printer_at(PrinterKind::Network, fake.address(), dots);
     const std::vector<ReceiptLine> lines = tax_invoice_receipt();
 
-    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(lines); });
+    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(settings, lines); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
     const QImage printed = testing::raster_image(commands_of(fake.received()));
     // Each particular, drawn alone as the receipt draws that line, is on the paper dot for
@@ -604,14 +602,13 @@ void TestReceiptPrinter::cut_and_drawer_pulse_come_in_order()
     PrinterSettings settings = printer_at(PrinterKind::Network, fake.address());
     settings.mode = mode;
     settings.drawer_pin = pin;
-    printer.set_settings(settings);
 
     const Outcome outcome = run_job(printer, [&] {
         if (job == QLatin1String("drawer"))
-            return printer.open_drawer();
+            return printer.open_drawer(settings);
         if (job == QLatin1String("test page"))
-            return printer.print_test_page();
-        return printer.print_receipt(thai_sale(), job.endsWith(QLatin1String("drawer")));
+            return printer.print_test_page(settings);
+        return printer.print_receipt(settings, thai_sale(), job.endsWith(QLatin1String("drawer")));
     });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
     const std::vector<EscPosCommand> commands = commands_of(fake.received());
@@ -654,23 +651,21 @@ void TestReceiptPrinter::after_a_sale_the_settings_decide()
     PrinterSettings settings = printer_at(PrinterKind::Network, fake.address());
     settings.print_after_sale = print_after_sale;
     settings.drawer_on_cash_sale = drawer_on_cash_sale;
-    printer.set_settings(settings);
 
     if (kinds.isEmpty()) {
-        QCOMPARE(printer.after_sale(thai_sale(), cash), std::uint64_t(0));
+        QCOMPARE(printer.after_sale(settings, thai_sale(), cash), std::uint64_t(0));
         QCOMPARE(printer.pending(), 0);
         QTest::qWait(100);
         QCOMPARE(fake.connections(), 0);
         return;
     }
-    const Outcome outcome = run_job(printer, [&] { return printer.after_sale(thai_sale(), cash); });
+    const Outcome outcome = run_job(printer, [&] { return printer.after_sale(settings, thai_sale(), cash); });
     QVERIFY2(outcome.result.ok, qPrintable(outcome.result.message));
     QCOMPARE(testing::command_kinds(commands_of(fake.received())), kinds);
 
     // Without a printer set up a sale prints nothing and opens nothing.
-    printer.set_settings(PrinterSettings{});
-    QCOMPARE(printer.after_sale(thai_sale(), true), std::uint64_t(0));
-    const Outcome none = run_job(printer, [&] { return printer.open_drawer(); });
+    QCOMPARE(printer.after_sale(PrinterSettings{}, thai_sale(), true), std::uint64_t(0));
+    const Outcome none = run_job(printer, [&] { return printer.open_drawer(PrinterSettings{}); });
     QVERIFY(!none.result.ok);
     QCOMPARE(none.result.message, QStringLiteral("No receipt printer is set up"));
     QCOMPARE(fake.connections(), 1);
@@ -683,8 +678,9 @@ void TestReceiptPrinter::every_way_to_the_printer_carries_the_same_bytes()
     const std::vector<ReceiptLine> lines = thai_sale();
     FakePrinter fake;
     ReceiptPrinter printer;
-    printer.set_settings(printer_at(PrinterKind::Network, fake.address()));
-    QVERIFY(run_job(printer, [&] { return printer.print_receipt(lines, true); }).result.ok);
+    QVERIFY(run_job(printer, [&] {
+                return printer.print_receipt(printer_at(PrinterKind::Network, fake.address()), lines, true);
+            }).result.ok);
     QByteArray expected = fake.received();
     QVERIFY(expected.endsWith(QByteArray::fromHex("100401")));
     expected.chop(3);
@@ -696,8 +692,7 @@ void TestReceiptPrinter::every_way_to_the_printer_carries_the_same_bytes()
         Terminal printer_end;
         PrinterSettings settings = printer_at(kind, printer_end.port_name());
         settings.baud_rate = 115200;
-        printer.set_settings(settings);
-        const Outcome sent = run_job(printer, [&] { return printer.print_receipt(lines, true); });
+        const Outcome sent = run_job(printer, [&] { return printer.print_receipt(settings, lines, true); });
         QVERIFY2(sent.result.ok, qPrintable(sent.result.message));
         QTRY_COMPARE_WITH_TIMEOUT(printer_end.received().size(), expected.size(), 3000);
         QCOMPARE(printer_end.received(), expected);
@@ -736,8 +731,8 @@ void TestReceiptPrinter::device_that_is_no_printer_is_never_written()
 
     QVERIFY(device_printer_fault(path).has_value());
     ReceiptPrinter printer;
-    printer.set_settings(printer_at(PrinterKind::Device, path));
-    const Outcome outcome = run_job(printer, [&] { return printer.print_receipt(thai_sale(), true); });
+    const Outcome outcome = run_job(
+        printer, [&] { return printer.print_receipt(printer_at(PrinterKind::Device, path), thai_sale(), true); });
     QVERIFY(!outcome.result.ok);
     QCOMPARE(outcome.result.message, *device_printer_fault(path));
     QVERIFY2(outcome.result.message.contains(what == QLatin1String("folder")
@@ -805,8 +800,8 @@ void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints()
     const std::vector<ReceiptLine> lines = thai_sale();
     FakePrinter working;
     ReceiptPrinter till;
-    till.set_settings(printer_at(PrinterKind::Network, working.address()));
-    QVERIFY(run_job(till, [&] { return till.print_receipt(lines, true); }).result.ok);
+    const PrinterSettings works = printer_at(PrinterKind::Network, working.address());
+    QVERIFY(run_job(till, [&] { return till.print_receipt(works, lines, true); }).result.ok);
     const QByteArray printed_before = working.received();
     working.clear();
 
@@ -839,9 +834,7 @@ void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints()
         settings = printer_at(PrinterKind::Device, fifo);
 #endif
     }
-    till.set_settings(settings);
-
-    const Outcome outcome = run_job(till, [&] { return till.print_receipt(lines, true); });
+    const Outcome outcome = run_job(till, [&] { return till.print_receipt(settings, lines, true); });
     if (reader >= 0)
         ::close(reader);
     QVERIFY(!outcome.result.ok);
@@ -855,8 +848,7 @@ void TestReceiptPrinter::failing_printer_gives_up_in_time_and_a_retry_prints()
         QVERIFY2(outcome.ticks > outcome.elapsed_ms / 40, qPrintable(QString::number(outcome.ticks)));
 
     // Printed again once a working printer is there: the same receipt, byte for byte.
-    till.set_settings(printer_at(PrinterKind::Network, working.address()));
-    const Outcome retry = run_job(till, [&] { return till.print_receipt(lines, true); });
+    const Outcome retry = run_job(till, [&] { return till.print_receipt(works, lines, true); });
     QVERIFY2(retry.result.ok, qPrintable(retry.result.message));
     QCOMPARE(working.received(), printed_before);
 }
@@ -865,10 +857,10 @@ void TestReceiptPrinter::closing_while_a_printer_hangs_returns_in_time()
 {
     FakePrinter silent(FakePrinter::Behaviour::NeverReads);
     auto printer = std::make_unique<ReceiptPrinter>();
-    printer->set_settings(printer_at(PrinterKind::Network, silent.address()));
+    const PrinterSettings settings = printer_at(PrinterKind::Network, silent.address());
     QSignalSpy finished(printer.get(), &ReceiptPrinter::finished);
-    printer->print_receipt(thai_sale(), true);
-    printer->open_drawer(); // waits behind the receipt, and is dropped
+    printer->print_receipt(settings, thai_sale(), true);
+    printer->open_drawer(settings); // waits behind the receipt, and is dropped
     QCOMPARE(printer->pending(), 2);
     QTest::qWait(100);
     QElapsedTimer clock;

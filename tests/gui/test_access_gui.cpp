@@ -306,7 +306,8 @@ void TestAccessGui::actions_by_role()
         nav("nav_reports");
         page = find<QWidget>(&window, "reports_screen");
         auto* tabs = find<QTabWidget>(page, "tabs");
-        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
+        const int expenses = tabs->indexOf(find<QWidget>(page, "expenses_tab"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
         retype(find<QDoubleSpinBox>(page, "exp_amount"), "100");
         if (as_owner)
             MessageBox::set_next_answer(MessageBox::Ok);
@@ -623,7 +624,7 @@ void TestAccessGui::audit_tab_is_the_owners()
     QTRY_VERIFY(!till.lock_screen()->isVisible());
     click(find<QPushButton>(&window, "nav_reports"));
     auto* tabs = find<QTabWidget>(&window, "tabs");
-    const int audit_index = tabs->count() - 1;
+    const int audit_index = tabs->indexOf(find<QWidget>(&window, "audit_tab"));
     QVERIFY(!tabs->isTabVisible(audit_index));
 
     click(find<QPushButton>(&window, "switch_user"));

@@ -362,8 +362,9 @@ void TestCounterControlsGui::expense_book_is_shown_to_a_cashier_only_with_the_ow
     till.press("nav_reports");
     QWidget* reports = find<QWidget>(till.window.get(), "reports_screen");
     auto* tabs = find<QTabWidget>(reports, "tabs");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QCOMPARE(tabs->currentIndex(), 1);
+    const int expenses = tabs->indexOf(find<QWidget>(reports, "expenses_tab"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
+    QCOMPARE(tabs->currentIndex(), expenses);
     auto* table = find<DataTableView>(reports, "expenses_table");
     auto* locked = find<QWidget>(reports, "expenses_locked");
     QVERIFY(locked);

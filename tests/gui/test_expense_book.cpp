@@ -4,6 +4,8 @@
 #include "support/test_shop.h"
 #include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
+#include "ui/reports/expenses_model.h"
+#include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/row_buttons_delegate.h"
@@ -24,8 +26,8 @@ using namespace kestrova::testing;
 namespace {
 
 const QDate DAY(2024, 6, 30);
-constexpr int NOTE = 4;
-constexpr int DELETE = 5;
+constexpr int NOTE = ExpensesModel::Note;
+constexpr int DELETE = ExpensesModel::Actions;
 
 const QString RENT = QStringLiteral("Rent (ค่าเช่าสถานที่)");
 const QString UTILITIES = QStringLiteral("Utilities (ค่าน้ำ-ค่าไฟ)");
@@ -42,8 +44,9 @@ QDateTime at(const QTime& time)
 void open_expense_tab(const QWidget* page)
 {
     auto* tabs = find<QTabWidget>(page, "tabs");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QCOMPARE(tabs->currentIndex(), 1);
+    const int expenses = tabs->indexOf(find<QWidget>(page, "expenses_tab"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
+    QCOMPARE(tabs->currentIndex(), expenses);
 }
 
 // The reports page showing June 2024, on its expense tab, as on screen.
@@ -454,7 +457,8 @@ void TestExpenseBook::form_follows_build_language()
     click(find<QPushButton>(&window, "nav_settings"));
     choose(find<QComboBox>(&window, "language"), other);
     click(find<QPushButton>(&window, "nav_reports"));
-    QCOMPARE(find<QTabWidget>(page, "tabs")->tabText(1), tab_after);
+    auto* tabs = find<QTabWidget>(page, "tabs");
+    QCOMPARE(tabs->tabText(tabs->indexOf(find<QWidget>(page, "expenses_tab"))), tab_after);
     auto* buttons = qobject_cast<RowButtonsDelegate*>(table->itemDelegateForColumn(DELETE));
     QCOMPARE(buttons->buttons().at(0).text, delete_after);
     QCOMPARE(note->placeholderText(), placeholder);

@@ -13,6 +13,7 @@
 #include "ui/feedback/message_box.h"
 #include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
@@ -30,7 +31,7 @@ using namespace kestrova::testing;
 
 namespace {
 
-constexpr int VIEW = 8;
+constexpr int VIEW = SalesHistoryModel::Actions;
 constexpr int PRINT_WAIT_MS = 5000;
 
 TransactionDetailDialog* open_detail(const QWidget* page)

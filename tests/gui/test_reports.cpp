@@ -1,10 +1,13 @@
+#include "core/access/access.h"
 #include "core/books/books.h"
+#include "core/books/cash_count.h"
 #include "core/books/refunds.h"
 #include "core/sale/receipt.h"
 #include "core/store/catalogue.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
+#include "core/store/shift_book.h"
 #include "core/translation.h"
 #include "support/forms.h"
 #include "support/gui.h"
@@ -12,12 +15,16 @@
 #include "support/test_shop.h"
 #include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
+#include "ui/reports/expenses_model.h"
 #include "ui/reports/refund_dialog.h"
+#include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/row_buttons_delegate.h"
 
+#include <QAbstractItemModelTester>
 #include <QBarCategoryAxis>
 #include <QBarSet>
 #include <QCategoryAxis>
@@ -44,13 +51,13 @@ using namespace kestrova::testing;
 
 namespace {
 
-const QString GREEN = QStringLiteral("color: #2ecc71;");
-const QString RED = QStringLiteral("color: #e74c3c;");
-const QString PLAIN = QStringLiteral("color: #2c3e50;");
+const QString GREEN = QStringLiteral("#2ecc71");
+const QString RED = QStringLiteral("#e74c3c");
+const QString PLAIN = QStringLiteral("#2c3e50");
 const QDate MAY_1(2024, 5, 1);
-constexpr int PAYMENT = 6;
-constexpr int REFUNDED = 7;
-constexpr int VIEW = 8;
+constexpr int PAYMENT = SalesHistoryModel::Payment;
+constexpr int REFUNDED = SalesHistoryModel::Refunded;
+constexpr int VIEW = SalesHistoryModel::Actions;
 
 const char* const CARDS[]
     = {"rep_card_revenue",       "rep_card_vat",        "rep_card_cogs",         "rep_card_gross",
@@ -66,9 +73,12 @@ QString value(const QWidget* page, const char* card)
     return card_label(page, card, "value")->text();
 }
 
+// The colour the card's value is painted in.
 QString style(const QWidget* page, const char* card)
 {
-    return card_label(page, card, "value")->styleSheet();
+    QLabel* label = card_label(page, card, "value");
+    label->ensurePolished();
+    return label->palette().color(label->foregroundRole()).name();
 }
 
 DataTableView* sales(const QWidget* page)
@@ -113,6 +123,23 @@ QString shown_tab_title(const QTabWidget* tabs, int index)
     if (!QKeySequence::mnemonic(text).isEmpty())
         return QStringLiteral("<shortcut in %1>").arg(text);
     return QString(text).replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+// The place of the tab that holds the page named `name`.
+int tab_of(const QWidget* page, const char* name)
+{
+    return find<QTabWidget>(page, "tabs")->indexOf(find<QWidget>(page, QString::fromLatin1(name)));
+}
+
+// Every tab's title in order as the tab bar shows it, a hidden tab's in brackets.
+QStringList tab_titles(const QTabWidget* tabs)
+{
+    QStringList titles;
+    for (int index = 0; index < tabs->count(); ++index) {
+        const QString title = shown_tab_title(tabs, index);
+        titles << (tabs->isTabVisible(index) ? title : QStringLiteral("[%1]").arg(title));
+    }
+    return titles;
 }
 
 std::int64_t product(TestShop& shop, const QString& name, double price, double cost)
@@ -233,6 +260,10 @@ private slots:
     void payment_and_view_texts_follow_language_data();
     void payment_and_view_texts_follow_language();
     void language_switch_relabels_titles_only();
+    void tab_titles_follow_a_language_switch_data();
+    void tab_titles_follow_a_language_switch();
+    // The listings.
+    void listings_keep_the_rules_of_an_item_model();
 
 private:
     UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
@@ -513,8 +544,8 @@ void TestReports::refunds_count_on_their_own_day_and_mark_their_sale()
                           QString::number(untouched)}));
     QCOMPARE(column(sales(&page), REFUNDED), (QStringList{"ยกเลิกบิล", "คืนครบ ฿ 40.00", "คืน ฿ 20.00", ""}));
     // A voided sale stays in the list, struck through.
-    QVERIFY(sales(&page)->model()->index(0, 5).data(Qt::FontRole).value<QFont>().strikeOut());
-    QVERIFY(!sales(&page)->model()->index(1, 5).data(Qt::FontRole).value<QFont>().strikeOut());
+    QVERIFY(sales(&page)->model()->index(0, SalesHistoryModel::Total).data(Qt::FontRole).value<QFont>().strikeOut());
+    QVERIFY(!sales(&page)->model()->index(1, SalesHistoryModel::Total).data(Qt::FontRole).value<QFont>().strikeOut());
 
     // Today: no sales, four refunds, 140 handed back (120 of it in cash), 7 units back at 12.
     enter_date(date_field(&page, "date_from"), QDate::currentDate());
@@ -585,7 +616,7 @@ QStringList listed_ids(const QAbstractItemView* table)
 {
     QStringList ids;
     for (int row = 0; row < table->model()->rowCount(); ++row)
-        ids << table->model()->index(row, 0).data().toString();
+        ids << table->model()->index(row, SalesHistoryModel::Id).data().toString();
     return ids;
 }
 
@@ -787,8 +818,9 @@ void TestReports::best_products_follow_range_and_refunds()
     show_page(&page);
     set_range(&page, MAY_1, QDate(2024, 5, 31));
     auto* tabs = find<QTabWidget>(&page, "tabs");
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(2).center());
-    QCOMPARE(tabs->currentIndex(), 2);
+    const int best = tabs->indexOf(find<QWidget>(&page, "best_products_tab"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(best).center());
+    QCOMPARE(tabs->currentIndex(), best);
 
     QCOMPARE(bars(&page, "best_by_revenue"),
              (QStringList{"Item 11=110.00", "Item 10=100.00", "Item 09=90.00", "Item 08=80.00", "Item 07=70.00",
@@ -1101,15 +1133,15 @@ void TestReports::language_switch_relabels_titles_only()
     QCOMPARE(card_label(page, "rep_card_net_profit", "title")->text(), QStringLiteral("📊 กำไรสุทธิ"));
     QCOMPARE(card_label(page, "rep_card_revenue", "title")->text(),
              QStringLiteral("🪙 รายได้ก่อน VAT"));
-    QCOMPARE(shown_tab_title(tabs, 0), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
+    QCOMPARE(shown_tab_title(tabs, tab_of(page, "profit_loss_tab")), QStringLiteral("📊 กำไร - ขาดทุน (P&L)"));
 
     click(find<QPushButton>(&window, "nav_settings"));
     choose(find<QComboBox>(&window, "language"), "English");
     click(find<QPushButton>(&window, "nav_reports"));
 
-    QCOMPARE(shown_tab_title(tabs, 0), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
-    QCOMPARE(shown_tab_title(tabs, 1), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
-    QCOMPARE(shown_tab_title(tabs, 2), QStringLiteral("🏆 Best Products (สินค้าขายดี)"));
+    QCOMPARE(shown_tab_title(tabs, tab_of(page, "profit_loss_tab")), QStringLiteral("📊 Profit & Loss (กำไร - ขาดทุน)"));
+    QCOMPARE(shown_tab_title(tabs, tab_of(page, "expenses_tab")), QStringLiteral("💸 Manage Expenses (บันทึกรายจ่าย)"));
+    QCOMPARE(shown_tab_title(tabs, tab_of(page, "best_products_tab")), QStringLiteral("🏆 Best Products (สินค้าขายดี)"));
     QStringList titles;
     for (const char* card : CARDS)
         titles << card_label(page, card, "title")->text();
@@ -1121,7 +1153,7 @@ void TestReports::language_switch_relabels_titles_only()
     // The rows, the cards' values and the charts are read again in the new language.
     QCOMPARE(cell(sales(page), 0, PAYMENT), QStringLiteral("CASH"));
     QCOMPARE(first_button_text(sales(page), VIEW), QStringLiteral("View"));
-    QCOMPARE(first_button_text(expenses(page), 5), QStringLiteral("Delete"));
+    QCOMPARE(first_button_text(expenses(page), ExpensesModel::Actions), QStringLiteral("Delete"));
     QCOMPARE(value(page, "rep_card_money_in"), QStringLiteral("Cash ฿ 10.00\nPromptPay ฿ 0.00"));
     QCOMPARE(legend(page).at(0), QStringLiteral("Revenue before VAT per day"));
     QCOMPARE(find<QChartView>(page, "best_by_gross")->chart()->title(), QStringLiteral("Top 10 by gross profit"));
@@ -1135,6 +1167,89 @@ void TestReports::language_switch_relabels_titles_only()
     QVERIFY(labels.contains(QStringLiteral("จากวันที่:")));
     QVERIFY(labels.contains(QStringLiteral("ประวัติการทำรายการขาย")));
     QVERIFY(!labels.contains(QStringLiteral("From:")));
+}
+
+void TestReports::tab_titles_follow_a_language_switch_data()
+{
+    QTest::addColumn<QString>("who"); // at the till: nobody with PINs off, the cashier or the owner
+    QTest::addColumn<QStringList>("thai");
+    QTest::addColumn<QStringList>("english");
+    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z"};
+    const QStringList english{"📊 Profit & Loss (กำไร - ขาดทุน)", "💸 Manage Expenses (บันทึกรายจ่าย)",
+                              "🏆 Best Products (สินค้าขายดี)", "🧾 Z reports"};
+    // The Z reports are every user's; the record of changes is the owner's alone.
+    QTest::newRow("PINs off") << QString() << thai + QStringList{"[บันทึกการใช้งาน]"}
+                              << english + QStringList{"[Audit log]"};
+    QTest::newRow("the cashier") << "cashier" << thai + QStringList{"[บันทึกการใช้งาน]"}
+                                 << english + QStringList{"[Audit log]"};
+    QTest::newRow("the owner") << "owner" << thai + QStringList{"บันทึกการใช้งาน"} << english + QStringList{"Audit log"};
+}
+
+void TestReports::tab_titles_follow_a_language_switch()
+{
+    QFETCH(QString, who);
+    QFETCH(QStringList, thai);
+    QFETCH(QStringList, english);
+    TestShop shop;
+    if (!who.isEmpty()) {
+        shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("1234"));
+        if (who == QLatin1String("cashier")) {
+            const std::int64_t nok = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier,
+                                                            QStringLiteral("5678"), shop.access().actor());
+            shop.access().sign_out();
+            shop.access().sign_in(nok, QStringLiteral("5678"));
+        }
+    }
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    auto* tabs = find<QTabWidget>(&page, "tabs");
+    QCOMPARE(tab_titles(tabs), thai);
+
+    set_lang(QStringLiteral("en"));
+    QCOMPARE(tab_titles(tabs), english);
+    set_lang(QStringLiteral("th"));
+    QCOMPARE(tab_titles(tabs), thai);
+}
+
+// Each listing of the page keeps the rules of an item model through what a person does
+// with it: the first page of sales, the pages after it, a language switch, another range.
+void TestReports::listings_keep_the_rules_of_an_item_model()
+{
+    TestShop shop;
+    shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("1234")); // the record shows
+    shop.exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 510)"
+        " INSERT INTO transactions (date, subtotal, discount, tax, total, payment_type, received, change_given, cost)"
+        " SELECT printf('2024-05-%02d %02d:00:00', 1 + i % 28, i % 24), 10, 0, 0, 10, 'cash', 10, 0, 4 FROM n"));
+    shop.expense_at("2024-05-02 10:00:00", 5);
+    shop.store().shifts().open(100, shop.access().actor());
+    shop.store().shifts().close(CashCount(), shop.access().actor());
+
+    ReportsScreen page(shop.context());
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table"})
+        testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(find<DataTableView>(&page, QString::fromLatin1(table))->model(),
+                                                       QAbstractItemModelTester::FailureReportingMode::QtTest));
+    const auto rows = [&page](const char* table) {
+        return find<DataTableView>(&page, QString::fromLatin1(table))->model()->rowCount();
+    };
+    show_page(&page);
+    set_range(&page, MAY_1, QDate(2024, 5, 31));
+    QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
+    QCOMPARE(rows("expenses_table"), 1);
+    QCOMPARE(rows("z_reports_table"), 1);
+    QVERIFY(rows("audit_table") >= 3); // the owner made, the shift opened and closed
+
+    go_to_end(sales(&page));
+    QCOMPARE(rows("sales_table"), 510);
+    QTest::keyClick(sales(&page), Qt::Key_Home, Qt::ControlModifier);
+    set_lang(QStringLiteral("en"));
+    QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
+    set_range(&page, QDate(2024, 6, 1), QDate(2024, 6, 30));
+    QCOMPARE(rows("sales_table"), 0);
+    QCOMPARE(rows("expenses_table"), 0);
+    QCOMPARE(rows("z_reports_table"), 1);
 }
 
 KESTROVA_TEST_MAIN(TestReports)

@@ -23,6 +23,7 @@
 #include "ui/main_window.h"
 #include "ui/reports/expenses_model.h"
 #include "ui/reports/refund_dialog.h"
+#include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
@@ -251,8 +252,9 @@ void open_expenses_tab(Scene& s)
 {
     auto* tabs = find<QTabWidget>(s.page("reports_screen"), QStringLiteral("tabs"));
     QVERIFY(tabs);
-    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QCOMPARE(tabs->currentIndex(), 1);
+    const int expenses = tabs->indexOf(find<QWidget>(s.page("reports_screen"), "expenses_tab"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(expenses).center());
+    QCOMPARE(tabs->currentIndex(), expenses);
 }
 
 const QStringList CART{"Cola x2", "Rice x1"};

@@ -28,13 +28,13 @@ QString not_done(PrintTask task)
 }
 
 // Runs `job` to the end on the printing thread; never throws.
-PrintResult run(const PrintJob& job, const PrinterSettings& settings, const OutputFactory& outputs)
+PrintResult run(const PrintJob& job, const OutputFactory& outputs)
 {
     PrintResult result;
     result.task = job.task;
     const QDeadlineTimer deadline(ReceiptPrinter::TIME_LIMIT_MS);
     try {
-        outputs(settings)->print(job, deadline);
+        outputs(job.settings)->print(job, deadline);
         result.ok = true;
     } catch (const PrinterError& e) {
         result.message = e.message();
@@ -62,44 +62,47 @@ ReceiptPrinter::~ReceiptPrinter()
     _pool.waitForDone();
 }
 
-std::uint64_t ReceiptPrinter::print_receipt(const std::vector<ReceiptLine>& lines, bool open_drawer)
+std::uint64_t ReceiptPrinter::print_receipt(const PrinterSettings& settings, const std::vector<ReceiptLine>& lines,
+                                            bool open_drawer)
 {
-    return submit(PrintJob{PrintTask::Receipt, lines, open_drawer});
+    return submit(PrintJob{settings, PrintTask::Receipt, lines, open_drawer});
 }
 
-std::uint64_t ReceiptPrinter::open_drawer()
+std::uint64_t ReceiptPrinter::open_drawer(const PrinterSettings& settings)
 {
-    return submit(PrintJob{PrintTask::Drawer, {}, true});
+    return submit(PrintJob{settings, PrintTask::Drawer, {}, true});
 }
 
-std::uint64_t ReceiptPrinter::print_test_page()
+std::uint64_t ReceiptPrinter::print_test_page(const PrinterSettings& settings)
 {
-    return submit(PrintJob{PrintTask::TestPage, test_page_lines(_settings, QDateTime::currentDateTime()), false});
+    return submit(
+        PrintJob{settings, PrintTask::TestPage, test_page_lines(settings, QDateTime::currentDateTime()), false});
 }
 
-std::uint64_t ReceiptPrinter::after_sale(const std::vector<ReceiptLine>& lines, bool cash)
+std::uint64_t ReceiptPrinter::after_sale(const PrinterSettings& settings, const std::vector<ReceiptLine>& lines,
+                                         bool cash)
 {
-    if (!is_set_up())
+    if (settings.kind == PrinterKind::None)
         return 0;
-    const bool drawer = cash && _settings.drawer_on_cash_sale;
+    const bool drawer = cash && settings.drawer_on_cash_sale;
     // No lines: the receipt could not be made (the sale is stored all the same).
-    if (_settings.print_after_sale && !lines.empty())
-        return print_receipt(lines, drawer);
-    return drawer ? open_drawer() : 0;
+    if (settings.print_after_sale && !lines.empty())
+        return print_receipt(settings, lines, drawer);
+    return drawer ? open_drawer(settings) : 0;
 }
 
 std::uint64_t ReceiptPrinter::submit(PrintJob job)
 {
     const std::uint64_t number = ++_last_job;
     ++_pending;
-    if (!is_set_up()) {
+    if (job.settings.kind == PrinterKind::None) {
         const PrintResult result{number, job.task, false, QStringLiteral("No receipt printer is set up")};
         QMetaObject::invokeMethod(
             this, [this, result] { deliver(result); }, Qt::QueuedConnection);
         return number;
     }
-    _pool.start([this, number, job = std::move(job), settings = _settings, outputs = _outputs] {
-        PrintResult result = run(job, settings, outputs);
+    _pool.start([this, number, job = std::move(job), outputs = _outputs] {
+        PrintResult result = run(job, outputs);
         result.job = number;
         QMetaObject::invokeMethod(
             this, [this, result] { deliver(result); }, Qt::QueuedConnection);

@@ -33,27 +33,25 @@ public:
     // the time its bytes need on the wire).
     static constexpr int TIME_LIMIT_MS = 3000;
 
-    // `outputs` makes the output of each job from the settings it was given with; the
+    // `outputs` makes the output of each job from the settings the job carries; the
     // screens pass one that also knows the system's printers.
     explicit ReceiptPrinter(OutputFactory outputs = core_printer_output, QObject* parent = nullptr);
     // Drops the jobs not yet started and waits for the one printing (at most its time limit).
     ~ReceiptPrinter() override;
 
-    // The settings the next jobs are given with; a running job keeps its own.
-    void set_settings(const PrinterSettings& settings) { _settings = settings; }
-    const PrinterSettings& settings() const { return _settings; }
-    bool is_set_up() const { return _settings.kind != PrinterKind::None; }
-
-    // Each returns the job's number at once; `finished` brings it back with the outcome.
-    // Without a printer set up the outcome is a failure saying so.
-    std::uint64_t print_receipt(const std::vector<ReceiptLine>& lines, bool open_drawer = false);
-    std::uint64_t open_drawer();
-    std::uint64_t print_test_page();
+    // Each job is given with the printer settings it goes out with, read by the caller just
+    // before: a job never takes settings left behind by another page. Each returns the
+    // job's number at once; `finished` brings it back with the outcome. Without a printer
+    // set up the outcome is a failure saying so.
+    std::uint64_t print_receipt(const PrinterSettings& settings, const std::vector<ReceiptLine>& lines,
+                                bool open_drawer = false);
+    std::uint64_t open_drawer(const PrinterSettings& settings);
+    std::uint64_t print_test_page(const PrinterSettings& settings);
     // What the settings ask for once a sale is stored: its receipt when printing after every
     // sale is on, the drawer opened when the sale is cash and that is on. Returns 0 and
     // does nothing when there is nothing to do (no printer, or neither is on). Takes
     // CompletedSale::receipt_lines, which are empty when the receipt could not be made.
-    std::uint64_t after_sale(const std::vector<ReceiptLine>& lines, bool cash);
+    std::uint64_t after_sale(const PrinterSettings& settings, const std::vector<ReceiptLine>& lines, bool cash);
 
     // Jobs given and not yet finished.
     int pending() const { return _pending; }
@@ -66,7 +64,6 @@ private:
     void deliver(const PrintResult& result);
 
     OutputFactory _outputs;
-    PrinterSettings _settings;
     QThreadPool _pool;
     std::uint64_t _last_job = 0;
     int _pending = 0;

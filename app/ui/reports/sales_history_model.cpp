@@ -82,10 +82,13 @@ QVariant SalesHistoryModel::cell(const TransactionRow& sale, int column, int rol
 
 void SalesHistoryModel::set_first_page(std::vector<TransactionRow> first, int page_size, PageReader more)
 {
-    _complete = int(first.size()) < page_size;
+    // No page is read while the views hear of the new first one: a view laying itself out
+    // again would ask for the next page in the middle of the reset.
+    _complete = true;
     _page_size = page_size;
     _more = std::move(more);
     set_rows(std::move(first));
+    _complete = int(_rows.size()) < page_size;
 }
 
 bool SalesHistoryModel::canFetchMore(const QModelIndex& parent) const

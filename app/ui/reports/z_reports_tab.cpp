@@ -22,7 +22,7 @@
 namespace kestrova {
 
 ZReportsTab::ZReportsTab(ShopContext& shop, QWidget* parent)
-    : QWidget(parent)
+    : ReportPage(parent)
     , _shop(shop)
 {
     setObjectName(QStringLiteral("z_reports_tab"));
@@ -51,10 +51,20 @@ ZReportsTab::ZReportsTab(ShopContext& shop, QWidget* parent)
     _table->horizontalHeader()->setSectionResizeMode(ZReportsModel::Cashier, QHeaderView::Stretch);
     layout->addWidget(_table, 1);
     connect(&_shop.printer, &ReceiptPrinter::finished, this, &ZReportsTab::_on_printed);
-    retranslate_ui();
+    retranslate();
 }
 
-void ZReportsTab::retranslate_ui()
+QString ZReportsTab::title() const
+{
+    return t(QStringLiteral("rep_tab_z"));
+}
+
+std::function<void()> ZReportsTab::read(const QDate&, const QDate&)
+{
+    return [this] { refresh(); };
+}
+
+void ZReportsTab::retranslate()
 {
     _model->set_headers({t(QStringLiteral("z_col_number")), t(QStringLiteral("z_col_closed")),
                          t(QStringLiteral("z_col_till")), t(QStringLiteral("z_col_cashier")),
@@ -101,8 +111,7 @@ void ZReportsTab::_reprint(const ShiftRow& z)
             // The figures as frozen at close, marked as a copy, and the copy on the record.
             const std::vector<ReceiptLine> lines
                 = Reprints(_shop.store).z_report(z_number, settings, actor, QDateTime::currentDateTime());
-            _shop.printer.set_settings(settings.printer);
-            _print_jobs.insert(_shop.printer.print_receipt(lines));
+            _print_jobs.insert(_shop.printer.print_receipt(settings.printer, lines));
         });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The reports page's list of Z reports, each shown again or printed again as it was made.
 
-#include <QWidget>
+#include "ui/reports/report_page.h"
 
 #include <cstdint>
 #include <set>
@@ -15,14 +15,18 @@ struct PrintResult;
 struct ShiftRow;
 struct ShopContext;
 
-class ZReportsTab : public QWidget {
+class ZReportsTab : public ReportPage {
     Q_OBJECT
 public:
     explicit ZReportsTab(ShopContext& shop, QWidget* parent = nullptr);
 
+    QString title() const override;
+    // Every Z report, whatever the range, read as the tab is shown; a failed read is told
+    // on the status line and leaves the other tabs' figures standing.
+    std::function<void()> read(const QDate& from, const QDate& to) override;
+    void retranslate() override;
     // Reads the Z reports again; a failure is told on the status line.
     void refresh();
-    void retranslate_ui();
 
 private:
     void _show(const ShiftRow& z);

@@ -960,8 +960,8 @@ void POSScreen::_show_sale_banner(const CompletedSale& sale, const QString& extr
 
 void POSScreen::_print_after_sale(const CompletedSale& sale, const ShopSettings& settings)
 {
-    _shop.printer.set_settings(settings.printer);
-    const std::uint64_t job = _shop.printer.after_sale(sale.receipt_lines, sale.payment == PaymentType::Cash);
+    const std::uint64_t job
+        = _shop.printer.after_sale(settings.printer, sale.receipt_lines, sale.payment == PaymentType::Cash);
     if (job)
         _print_jobs[job] = sale.id;
 }
@@ -972,10 +972,10 @@ void POSScreen::_open_drawer()
     // A till without a printer has no drawer to open: the printer says so, and nothing is recorded.
     act(this, _shop.access, {QStringLiteral("Drawer"), QStringLiteral("pos_drawer_failed"), QString()},
         [this](const Actor& actor) {
-            _shop.printer.set_settings(_shop.store.settings().load().printer);
-            if (_shop.printer.is_set_up())
+            const PrinterSettings printer = _shop.store.settings().load().printer;
+            if (printer.kind != PrinterKind::None)
                 _shop.store.shifts().open_drawer(actor);
-            _print_jobs[_shop.printer.open_drawer()] = 0;
+            _print_jobs[_shop.printer.open_drawer(printer)] = 0;
         });
 }
 

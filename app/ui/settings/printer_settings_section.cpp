@@ -210,8 +210,7 @@ void PrinterSettingsSection::_test_print()
         return;
     }
     // What the form shows, saved or not: the owner tries an address before keeping it.
-    _printer.set_settings(values());
-    _test_job = _printer.print_test_page();
+    _test_job = _printer.print_test_page(values());
     _show_fields_of_kind();
 }
 

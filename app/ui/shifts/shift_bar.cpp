@@ -284,8 +284,7 @@ void ShiftBar::_show_closed(CloseShiftDialog* dialog, const ShiftRow& closed)
 void ShiftBar::_print(const std::vector<ReceiptLine>& lines)
 {
     run_action(this, QStringLiteral("Shift"), QStringLiteral("shift_print_failed"), [&] {
-        _shop.printer.set_settings(_shop.store.settings().load().printer);
-        _print_jobs.insert(_shop.printer.print_receipt(lines));
+        _print_jobs.insert(_shop.printer.print_receipt(_shop.store.settings().load().printer, lines));
     });
 }
 
@@ -297,8 +296,7 @@ void ShiftBar::_open_drawer()
             const ShopSettings settings = _shop.store.settings().load();
             if (settings.printer.kind == PrinterKind::None || !settings.printer.drawer_on_cash_sale)
                 return;
-            _shop.printer.set_settings(settings.printer);
-            _print_jobs.insert(_shop.printer.open_drawer());
+            _print_jobs.insert(_shop.printer.open_drawer(settings.printer));
         },
         false);
 }
