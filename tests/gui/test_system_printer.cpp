@@ -81,7 +81,7 @@ void TestSystemPrinter::one_page_as_wide_as_the_roll()
     for (const int items : {1, 2, 20}) {
         const QString pdf = dir.filePath(QStringLiteral("receipt_%1.pdf").arg(items));
         SystemPrinterOutput(system_printer(QString(), dots), pdf)
-            .print({PrintTask::Receipt, thai_sale(items), false}, {});
+            .print({PrinterSettings{}, PrintTask::Receipt, thai_sale(items), false}, {});
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QList<QSizeF> pages = page_sizes(file.readAll());
@@ -103,7 +103,7 @@ void TestSystemPrinter::the_drawer_is_the_drivers()
     QTemporaryDir dir;
     SystemPrinterOutput output(system_printer(QStringLiteral("Receipts"), 576), dir.filePath(QStringLiteral("r.pdf")));
     try {
-        output.print({PrintTask::Drawer, {}, true}, {});
+        output.print({PrinterSettings{}, PrintTask::Drawer, {}, true}, {});
         QFAIL("a system printer opened the drawer");
     } catch (const PrinterError& e) {
         QCOMPARE(e.message(),
