@@ -84,6 +84,33 @@ QString write_wide_sheet(const QString& folder)
     return path;
 }
 
+// A file whose one quoted cell runs on for 15 MB, as a damaged or hostile file might.
+QString write_huge_cell_sheet(const QString& folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("huge_cell.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return path;
+    file.write("name,price\nTea,1\n\"");
+    const QByteArray block(1024 * 1024, 'x');
+    for (int i = 0; i < 15; ++i)
+        file.write(block);
+    file.write("\",2\n");
+    return path;
+}
+
+// The peak memory a preview grows by while it reads `path` (refused or not).
+double preview_peak_growth(Store& store, const QString& path, std::size_t& rows)
+{
+    const double before = peak_mb();
+    try {
+        rows = ProductImport::preview(store, path).rows().size();
+    } catch (const ImportRefused&) {
+        rows = 0;
+    }
+    return peak_mb() - before;
+}
+
 void run_backup(const Context& c)
 {
     if (skipped_on_server(c, QStringLiteral("a store on a server is backed up on the server")))
@@ -122,12 +149,19 @@ void run_backup(const Context& c)
     // size limit costs what its rows keep, not what the file weighs.
     const QString wide = write_wide_sheet(folder.path());
     if (reset_peak()) {
-        const double before = peak_mb();
-        const ProductImport import = ProductImport::preview(*c.store, wide);
+        std::size_t rows = 0;
+        const double grown = preview_peak_growth(*c.store, wide, rows);
         print_figure(QStringLiteral("  preview of a %1 MB file (%2 rows): peak memory grew by")
                          .arg(double(QFileInfo(wide).size()) / 1e6, 0, 'f', 1)
-                         .arg(import.rows().size()),
-                     QStringLiteral("%1 MB").arg(peak_mb() - before, 0, 'f', 1));
+                         .arg(rows),
+                     QStringLiteral("%1 MB").arg(grown, 0, 'f', 1));
+    }
+    // A cell past its limit is refused where the limit is met, not after it is held whole.
+    const QString huge = write_huge_cell_sheet(folder.path());
+    if (reset_peak()) {
+        std::size_t rows = 0;
+        print_figure(QStringLiteral("  preview of a file with one 15 MB cell (refused): peak memory grew by"),
+                     QStringLiteral("%1 MB").arg(preview_peak_growth(*c.store, huge, rows), 0, 'f', 1));
     }
 }
 

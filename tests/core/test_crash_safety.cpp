@@ -101,9 +101,15 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     int kills_while_refunding = 0; // kills that came after the writer had stored a refund
     for (int kill = 1; kill <= kills; ++kill) {
         QProcess process;
-        process.start(
-            writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts")});
+        process.start(writer,
+                      {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts"),
+                       QStringLiteral("--ready")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
+        // The kill is timed from the open store: a start-up slowed by a busy machine or a
+        // sanitizer would otherwise eat the whole delay, and every kill would hit nothing.
+        while (!process.canReadLine() && process.state() == QProcess::Running)
+            process.waitForReadyRead(100);
+        QCOMPARE(process.readLine().trimmed(), QByteArray("ready"));
         QThread::msleep(std::uniform_int_distribution<int>(5, 150)(rng));
         // A writer that stopped on its own failed; that is a fault of its own, not a kill.
         QVERIFY2(process.state() == QProcess::Running,

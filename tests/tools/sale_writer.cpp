@@ -13,6 +13,9 @@
 //                                           one "sale <id>" line each, before the count
 //   ... --holds                             after every sale, also holds a cart, and
 //                                           about every other time recalls the oldest
+//   ... --ready                             prints "ready" once the store is open, so a
+//                                           test can time its kill from there, not from
+//                                           a start-up a loaded machine makes slow
 //
 // <db> is a store file, or "postgresql:<database>" for a database on the server that the
 // environment names (PGHOST, PGPORT, PGUSER, PGPASSWORD).
@@ -154,6 +157,7 @@ int main(int argc, char* argv[])
     bool shifts = false;
     bool print_ids = false;
     bool holds = false;
+    bool say_ready = false;
     QString till;
     double seconds = -1.0;
     for (int i = 3; i < argc; ++i) {
@@ -165,6 +169,8 @@ int main(int argc, char* argv[])
             print_ids = true;
         else if (std::strcmp(argv[i], "--holds") == 0)
             holds = true;
+        else if (std::strcmp(argv[i], "--ready") == 0)
+            say_ready = true;
         else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
             till = QString::fromLocal8Bit(argv[++i]);
         else
@@ -188,6 +194,10 @@ int main(int argc, char* argv[])
         std::vector<NewTransactionItem> lines = random_lines(rng, ids);
         NewTransaction sale = sale_of(lines, seed, rng());
         std::vector<std::int64_t> stored;
+        if (say_ready) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+        }
         while (seconds < 0 || clock.elapsed() < static_cast<qint64>(seconds * 1000.0)) {
             try {
                 stored.push_back(store->sales().save_transaction(sale, lines, Access(*store).actor()).id);
