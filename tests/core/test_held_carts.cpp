@@ -377,10 +377,15 @@ void TestHeldCarts::killed_while_holding_leaves_whole_carts()
     int kills_with_held = 0;
     for (int kill = 1; kill <= 15; ++kill) {
         QProcess process;
-        process.start(writer, {shop.db_file(), QString::number(rng()), QStringLiteral("--holds")});
+        process.start(writer,
+                      {shop.db_file(), QString::number(rng()), QStringLiteral("--holds"), QStringLiteral("--ready")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
-        // Long enough for the writer to start and store now and then, short enough to kill it mid-way.
-        QThread::msleep(std::uniform_int_distribution<int>(100, 600)(rng));
+        // Timed from the open store, so a slow start-up never eats the delay: long enough to
+        // store now and then, short enough to kill it mid-way.
+        while (!process.canReadLine() && process.state() == QProcess::Running)
+            process.waitForReadyRead(100);
+        QCOMPARE(process.readLine().trimmed(), QByteArray("ready"));
+        QThread::msleep(std::uniform_int_distribution<int>(50, 500)(rng));
         QVERIFY2(process.state() == QProcess::Running,
                  qPrintable(QString::fromLocal8Bit(process.readAllStandardError())));
         process.kill();
