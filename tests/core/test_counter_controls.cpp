@@ -69,15 +69,11 @@ struct Counter {
         who = at_till;
         if (who == QLatin1String("no PINs"))
             return;
-        Access& access = shop.access();
-        access.create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
-        const std::int64_t owner = access.current()->id;
-        const std::int64_t cashier = access.add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, access.actor());
-        access.sign_out();
+        const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
         if (who == QLatin1String("owner"))
-            access.sign_in(owner, OWNER_PIN);
+            shop.access().sign_in(staff.owner, OWNER_PIN);
         else if (who.startsWith(QLatin1String("cashier")))
-            access.sign_in(cashier, CASHIER_PIN);
+            shop.access().sign_in(staff.cashier, CASHIER_PIN);
     }
 
     // Who acts now, with the owner's approval of `permissions` when the row gives one.

@@ -6,7 +6,6 @@
 
 #include "core/access/access.h"
 #include "core/access/permission_refused.h"
-#include "core/access/pin_hash.h"
 #include "core/books/full_tax_invoices.h"
 #include "core/books/reprints.h"
 #include "core/data/product_import.h"
@@ -70,21 +69,11 @@ struct Counter {
         taxed_sale = shop.sell({{rice, 1}}).id;
     }
 
-    // The users as fixtures: their PINs' slow hashes are worked out once for the whole table.
     void set_up_pins()
     {
-        static const QString owner_hash = PinHash::hash(OWNER_PIN);
-        static const QString cashier_hash = PinHash::hash(CASHIER_PIN);
-        // On a server a user is added only with its audit row, fixtures included.
-        shop.store().write([&](SqlDatabase& db) {
-            db.execute(
-                QStringLiteral(
-                    "INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?), ('Nok', 'cashier', ?)"),
-                {owner_hash, cashier_hash});
-            db.execute(QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('user_added', 'Malee, Nok')"));
-        });
-        owner = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong();
-        cashier = shop.scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Nok'")).toLongLong();
+        const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
+        owner = staff.owner;
+        cashier = staff.cashier;
         QVERIFY(shop.access().enabled());
     }
 

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sodium.h>
+
 namespace kestrova::testing {
 
 TestShop::TestShop(const QString& language)
@@ -170,6 +172,34 @@ std::int64_t TestShop::add(const QString& name, double price, std::int64_t stock
 void TestShop::set(const QString& key, const QString& value)
 {
     _store->settings().set_setting(key, value);
+}
+
+namespace {
+
+QString quick_pin_hash(const QString& pin)
+{
+    if (sodium_init() < 0)
+        throw std::runtime_error("the cryptography library could not start");
+    const QByteArray bytes = pin.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
+        != 0)
+        throw std::runtime_error("the PIN could not be hashed");
+    return QString::fromLatin1(out);
+}
+
+} // namespace
+
+TestShop::Staff TestShop::add_staff(const QString& owner_pin, const QString& cashier_pin)
+{
+    _store->write([&](SqlDatabase& db) {
+        db.execute(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?),"
+                                  " ('Nok', 'cashier', ?)"),
+                   {quick_pin_hash(owner_pin), quick_pin_hash(cashier_pin)});
+        db.execute(QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('user_added', 'Malee, Nok')"));
+    });
+    return {scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong(),
+            scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Nok'")).toLongLong()};
 }
 
 std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<std::int64_t, std::int64_t>>& lines,

@@ -85,6 +85,15 @@ public:
     std::int64_t add(const NewProduct& product);
     std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());
     void set(const QString& key, const QString& value);
+    // PINs on with the owner Malee and the cashier Nok as fixtures, nobody signed in: written
+    // without the rules, with one audit row (a server refuses a user added without one). Their
+    // PINs are real hashes at the hash's least cost, so that signing in and approving run the
+    // real check without its deliberate slowness in every row of a table.
+    struct Staff {
+        std::int64_t owner = 0;
+        std::int64_t cashier = 0;
+    };
+    Staff add_staff(const QString& owner_pin, const QString& cashier_pin);
     // A sale stored at a fixed date, with its lines and stock changes, as checkout stores one.
     std::int64_t sale_at(const QString& date, const std::vector<std::pair<std::int64_t, std::int64_t>>& lines,
                          PaymentType payment = PaymentType::Cash, double discount = 0.0, double tax = 0.0);
