@@ -73,10 +73,9 @@ struct Till {
         tea = shop.add(NewProduct{QStringLiteral("Tea"), 20, 10, TEA_CODE, QStringLiteral("General"), 12});
         sale = shop.sell({{tea, 2}}).id;
         shop.set(QStringLiteral("discount_limit"), QStringLiteral("5"));
-        shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
-        owner = shop.access().current()->id;
-        cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, shop.access().actor());
-        shop.access().sign_out();
+        const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
+        owner = staff.owner;
+        cashier = staff.cashier;
         window = std::make_unique<MainWindow>(shop.context());
         window->show();
     }
@@ -642,7 +641,7 @@ void TestAccessGui::audit_tab_is_the_owners()
     // Newest first, in words, with who did it.
     QCOMPARE(cell(audit, 0, 2), QStringLiteral("Signed in"));
     QCOMPARE(cell(audit, 0, 1), QStringLiteral("Malee"));
-    QVERIFY(column(audit, 2).contains(QStringLiteral("Owner PIN set")));
+    QVERIFY(column(audit, 2).contains(QStringLiteral("User added")));
     QCOMPARE(audit->editTriggers(), QAbstractItemView::NoEditTriggers);
 }
 

@@ -70,9 +70,7 @@ struct Till {
         shop.set("drawer_on_cash_sale", "0");
         if (before_pins)
             before_pins(shop);
-        shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
-        shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, shop.access().actor());
-        shop.access().sign_out();
+        shop.add_staff(OWNER_PIN, CASHIER_PIN);
         window = std::make_unique<MainWindow>(shop.context());
         window->show();
     }
