@@ -42,10 +42,20 @@ struct ShopWithUsers {
     std::int64_t cashier = 0;
     QString recovery_code;
 
-    explicit ShopWithUsers(Engine engine = Engine::SQLite)
+    // Made by the owner as at the till (with a recovery code), or written as fixtures for the
+    // tables whose rows are about what follows, not about how the users came to be.
+    enum class Made { ByTheOwner, AsFixtures };
+
+    explicit ShopWithUsers(Engine engine = Engine::SQLite, Made made = Made::ByTheOwner)
         : shop(engine)
     {
         shop.access().set_clock([this] { return clock.now; });
+        if (made == Made::AsFixtures) {
+            const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
+            owner = staff.owner;
+            cashier = staff.cashier;
+            return;
+        }
         recovery_code = shop.access().create_first_owner(QStringLiteral("Malee"), OWNER_PIN);
         owner = shop.access().current()->id;
         cashier = shop.access().add_user(QStringLiteral("Nok"), Role::Cashier, CASHIER_PIN, shop.access().actor());
@@ -347,7 +357,7 @@ void TestAccess::permissions_by_role()
     QVERIFY(may(Role::Owner, asked));
     QVERIFY(!may(Role::Cashier, asked));
 
-    ShopWithUsers users;
+    ShopWithUsers users(Engine::SQLite, ShopWithUsers::Made::AsFixtures);
     Access& access = users.shop.access();
     QVERIFY(!access.may(asked)); // nobody signed in
     access.sign_in(users.cashier, CASHIER_PIN);
@@ -553,7 +563,7 @@ void TestAccess::pin_is_changed_with_the_current_pin_or_the_owner()
     QFETCH(QString, outcome);
     QFETCH(QString, recorded);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
-    ShopWithUsers users(engine);
+    ShopWithUsers users(engine, ShopWithUsers::Made::AsFixtures);
     Access& access = users.shop.access();
     if (actor != QLatin1String("nobody"))
         access.sign_in(actor == QLatin1String("owner") ? users.owner : users.cashier,
@@ -627,7 +637,7 @@ void TestAccess::adding_a_user_needs_the_owner()
     QFETCH(QString, outcome);
     QFETCH(QString, recorded);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
-    ShopWithUsers users(engine);
+    ShopWithUsers users(engine, ShopWithUsers::Made::AsFixtures);
     Access& access = users.shop.access();
     if (actor != QLatin1String("nobody"))
         access.sign_in(actor == QLatin1String("owner") ? users.owner : users.cashier,
