@@ -92,6 +92,9 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
 }
 
 // The store made unreachable for a while, and then back, in one of the four ways.
+// How long the store waits for another program's lock in the table below.
+constexpr int LOCK_WAIT_MS = 300;
+
 class Outage {
 public:
     Outage(Cut cut, TestShop& shop)
@@ -123,6 +126,9 @@ public:
             QVERIFY(QFile::rename(_shop.db_file(), _shop.db_file() + QStringLiteral(".away")));
             break;
         case Cut::Locked:
+            // The store's own time-out (5 s, its wait shown by the store's tests) is shortened
+            // here: the table is about what each action does once the wait is over.
+            _shop.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(LOCK_WAIT_MS));
             _lock = std::make_unique<HeldLock>(_shop.db_file());
             break;
         case Cut::Full:
@@ -789,7 +795,7 @@ void TestStoreFailures::every_action_lives_through_an_unreachable_store_data()
     for (const auto& [name, action] : actions()) {
         for (const Cut cut : {Cut::Moved, Cut::Locked, Cut::Full, Cut::Unwritable}) {
             // Another program's write lock stops writers only (readers go on beside it), and
-            // each write waits out the store's 5 s busy time-out first: locked rows are for
+            // each write waits out the store's busy time-out first: locked rows are for
             // the actions that write.
             if (cut == Cut::Locked && action.touches != Touches::Writes)
                 continue;
@@ -854,7 +860,7 @@ void TestStoreFailures::every_action_lives_through_an_unreachable_store()
     // Still here: the failure ended nothing.
     if (fails) {
         if (cut == Cut::Locked)
-            QVERIFY2(clock.elapsed() >= 4500, "the store did not wait for the other program");
+            QVERIFY2(clock.elapsed() >= LOCK_WAIT_MS, "the store did not wait for the other program");
         const Told told = cut == Cut::Moved && a.unreadable ? *a.unreadable : a.failure;
         const QString line = status->currentMessage();
         QVERIFY2(line.contains(told.status) && line.contains(meaning(cut)), qPrintable(line));
