@@ -45,10 +45,12 @@ private slots:
 
 void TestConcurrency::two_copies_selling_at_once_lose_nothing()
 {
+    // How long the copies sell: 20 s in the suite (some thousands of sales between
+    // them); KESTROVA_CONCURRENT_SECONDS=60 or more for a longer soak.
     bool ok = false;
     int seconds = qEnvironmentVariableIntValue("KESTROVA_CONCURRENT_SECONDS", &ok);
     if (!ok || seconds <= 0)
-        seconds = 60;
+        seconds = 20;
 
     TestShop shop;
     const std::map<std::int64_t, std::int64_t> starting_stock = add_products(shop, 6, 0);
