@@ -1,5 +1,7 @@
 #include "core/access/permission.h"
 
+#include "core/translation.h"
+
 #include <QStringList>
 
 namespace kestrova {
@@ -17,6 +19,11 @@ QString role_code(Role role)
 Role role_from_code(const QString& code)
 {
     return code == QLatin1String("owner") ? Role::Owner : Role::Cashier;
+}
+
+QString role_text(Role role)
+{
+    return t(role == Role::Owner ? QStringLiteral("role_owner") : QStringLiteral("role_cashier"));
 }
 
 QString permission_code(Permission permission)

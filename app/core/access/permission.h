@@ -40,6 +40,7 @@ using Permissions = std::vector<Permission>;
 bool may(Role role, Permission permission);
 
 QString role_code(Role role); // "owner", "cashier", as stored
+QString role_text(Role role); // the role in words, in the language chosen
 Role role_from_code(const QString& code);
 // The name of a permission in the audit log ("refund", "settings", ...).
 QString permission_code(Permission permission);

@@ -199,12 +199,13 @@ QString save_document(const QString& text, const QString& file_name, const QDir&
 
 } // namespace
 
-ReceiptSale ReceiptSale::from(const NewTransaction& tx, const StoredSale& stored)
+namespace {
+
+// The figures a sale being stored and a stored sale both carry, under the same names.
+template <typename Sale>
+ReceiptSale figures_of(const Sale& tx)
 {
     ReceiptSale sale;
-    sale.id = stored.id;
-    sale.invoice_no = stored.invoice_no;
-    sale.payment_type = payment_code(tx.payment_type);
     sale.subtotal = tx.subtotal;
     sale.discount = tx.discount;
     sale.tax = tx.tax;
@@ -215,18 +216,22 @@ ReceiptSale ReceiptSale::from(const NewTransaction& tx, const StoredSale& stored
     return sale;
 }
 
+} // namespace
+
+ReceiptSale ReceiptSale::from(const NewTransaction& tx, const StoredSale& stored)
+{
+    ReceiptSale sale = figures_of(tx);
+    sale.id = stored.id;
+    sale.invoice_no = stored.invoice_no;
+    sale.payment_type = payment_code(tx.payment_type);
+    return sale;
+}
+
 ReceiptSale ReceiptSale::from(const TransactionRow& tx)
 {
-    ReceiptSale sale;
+    ReceiptSale sale = figures_of(tx);
     sale.id = tx.id;
     sale.payment_type = tx.payment_type;
-    sale.subtotal = tx.subtotal;
-    sale.discount = tx.discount;
-    sale.tax = tx.tax;
-    sale.total = tx.total;
-    sale.received = tx.received;
-    sale.change_given = tx.change_given;
-    sale.tax_rate = tx.tax_rate;
     sale.invoice_no = tx.invoice_no;
     return sale;
 }

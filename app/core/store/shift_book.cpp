@@ -110,36 +110,49 @@ std::optional<std::int64_t> ShiftBook::open_shift_id(SqlDatabase& db, const QStr
     return db.scalar_int(QStringLiteral("SELECT id FROM shifts WHERE till = ? AND closed_at IS NULL") + lock, {till});
 }
 
+namespace {
+
+// What a shift's sales or its refunds came to, in all and by how the money moved.
+struct TakingsFigures {
+    std::int64_t count = 0;
+    double total = 0.0;
+    double tax = 0.0;
+    double cash = 0.0;
+    double promptpay = 0.0;
+};
+
+// `table` and `method` are this file's own names, never outside input.
+TakingsFigures read_takings(SqlDatabase& db, const QString& table, const QString& method, std::int64_t shift_id)
+{
+    auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(total), SUM(tax),"
+                                     " SUM(CASE WHEN %2 = 'cash' THEN total END),"
+                                     " SUM(CASE WHEN %2 = 'promptpay' THEN total END)"
+                                     " FROM %1 WHERE shift_id = ?")
+                          .arg(table, method),
+                      {shift_id});
+    q->next();
+    return {q->int64(0), money(*q, 1), money(*q, 2), money(*q, 3), money(*q, 4)};
+}
+
+} // namespace
+
 ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, double opening_float)
 {
     ShiftFigures figures;
     figures.opening_float = opening_float;
-    {
-        auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(total), SUM(tax),"
-                                         " SUM(CASE WHEN payment_type = 'cash' THEN total END),"
-                                         " SUM(CASE WHEN payment_type = 'promptpay' THEN total END)"
-                                         " FROM transactions WHERE shift_id = ?"),
-                          {shift_id});
-        q->next();
-        figures.sales_count = q->int64(0);
-        figures.sales_total = money(*q, 1);
-        figures.sales_tax = money(*q, 2);
-        figures.cash_sales = money(*q, 3);
-        figures.promptpay_sales = money(*q, 4);
-    }
-    {
-        auto q = db.query(QStringLiteral("SELECT COUNT(*), SUM(total), SUM(tax),"
-                                         " SUM(CASE WHEN method = 'cash' THEN total END),"
-                                         " SUM(CASE WHEN method = 'promptpay' THEN total END)"
-                                         " FROM refunds WHERE shift_id = ?"),
-                          {shift_id});
-        q->next();
-        figures.refunds_count = q->int64(0);
-        figures.refunds_total = money(*q, 1);
-        figures.refunds_tax = money(*q, 2);
-        figures.cash_refunds = money(*q, 3);
-        figures.promptpay_refunds = money(*q, 4);
-    }
+    const TakingsFigures sales
+        = read_takings(db, QStringLiteral("transactions"), QStringLiteral("payment_type"), shift_id);
+    figures.sales_count = sales.count;
+    figures.sales_total = sales.total;
+    figures.sales_tax = sales.tax;
+    figures.cash_sales = sales.cash;
+    figures.promptpay_sales = sales.promptpay;
+    const TakingsFigures refunds = read_takings(db, QStringLiteral("refunds"), QStringLiteral("method"), shift_id);
+    figures.refunds_count = refunds.count;
+    figures.refunds_total = refunds.total;
+    figures.refunds_tax = refunds.tax;
+    figures.cash_refunds = refunds.cash;
+    figures.promptpay_refunds = refunds.promptpay;
     {
         auto q = db.query(QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN amount END),"
                                          " SUM(CASE WHEN direction = 'out' THEN amount END)"

@@ -1,6 +1,7 @@
 #include "ui/access/lock_screen.h"
 
 #include "core/access/access.h"
+#include "core/access/permission.h"
 #include "core/shop_context.h"
 #include "core/store/store.h"
 #include "core/store/user_book.h"
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kestrova {
-
-namespace {
-
-QString role_text(Role role)
-{
-    return t(role == Role::Owner ? QStringLiteral("role_owner") : QStringLiteral("role_cashier"));
-}
-
-} // namespace
 
 LockScreen::LockScreen(ShopContext& shop, QWidget* parent)
     : QWidget(parent)

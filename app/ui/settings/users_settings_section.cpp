@@ -45,11 +45,6 @@ QPushButton* button(const char* name, QWidget* parent)
     return made;
 }
 
-QString role_text(Role role)
-{
-    return t(role == Role::Owner ? QStringLiteral("role_owner") : QStringLiteral("role_cashier"));
-}
-
 } // namespace
 
 UsersSettingsSection::UsersSettingsSection(ShopContext& shop, QWidget* parent)
