@@ -2,6 +2,7 @@
 // search keystroke that narrows the list to a handful, each until the rows are painted.
 
 #include "bench.h"
+#include "bench_widgets.h"
 
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
@@ -16,15 +17,6 @@
 namespace kestrova::bench {
 
 namespace {
-
-template <typename T>
-T* named(const QObject& root, const char* name)
-{
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::runtime_error(std::string("the inventory page has no ") + name);
-    return found;
-}
 
 // Lets the page lay out and paint what changed, as the screen would before the next frame.
 void settle(QAbstractItemView& table)

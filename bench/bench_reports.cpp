@@ -3,6 +3,7 @@
 // opening one sale's receipt from the list.
 
 #include "bench.h"
+#include "bench_widgets.h"
 
 #include "core/access/access.h"
 #include "core/books/books.h"
@@ -28,15 +29,6 @@
 namespace kestrova::bench {
 
 namespace {
-
-template <typename T>
-T* named(const QObject& root, const char* name)
-{
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::runtime_error(std::string("the reports page has no ") + name);
-    return found;
-}
 
 // Lets the view lay out and paint what the refresh gave it, as the screen would.
 void settle(QAbstractItemView& table)
@@ -122,13 +114,13 @@ void run_reports(const Context& c)
     measure(
         QStringLiteral("best products tab shown, whole year"), std::max(3, n / 5),
         [&] {
-            tabs->setCurrentIndex(0);
+            tabs->setCurrentWidget(named<QWidget>(screen, "profit_loss_tab"));
             screen.refresh();
-            tabs->setCurrentIndex(2);
+            tabs->setCurrentWidget(named<QWidget>(screen, "best_products_tab"));
             QApplication::processEvents();
         },
-        [&] { tabs->setCurrentIndex(0); });
-    tabs->setCurrentIndex(0);
+        [&] { tabs->setCurrentWidget(named<QWidget>(screen, "profit_loss_tab")); });
+    tabs->setCurrentWidget(named<QWidget>(screen, "profit_loss_tab"));
     measure(QStringLiteral("  of which BestProducts::read, whole year"), std::max(3, n / 5),
             [&] { BestProducts::read(store, first, last); });
 

@@ -4,6 +4,7 @@
 // it, the quick grid rebuilt).
 
 #include "bench.h"
+#include "bench_widgets.h"
 
 #include "core/shop_context.h"
 #include "core/store/store.h"
@@ -25,15 +26,6 @@
 namespace kestrova::bench {
 
 namespace {
-
-template <typename T>
-T* named(const QObject& root, const char* name)
-{
-    T* found = root.findChild<T*>(QString::fromLatin1(name));
-    if (!found)
-        throw std::runtime_error(std::string("the sales page has no ") + name);
-    return found;
-}
 
 // Lets the page lay out and paint what changed, as the screen would before the next frame.
 void settle(QWidget& page)

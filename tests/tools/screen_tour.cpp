@@ -336,18 +336,18 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-10c-full-tax-invoice"));
     close_dialog<FullTaxInvoiceDialog>();
     close_dialog<TransactionDetailDialog>();
-    find<QTabWidget>(&window, "tabs")->setCurrentIndex(1);
+    find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "expenses_tab"));
     shot(lang + QStringLiteral("-11-expenses"));
-    find<QTabWidget>(&window, "tabs")->setCurrentIndex(2);
+    find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "best_products_tab"));
     shot(lang + QStringLiteral("-11b-best-products"));
-    find<QTabWidget>(&window, "tabs")->setCurrentIndex(0);
+    find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     find<QPushButton>(&window, "range_month")->click();
     shot(lang + QStringLiteral("-11c-reports-this-month"));
     find<QPushButton>(&window, "range_today")->click();
     if (auto* z_tab = find<QWidget>(&window, "z_reports_tab")) {
         find<QTabWidget>(&window, "tabs")->setCurrentWidget(z_tab);
         shot(lang + QStringLiteral("-11d-z-reports"));
-        find<QTabWidget>(&window, "tabs")->setCurrentIndex(0);
+        find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     }
 
     nav(window, "nav_settings");
@@ -449,9 +449,9 @@ void access_tour(MainWindow& window, const QString& lang)
     press(lock, QStringLiteral("4821"));
     nav(window, "nav_reports");
     auto* tabs = find<QTabWidget>(&window, "tabs");
-    tabs->setCurrentIndex(tabs->count() - 1);
+    tabs->setCurrentWidget(find<QWidget>(&window, "audit_tab"));
     shot(lang + QStringLiteral("-23-audit-log"));
-    tabs->setCurrentIndex(0);
+    tabs->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     nav(window, "nav_settings");
 }
 
@@ -509,9 +509,9 @@ void counter_tour(MainWindow& window, const QString& lang)
 
     nav(window, "nav_reports");
     auto* tabs = find<QTabWidget>(&window, "tabs");
-    tabs->setCurrentIndex(1);
+    tabs->setCurrentWidget(find<QWidget>(&window, "expenses_tab"));
     shot(lang + QStringLiteral("-29-expenses-cashier"));
-    tabs->setCurrentIndex(0);
+    tabs->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
 
     click(find<QPushButton>(&window, "switch_user"));
     find<QListWidget>(lock, "pin_users")->setCurrentRow(0);
