@@ -95,7 +95,8 @@ void SettingsScreen::_build_ui()
         scroll->setWidgetResizable(true);
         auto* content = new QWidget(scroll);
         auto* column = new QVBoxLayout(content);
-        column->setContentsMargins(0, 0, 8, 0);
+        // Room above the section's frame for its title, whose Thai marks rise above the line.
+        column->setContentsMargins(0, 10, 8, 0);
         section->setParent(content);
         column->addWidget(section);
         column->addStretch();
