@@ -50,11 +50,13 @@ QString vat_caption(const CustomerVat& vat)
 } // namespace
 
 CustomerWindow::CustomerWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("customer_window"));
     // The customer looks and never types: the cashier's keys and scans stay on the till.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    // Closing the cashier's window ends the program, whatever the customer's window shows.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QWidget#customer_window { background: white; } QLabel { color: #2c3e50; }"));
