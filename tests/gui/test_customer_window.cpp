@@ -314,6 +314,7 @@ void TestCustomerWindow::settings_turn_the_window_on()
     SettingsScreen settings(shop.context());
     show_page(&settings);
     open_category(&settings, QStringLiteral("customer_display_box"));
+    QVERIFY(settings.grab().save(QDir::temp().filePath(QStringLiteral("kestrova-customer-window/settings-en.png"))));
     tick(find<QCheckBox>(&settings, "cd_window_on"));
     auto* screens = find<QComboBox>(&settings, "cd_screen");
     QVERIFY(screens->isEnabled());
@@ -340,6 +341,8 @@ void TestCustomerWindow::settings_turn_the_window_on()
     click(find<QPushButton>(&settings, "cd_save_btn"));
     QCOMPARE(MessageBox::last().text, QStringLiteral("Choose or type the pole display's serial port."));
     QCOMPARE(DisplayConfig::read(shop.context().data_folder).pole_on, false);
+    set_lang(QStringLiteral("th"));
+    QVERIFY(settings.grab().save(QDir::temp().filePath(QStringLiteral("kestrova-customer-window/settings-th.png"))));
 }
 
 KESTROVA_TEST_MAIN(TestCustomerWindow)

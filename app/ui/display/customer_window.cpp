@@ -99,15 +99,20 @@ void CustomerWindow::_build_ui()
     _lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lines->setStyleSheet(QStringLiteral("QTableWidget { border: none; }"));
+    _lines->setStyleSheet(
+        QStringLiteral("QTableWidget { border: none; } QTableWidget::item { padding: 2px 12px; }"));
     _lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     _lines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     _lines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     cart_row->addWidget(_lines, 3);
 
+    // The figures at the foot of their column, where the eye ends after the lines.
+    auto* figures_column = new QVBoxLayout();
+    figures_column->addStretch();
     auto* figures = new QWidget(cart);
     figures->setObjectName(QStringLiteral("cd_figures"));
     figures->setStyleSheet(QStringLiteral("QWidget#cd_figures { background: #ecf0f1; border-radius: 12px; }"));
+    figures_column->addWidget(figures);
     auto* grid = new QGridLayout(figures);
     grid->setContentsMargins(24, 24, 24, 24);
     _discount_caption = label(QStringLiteral("cd_discount_caption"), figures, Qt::AlignLeft | Qt::AlignVCenter);
@@ -117,14 +122,13 @@ void CustomerWindow::_build_ui()
     _total_caption = label(QStringLiteral("cd_total_caption"), figures, Qt::AlignLeft | Qt::AlignBottom);
     _total_lbl = label(QStringLiteral("cd_total_lbl"), figures, Qt::AlignRight | Qt::AlignVCenter);
     _total_lbl->setStyleSheet(QStringLiteral("color: #27ae60;"));
-    grid->setRowStretch(0, 1);
     grid->addWidget(_discount_caption, 1, 0);
     grid->addWidget(_discount_lbl, 1, 1);
     grid->addWidget(_vat_caption, 2, 0);
     grid->addWidget(_vat_lbl, 2, 1);
     grid->addWidget(_total_caption, 3, 0, 1, 2);
     grid->addWidget(_total_lbl, 4, 0, 1, 2);
-    cart_row->addWidget(figures, 2);
+    cart_row->addLayout(figures_column, 2);
     _pages->addWidget(cart);
 
     auto* promptpay = new QWidget(_pages);

@@ -129,7 +129,18 @@ void CustomerDisplaySettingsSection::_list_screens(const QString& chosen)
     // The monitor chosen before stays chosen while it is unplugged.
     if (!listed && !chosen.isEmpty())
         _screen->addItem(t(QStringLiteral("set_cd_screen_missing"), {{"name", chosen}}), chosen);
-    _screen->setCurrentIndex(std::max(0, _screen->findData(chosen)));
+    if (!chosen.isEmpty() || listed) {
+        _screen->setCurrentIndex(std::max(0, _screen->findData(chosen)));
+        return;
+    }
+    // Nothing chosen yet: the first monitor that is not the cashier's main one is offered.
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    int offered = 0;
+    for (int i = QGuiApplication::screens().size() - 1; i >= 0; --i) {
+        if (QGuiApplication::screens().at(i) != primary)
+            offered = i;
+    }
+    _screen->setCurrentIndex(offered);
 }
 
 void CustomerDisplaySettingsSection::_list_ports(const QString& chosen)
