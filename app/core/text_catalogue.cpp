@@ -866,10 +866,13 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_cd_commands", "Command set", "ชุดคำสั่ง", Fallback::English},
         {"set_cd_thai", "The display has the Thai character table (CP874)", "จอมีตารางอักษรไทย (CP874)",
          Fallback::English},
-        {"set_cd_code_table", "Thai table number (ESC/POS)", "หมายเลขตารางอักษรไทย (ESC/POS)", Fallback::English},
+        {"set_cd_code_table", "Thai table number", "เลขตารางอักษรไทย", Fallback::English},
         {"set_cd_note",
-         "These displays are this computer's: they are kept on this till only. Without the Thai table the pole display shows English.",
-         "การตั้งค่าจอเหล่านี้เป็นของเครื่องนี้เท่านั้น หากจอแสดงราคาไม่มีตารางอักษรไทย จะแสดงเป็นภาษาอังกฤษ", Fallback::English},
+         "These displays are this computer's: they are kept on this till only. Without the Thai table the pole display"
+         " shows English. The table number is sent to ESC/POS displays; a CD5220 display has its table set on the display.",
+         "การตั้งค่าจอเหล่านี้เป็นของเครื่องนี้เท่านั้น หากจอแสดงราคาไม่มีตารางอักษรไทย จะแสดงเป็นภาษาอังกฤษ"
+         " เลขตารางอักษรไทยใช้กับจอแบบ ESC/POS ส่วนจอแบบ CD5220 ให้ตั้งตารางอักษรที่ตัวจอเอง",
+         Fallback::English},
         {"set_cd_save", "Save the customer displays", "บันทึกการตั้งค่าจอลูกค้า", Fallback::English},
         {"set_cd_saved", "The customer displays are set.", "บันทึกการตั้งค่าจอลูกค้าแล้ว", Fallback::English},
         {"set_cd_port_missing", "Choose or type the pole display's serial port.", "กรุณาเลือกหรือพิมพ์พอร์ตอนุกรมของจอแสดงราคา",
