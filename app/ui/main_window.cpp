@@ -12,6 +12,7 @@
 #include "ui/access/lock_screen.h"
 #include "ui/access/permission_gate.h"
 #include "ui/catalogue/inventory_screen.h"
+#include "ui/display/customer_displays.h"
 #include "ui/feedback/failure_feed.h"
 #include "ui/feedback/user_action.h"
 #include "ui/reports/reports_screen.h"
@@ -257,6 +258,7 @@ QWidget* MainWindow::_page(int index, bool* built_now)
     switch (index) {
     case 0:
         page = _pos_screen = new POSScreen(_shop);
+        new CustomerDisplays(_pos_screen->customer_display(), _shop.data_folder, this);
         break;
     case 1:
         page = _inventory_screen = new InventoryScreen(_shop);

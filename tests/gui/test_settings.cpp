@@ -503,7 +503,8 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
         names,
         (QStringList{"ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง",
                      "🧾 ใบกำกับภาษีอย่างย่อ", "เครื่องพิมพ์ใบเสร็จและลิ้นชักเก็บเงิน",
-                     "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล"}));
+                     "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล",
+                     "จอลูกค้า"}));
     // Up and Down in the list walk the categories; the section beside follows.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
@@ -514,7 +515,7 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
     QVERIFY(find<QWidget>(&page, "promptpay_id")->isVisible());
     QVERIFY(!find<QWidget>(&page, "store_name")->isVisible());
     QTest::keyClick(list, Qt::Key_End);
-    QCOMPARE(shown_section(&page), QStringLiteral("till_box"));
+    QCOMPARE(shown_section(&page), QStringLiteral("customer_display_box"));
 
     // A language chosen relabels the list, which stays on the category shown.
     open_category(&page, "store_box");
@@ -525,7 +526,7 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
     QCOMPARE(names,
              (QStringList{"Store Information", "Payment", "Inventory", "🧾 Abbreviated tax invoice",
                           "Receipt printer and cash drawer", "Shifts and the cash drawer", "Users and PINs",
-                          "Data and backups", "This till and its store"}));
+                          "Data and backups", "This till and its store", "Customer display"}));
     QCOMPARE(shown_section(&page), QStringLiteral("store_box"));
     // Every name is read whole beside the sections.
     for (int i = 0; i < list->count(); ++i)
@@ -693,14 +694,14 @@ void TestSettings::one_save_stores_every_category_at_once()
     shop.access().create_first_owner(QStringLiteral("Malee"), QStringLiteral("4821"));
     SettingsScreen page(shop.context());
     show_page(&page);
-    // Only the till's own file and actions on people keep buttons of their own.
+    // Only the till's own files and actions on people keep buttons of their own.
     QStringList buttons;
     for (const QPushButton* button : page.findChildren<QPushButton*>()) {
         if (button->objectName().contains(QLatin1String("save")))
             buttons << button->objectName();
     }
     buttons.sort();
-    QCOMPARE(buttons, (QStringList{"save_btn", "till_save_btn"}));
+    QCOMPARE(buttons, (QStringList{"cd_save_btn", "save_btn", "till_save_btn"}));
 
     open_category(&page, "store_box");
     retype(find<QLineEdit>(&page, "store_name"), "Corner Shop");

@@ -139,13 +139,18 @@ QString build_payload(const QString& promptpay_id, double amount)
 
 QImage generate_promptpay_qr(const QString& promptpay_id, double amount, int size, int border)
 {
+    return qr_code_image(build_payload(promptpay_id, amount), size, border);
+}
+
+QImage qr_code_image(const QString& text, int size, int border)
+{
     if (size <= 0)
         throw std::invalid_argument(QStringLiteral("A QR image of %1 pixels cannot be made").arg(size).toStdString());
     if (border < 0)
         throw std::invalid_argument(
             QStringLiteral("A quiet zone of %1 cells cannot be made").arg(border).toStdString());
 
-    const QByteArray payload = build_payload(promptpay_id, amount).toLatin1();
+    const QByteArray payload = text.toLatin1();
     // Version 0 lets the encoder take the smallest version that holds the payload at level M.
     std::unique_ptr<QRcode, QrCodeDeleter> code(
         QRcode_encodeString(payload.constData(), 0, QR_ECLEVEL_M, QR_MODE_8, 1));

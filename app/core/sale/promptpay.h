@@ -14,6 +14,8 @@ namespace kestrova {
 QString build_payload(const QString& promptpay_id, double amount = 0.0);
 
 QImage generate_promptpay_qr(const QString& promptpay_id, double amount = 0.0, int size = 300, int border = 2);
+// The QR code of a payload already built, `size` pixels square with a quiet zone of `border` cells.
+QImage qr_code_image(const QString& payload, int size = 300, int border = 2);
 QByteArray qr_to_bytes(const QString& promptpay_id, double amount = 0.0, int size = 300);
 // Null when no GUI application runs or the bytes cannot be loaded.
 QPixmap qr_to_pixmap(const QString& promptpay_id, double amount = 0.0, int size = 300);

@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "core/printing/receipt_printer.h"
 #include "core/sale/checkout.h"
+#include "core/sale/promptpay.h"
 #include "core/sale/sale_amounts.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
@@ -574,6 +575,10 @@ void POSScreen::_update_totals()
     _row_vat_lbl->setVisible(vat);
     _lbl_total->setText(baht_spaced(vat ? amounts->total : _cart.payable()));
     _show_discount_state();
+    _customer.show_cart(_cart, vat ? amounts->total : _cart.payable(),
+                        vat ? std::optional<CustomerVat>({*_vat_settings->tax_rate(), _vat_settings->prices_include_vat,
+                                                          amounts->tax})
+                            : std::nullopt);
 }
 
 void POSScreen::_show_discount_state()
@@ -855,6 +860,15 @@ void POSScreen::_checkout(PaymentType payment)
         }
         auto* dialog = new PaymentDialog(payment, amounts.total, settings, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (payment == PaymentType::PromptPay && !settings.promptpay_id.isEmpty()) {
+            try {
+                _customer.show_promptpay(build_payload(settings.promptpay_id, amounts.total), amounts.total);
+            } catch (const std::invalid_argument&) {
+                // The dialog tells the cashier what is wrong with the ID; the customer sees the cart.
+            }
+        }
+        // A payment given up: the customer sees the cart again.
+        connect(dialog, &QDialog::rejected, this, &POSScreen::_update_totals);
         connect(dialog, &PaymentDialog::payment_confirmed, this,
                 [this, dialog, payment, amounts, settings](double received) {
                     // Closed only once the sale is stored: a failure keeps the amount typed.
@@ -929,6 +943,7 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
     _refresh_cart();
+    _customer.show_thanks(sale.payment, sale.total, sale.received, sale.change);
     if (payment_dialog)
         payment_dialog->accept();
     _show_sale_banner(sale, extra);

@@ -4,6 +4,7 @@
 // core's; this page shows and edits them.
 
 #include "core/access/actor.h"
+#include "core/display/customer_display.h"
 #include "core/sale/cart.h"
 #include "core/sale/checkout.h"
 #include "core/sale/payment_type.h"
@@ -55,6 +56,9 @@ public:
 
     // Reads the quick buttons' products again (the store was replaced by a backup).
     void show_products_again() { _load_quick_products(); }
+
+    // What the customer is shown of the sale, for the displays that face them.
+    CustomerDisplay& customer_display() { return _customer; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -130,6 +134,7 @@ private:
 
     ShopContext& _shop;
     Cart _cart;
+    CustomerDisplay _customer;
     std::unique_ptr<ShopSettings> _vat_settings;
     ScanGate* _gate = nullptr;
     QStringList _waiting_scans;

@@ -8,6 +8,7 @@
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/settings/customer_display_settings_section.h"
 #include "ui/settings/data_settings_section.h"
 #include "ui/settings/payment_settings_section.h"
 #include "ui/settings/printer_settings_section.h"
@@ -48,6 +49,7 @@ std::vector<SettingsSection*> make_sections(ShopContext& shop, QWidget* parent)
         new UsersSettingsSection(shop, parent),
         new DataSettingsSection(shop, parent),
         new TillSettingsSection(shop, parent),
+        new CustomerDisplaySettingsSection(shop, parent),
     };
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The settings page: a list of categories (the shop, payment, stock, tax invoices, the
-// printer, shifts, users, the shop's data, this till) beside the one category chosen. The
-// categories' settings are saved together by the one Save, in one unit of work; the
-// language and the backup folder are stored the moment they are chosen, and the users,
-// the backups and the till by their own buttons.
+// printer, shifts, users, the shop's data, this till, its customer displays) beside the
+// one category chosen. The categories' settings are saved together by the one Save, in
+// one unit of work; the language and the backup folder are stored the moment they are
+// chosen, and the users, the backups, the till and its customer displays by their own
+// buttons.
 
 #include "core/shop_settings.h"
 
