@@ -834,8 +834,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"audit_cart_recalled", "Held cart recalled", "เรียกคืนบิลที่พักไว้", Fallback::English},
         {"audit_cart_discarded", "Held cart discarded", "ทิ้งบิลที่พักไว้", Fallback::English},
         // The displays facing the customer.
-        {"audit_customer_display_change", "Customer display settings change", "เปลี่ยนการตั้งค่าจอลูกค้า",
-         Fallback::English},
+        {"audit_customer_display_change", "Customer display settings change", "เปลี่ยนการตั้งค่าจอลูกค้า", Fallback::English},
         {"cd_window_title", "Customer display", "จอแสดงผลสำหรับลูกค้า", Fallback::English},
         {"cd_welcome", "Welcome", "ยินดีต้อนรับ", Fallback::English},
         {"cd_item", "Item", "สินค้า", Fallback::English},
@@ -875,8 +874,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
          Fallback::English},
         {"set_cd_save", "Save the customer displays", "บันทึกการตั้งค่าจอลูกค้า", Fallback::English},
         {"set_cd_saved", "The customer displays are set.", "บันทึกการตั้งค่าจอลูกค้าแล้ว", Fallback::English},
-        {"set_cd_port_missing", "Choose or type the pole display's serial port.", "กรุณาเลือกหรือพิมพ์พอร์ตอนุกรมของจอแสดงราคา",
-         Fallback::English},
+        {"set_cd_port_missing", "Choose or type the pole display's serial port.",
+         "กรุณาเลือกหรือพิมพ์พอร์ตอนุกรมของจอแสดงราคา", Fallback::English},
     };
     return rows;
 }

@@ -88,7 +88,10 @@ QString state_of(const CustomerView& view)
         QStringList lines;
         for (const CustomerLine& line : view.lines)
             lines << QStringLiteral("%1 x%2").arg(line.name).arg(line.quantity);
-        text += QStringLiteral(": %1; marked %2; pay %3").arg(lines.join(QStringLiteral(", "))).arg(view.last_line).arg(view.payable);
+        text += QStringLiteral(": %1; marked %2; pay %3")
+                    .arg(lines.join(QStringLiteral(", ")))
+                    .arg(view.last_line)
+                    .arg(view.payable);
     }
     return text;
 }
@@ -194,29 +197,29 @@ void TestCustomerDisplay::pole_frames_data()
         << cd_top + "    Scan to pay     " + cd_bottom + "Total         107.00\r";
     QTest::newRow("change, ESC/POS") << thanks(PaymentType::Cash, 107.0, 500.0, 393.0) << "en" << PoleCommands::EscPos
                                      << false << esc_top + "     Thank you      " + esc_bottom + "Change        393.00";
-    QTest::newRow("PromptPay paid, CD5220") << thanks(PaymentType::PromptPay, 107.0, 107.0, 0.0) << "en"
-                                            << PoleCommands::CD5220 << false
-                                            << cd_top + "     Thank you      " + cd_bottom + "Paid          107.00\r";
+    QTest::newRow("PromptPay paid, CD5220")
+        << thanks(PaymentType::PromptPay, 107.0, 107.0, 0.0) << "en" << PoleCommands::CD5220 << false
+        << cd_top + "     Thank you      " + cd_bottom + "Paid          107.00\r";
     // The largest amount any sale may have still fits beside its label.
-    QTest::newRow("change of the largest amount") << thanks(PaymentType::Cash, 1.0, 10'000'000.0, 9'999'999.0) << "en"
-                                                  << PoleCommands::EscPos << false
-                                                  << esc_top + "     Thank you      " + esc_bottom + "Change  9,999,999.00";
+    QTest::newRow("change of the largest amount")
+        << thanks(PaymentType::Cash, 1.0, 10'000'000.0, 9'999'999.0) << "en" << PoleCommands::EscPos << false
+        << esc_top + "     Thank you      " + esc_bottom + "Change  9,999,999.00";
 
     // Thai in CP874; the vowel and tone marks over a letter take no column.
     QTest::newRow("Thai item, ESC/POS table 26")
         << ringing_up(QStringLiteral("โค้ก"), 1, 15.0, 15.0) << "th" << PoleCommands::EscPos << true
         << esc_thai_top + cp874({0xE2, 0xA4, 0xE9, 0xA1}) + "            15.00" + esc_bottom
-               + cp874({0xC2, 0xCD, 0xB4, 0xC3, 0xC7, 0xC1}) + "         15.00";
-    QTest::newRow("Thai change, CD5220")
-        << thanks(PaymentType::Cash, 50.0, 100.0, 50.0) << "th" << PoleCommands::CD5220 << true
-        << cd_top + "       " + cp874({0xA2, 0xCD, 0xBA, 0xA4, 0xD8, 0xB3}) + "        " + cd_bottom
-               + cp874({0xE0, 0xA7, 0xD4, 0xB9, 0xB7, 0xCD, 0xB9}) + "         50.00\r";
+            + cp874({0xC2, 0xCD, 0xB4, 0xC3, 0xC7, 0xC1}) + "         15.00";
+    QTest::newRow("Thai change, CD5220") << thanks(PaymentType::Cash, 50.0, 100.0, 50.0) << "th" << PoleCommands::CD5220
+                                         << true
+                                         << cd_top + "       " + cp874({0xA2, 0xCD, 0xBA, 0xA4, 0xD8, 0xB3})
+            + "        " + cd_bottom + cp874({0xE0, 0xA7, 0xD4, 0xB9, 0xB7, 0xCD, 0xB9}) + "         50.00\r";
     // A long Thai name is cut by columns, never between a letter and its marks.
-    QTest::newRow("long Thai name cut")
-        << ringing_up(QStringLiteral("ข้าวหอมมะลิถุงใหญ่"), 1, 120.0, 120.0) << "th" << PoleCommands::CD5220 << true
-        << cd_top
-               + cp874({0xA2, 0xE9, 0xD2, 0xC7, 0xCB, 0xCD, 0xC1, 0xC1, 0xD0, 0xC5, 0xD4, 0xB6, 0xD8, 0xA7, 0xE3, 0xCB})
-               + " 120.00" + cd_bottom + cp874({0xC2, 0xCD, 0xB4, 0xC3, 0xC7, 0xC1}) + "        120.00\r";
+    QTest::newRow("long Thai name cut") << ringing_up(QStringLiteral("ข้าวหอมมะลิถุงใหญ่"), 1, 120.0, 120.0) << "th"
+                                        << PoleCommands::CD5220 << true
+                                        << cd_top
+            + cp874({0xA2, 0xE9, 0xD2, 0xC7, 0xCB, 0xCD, 0xC1, 0xC1, 0xD0, 0xC5, 0xD4, 0xB6, 0xD8, 0xA7, 0xE3, 0xCB})
+            + " 120.00" + cd_bottom + cp874({0xC2, 0xCD, 0xB4, 0xC3, 0xC7, 0xC1}) + "        120.00\r";
 
     // A display without the Thai table: English, and what a name holds beyond ASCII left out.
     QTest::newRow("Thai interface, no Thai table: English")
@@ -226,10 +229,9 @@ void TestCustomerDisplay::pole_frames_data()
         << ringing_up(QStringLiteral("โค้ก"), 3, 5.0, 15.0) << "th" << PoleCommands::EscPos << false
         << esc_top + "3x Item        15.00" + esc_bottom + "Total          15.00";
     // English interface on a Thai display: English texts, Thai names as they are.
-    QTest::newRow("English interface, Thai table") << ringing_up(QStringLiteral("โค้ก"), 1, 15.0, 15.0) << "en"
-                                                   << PoleCommands::EscPos << true
-                                                   << esc_thai_top + cp874({0xE2, 0xA4, 0xE9, 0xA1})
-               + "            15.00" + esc_bottom + "Total          15.00";
+    QTest::newRow("English interface, Thai table")
+        << ringing_up(QStringLiteral("โค้ก"), 1, 15.0, 15.0) << "en" << PoleCommands::EscPos << true
+        << esc_thai_top + cp874({0xE2, 0xA4, 0xE9, 0xA1}) + "            15.00" + esc_bottom + "Total          15.00";
     QTest::newRow("long name cut before the price")
         << ringing_up(QStringLiteral("Extra Long Product Name That Goes On"), 1, 1234.5, 1234.5) << "en"
         << PoleCommands::CD5220 << false << cd_top + "Extra Long  1,234.50" + cd_bottom + "Total       1,234.50\r";
@@ -307,7 +309,8 @@ void TestCustomerDisplay::missing_pole_is_told_once_and_sells_on()
     for (int scan = 1; scan <= 5; ++scan)
         pole.show(ringing_up(QStringLiteral("Bread"), scan, 32.0, 32.0 * scan));
     QCOMPARE(failures.count(), 1);
-    QVERIFY2(failures.first().at(0).toString().contains(config.pole_port), qPrintable(failures.first().at(0).toString()));
+    QVERIFY2(failures.first().at(0).toString().contains(config.pole_port),
+             qPrintable(failures.first().at(0).toString()));
 }
 
 void TestCustomerDisplay::configuration_is_the_owners_and_on_the_record_data()
@@ -351,7 +354,8 @@ void TestCustomerDisplay::configuration_is_the_owners_and_on_the_record()
         access.add_user(QStringLiteral("Nok"), Role::Cashier, QStringLiteral("1357"), access.actor());
         access.sign_out();
         if (who == QLatin1String("owner"))
-            access.sign_in(shop.scalar("SELECT id FROM users WHERE name = 'Malee'").toLongLong(), QStringLiteral("4821"));
+            access.sign_in(shop.scalar("SELECT id FROM users WHERE name = 'Malee'").toLongLong(),
+                           QStringLiteral("4821"));
         else if (who.startsWith(QLatin1String("cashier")))
             access.sign_in(shop.scalar("SELECT id FROM users WHERE name = 'Nok'").toLongLong(), QStringLiteral("1357"));
         if (who == QLatin1String("cashier + settings"))
@@ -369,8 +373,9 @@ void TestCustomerDisplay::configuration_is_the_owners_and_on_the_record()
     try {
         config.save(folder, shop.store(), access.actor(approval));
     } catch (const PermissionRefused& e) {
-        result = e.why == PermissionRefused::Why::NotSignedIn ? QStringLiteral("not signed in")
-                                                              : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
+        result = e.why == PermissionRefused::Why::NotSignedIn
+            ? QStringLiteral("not signed in")
+            : QStringLiteral("needs owner: ") + permission_codes(e.permissions);
     }
     QCOMPARE(result, outcome);
     const bool done = outcome == QLatin1String("done");

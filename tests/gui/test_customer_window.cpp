@@ -70,7 +70,9 @@ QString reading(const CustomerWindow* window)
     case 2:
         return QStringLiteral("code: ") + text("cd_qr_amount_lbl");
     default:
-        return QStringLiteral("thanks: ") + QStringList{text("cd_thanks_lbl"), text("cd_paid_lbl"), text("cd_change_lbl")}.join(QStringLiteral(" / "));
+        return QStringLiteral("thanks: ")
+            + QStringList{text("cd_thanks_lbl"), text("cd_paid_lbl"), text("cd_change_lbl")}.join(
+                QStringLiteral(" / "));
     }
 }
 
@@ -270,8 +272,11 @@ void TestCustomerWindow::pictures_at_two_monitor_sizes()
     shop.set("tax_enabled", "1");
     shop.set("tax_rate", "7");
     shop.set("promptpay_id", PROMPTPAY_ID);
-    shop.add(language == QLatin1String("th") ? QStringLiteral("น้ำดื่มตราช้าง ขวดใหญ่ 1.5 ลิตร") : QStringLiteral("Drinking water, large bottle 1.5 l"), 14.0, 99, "8850005");
-    shop.add(language == QLatin1String("th") ? QStringLiteral("ขนมปังโฮลวีท") : QStringLiteral("Wholewheat bread"), 45.0, 99, "8850006");
+    shop.add(language == QLatin1String("th") ? QStringLiteral("น้ำดื่มตราช้าง ขวดใหญ่ 1.5 ลิตร")
+                                             : QStringLiteral("Drinking water, large bottle 1.5 l"),
+             14.0, 99, "8850005");
+    shop.add(language == QLatin1String("th") ? QStringLiteral("ขนมปังโฮลวีท") : QStringLiteral("Wholewheat bread"), 45.0,
+             99, "8850006");
     POSScreen page(shop.context());
     CustomerWindow window;
     connect(&page.customer_display(), &CustomerDisplay::changed, &window, &CustomerWindow::show_view);
@@ -290,7 +295,10 @@ void TestCustomerWindow::pictures_at_two_monitor_sizes()
     // The amount to pay is shown whole, not cut, at either size.
     const auto* total = find<QLabel>(&window, "cd_total_lbl");
     QVERIFY2(total->sizeHint().width() <= total->width(),
-             qPrintable(QStringLiteral("%1 needs %2 pixels, has %3").arg(total->text()).arg(total->sizeHint().width()).arg(total->width())));
+             qPrintable(QStringLiteral("%1 needs %2 pixels, has %3")
+                            .arg(total->text())
+                            .arg(total->sizeHint().width())
+                            .arg(total->width())));
     QVERIFY(window.rect().contains(total->geometry().translated(total->parentWidget()->mapTo(&window, QPoint()))));
 
     click(find<QPushButton>(&page, "btn_qr"));

@@ -503,8 +503,7 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
         names,
         (QStringList{"ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง",
                      "🧾 ใบกำกับภาษีอย่างย่อ", "เครื่องพิมพ์ใบเสร็จและลิ้นชักเก็บเงิน",
-                     "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล",
-                     "จอลูกค้า"}));
+                     "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล", "จอลูกค้า"}));
     // Up and Down in the list walk the categories; the section beside follows.
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);

@@ -1,8 +1,6 @@
 #include "core/data/till_config.h"
 
-#include "core/access/authorize.h"
-#include "core/store/audit_book.h"
-#include "core/store/store.h"
+#include "core/data/local_file_change.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,22 +67,15 @@ QString TillConfig::changes_from(const TillConfig& before) const
     const auto engine_code = [](Engine engine) {
         return engine == Engine::PostgreSQL ? QStringLiteral("postgresql") : QStringLiteral("sqlite");
     };
-    const std::pair<const char*, std::pair<QString, QString>> fields[] = {
-        {"till name", {before.till_name, till_name}},
-        {"store", {engine_code(before.engine), engine_code(engine)}},
-        {"host", {before.host, host}},
-        {"port", {QString::number(before.port), QString::number(port)}},
-        {"database", {before.database, database}},
-        {"user", {before.user, user}},
-        {"sslmode", {before.sslmode, sslmode}},
-    };
-    QStringList changes;
-    for (const auto& [name, values] : fields) {
-        if (values.first != values.second)
-            changes
-                << QStringLiteral("%1: \"%2\" → \"%3\"").arg(QString::fromLatin1(name), values.first, values.second);
-    }
-    return changes.join(QStringLiteral("; "));
+    return describe_changes({
+        {"till name", before.till_name, till_name},
+        {"store", engine_code(before.engine), engine_code(engine)},
+        {"host", before.host, host},
+        {"port", QString::number(before.port), QString::number(port)},
+        {"database", before.database, database},
+        {"user", before.user, user},
+        {"sslmode", before.sslmode, sslmode},
+    });
 }
 
 void TillConfig::save(const QString& data_folder, Store& store, const Actor& actor) const
@@ -92,34 +83,8 @@ void TillConfig::save(const QString& data_folder, Store& store, const Actor& act
     const QString changes = changes_from(read(data_folder));
     if (changes.isEmpty())
         return;
-    QFile file(file_in(data_folder));
-    const bool existed = file.exists();
-    QByteArray before;
-    if (existed) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
-        before = file.readAll();
-        file.close();
-    }
-    bool written = false;
-    try {
-        store.write([&](SqlDatabase& db) {
-            const Authorized who = authorize(db, actor, {Permission::Settings});
-            AuditBook::record(db, who, QStringLiteral("till_settings_change"), changes);
-            write(data_folder);
-            written = true;
-        });
-    } catch (...) {
-        // The unit of work was not stored: neither is its change.
-        if (written) {
-            if (!existed)
-                QFile::remove(file.fileName());
-            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(before);
-        }
-        throw;
-    }
+    save_with_record(store, actor, file_in(data_folder), QStringLiteral("till_settings_change"), changes,
+                     [&] { write(data_folder); });
 }
 
 QString TillConfig::effective_till_name() const

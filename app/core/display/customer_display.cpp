@@ -25,7 +25,8 @@ void CustomerDisplay::show_cart(const Cart& cart, double payable, const std::opt
         return;
     }
     std::vector<CustomerLine> lines = lines_of(cart);
-    const bool same_sale = _view.state == CustomerView::State::RingingUp || _view.state == CustomerView::State::PromptPay;
+    const bool same_sale
+        = _view.state == CustomerView::State::RingingUp || _view.state == CustomerView::State::PromptPay;
     CustomerView view;
     view.state = CustomerView::State::RingingUp;
     const std::vector<CustomerLine> none;

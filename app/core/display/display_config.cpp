@@ -1,8 +1,6 @@
 #include "core/display/display_config.h"
 
-#include "core/access/authorize.h"
-#include "core/store/audit_book.h"
-#include "core/store/store.h"
+#include "core/data/local_file_change.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,23 +71,16 @@ void DisplayConfig::write(const QString& data_folder) const
 QString DisplayConfig::changes_from(const DisplayConfig& before) const
 {
     const auto yes_no = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
-    const std::pair<const char*, std::pair<QString, QString>> fields[] = {
-        {"customer window", {yes_no(before.window_on), yes_no(window_on)}},
-        {"screen", {before.screen, screen}},
-        {"pole display", {yes_no(before.pole_on), yes_no(pole_on)}},
-        {"pole port", {before.pole_port, pole_port}},
-        {"pole baud", {QString::number(before.pole_baud), QString::number(pole_baud)}},
-        {"pole commands", {pole_commands_code(before.pole_commands), pole_commands_code(pole_commands)}},
-        {"pole Thai", {yes_no(before.pole_thai), yes_no(pole_thai)}},
-        {"pole code table", {QString::number(before.pole_code_table), QString::number(pole_code_table)}},
-    };
-    QStringList changes;
-    for (const auto& [name, values] : fields) {
-        if (values.first != values.second)
-            changes
-                << QStringLiteral("%1: \"%2\" → \"%3\"").arg(QString::fromLatin1(name), values.first, values.second);
-    }
-    return changes.join(QStringLiteral("; "));
+    return describe_changes({
+        {"customer window", yes_no(before.window_on), yes_no(window_on)},
+        {"screen", before.screen, screen},
+        {"pole display", yes_no(before.pole_on), yes_no(pole_on)},
+        {"pole port", before.pole_port, pole_port},
+        {"pole baud", QString::number(before.pole_baud), QString::number(pole_baud)},
+        {"pole commands", pole_commands_code(before.pole_commands), pole_commands_code(pole_commands)},
+        {"pole Thai", yes_no(before.pole_thai), yes_no(pole_thai)},
+        {"pole code table", QString::number(before.pole_code_table), QString::number(pole_code_table)},
+    });
 }
 
 void DisplayConfig::save(const QString& data_folder, Store& store, const Actor& actor) const
@@ -97,34 +88,8 @@ void DisplayConfig::save(const QString& data_folder, Store& store, const Actor& 
     const QString changes = changes_from(read(data_folder));
     if (changes.isEmpty())
         return;
-    QFile file(file_in(data_folder));
-    const bool existed = file.exists();
-    QByteArray before;
-    if (existed) {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("Cannot read %1").arg(QDir::toNativeSeparators(file.fileName())).toStdString());
-        before = file.readAll();
-        file.close();
-    }
-    bool written = false;
-    try {
-        store.write([&](SqlDatabase& db) {
-            const Authorized who = authorize(db, actor, {Permission::Settings});
-            AuditBook::record(db, who, QStringLiteral("customer_display_change"), changes);
-            write(data_folder);
-            written = true;
-        });
-    } catch (...) {
-        // The unit of work was not stored: neither is its change.
-        if (written) {
-            if (!existed)
-                QFile::remove(file.fileName());
-            else if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                file.write(before);
-        }
-        throw;
-    }
+    save_with_record(store, actor, file_in(data_folder), QStringLiteral("customer_display_change"), changes,
+                     [&] { write(data_folder); });
 }
 
 } // namespace kestrova

@@ -61,8 +61,7 @@ QString shown_name(const QString& name, const QString& language, bool display_ha
 
 QString pole_language(const QString& interface_language, bool display_has_thai)
 {
-    return display_has_thai && interface_language == QLatin1String("th") ? QStringLiteral("th")
-                                                                           : QStringLiteral("en");
+    return display_has_thai && interface_language == QLatin1String("th") ? QStringLiteral("th") : QStringLiteral("en");
 }
 
 QStringList pole_lines(const CustomerView& view, const QString& language, bool display_has_thai)
@@ -129,13 +128,14 @@ PoleDisplay::~PoleDisplay()
 void PoleDisplay::show(const CustomerView& view)
 {
     const QString language = pole_language(get_lang(), _config.pole_thai);
-    const QByteArray frame
-        = pole_frame(pole_lines(view, language, _config.pole_thai), _config.pole_commands, _config.pole_thai, _config.pole_code_table);
+    const QByteArray frame = pole_frame(pole_lines(view, language, _config.pole_thai), _config.pole_commands,
+                                        _config.pole_thai, _config.pole_code_table);
     if (!_open())
         return;
     // Written without waiting: the bytes go out while the cashier goes on scanning.
     if (_port->write(frame) != frame.size()) {
-        _fail(QStringLiteral("Cannot write to the pole display at %1: %2").arg(_config.pole_port, _port->errorString()));
+        _fail(
+            QStringLiteral("Cannot write to the pole display at %1: %2").arg(_config.pole_port, _port->errorString()));
         return;
     }
     _failing = false;

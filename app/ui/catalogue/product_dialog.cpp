@@ -5,6 +5,7 @@
 #include "core/translation.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/named_widget.h"
 
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -28,14 +29,6 @@ constexpr int FIELD_LIMIT = 999999;
 int clamped(std::int64_t value, const QSpinBox* box)
 {
     return int(std::clamp<std::int64_t>(value, box->minimum(), box->maximum()));
-}
-
-template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
-{
-    auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
-    return made;
 }
 
 } // namespace
@@ -67,24 +60,24 @@ void ProductDialog::_build_ui()
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
 
-    _barcode = field<QLineEdit>("barcode", this);
+    _barcode = make_named<QLineEdit>("barcode", this);
     _barcode->setMaxLength(MAX_BARCODE_LENGTH);
     // The owner scans a product's code straight into its field; the scanner's closing Enter
     // goes on to the name instead of saving a half-filled form.
     _barcode->setProperty("accepts_scans", true);
-    _name = field<QLineEdit>("name", this);
+    _name = make_named<QLineEdit>("name", this);
     _name->setMaxLength(MAX_NAME_LENGTH);
     _barcode->installEventFilter(this);
-    _category = field<QLineEdit>("category", this);
+    _category = make_named<QLineEdit>("category", this);
     _category->setMaxLength(MAX_CATEGORY_LENGTH);
     // Any amount the store may hold shows as it is, so that an edit never moves it.
-    _price = field<QDoubleSpinBox>("price", this);
+    _price = make_named<QDoubleSpinBox>("price", this);
     _price->setRange(0, MAX_AMOUNT);
     _price->setDecimals(2);
-    _cost = field<QDoubleSpinBox>("cost", this);
+    _cost = make_named<QDoubleSpinBox>("cost", this);
     _cost->setRange(0, MAX_AMOUNT);
     _cost->setDecimals(2);
-    _stock = field<QSpinBox>("stock", this);
+    _stock = make_named<QSpinBox>("stock", this);
     if (_product) {
         // The stock as it stands, every figure of it (negative stock is a real state: sold
         // before it was counted in); it moves only through an adjustment.
@@ -94,14 +87,14 @@ void ProductDialog::_build_ui()
         _stock->setFocusPolicy(Qt::NoFocus);
         // Looks like what it is: a figure to read, not a field to type in.
         _stock->setStyleSheet(QStringLiteral("QSpinBox { background: palette(window); }"));
-        _adjust_stock = field<QPushButton>("stock_adjust_btn", this);
+        _adjust_stock = make_named<QPushButton>("stock_adjust_btn", this);
         _adjust_stock->setText(t(QStringLiteral("prod_adjust_stock_btn")));
         _adjust_stock->setAutoDefault(false);
         connect(_adjust_stock, &QPushButton::clicked, this, &ProductDialog::adjust_stock_requested);
     } else {
         _stock->setRange(0, FIELD_LIMIT);
     }
-    _min_stock = field<QSpinBox>("min_stock", this);
+    _min_stock = make_named<QSpinBox>("min_stock", this);
     _min_stock->setRange(0, 9999);
     _min_stock->setValue(5);
 

@@ -74,7 +74,8 @@ void CustomerDisplays::apply(const DisplayConfig& config)
             _window = new CustomerWindow();
         _window->show_view(_source.view());
         if (!_window->place_on(config.screen)) {
-            const std::runtime_error missing(QStringLiteral("no screen called \"%1\"").arg(config.screen).toStdString());
+            const std::runtime_error missing(
+                QStringLiteral("no screen called \"%1\"").arg(config.screen).toStdString());
             report_failure(nullptr, QStringLiteral("Display"), QStringLiteral("cd_screen_missing"), missing, false);
         }
     } else {

@@ -99,8 +99,7 @@ void CustomerWindow::_build_ui()
     _lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     _lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _lines->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _lines->setStyleSheet(
-        QStringLiteral("QTableWidget { border: none; } QTableWidget::item { padding: 2px 12px; }"));
+    _lines->setStyleSheet(QStringLiteral("QTableWidget { border: none; } QTableWidget::item { padding: 2px 12px; }"));
     _lines->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     _lines->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     _lines->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
@@ -220,11 +219,12 @@ void CustomerWindow::_fill_lines()
     _lines->setRowCount(int(_view.lines.size()));
     for (int row = 0; row < int(_view.lines.size()); ++row) {
         const CustomerLine& line = _view.lines[std::size_t(row)];
-        const QString texts[] = {line.name, QStringLiteral("%1 × %2").arg(line.quantity).arg(baht(line.price)),
-                                 baht(line.amount)};
+        const QString texts[]
+            = {line.name, QStringLiteral("%1 × %2").arg(line.quantity).arg(baht(line.price)), baht(line.amount)};
         for (int column = 0; column < 3; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);
-            item->setTextAlignment(column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter) : (Qt::AlignRight | Qt::AlignVCenter));
+            item->setTextAlignment(column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                               : (Qt::AlignRight | Qt::AlignVCenter));
             if (row == _view.last_line) {
                 item->setBackground(MARKED);
                 QFont font = _lines->font();

@@ -575,10 +575,10 @@ void POSScreen::_update_totals()
     _row_vat_lbl->setVisible(vat);
     _lbl_total->setText(baht_spaced(vat ? amounts->total : _cart.payable()));
     _show_discount_state();
-    _customer.show_cart(_cart, vat ? amounts->total : _cart.payable(),
-                        vat ? std::optional<CustomerVat>({*_vat_settings->tax_rate(), _vat_settings->prices_include_vat,
-                                                          amounts->tax})
-                            : std::nullopt);
+    _customer.show_cart(
+        _cart, vat ? amounts->total : _cart.payable(),
+        vat ? std::optional<CustomerVat>({*_vat_settings->tax_rate(), _vat_settings->prices_include_vat, amounts->tax})
+            : std::nullopt);
 }
 
 void POSScreen::_show_discount_state()

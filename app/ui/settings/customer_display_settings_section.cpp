@@ -6,6 +6,7 @@
 #include "ui/access/permission_gate.h"
 #include "ui/display/customer_displays.h"
 #include "ui/feedback/message_box.h"
+#include "ui/widgets/named_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,18 +19,6 @@
 #include <QSpinBox>
 
 namespace kestrova {
-
-namespace {
-
-template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
-{
-    auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
-    return made;
-}
-
-} // namespace
 
 CustomerDisplaySettingsSection::CustomerDisplaySettingsSection(ShopContext& shop, QWidget* parent)
     : SettingsSection(parent)
@@ -44,40 +33,40 @@ void CustomerDisplaySettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
     _window_caption = new QLabel(this);
-    _window_on = field<QCheckBox>("cd_window_on", this);
+    _window_on = make_named<QCheckBox>("cd_window_on", this);
     form->addRow(_window_caption, _window_on);
     _screen_caption = new QLabel(this);
-    _screen = field<QComboBox>("cd_screen", this);
+    _screen = make_named<QComboBox>("cd_screen", this);
     form->addRow(_screen_caption, _screen);
     _pole_caption = new QLabel(this);
-    _pole_on = field<QCheckBox>("cd_pole_on", this);
+    _pole_on = make_named<QCheckBox>("cd_pole_on", this);
     form->addRow(_pole_caption, _pole_on);
     _port_caption = new QLabel(this);
-    _port = field<QComboBox>("cd_port", this);
+    _port = make_named<QComboBox>("cd_port", this);
     // A port the system does not list (a pseudo-terminal, a port plugged in later) is typed.
     _port->setEditable(true);
     form->addRow(_port_caption, _port);
     _baud_caption = new QLabel(this);
-    _baud = field<QComboBox>("cd_baud", this);
+    _baud = make_named<QComboBox>("cd_baud", this);
     for (const int rate : DisplayConfig::baud_rates())
         _baud->addItem(QString::number(rate), rate);
     form->addRow(_baud_caption, _baud);
     _commands_caption = new QLabel(this);
-    _commands = field<QComboBox>("cd_commands", this);
+    _commands = make_named<QComboBox>("cd_commands", this);
     _commands->addItem(QStringLiteral("CD5220"), int(PoleCommands::CD5220));
     _commands->addItem(QStringLiteral("ESC/POS"), int(PoleCommands::EscPos));
     form->addRow(_commands_caption, _commands);
-    _thai = field<QCheckBox>("cd_thai", this);
+    _thai = make_named<QCheckBox>("cd_thai", this);
     form->addRow(QString(), _thai);
     _table_caption = new QLabel(this);
-    _code_table = field<QSpinBox>("cd_code_table", this);
+    _code_table = make_named<QSpinBox>("cd_code_table", this);
     _code_table->setRange(0, 255);
     form->addRow(_table_caption, _code_table);
-    _note = field<QLabel>("cd_note", this);
+    _note = make_named<QLabel>("cd_note", this);
     _note->setWordWrap(true);
     _note->setStyleSheet(QStringLiteral("color: #7f8c8d;"));
     form->addRow(QString(), _note);
-    _save_btn = field<QPushButton>("cd_save_btn", this);
+    _save_btn = make_named<QPushButton>("cd_save_btn", this);
     form->addRow(QString(), _save_btn);
 
     connect(_window_on, &QCheckBox::toggled, this, &CustomerDisplaySettingsSection::_enable);

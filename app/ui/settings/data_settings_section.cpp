@@ -15,6 +15,7 @@
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 #include "ui/reports/export_dialog.h"
+#include "ui/widgets/named_widget.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,18 +32,10 @@ namespace {
 const char* const LABEL_KEYS[] = {"set_backup_folder", "set_backup_keep",     "set_last_backup",
                                   "set_data_folder",   "set_receipts_folder", "set_spreadsheets"};
 
-template <typename Field>
-Field* field(const QString& object_name, QWidget* parent)
-{
-    auto* made = new Field(parent);
-    made->setObjectName(object_name);
-    return made;
-}
-
 // A folder's path, shown whole and selectable, beside its buttons.
 QLabel* path_label(const QString& object_name, QWidget* parent)
 {
-    auto* label = field<QLabel>(object_name, parent);
+    auto* label = make_named<QLabel>(object_name, parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setWordWrap(true);
     label->setMinimumWidth(200);
@@ -76,19 +69,19 @@ void DataSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
     _backup_folder = path_label(key_name(Setting::BackupFolder), this);
-    _backup_folder_btn = field<QPushButton>(QStringLiteral("backup_folder_btn"), this);
-    _backup_keep = field<QSpinBox>(key_name(Setting::BackupKeep), this);
+    _backup_folder_btn = make_named<QPushButton>(QStringLiteral("backup_folder_btn"), this);
+    _backup_keep = make_named<QSpinBox>(key_name(Setting::BackupKeep), this);
     _backup_keep->setRange(1, 999);
-    _last_backup = field<QLabel>(QStringLiteral("last_backup"), this);
+    _last_backup = make_named<QLabel>(QStringLiteral("last_backup"), this);
     _last_backup->setWordWrap(true);
-    _backup_now_btn = field<QPushButton>(QStringLiteral("backup_now_btn"), this);
-    _restore_btn = field<QPushButton>(QStringLiteral("restore_btn"), this);
+    _backup_now_btn = make_named<QPushButton>(QStringLiteral("backup_now_btn"), this);
+    _restore_btn = make_named<QPushButton>(QStringLiteral("restore_btn"), this);
     _data_folder = path_label(QStringLiteral("data_folder"), this);
-    _open_data_folder_btn = field<QPushButton>(QStringLiteral("open_data_folder_btn"), this);
+    _open_data_folder_btn = make_named<QPushButton>(QStringLiteral("open_data_folder_btn"), this);
     _receipts_folder = path_label(QStringLiteral("receipts_folder"), this);
-    _open_receipts_folder_btn = field<QPushButton>(QStringLiteral("open_receipts_folder_btn"), this);
-    _import_btn = field<QPushButton>(QStringLiteral("import_btn"), this);
-    _export_btn = field<QPushButton>(QStringLiteral("export_btn"), this);
+    _open_receipts_folder_btn = make_named<QPushButton>(QStringLiteral("open_receipts_folder_btn"), this);
+    _import_btn = make_named<QPushButton>(QStringLiteral("import_btn"), this);
+    _export_btn = make_named<QPushButton>(QStringLiteral("export_btn"), this);
 
     QWidget* rows[] = {
         row_of(this, {_backup_folder, _backup_folder_btn}),

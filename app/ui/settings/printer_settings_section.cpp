@@ -5,6 +5,7 @@
 #include "core/shop_settings.h"
 #include "core/translation.h"
 #include "ui/feedback/message_box.h"
+#include "ui/widgets/named_widget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,14 +25,6 @@ const PrinterKind KINDS[]
     = {PrinterKind::None, PrinterKind::Network, PrinterKind::Device, PrinterKind::Serial, PrinterKind::System};
 const int PAPERS[] = {576, 512, 384};
 const int BAUD_RATES[] = {9600, 19200, 38400, 57600, 115200};
-
-template <typename Field>
-Field* field(const QString& object_name, QWidget* parent)
-{
-    auto* made = new Field(parent);
-    made->setObjectName(object_name);
-    return made;
-}
 
 void select_data(QComboBox* box, const QVariant& value)
 {
@@ -54,33 +47,33 @@ PrinterSettingsSection::PrinterSettingsSection(ReceiptPrinter& printer, QWidget*
 void PrinterSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    _printer_kind = field<QComboBox>(key_name(Setting::PrinterKind), this);
+    _printer_kind = make_named<QComboBox>(key_name(Setting::PrinterKind), this);
     for (PrinterKind kind : KINDS)
         _printer_kind->addItem(QString(), printer_kind_code(kind));
-    _printer_address = field<QLineEdit>(key_name(Setting::PrinterAddress), this);
-    _printer_address_fault = field<QLabel>(QStringLiteral("printer_address_fault"), this);
+    _printer_address = make_named<QLineEdit>(key_name(Setting::PrinterAddress), this);
+    _printer_address_fault = make_named<QLabel>(QStringLiteral("printer_address_fault"), this);
     _printer_address_fault->setWordWrap(true);
     _printer_address_fault->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     _printer_address_fault->setStyleSheet(QStringLiteral("QLabel { color: #c0392b; font-weight: bold; }"));
     _printer_address_fault->hide();
-    _printer_baud = field<QComboBox>(QStringLiteral("printer_baud"), this);
+    _printer_baud = make_named<QComboBox>(QStringLiteral("printer_baud"), this);
     for (int rate : BAUD_RATES)
         _printer_baud->addItem(QString::number(rate), rate);
-    _printer_paper = field<QComboBox>(QStringLiteral("printer_paper"), this);
+    _printer_paper = make_named<QComboBox>(QStringLiteral("printer_paper"), this);
     for (int dots : PAPERS)
         _printer_paper->addItem(QString(), dots);
-    _printer_mode = field<QComboBox>(key_name(Setting::PrinterMode), this);
+    _printer_mode = make_named<QComboBox>(key_name(Setting::PrinterMode), this);
     _printer_mode->addItem(QString(), print_mode_code(PrintMode::Image));
     _printer_mode->addItem(QString(), print_mode_code(PrintMode::Text));
-    _printer_code_page = field<QSpinBox>(key_name(Setting::PrinterCodePage), this);
+    _printer_code_page = make_named<QSpinBox>(key_name(Setting::PrinterCodePage), this);
     _printer_code_page->setRange(0, 255);
     _printer_code_page->setPrefix(QStringLiteral("ESC t ")); // the number as the printer's manual gives it
-    _print_after_sale = field<QCheckBox>(key_name(Setting::PrintAfterSale), this);
-    _drawer_on_cash_sale = field<QCheckBox>(key_name(Setting::DrawerOnCashSale), this);
-    _drawer_pin = field<QComboBox>(key_name(Setting::DrawerPin), this);
+    _print_after_sale = make_named<QCheckBox>(key_name(Setting::PrintAfterSale), this);
+    _drawer_on_cash_sale = make_named<QCheckBox>(key_name(Setting::DrawerOnCashSale), this);
+    _drawer_pin = make_named<QComboBox>(key_name(Setting::DrawerPin), this);
     _drawer_pin->addItem(QString(), 2);
     _drawer_pin->addItem(QString(), 5);
-    _test_print_btn = field<QPushButton>(QStringLiteral("test_print_btn"), this);
+    _test_print_btn = make_named<QPushButton>(QStringLiteral("test_print_btn"), this);
     _test_print_btn->setMinimumHeight(32);
     _test_print_btn->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 

@@ -9,6 +9,7 @@
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/widgets/named_widget.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -26,14 +27,6 @@ namespace {
 const char* const LABEL_KEYS[] = {"set_till_name",       "set_store_engine", "set_server_host", "set_server_port",
                                   "set_server_database", "set_server_user",  "set_server_tls"};
 
-template <typename Field>
-Field* field(const char* object_name, QWidget* parent)
-{
-    auto* made = new Field(parent);
-    made->setObjectName(QString::fromLatin1(object_name));
-    return made;
-}
-
 } // namespace
 
 TillSettingsSection::TillSettingsSection(ShopContext& shop, QWidget* parent)
@@ -48,16 +41,16 @@ TillSettingsSection::TillSettingsSection(ShopContext& shop, QWidget* parent)
 void TillSettingsSection::_build_ui()
 {
     auto* form = new QFormLayout(this);
-    _till_name = field<QLineEdit>("till_name", this);
+    _till_name = make_named<QLineEdit>("till_name", this);
     _till_name->setPlaceholderText(QSysInfo::machineHostName());
-    _store_engine = field<QComboBox>("store_engine", this);
+    _store_engine = make_named<QComboBox>("store_engine", this);
     _store_engine->addItems({QString(), QString()});
-    _server_host = field<QLineEdit>("server_host", this);
-    _server_port = field<QSpinBox>("server_port", this);
+    _server_host = make_named<QLineEdit>("server_host", this);
+    _server_port = make_named<QSpinBox>("server_port", this);
     _server_port->setRange(1, 65535);
-    _server_database = field<QLineEdit>("server_database", this);
-    _server_user = field<QLineEdit>("server_user", this);
-    _server_tls = field<QComboBox>("server_tls", this);
+    _server_database = make_named<QLineEdit>("server_database", this);
+    _server_user = make_named<QLineEdit>("server_user", this);
+    _server_tls = make_named<QComboBox>("server_tls", this);
     _server_tls->addItems(TillConfig::sslmodes());
     QWidget* fields[]
         = {_till_name, _store_engine, _server_host, _server_port, _server_database, _server_user, _server_tls};
@@ -65,11 +58,11 @@ void TillSettingsSection::_build_ui()
         _labels.push_back(new QLabel(this));
         form->addRow(_labels.back(), widget);
     }
-    _till_note = field<QLabel>("till_note", this);
+    _till_note = make_named<QLabel>("till_note", this);
     _till_note->setWordWrap(true);
     form->addRow(QString(), _till_note);
-    _till_save_btn = field<QPushButton>("till_save_btn", this);
-    _move_btn = field<QPushButton>("move_btn", this);
+    _till_save_btn = make_named<QPushButton>("till_save_btn", this);
+    _move_btn = make_named<QPushButton>("move_btn", this);
     auto* buttons = new QWidget(this);
     auto* row = new QHBoxLayout(buttons);
     row->setContentsMargins(0, 0, 0, 0);
