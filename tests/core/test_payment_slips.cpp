@@ -144,7 +144,8 @@ void TestPaymentSlips::slip_is_read_or_told_apart_data()
                                          << "";
     QTest::newRow("tag given twice") << with_checksum(body + _tlv("51", "TH")) << SlipProblem::NotDataObjects << false
                                      << "" << "";
-    QTest::newRow("Thai letters") << slip_code("004", "ก") << SlipProblem::NotDataObjects << false << "" << "";
+    QTest::newRow("Thai letter") << QString(kbank).replace(30, 1, QChar(0x0E01)) << SlipProblem::NotDataObjects
+                                 << false << "" << "";
     QTest::newRow("control character") << QString(kbank).replace(30, 1, QChar(0x1B)) << SlipProblem::NotDataObjects
                                        << false << "" << "";
     QTest::newRow("empty") << "" << SlipProblem::Empty << false << "" << "";
@@ -228,8 +229,9 @@ void TestPaymentSlips::slip_is_stored_with_its_sale()
     slip.scanned_at = QDateTime(QDate(2026, 12, 16), QTime(9, 15, 2));
 
     const CompletedSale sale = sell_by_promptpay(shop.store(), shop.checkout(), tea, 2, slip);
-    QCOMPARE(shop.rows("SELECT reference, bank_code, transaction_id, till, scanned_at FROM payment_slips"),
-             QStringLiteral("%1|004|%2|Till 1|2026-12-16 09:15:02").arg(REFERENCE).arg(sale.id));
+    QCOMPARE(shop.rows("SELECT reference, transaction_id, till, scanned_at FROM payment_slips"),
+             QStringLiteral("%1|%2|Till 1|2026-12-16 09:15:02").arg(REFERENCE).arg(sale.id));
+    QCOMPARE(shop.scalar("SELECT bank_code FROM payment_slips"), QStringLiteral("004"));
     const std::optional<StoredSlip> found = PaymentSlips(shop.store()).find(REFERENCE);
     QVERIFY(found);
     QCOMPARE(found->sale_id, sale.id);

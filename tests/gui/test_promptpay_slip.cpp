@@ -159,9 +159,10 @@ void TestPromptPaySlip::slip_is_shown_then_stored_with_the_sale()
 
     click(find<QPushButton>(counter.dialog, "confirm_btn"));
     QTRY_VERIFY_WITH_TIMEOUT(counter.dialog.isNull() || !counter.dialog->isVisible(), WAIT_MS);
-    QCOMPARE(counter.shop.rows("SELECT t.id, t.payment_type, t.total, s.bank_code, s.reference"
+    QCOMPARE(counter.shop.rows("SELECT t.id, t.payment_type, t.total, s.reference"
                                " FROM transactions t JOIN payment_slips s ON s.transaction_id = t.id"),
-             QStringLiteral("1|promptpay|20|004|") + REFERENCE);
+             QStringLiteral("1|promptpay|20|") + REFERENCE);
+    QCOMPARE(counter.shop.scalar("SELECT bank_code FROM payment_slips"), QStringLiteral("004"));
     QCOMPARE(counter.shop.count("transactions"), 1);
     // The slip was no product: nothing waits for the next cart.
     QTest::qWait(100);

@@ -117,7 +117,7 @@ SlipReading read_slip(const QString& code)
     const auto country = objects->find(QStringLiteral("51"));
     if (country == objects->end() || country->second.value != QLatin1String("TH"))
         return refused(SlipProblem::NotThai);
-    return SlipReading{PromptPaySlip{bank->second.value, reference->second.value}, SlipProblem::None};
+    return SlipReading{PromptPaySlip{bank->second.value, reference->second.value, QDateTime()}, SlipProblem::None};
 }
 
 bool slip_fields_sound(const PromptPaySlip& slip)
