@@ -279,7 +279,8 @@ void TestPaymentSlips::used_slip_refuses_the_whole_sale()
 
     // The same cart is then paid without the slip.
     const CompletedSale again = sell_by_promptpay(shop.store(), shop.checkout(), water, 3, std::nullopt);
-    QCOMPARE(again.id, first.id + 1);
+    QVERIFY(!PaymentSlips(shop.store()).of_sale(again.id));
+    QCOMPARE(shop.count("transactions"), 2);
     QCOMPARE(shop.store().catalogue().get_product_by_id(water)->stock, 7);
     QCOMPARE(shop.invoice_numbering_fault(), QString());
 }
