@@ -298,6 +298,8 @@ void PaymentDialog::_build_slip_area(QVBoxLayout* layout)
 
 void PaymentDialog::_show_slip(const QString& text, const QString& note, bool refused)
 {
+    if (!_slip_lbl)
+        return; // the cash face takes no slip
     _slip_lbl->setText(text);
     _slip_lbl->setProperty("refused", refused);
     _slip_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(refused ? RED : "#2c3e50")));
