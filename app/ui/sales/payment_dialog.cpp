@@ -286,12 +286,13 @@ void PaymentDialog::_build_slip_area(QVBoxLayout* layout)
     // Shown once a slip is scanned: what it says, and what it cannot say.
     _slip_lbl = centred_label(QStringLiteral("slip_lbl"), QString(), this);
     _slip_lbl->setWordWrap(true);
-    _slip_lbl->setFont(sized_font(_slip_lbl->font(), 12, true));
+    _slip_lbl->setFont(sized_font(_slip_lbl->font(), 11, true));
     _slip_lbl->hide();
     layout->addWidget(_slip_lbl);
     _slip_note_lbl = centred_label(QStringLiteral("slip_note_lbl"), QString(), this);
     _slip_note_lbl->setWordWrap(true);
-    _slip_note_lbl->setStyleSheet(QStringLiteral("color: #7f8c8d; font-size: 11px;"));
+    // Not the grey of a hint: it says what the cashier still has to check.
+    _slip_note_lbl->setStyleSheet(QStringLiteral("color: #b9770e; font-size: 12px;"));
     _slip_note_lbl->hide();
     layout->addWidget(_slip_note_lbl);
 }
@@ -306,6 +307,11 @@ void PaymentDialog::_show_slip(const QString& text, const QString& note, bool re
     _slip_lbl->show();
     _slip_note_lbl->setText(note);
     _slip_note_lbl->setVisible(!note.isEmpty());
+    // A slip in hand means the customer has scanned the shop's code: the words on how to
+    // do that give their room to the slip.
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("hint_lbl")))
+        hint->hide();
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 bool PaymentDialog::take_scan(const QString& code)
