@@ -55,6 +55,18 @@ void _notify()
     }
 }
 
+// Of "one|other", the form for `count`: "one" for a count of exactly 1, "other" for any
+// other number and for a value that is no number.
+QStringView plural_form(QStringView forms, const QString& count)
+{
+    const qsizetype bar = forms.indexOf(QLatin1Char('|'));
+    if (bar < 0)
+        return forms;
+    bool is_number = false;
+    const qlonglong n = count.trimmed().toLongLong(&is_number);
+    return is_number && n == 1 ? forms.left(bar) : forms.mid(bar + 1);
+}
+
 } // namespace
 
 const QString* catalogue_text(const QString& lang, const QString& key)
@@ -113,10 +125,18 @@ QString t(const QString& key, std::initializer_list<std::pair<const char*, QStri
             break;
         }
         filled += QStringView(text).mid(at, open - at);
-        const QStringView name = QStringView(text).mid(open + 1, close - open - 1);
+        const QStringView inside = QStringView(text).mid(open + 1, close - open - 1);
+        // "{count:one|other}" picks the words that go with the count: a count of 1 is one.
+        const qsizetype colon = inside.indexOf(QLatin1Char(':'));
+        const QStringView name = colon < 0 ? inside : inside.left(colon);
         const auto field = std::find_if(fields.begin(), fields.end(),
                                         [&name](const auto& f) { return name == QLatin1String(f.first); });
-        filled += field != fields.end() ? field->second : QStringView(text).mid(open, close - open + 1).toString();
+        if (field == fields.end())
+            filled += QStringView(text).mid(open, close - open + 1);
+        else if (colon < 0)
+            filled += field->second;
+        else
+            filled += plural_form(inside.mid(colon + 1), field->second);
         at = close + 1;
     }
     return filled;

@@ -14,7 +14,10 @@ namespace kestrova {
 // The text of `key` in the current language. A language the catalogue does not know
 // shows the row's fallback text; a key the catalogue lacks shows as itself.
 QString t(const QString& key);
-// The same, with each "{name}" of the text replaced by its value.
+// The same, with each "{name}" of the text replaced by its value. A count's words agree
+// with it where the language has a plural: "{lines} {lines:line|lines}" reads "1 line",
+// "0 lines", "2 lines" (the first form for a value of exactly 1). Counts are given as
+// plain numbers (QString::number).
 QString t(const QString& key, std::initializer_list<std::pair<const char*, QString>> fields);
 
 // The current language code ("th" until start-up sets the stored one).

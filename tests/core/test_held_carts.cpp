@@ -205,13 +205,13 @@ void TestHeldCarts::held_carts_take_no_stock_until_sold_data()
             << "10|7"
             << QStringList{"cart_held|#1: 1 lines, 1 units, 20.00 (A)", "cart_held|#2: 1 lines, 3 units, 21.00 (B)",
                            "cart_recalled|#2: 1 lines, 3 units, 21.00 (B)"}
-            << QStringList{"Carts still held (1)", "1 lines A|20.00"};
+            << QStringList{"Carts still held (1)", "1 line A|20.00"};
         engine_row(engine, "held across a restart, then sold")
             << QStringList{"hold A tea 3 water 2", "hold B water 1", "restart", "recall A", "sell"}
             << QStringList{"B: 1/1 7.00"} << "7|8"
             << QStringList{"cart_held|#1: 2 lines, 5 units, 74.00 (A)", "cart_held|#2: 1 lines, 1 units, 7.00 (B)",
                            "cart_recalled|#1: 2 lines, 5 units, 74.00 (A)"}
-            << QStringList{"Carts still held (1)", "1 lines B|7.00"};
+            << QStringList{"Carts still held (1)", "1 line B|7.00"};
         engine_row(engine, "discarded") << QStringList{"hold A tea 1", "discard A"} << QStringList{} << "10|10"
                                         << QStringList{"cart_held|#1: 1 lines, 1 units, 20.00 (A)",
                                                        "cart_discarded|#1: 1 lines, 1 units, 20.00 (A)"}
@@ -253,7 +253,7 @@ void TestHeldCarts::closing_the_shift_leaves_held_carts_for_the_next()
     Counter counter(engine);
     counter.run("hold A tea 2");
     // The X report at close lists it; the shift closes; the cart waits for the next one.
-    QCOMPARE(held_in_x_report(counter.shop), (QStringList{"Carts still held (1)", "1 lines A|40.00"}));
+    QCOMPARE(held_in_x_report(counter.shop), (QStringList{"Carts still held (1)", "1 line A|40.00"}));
     counter.shop.store().shifts().close(CashCount{}, counter.shop.access().actor());
     QCOMPARE(counter.held_now(), QStringList{"A: 1/2 40.00"});
     counter.shop.store().shifts().open(0, counter.shop.access().actor());

@@ -34,7 +34,7 @@ namespace {
 const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
                             "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
                             "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
-                            "cash_movements", "held_carts",   "held_cart_lines"};
+                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -63,6 +63,7 @@ QStringList every_row(Store& store)
         "SELECT id, shift_id, at, direction, amount, reason FROM cash_movements ORDER BY id",
         "SELECT id, till, held_at, note, discount, user_name FROM held_carts ORDER BY id",
         "SELECT id, held_cart_id, position, product_id, barcode, name, price, quantity FROM held_cart_lines ORDER BY id",
+        "SELECT id, reference, bank_code, transaction_id, till, scanned_at FROM payment_slips ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -128,7 +129,11 @@ Actor stock_a_shop(TestShop& shop)
     count.set_quantity(0, 1);
     shop.store().shifts().close(count, shop.access().actor());
     shop.store().shifts().open(500, shop.access().actor());
-    shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay);
+    const std::int64_t paid = shop.sell({{rice, 1}}, 0.0, PaymentType::PromptPay).id;
+    // The transfer slip it was paid with: its reference stays taken on the server.
+    shop.exec(QStringLiteral("INSERT INTO payment_slips (reference, bank_code, transaction_id, till, scanned_at)"
+                             " VALUES ('015349103812ATF07742', '004', %1, 'Till 1', '2024-05-02 10:00:00')")
+                  .arg(paid));
     NewRefund refund;
     refund.transaction_id = sold;
     refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sold))

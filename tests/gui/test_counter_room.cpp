@@ -302,7 +302,8 @@ void TestCounterRoom::closing_a_shift_with_held_carts_asks_first()
     MessageBox::set_next_answer(MessageBox::Button(answer));
     click(find<QPushButton>(&window, "btn_close_shift"));
     QCOMPARE(MessageBox::last().count, boxes + 1);
-    QVERIFY2(MessageBox::last().text.contains(QStringLiteral("1 carts")), qPrintable(MessageBox::last().text));
+    QVERIFY2(MessageBox::last().text.contains(QStringLiteral("holds 1 cart that is not sold. It stays held")),
+             qPrintable(MessageBox::last().text));
     auto* closing = shown<CloseShiftDialog>("close_shift_dialog");
     QCOMPARE(closing != nullptr, counts);
     if (closing)

@@ -402,7 +402,7 @@ void TestInventory::summary_counts_only_shown_rows()
     choose(find<QComboBox>(&page, "cat_filter"), "Spice");
     QCOMPARE(summary(&page), QStringLiteral("2 products  |  1 low stock"));
     QTest::keyClicks(find<QLineEdit>(&page, "search"), "Pep");
-    QCOMPARE(summary(&page), QStringLiteral("1 products  |  0 low stock"));
+    QCOMPARE(summary(&page), QStringLiteral("1 product  |  0 low stock"));
 }
 
 void TestInventory::low_stock_box_lists_every_low_product_data()

@@ -368,7 +368,7 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     for (const RowButton& button : qobject_cast<RowButtonsDelegate*>(table->itemDelegateForColumn(7))->buttons())
         row_buttons << button.text;
     QCOMPARE(row_buttons, (QStringList{"Edit", "Stock", "Delete"}));
-    QCOMPARE(text_of(inventory, "summary_lbl"), QStringLiteral("1 products  |  0 low stock"));
+    QCOMPARE(text_of(inventory, "summary_lbl"), QStringLiteral("1 product  |  0 low stock"));
     // The toolbar keeps the language the page was built in.
     QCOMPARE(texts_of(inventory, {"add_btn", "low_stock_btn"}), (QStringList{"+ เพิ่มสินค้า", "⚠ สินค้าใกล้หมด"}));
 
@@ -382,7 +382,7 @@ void TestSettings::language_switch_relabels_everything_and_lasts()
     for (const char* page : {"nav_inventory", "nav_settings"})
         click(find<QPushButton>(window.get(), page));
     QCOMPARE(texts_of(window.get(), {"language", "title_lbl", "add_btn", "summary_lbl"}),
-             (QStringList{"English", "Settings", "+ Add Product", "1 products  |  0 low stock"}));
+             (QStringList{"English", "Settings", "+ Add Product", "1 product  |  0 low stock"}));
 }
 
 void TestSettings::refused_language_is_not_chosen()
@@ -787,7 +787,7 @@ void TestSettings::move_button_moves_the_shop_to_an_empty_server_database()
     MessageBox::set_next_answer(MessageBox::Yes);
     MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(&page, "move_btn"));
-    QVERIFY2(MessageBox::last().text.contains(QLatin1String("1 sales and 1 products copied and checked")),
+    QVERIFY2(MessageBox::last().text.contains(QLatin1String("1 sale and 1 product copied and checked")),
              qPrintable(MessageBox::last().text));
     QCOMPARE(TillConfig::read(shop.context().data_folder).engine, TillConfig::Engine::PostgreSQL);
     QCOMPARE(TillConfig::read(shop.context().data_folder).database, server.name());

@@ -16,6 +16,7 @@
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
+#include "support/slip_code.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
 #include "ui/catalogue/import_dialog.h"
@@ -277,6 +278,9 @@ void tour(MainWindow& window, const QString& lang)
     click(find<QPushButton>(page, "btn_qr"));
     shown<PaymentDialog>();
     shot(lang + QStringLiteral("-06-promptpay-dialog"));
+    scan(nullptr, slip_code(QStringLiteral("004"), QStringLiteral("015349103812ATF07742")), 5);
+    settle(200);
+    shot(lang + QStringLiteral("-06b-promptpay-slip"));
     close_dialog<PaymentDialog>();
     sale_with_a_refusing_printer(*tour_shop, page, lang);
     shift_tour(window, lang);

@@ -43,7 +43,8 @@ void Checkout::check_amounts(const Cart& cart, const SaleAmounts& amounts, Payme
 }
 
 CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
-                                 const ShopSettings& settings, const Actor& actor)
+                                 const ShopSettings& settings, const Actor& actor,
+                                 const std::optional<PromptPaySlip>& slip)
 {
     check_amounts(cart, amounts, payment, received, settings);
     NewTransaction tx;
@@ -58,6 +59,7 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
     tx.tax_rate = settings.tax_rate_text;
     tx.tax_invoice = settings.issues_tax_invoices();
     tx.sale_key = cart.sale_key();
+    tx.slip = slip;
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;

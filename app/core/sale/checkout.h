@@ -4,6 +4,7 @@
 
 #include "core/access/actor.h"
 #include "core/sale/payment_type.h"
+#include "core/sale/promptpay_slip.h"
 #include "core/sale/receipt_line.h"
 #include "core/sale/sale_amounts.h"
 
@@ -80,9 +81,12 @@ public:
     // own (see Cart::discount_approval), never one the actor brings along: a discount above
     // the limit on a cart changed since it was approved is refused (PermissionRefused),
     // to be approved again. Throws SaleRefused, storing nothing, when `amounts` are not the
-    // cart's or `received` is no amount the sale can take.
+    // cart's or `received` is no amount the sale can take. A PromptPay sale may carry the
+    // customer's transfer `slip`: stored with the sale, or the sale is refused whole
+    // (SlipAlreadyUsed) when the slip paid for another one.
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
-                           const ShopSettings& settings, const Actor& actor);
+                           const ShopSettings& settings, const Actor& actor,
+                           const std::optional<PromptPaySlip>& slip = std::nullopt);
 
 private:
     static void check_amounts(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,

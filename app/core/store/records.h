@@ -4,6 +4,7 @@
 // empty are optional, the others read a NULL as 0 or "".
 
 #include "core/sale/payment_type.h"
+#include "core/sale/promptpay_slip.h"
 
 #include <QString>
 
@@ -92,6 +93,8 @@ struct NewTransaction {
     // The cart's sale key (see Cart::sale_key): a sale already stored under it is not
     // stored again. None: stored whatever is there.
     std::optional<QString> sale_key;
+    // The transfer slip the customer showed for a PromptPay sale, stored with the sale.
+    std::optional<PromptPaySlip> slip;
 };
 
 // A sale as stored: its number, and its tax invoice number when it is one.

@@ -6,6 +6,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/document_numbers.h"
+#include "core/store/payment_slips.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
@@ -130,6 +131,13 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                          QStringLiteral("A discount of %1 on a sale of %2 is more than the sale")
                              .arg(format_2f(tx.discount), format_2f(tx.subtotal))
                              .toStdString());
+    // A slip is the customer's proof of a transfer: it goes with a PromptPay sale only, and
+    // only as read from a sound code.
+    if (tx.slip && (tx.payment_type != PaymentType::PromptPay || !slip_fields_sound(*tx.slip)))
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("A slip of bank %1 with the reference \"%2\" cannot go with this sale")
+                             .arg(tx.slip->bank_code, tx.slip->reference)
+                             .toStdString());
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
         // The limit as the store holds it now: the owner may have lowered it since the cart began.
@@ -171,6 +179,8 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
             // this sale commits, whatever another till sold meanwhile.
             Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
         }
+        if (tx.slip)
+            PaymentSlips::record(db, *tx.slip, tx_id, _store.till_name());
         // The sale's cost of goods beside its total, so that the books need not add up its lines.
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),

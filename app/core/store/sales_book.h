@@ -22,7 +22,8 @@ public:
     // Stores the sale, its lines (each with its product's unit cost read in the same unit)
     // and their stock reductions as one unit: all or nothing. The seller is the one signed in;
     // a discount above the limit the store holds needs the owner, and is on the record; a
-    // discount above the sale's subtotal is refused.
+    // discount above the sale's subtotal is refused. A slip whose reference paid for another
+    // sale refuses the whole sale (SlipAlreadyUsed).
     StoredSale save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
                                 const Actor& actor);
     // Sales of the range, newest first, each with what its refunds (of any date) took back.

@@ -460,6 +460,27 @@ void hold_carts(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 17: the transfer slips PromptPay sales were shown with. A reference pays for one
+// sale in the whole store, whichever till scanned it: the unique index is what decides
+// when two tills store the same slip at once.
+void keep_payment_slips(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE payment_slips (
+            id {id},
+            reference TEXT NOT NULL,
+            bank_code TEXT NOT NULL,
+            transaction_id {integer} NOT NULL REFERENCES transactions(id),
+            till TEXT,
+            scanned_at TEXT NOT NULL DEFAULT ({now})
+        ))",
+        "CREATE UNIQUE INDEX payment_slips_by_reference ON payment_slips (reference)",
+        "CREATE INDEX payment_slips_by_sale ON payment_slips (transaction_id)",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -468,7 +489,7 @@ const std::vector<Migration>& migrations()
         {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
-        {16, hold_carts},
+        {16, hold_carts},         {17, keep_payment_slips},
     };
     return all;
 }

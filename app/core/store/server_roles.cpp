@@ -35,6 +35,8 @@ const TableGrant GRANTS[] = {
     // A held cart is put aside and taken back whole: its rows go when it is recalled.
     {"held_carts", "SELECT, INSERT, DELETE"},
     {"held_cart_lines", "SELECT, INSERT, DELETE"},
+    // A slip is stored with its sale and never changed: its reference stays taken.
+    {"payment_slips", "SELECT, INSERT"},
     {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";

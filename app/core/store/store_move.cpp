@@ -21,7 +21,8 @@ const char* const TABLES[] = {"schema_version",    "settings",          "users",
                               "transactions",      "transaction_items", "stock_logs",
                               "expenses",          "refunds",           "refund_items",
                               "cash_movements",    "audit_log",         "document_numbers",
-                              "full_tax_invoices", "held_carts",        "held_cart_lines"};
+                              "full_tax_invoices", "held_carts",        "held_cart_lines",
+                              "payment_slips"};
 constexpr int ROWS_PER_INSERT = 200;
 
 enum class ColumnType { Integer, Real, Text };

@@ -12,6 +12,7 @@
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/invoice_book.h"
+#include "core/store/payment_slips.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -103,6 +104,8 @@ void SaleActions::show_detail(const TransactionRow& tx)
         auto* dialog = new TransactionDetailDialog(_shop.store.settings().load(), shown, items, refunds,
                                                    invoice ? std::optional(invoice->invoice_no) : std::nullopt, _page);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
+        if (const std::optional<StoredSlip> slip = PaymentSlips(_shop.store).of_sale(tx.id))
+            dialog->show_slip(*slip);
         const std::int64_t sale_id = tx.id;
         connect(dialog, &TransactionDetailDialog::print_requested, this,
                 [this, sale_id, dialog] { _reprint(sale_id, dialog); });

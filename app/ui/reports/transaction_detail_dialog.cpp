@@ -107,6 +107,12 @@ void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored
     receipt_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     scroll->setWidget(receipt_label);
     layout->addWidget(scroll, 1);
+    _slip_label = new QLabel(this);
+    _slip_label->setObjectName(QStringLiteral("slip_label"));
+    _slip_label->setTextFormat(Qt::PlainText);
+    _slip_label->setWordWrap(true);
+    _slip_label->hide();
+    layout->addWidget(_slip_label);
 
     if (!refunds.empty()) {
         QStringList lines{t(QStringLiteral("rep_detail_refunds"))};
@@ -136,6 +142,14 @@ void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
     _fit_to_receipt(scroll, receipt_label);
+}
+
+void TransactionDetailDialog::show_slip(const StoredSlip& slip)
+{
+    _slip_label->setText(
+        t(QStringLiteral("td_slip"), {{"bank", bank_name(slip.bank_code)}, {"reference", slip.reference}}));
+    _slip_label->show();
+    resize(width(), std::max(height(), sizeHint().height()));
 }
 
 void TransactionDetailDialog::_fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label)

@@ -4,6 +4,7 @@
 // made of it; and the way to refund or void it. The shop's name and address on it are
 // today's settings, and the dialog says so.
 
+#include "core/store/payment_slips.h"
 #include "core/store/records.h"
 
 #include <QDialog>
@@ -29,6 +30,8 @@ public:
                             std::optional<std::int64_t> full_invoice_no = std::nullopt, QWidget* parent = nullptr);
 
     std::int64_t sale_id() const { return _sale_id; }
+    // The transfer slip the sale was paid with, under the receipt.
+    void show_slip(const StoredSlip& slip);
 
 signals:
     // The person asked to refund or void this sale.
@@ -48,6 +51,7 @@ private:
     std::int64_t _sale_id = 0;
     bool _carries_vat = false;
     std::optional<std::int64_t> _full_invoice_no;
+    QLabel* _slip_label = nullptr;
 };
 
 } // namespace kestrova

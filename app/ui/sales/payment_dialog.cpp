@@ -1,5 +1,6 @@
 #include "ui/sales/payment_dialog.h"
 
+#include "core/console.h"
 #include "core/money.h"
 #include "core/sale/cash_entry.h"
 #include "core/sale/promptpay.h"
@@ -206,6 +207,7 @@ void PaymentDialog::_build_promptpay_ui()
         layout->addWidget(hint);
     }
 
+    _build_slip_area(layout);
     _add_confirm_and_cancel(layout, t(QStringLiteral("pay_confirm_received")), "#2980b9");
     // Nothing tells the shop that the money arrived: the cashier's word is the confirmation.
     connect(_confirm_btn, &QPushButton::clicked, this, [this] { emit payment_confirmed(_received); });
@@ -253,6 +255,104 @@ void PaymentDialog::_confirm_cash()
     }
     _received = received;
     emit payment_confirmed(received);
+}
+
+// ---- the customer's transfer slip ------------------------------------------------------
+
+namespace {
+
+QString slip_problem_text(SlipProblem problem)
+{
+    switch (problem) {
+    case SlipProblem::NoChecksum:
+        return t(QStringLiteral("slip_no_checksum"));
+    case SlipProblem::WrongChecksum:
+        return t(QStringLiteral("slip_wrong_checksum"));
+    case SlipProblem::BadBank:
+        return t(QStringLiteral("slip_bad_bank"));
+    case SlipProblem::NoReference:
+        return t(QStringLiteral("slip_no_reference"));
+    case SlipProblem::NotThai:
+        return t(QStringLiteral("slip_not_thai"));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+void PaymentDialog::_build_slip_area(QVBoxLayout* layout)
+{
+    // Shown once a slip is scanned: what it says, and what it cannot say.
+    _slip_lbl = centred_label(QStringLiteral("slip_lbl"), QString(), this);
+    _slip_lbl->setWordWrap(true);
+    _slip_lbl->setFont(sized_font(_slip_lbl->font(), 11, true));
+    _slip_lbl->hide();
+    layout->addWidget(_slip_lbl);
+    _slip_note_lbl = centred_label(QStringLiteral("slip_note_lbl"), QString(), this);
+    _slip_note_lbl->setWordWrap(true);
+    // Not the grey of a hint: it says what the cashier still has to check.
+    _slip_note_lbl->setStyleSheet(QStringLiteral("color: #b9770e; font-size: 12px;"));
+    _slip_note_lbl->hide();
+    layout->addWidget(_slip_note_lbl);
+}
+
+void PaymentDialog::_show_slip(const QString& text, const QString& note, bool refused)
+{
+    if (!_slip_lbl)
+        return; // the cash face takes no slip
+    _slip_lbl->setText(text);
+    _slip_lbl->setProperty("refused", refused);
+    _slip_lbl->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(refused ? RED : "#2c3e50")));
+    _slip_lbl->show();
+    _slip_note_lbl->setText(note);
+    _slip_note_lbl->setVisible(!note.isEmpty());
+    // A slip in hand means the customer has scanned the shop's code: the words on how to
+    // do that give their room to the slip.
+    if (auto* hint = findChild<QLabel*>(QStringLiteral("hint_lbl")))
+        hint->hide();
+    resize(width(), std::max(height(), sizeHint().height()));
+}
+
+bool PaymentDialog::take_scan(const QString& code)
+{
+    if (_payment != PaymentType::PromptPay)
+        return false;
+    const SlipReading reading = read_slip(code);
+    if (!reading.slip && !reading.damaged_slip())
+        return false;
+    // What is shown is what is kept: a refused or unreadable scan drops an earlier slip.
+    _slip.reset();
+    if (!reading.slip) {
+        _show_slip(t(QStringLiteral("pay_slip_damaged"), {{"why", slip_problem_text(reading.problem)}}), QString(),
+                   true);
+        return true;
+    }
+    PromptPaySlip slip = *reading.slip;
+    slip.scanned_at = QDateTime::currentDateTime();
+    QString note = t(QStringLiteral("pay_slip_unchecked"));
+    try {
+        if (_slip_check) {
+            if (const std::optional<std::int64_t> sale = _slip_check(slip.reference)) {
+                refuse_slip(*sale);
+                return true;
+            }
+        }
+    } catch (const std::exception& e) {
+        // The store checks the reference again as the sale is stored: the slip may stay.
+        console_failure(QStringLiteral("Payment"), QStringLiteral("Slip %1 not checked").arg(slip.reference), e);
+        note += QLatin1Char('\n') + t(QStringLiteral("pay_slip_not_checked"));
+    }
+    _slip = slip;
+    _show_slip(t(QStringLiteral("pay_slip_read"), {{"bank", bank_name(slip.bank_code)}, {"reference", slip.reference}}),
+               note, false);
+    return true;
+}
+
+void PaymentDialog::refuse_slip(std::int64_t sale_id)
+{
+    _slip.reset();
+    _show_slip(t(QStringLiteral("pay_slip_used"), {{"sale", QString::number(sale_id)}}), QString(), true);
 }
 
 } // namespace kestrova

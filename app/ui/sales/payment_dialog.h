@@ -3,11 +3,15 @@
 // PromptPay QR code for the exact amount. Stores nothing; the caller records the sale.
 
 #include "core/sale/payment_type.h"
+#include "core/sale/promptpay_slip.h"
 #include "core/shop_settings.h"
 
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -27,6 +31,20 @@ public:
     // The total until a cash payment is confirmed; then what the cashier took.
     double received_amount() const { return _received; }
 
+    // Tells the receipt number a slip's reference already paid for, if any; asked as a
+    // slip is scanned. Set by whoever stores the sale.
+    using SlipCheck = std::function<std::optional<std::int64_t>(const QString& reference)>;
+    void set_slip_check(SlipCheck check) { _slip_check = std::move(check); }
+    // A code scanned while the dialog is open. On the PromptPay face a transfer slip is
+    // read and shown (a used one shown refused, a damaged one as unreadable) and true is
+    // returned; any other code is left to the caller (false).
+    bool take_scan(const QString& code);
+    // The slip shown with this payment, to be stored with the sale.
+    const std::optional<PromptPaySlip>& slip() const { return _slip; }
+    // The store found the slip's reference used by `sale_id` as the sale was stored: the
+    // slip is shown refused and dropped, and the payment may be confirmed without it.
+    void refuse_slip(std::int64_t sale_id);
+
 signals:
     // The cashier confirmed the payment. The dialog stays open, with everything typed in
     // it, until whoever stores the sale closes it with accept(); a sale that cannot be
@@ -43,6 +61,8 @@ private:
     void _numpad_press(const QString& key);
     void _update_change();
     void _confirm_cash();
+    void _build_slip_area(QVBoxLayout* layout);
+    void _show_slip(const QString& text, const QString& note, bool refused);
 
     PaymentType _payment;
     double _total = 0.0;
@@ -52,6 +72,11 @@ private:
     QPushButton* _confirm_btn = nullptr;
     QLineEdit* _recv_input = nullptr;
     QLabel* _change_lbl = nullptr;
+
+    SlipCheck _slip_check;
+    std::optional<PromptPaySlip> _slip;
+    QLabel* _slip_lbl = nullptr;
+    QLabel* _slip_note_lbl = nullptr;
 };
 
 } // namespace kestrova

@@ -13,6 +13,7 @@
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/held_carts.h"
+#include "core/store/payment_slips.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
@@ -770,6 +771,8 @@ void POSScreen::on_barcode(const QString& code)
 
 void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
 {
+    if (_slip_scanned(code, dialog))
+        return;
     // Kept only for a cart in view: a dialog of another page closes onto that page.
     const bool kept = isVisible();
     if (kept)
@@ -824,6 +827,39 @@ void POSScreen::_deliver_waiting_scans()
         on_barcode(code);
 }
 
+// ---- the customer's transfer slip ----------------------------------------------------
+
+void POSScreen::_check_slips_with_store(PaymentDialog* dialog)
+{
+    dialog->set_slip_check([this](const QString& reference) -> std::optional<std::int64_t> {
+        if (const std::optional<StoredSlip> stored = PaymentSlips(_shop.store).find(reference))
+            return stored->sale_id;
+        return std::nullopt;
+    });
+}
+
+bool POSScreen::_slip_scanned(const QString& code, QWidget* dialog)
+{
+    auto* payment = qobject_cast<PaymentDialog*>(dialog);
+    return payment && payment->take_scan(code);
+}
+
+std::optional<PromptPaySlip> POSScreen::_slip_of(QDialog* payment_dialog)
+{
+    if (auto* payment = qobject_cast<PaymentDialog*>(payment_dialog))
+        return payment->slip();
+    return std::nullopt;
+}
+
+void POSScreen::_slip_refused_by_store(const SlipAlreadyUsed& used, QDialog* payment_dialog)
+{
+    // Another till stored a sale with the same slip a moment ago: nothing of this sale is
+    // stored, and the dialog stays open to be confirmed without the slip.
+    report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), used, false);
+    if (auto* payment = qobject_cast<PaymentDialog*>(payment_dialog))
+        payment->refuse_slip(used.sale_id);
+}
+
 // ---- checkout ------------------------------------------------------------------------
 
 void POSScreen::_checkout(PaymentType payment)
@@ -869,6 +905,7 @@ void POSScreen::_checkout(PaymentType payment)
         }
         // A payment given up: the customer sees the cart again.
         connect(dialog, &QDialog::rejected, this, &POSScreen::_update_totals);
+        _check_slips_with_store(dialog);
         connect(dialog, &PaymentDialog::payment_confirmed, this,
                 [this, dialog, payment, amounts, settings](double received) {
                     // Closed only once the sale is stored: a failure keeps the amount typed.
@@ -903,7 +940,11 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
 {
     CompletedSale sale;
     try {
-        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor());
+        sale = _shop.checkout.complete(_cart, amounts, payment, received, settings, _shop.access.actor(),
+                                       _slip_of(payment_dialog));
+    } catch (const SlipAlreadyUsed& used) {
+        _slip_refused_by_store(used, payment_dialog);
+        return;
     } catch (const PermissionRefused& refusal) {
         const bool discount = refusal.why == PermissionRefused::Why::NeedsOwner
             && refusal.permissions == Permissions{Permission::DiscountAboveLimit};

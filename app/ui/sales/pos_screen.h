@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QDialog;
@@ -31,10 +32,12 @@ namespace kestrova {
 
 class CartModel;
 class DataTableView;
+class PaymentDialog;
 class RowButtonsDelegate;
 class ScanGate;
 class SearchResultsModel;
 class ShiftBar;
+class SlipAlreadyUsed;
 struct PrintResult;
 struct SaleAmounts;
 struct ShopContext;
@@ -102,6 +105,10 @@ private:
     // until the dialog has closed.
     void _scanned_in_dialog(const QString& code, QWidget* dialog);
     void _deliver_waiting_scans();
+    void _check_slips_with_store(PaymentDialog* dialog);
+    bool _slip_scanned(const QString& code, QWidget* dialog);
+    static std::optional<PromptPaySlip> _slip_of(QDialog* payment_dialog);
+    void _slip_refused_by_store(const SlipAlreadyUsed& used, QDialog* payment_dialog);
     void _add_from_quick_button(const ProductRow& snapshot);
 
     // What happened to the last thing the cashier did, on the page itself: a box would
