@@ -281,6 +281,15 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _disc_btn->setObjectName(QStringLiteral("disc_btn"));
     _disc_btn->setMinimumHeight(36);
     connect(_disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
+    _line_price_btn = new QPushButton(this);
+    _line_price_btn->setObjectName(QStringLiteral("line_price_btn"));
+    _line_price_btn->setMinimumHeight(36);
+    connect(_line_price_btn, &QPushButton::clicked, this, &POSScreen::_change_line_price);
+    // A double-click on a line's price changes it, as one on its quantity changes that.
+    connect(_cart_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() == CartModel::Price)
+            _change_line_price_of(index.row());
+    });
 
     _btn_clear = new QPushButton(this);
     _btn_clear->setObjectName(QStringLiteral("btn_clear"));
@@ -310,6 +319,7 @@ QVBoxLayout* POSScreen::_build_cart_column()
 
     auto* last_row = new QHBoxLayout();
     last_row->addWidget(_disc_btn, 1);
+    last_row->addWidget(_line_price_btn, 1);
     last_row->addWidget(_btn_drawer, 1);
     last_row->addWidget(_btn_clear, 1);
     right->addLayout(last_row);
@@ -351,6 +361,7 @@ void POSScreen::retranslate_ui()
     _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
     _update_totals();
     _disc_btn->setText(t(QStringLiteral("pos_set_discount")));
+    _line_price_btn->setText(t(QStringLiteral("pos_line_price")));
     _btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     _btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
     _btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
@@ -645,6 +656,101 @@ void POSScreen::_set_discount()
                   t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}), give);
     });
     input->open();
+}
+
+void POSScreen::_change_line_price()
+{
+    const QModelIndex current = _cart_table->currentIndex();
+    if (!current.isValid() || current.row() >= _cart.size()) {
+        _show_notice(t(QStringLiteral("pos_line_price_pick")));
+        return;
+    }
+    _change_line_price_of(current.row());
+}
+
+void POSScreen::_change_line_price_of(int row)
+{
+    if (row < 0 || row >= _cart.size())
+        return;
+    const CartLine& line = _cart.line(row);
+    auto* input = new QInputDialog(this);
+    input->setObjectName(QStringLiteral("line_price_input"));
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    input->setInputMode(QInputDialog::DoubleInput);
+    input->setWindowTitle(t(QStringLiteral("pos_line_price")));
+    input->setLabelText(t(QStringLiteral("pos_line_price_label"),
+                          {{"name", line.name}, {"price", baht_spaced(line.list_price.value_or(line.price))}}));
+    // A price is never below 0 nor above the most any amount may be.
+    input->setDoubleRange(0.0, MAX_AMOUNT);
+    input->setDoubleDecimals(2);
+    input->setDoubleValue(line.price);
+    const std::int64_t product_id = line.product_id;
+    connect(input, &QInputDialog::doubleValueSelected, this, [this, product_id](double price) {
+        // The line is found again by its product: one line a product in a cart.
+        for (int i = 0; i < _cart.size(); ++i) {
+            if (_cart.line(i).product_id == product_id) {
+                _sell_line_at(i, price, false, [this, i] {
+                    _refresh_cart();
+                    _show_line(i);
+                });
+                return;
+            }
+        }
+    });
+    input->open();
+}
+
+void POSScreen::_sell_line_at(int row, double price, bool ask_always, std::function<void()> then)
+{
+    const CartLine& line = _cart.line(row);
+    const double list_price = line.list_price.value_or(line.price);
+    const double cut = (list_price - price) * double(line.quantity);
+    double limit = 0.0;
+    if (!_shop.access.may(Permission::LinePriceAboveLimit)) {
+        try {
+            limit = _shop.store.settings().load().line_price_limit;
+        } catch (const std::exception& e) {
+            // The limit unread, the owner approves any cut; the store checks it again.
+            report_failure(this, QStringLiteral("Line price"), QStringLiteral("pin_failed"), e, false);
+        }
+    }
+    const auto sell = [this, row, price, then](std::optional<Approval> approval) {
+        if (row < _cart.size() && _cart.set_price(row, price, std::move(approval)))
+            then();
+    };
+    if (!ask_always && (_shop.access.may(Permission::LinePriceAboveLimit) || round_to(cut, 2) <= round_to(limit, 2))) {
+        sell(std::nullopt);
+        return;
+    }
+    const QString what = t(QStringLiteral("perm_line_price_of"), {{"quantity", QString::number(line.quantity)},
+                                                                  {"name", line.name},
+                                                                  {"price", baht_spaced(price)},
+                                                                  {"was", baht_spaced(list_price)},
+                                                                  {"cut", baht_spaced(cut)},
+                                                                  {"limit", baht_spaced(limit)}});
+    // The approval goes with this line alone to its sale, which the store lets through once.
+    ask_owner(this, _shop.access, {Permission::LinePriceAboveLimit}, what, sell);
+}
+
+bool POSScreen::_approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                               const ShopSettings& settings, QDialog* payment_dialog)
+{
+    // The first line sold at a changed price with no approval still unused: one whose
+    // quantity changed after the owner approved it, or whose approval a failed try used.
+    for (int row = 0; row < _cart.size(); ++row) {
+        const CartLine& line = _cart.line(row);
+        if (!line.list_price || (line.price_approval && !line.price_approval->used()) || line.price_cut() <= 0)
+            continue;
+        const QPointer<QDialog> dialog = payment_dialog;
+        const bool had_dialog = payment_dialog != nullptr;
+        _sell_line_at(row, line.price, true, [this, payment, amounts, received, settings, dialog, had_dialog] {
+            _update_totals();
+            if (!had_dialog || dialog)
+                _complete_sale(payment, amounts, received, settings, dialog);
+        });
+        return true;
+    }
+    return false;
 }
 
 void POSScreen::_clear_cart()
@@ -954,6 +1060,10 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
             _approve_discount_at_payment(payment, amounts, received, settings, payment_dialog);
             return;
         }
+        const bool line_price = refusal.why == PermissionRefused::Why::NeedsOwner
+            && refusal.permissions == Permissions{Permission::LinePriceAboveLimit};
+        if (line_price && _approve_line_price_at_payment(payment, amounts, received, settings, payment_dialog))
+            return;
         report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
         MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
                              t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
