@@ -69,9 +69,10 @@ struct Counter {
     // What a refused sale must leave as it was.
     QString state()
     {
-        return shop.rows(QStringLiteral("SELECT (SELECT COUNT(*) FROM transactions), (SELECT COUNT(*) FROM"
-                                        " transaction_items), (SELECT COUNT(*) FROM audit_log), (SELECT stock FROM"
-                                        " products WHERE name = 'Tea'), (SELECT price FROM products WHERE name = 'Tea')"));
+        return shop.rows(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM transactions), (SELECT COUNT(*) FROM"
+                           " transaction_items), (SELECT COUNT(*) FROM audit_log), (SELECT stock FROM"
+                           " products WHERE name = 'Tea'), (SELECT price FROM products WHERE name = 'Tea')"));
     }
 };
 
@@ -130,25 +131,31 @@ void TestLinePrice::price_is_decided_and_recorded_by_the_store_data()
     for (const Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
         const char* e = engine == Engine::SQLite ? "SQLite" : "PostgreSQL";
         // 2 x 40 + 30 = 110, VAT 7.70.
-        QTest::addRow("%s: a cut of 20, the limit, by the cashier alone", e)
-            << engine << "cashier" << 40.0 << "stored" << "110 7.7 117.7" << "";
-        QTest::addRow("%s: a cut of 20.02 by the cashier alone", e)
-            << engine << "cashier" << 39.99 << "needs owner" << "" << "";
+        QTest::addRow("%s: a cut of 20, the limit, by the cashier alone", e) << engine << "cashier" << 40.0 << "stored"
+                                                                             << "110 7.7 117.7"
+                                                                             << "";
+        QTest::addRow("%s: a cut of 20.02 by the cashier alone", e) << engine << "cashier" << 39.99 << "needs owner"
+                                                                    << ""
+                                                                    << "";
         // 2 x 39 + 30 = 108, VAT 7.56.
         QTest::addRow("%s: a cut of 22 with the owner's approval", e)
-            << engine << "cashier+owner" << 39.0 << "stored" << "108 7.56 115.56"
+            << engine << "cashier+owner" << 39.0 << "stored"
+            << "108 7.56 115.56"
             << "Nok|Malee|sale #1: Tea (#1) 50.00 -> 39.00 x 2";
-        QTest::addRow("%s: a cut of 22 by the owner", e)
-            << engine << "owner" << 39.0 << "stored" << "108 7.56 115.56"
-            << "Malee||sale #1: Tea (#1) 50.00 -> 39.00 x 2";
+        QTest::addRow("%s: a cut of 22 by the owner", e) << engine << "owner" << 39.0 << "stored"
+                                                         << "108 7.56 115.56"
+                                                         << "Malee||sale #1: Tea (#1) 50.00 -> 39.00 x 2";
         // 2 x 80 + 30 = 190, VAT 13.30: a raise costs the shop nothing.
-        QTest::addRow("%s: a raise by the cashier alone", e)
-            << engine << "cashier" << 80.0 << "stored" << "190 13.3 203.3" << "";
+        QTest::addRow("%s: a raise by the cashier alone", e) << engine << "cashier" << 80.0 << "stored"
+                                                             << "190 13.3 203.3"
+                                                             << "";
         // PINs off: let through, and still on the record, naming the till.
-        QTest::addRow("%s: given away with PINs off", e)
-            << engine << "off" << 0.0 << "stored" << "30 2.1 32.1" << "||sale #1: Tea (#1) 50.00 -> 0.00 x 2";
-        QTest::addRow("%s: a cut within the limit at a locked till", e)
-            << engine << "nobody" << 45.0 << "not signed in" << "" << "";
+        QTest::addRow("%s: given away with PINs off", e) << engine << "off" << 0.0 << "stored"
+                                                         << "30 2.1 32.1"
+                                                         << "||sale #1: Tea (#1) 50.00 -> 0.00 x 2";
+        QTest::addRow("%s: a cut within the limit at a locked till", e) << engine << "nobody" << 45.0 << "not signed in"
+                                                                        << ""
+                                                                        << "";
     }
 }
 
@@ -193,7 +200,8 @@ void TestLinePrice::price_is_decided_and_recorded_by_the_store()
                                         " ORDER BY id")),
              QStringLiteral("%1|2|%2|%3,%4|1|30|30").arg(c.tea).arg(price).arg(price * 2).arg(c.rice));
     // The catalogue keeps its price; the stock goes down as for any sale.
-    QCOMPARE(c.shop.rows(QStringLiteral("SELECT price, stock FROM products WHERE name = 'Tea'")), QStringLiteral("50|8"));
+    QCOMPARE(c.shop.rows(QStringLiteral("SELECT price, stock FROM products WHERE name = 'Tea'")),
+             QStringLiteral("50|8"));
     const std::vector<AuditRow> rows = c.shop.store().audit().get_entries(10);
     std::vector<AuditRow> lines;
     std::copy_if(rows.begin(), rows.end(), std::back_inserter(lines),

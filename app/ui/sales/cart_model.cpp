@@ -49,7 +49,8 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     case Price:
         // A price the cashier changed says what the catalogue asks beside it.
         if (line.list_price)
-            return t(QStringLiteral("pos_line_price_was"), {{"price", baht(line.price)}, {"was", baht(*line.list_price)}});
+            return t(QStringLiteral("pos_line_price_was"),
+                     {{"price", baht(line.price)}, {"was", baht(*line.list_price)}});
         return baht(line.price);
     case Quantity:
         return int(line.quantity);

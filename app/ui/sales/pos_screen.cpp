@@ -689,7 +689,7 @@ void POSScreen::_change_line_price_of(int row)
         // The line is found again by its product: one line a product in a cart.
         for (int i = 0; i < _cart.size(); ++i) {
             if (_cart.line(i).product_id == product_id) {
-                _sell_line_at(i, price, false, [this, i] {
+                _sell_line_at(i, price, [this, i] {
                     _refresh_cart();
                     _show_line(i);
                 });
@@ -700,7 +700,7 @@ void POSScreen::_change_line_price_of(int row)
     input->open();
 }
 
-void POSScreen::_sell_line_at(int row, double price, bool ask_always, std::function<void()> then)
+void POSScreen::_sell_line_at(int row, double price, std::function<void()> then)
 {
     const CartLine& line = _cart.line(row);
     const double list_price = line.list_price.value_or(line.price);
@@ -718,16 +718,17 @@ void POSScreen::_sell_line_at(int row, double price, bool ask_always, std::funct
         if (row < _cart.size() && _cart.set_price(row, price, std::move(approval)))
             then();
     };
-    if (!ask_always && (_shop.access.may(Permission::LinePriceAboveLimit) || round_to(cut, 2) <= round_to(limit, 2))) {
+    if (_shop.access.may(Permission::LinePriceAboveLimit) || round_to(cut, 2) <= round_to(limit, 2)) {
         sell(std::nullopt);
         return;
     }
-    const QString what = t(QStringLiteral("perm_line_price_of"), {{"quantity", QString::number(line.quantity)},
-                                                                  {"name", line.name},
-                                                                  {"price", baht_spaced(price)},
-                                                                  {"was", baht_spaced(list_price)},
-                                                                  {"cut", baht_spaced(cut)},
-                                                                  {"limit", baht_spaced(limit)}});
+    const QString what = t(QStringLiteral("perm_line_price_of"),
+                           {{"quantity", QString::number(line.quantity)},
+                            {"name", line.name},
+                            {"price", baht_spaced(price)},
+                            {"was", baht_spaced(list_price)},
+                            {"cut", baht_spaced(cut)},
+                            {"limit", baht_spaced(limit)}});
     // The approval goes with this line alone to its sale, which the store lets through once.
     ask_owner(this, _shop.access, {Permission::LinePriceAboveLimit}, what, sell);
 }
@@ -735,19 +736,43 @@ void POSScreen::_sell_line_at(int row, double price, bool ask_always, std::funct
 bool POSScreen::_approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
                                                const ShopSettings& settings, QDialog* payment_dialog)
 {
-    // The first line sold at a changed price with no approval still unused: one whose
-    // quantity changed after the owner approved it, or whose approval a failed try used.
+    // The first line below its catalogue price as the store holds it, with no approval still
+    // unused: its quantity changed after the owner approved it, a failed try used its
+    // approval, it came back from a held cart, or the catalogue's price rose meanwhile.
     for (int row = 0; row < _cart.size(); ++row) {
         const CartLine& line = _cart.line(row);
-        if (!line.list_price || (line.price_approval && !line.price_approval->used()) || line.price_cut() <= 0)
+        if (line.price_approval && !line.price_approval->used())
             continue;
+        std::optional<ProductRow> product;
+        try {
+            product = _shop.store.catalogue().get_product_by_id(line.product_id);
+        } catch (const std::exception&) {
+            return false; // the sale's own failure is what the cashier is told
+        }
+        if (!product || round_to((product->price - line.price) * double(line.quantity), 2) <= 0)
+            continue;
+        const QString what = t(QStringLiteral("perm_line_price_of"),
+                               {{"quantity", QString::number(line.quantity)},
+                                {"name", line.name},
+                                {"price", baht_spaced(line.price)},
+                                {"was", baht_spaced(product->price)},
+                                {"cut", baht_spaced((product->price - line.price) * double(line.quantity))},
+                                {"limit", baht_spaced(settings.line_price_limit)}});
         const QPointer<QDialog> dialog = payment_dialog;
         const bool had_dialog = payment_dialog != nullptr;
-        _sell_line_at(row, line.price, true, [this, payment, amounts, received, settings, dialog, had_dialog] {
-            _update_totals();
-            if (!had_dialog || dialog)
-                _complete_sale(payment, amounts, received, settings, dialog);
-        });
+        const std::int64_t product_id = line.product_id;
+        ask_owner(
+            payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+            {Permission::LinePriceAboveLimit}, what,
+            [this, product_id, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+                for (int i = 0; i < _cart.size(); ++i) {
+                    // The same price, approved: nothing else of the cart changes.
+                    if (_cart.line(i).product_id == product_id)
+                        _cart.set_price(i, _cart.line(i).price, approval);
+                }
+                if (!had_dialog || dialog)
+                    _complete_sale(payment, amounts, received, settings, dialog);
+            });
         return true;
     }
     return false;

@@ -94,9 +94,9 @@ private:
     // above the cashier's limit is the owner's to approve, for that line alone.
     void _change_line_price();
     void _change_line_price_of(int row);
-    // Sells line `row` at `price`, asking the owner first when the cut needs it (always,
-    // with `ask_always`: the store refused the line without an approval).
-    void _sell_line_at(int row, double price, bool ask_always, std::function<void()> then);
+    // Sells line `row` at `price`, asking the owner first when the cut needs it; `then`
+    // once the line has its price.
+    void _sell_line_at(int row, double price, std::function<void()> then);
     // A line the store refused at payment for its price: the owner approves it on the spot,
     // and the sale goes on. False when no line of the cart is one to approve.
     bool _approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
