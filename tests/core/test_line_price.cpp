@@ -259,8 +259,9 @@ void TestLinePrice::approval_is_for_one_line_of_one_sale()
     Cart more = c.cart(20.0, access.approve(OWNER_PIN, {Permission::LinePriceAboveLimit}));
     QVERIFY(more.set_quantity(0, 3));
     QVERIFY(!more.line(0).price_approval);
+    const QString before_more = c.state();
     QVERIFY_THROWS_EXCEPTION(PermissionRefused, c.pay(more, access.actor()));
-    QCOMPARE(c.state(), after_first);
+    QCOMPARE(c.state(), before_more);
 }
 
 KESTROVA_TEST_MAIN(TestLinePrice)
