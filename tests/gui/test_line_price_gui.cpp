@@ -93,10 +93,11 @@ void TestLinePriceGui::cashier_cuts_a_price_the_owner_approves_and_the_sale_carr
 
     // Water, 1 down to 3.00: a cut of 4, within the limit of 5, needs nobody. The line is
     // chosen with a click and its price opened with a double-click on it.
-    click_cart_cell(page, 1, CartModel::Item);
     const QModelIndex water_price = cart_table(page)->model()->index(1, CartModel::Price);
-    QTest::mouseDClick(cart_table(page)->viewport(), Qt::LeftButton, {},
-                       cart_table(page)->visualRect(water_price).center());
+    const QPoint on_price = cart_table(page)->visualRect(water_price).center();
+    // A double-click as the mouse sends it: the first press and release, then the second.
+    QTest::mouseClick(cart_table(page)->viewport(), Qt::LeftButton, {}, on_price);
+    QTest::mouseDClick(cart_table(page)->viewport(), Qt::LeftButton, {}, on_price);
     auto* input = shown<QInputDialog>(QStringLiteral("line_price_input"));
     QVERIFY(input);
     retype(price_field(input), QStringLiteral("3"));

@@ -21,7 +21,7 @@ Cart::AddResult Cart::add(const ProductRow& product)
             return AddResult::Increased;
         }
     }
-    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1});
+    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1, std::nullopt, std::nullopt});
     lines_changed();
     return AddResult::Added;
 }
