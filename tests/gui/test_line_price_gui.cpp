@@ -155,8 +155,8 @@ void TestLinePriceGui::scan_into_the_price_box_never_sets_a_price()
     shop.add(QStringLiteral("Water"), 7.0, 5, QStringLiteral("8850002"));
     POSScreen page(shop.context());
     show_page(&page);
+    // The line just added is the one marked, and the one whose price the button changes.
     click(quick_button(&page, "Soap"));
-    click_cart_cell(&page, 0, CartModel::Item);
     click(find<QPushButton>(&page, "line_price_btn"));
     QPointer<QInputDialog> input = shown<QInputDialog>(QStringLiteral("line_price_input"));
     QVERIFY(input);

@@ -660,12 +660,14 @@ void POSScreen::_set_discount()
 
 void POSScreen::_change_line_price()
 {
-    const QModelIndex current = _cart_table->currentIndex();
-    if (!current.isValid() || current.row() >= _cart.size()) {
+    // The line marked is the one the cashier sees chosen: the last added or clicked.
+    const QModelIndexList marked = _cart_table->selectionModel()->selectedRows();
+    const QModelIndex line = marked.isEmpty() ? _cart_table->currentIndex() : marked.first();
+    if (!line.isValid() || line.row() >= _cart.size()) {
         _show_notice(t(QStringLiteral("pos_line_price_pick")));
         return;
     }
-    _change_line_price_of(current.row());
+    _change_line_price_of(line.row());
 }
 
 void POSScreen::_change_line_price_of(int row)
