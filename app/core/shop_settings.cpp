@@ -159,6 +159,11 @@ const std::vector<SettingRow>& table()
          [](ShopSettings& into, const QString& text, const QString&) { into.cash_out_limit = read_limit(text); },
          [](const ShopSettings& from) { return shortest_decimal(from.cash_out_limit); }, Owner, "shift_settings_box",
          Page},
+        // The most (baht) a cashier takes off one cart line by changing its price, its
+        // quantity counted, without an owner's PIN: 0, every cut, until the owner sets one.
+        {Setting::LinePriceLimit, "line_price_limit", "0",
+         [](ShopSettings& into, const QString& text, const QString&) { into.line_price_limit = read_limit(text); },
+         [](const ShopSettings& from) { return shortest_decimal(from.line_price_limit); }, Owner, "users_box", Page},
     };
     return rows;
 }

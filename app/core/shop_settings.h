@@ -49,6 +49,7 @@ enum class Setting {
     DiscountLimit,
     IdleLockMinutes,
     CashOutLimit,
+    LinePriceLimit,
 };
 
 // How a person changes a setting.
@@ -107,6 +108,7 @@ struct ShopSettings {
     double discount_limit = 0.0; // baht a cashier may give off a sale without an owner's PIN
     int idle_lock_minutes = 5; // the till locks after this long untouched (0: never)
     double cash_out_limit = 0.0; // baht a cashier may take out of the drawer at once without an owner's PIN
+    double line_price_limit = 0.0; // baht a cashier may take off one cart line by its price without an owner's PIN
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);

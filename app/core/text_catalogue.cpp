@@ -917,6 +917,20 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"bank_067", "TISCO Bank", "ธนาคารทิสโก้", Fallback::English},
         {"bank_069", "Kiatnakin Phatra Bank", "ธนาคารเกียรตินาคินภัทร", Fallback::English},
         {"bank_073", "LH Bank", "ธนาคารแลนด์ แอนด์ เฮ้าส์", Fallback::English},
+        // A price changed on one line of the cart.
+        {"pos_line_price", "Change price", "เปลี่ยนราคา", Fallback::English},
+        {"pos_line_price_label", "New price of {name} (THB), catalogue price {price}:",
+         "ราคาใหม่ของ {name} (บาท) ราคาในระบบ {price}:", Fallback::English},
+        {"pos_line_price_was", "{price} (was {was})", "{price} (เดิม {was})", Fallback::English},
+        {"pos_line_price_pick", "Choose a line of the cart first.", "กรุณาเลือกรายการในตะกร้าก่อน", Fallback::English},
+        {"perm_line_price", "sell a line below its price by more than the limit", "ขายสินค้าต่ำกว่าราคาเกินวงเงินที่กำหนด",
+         Fallback::English},
+        {"perm_line_price_of",
+         "sell {quantity} x {name} at {price} instead of {was}, {cut} off (the cashier's limit is {limit})",
+         "ขาย {name} {quantity} ชิ้น ราคา {price} แทน {was} ลดไป {cut} (วงเงินของพนักงานคือ {limit})", Fallback::English},
+        {"users_line_price_limit", "Cashier price cut limit per line", "ลดราคาต่อรายการที่พนักงานทำเองได้",
+         Fallback::English},
+        {"audit_line_price_changed", "Line price changed", "เปลี่ยนราคาสินค้าในบิล", Fallback::English},
     };
     return rows;
 }

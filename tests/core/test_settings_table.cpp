@@ -60,6 +60,7 @@ const Reference REFERENCE[] = {
     {"discount_limit", "0", "0.0", "20.5", "settings"},
     {"idle_lock_minutes", "5", "5", "3", "settings"},
     {"cash_out_limit", "0", "0.0", "500.0", "settings"},
+    {"line_price_limit", "0", "0.0", "12.5", "settings"},
 };
 
 QString text(const char* utf8)

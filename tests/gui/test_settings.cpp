@@ -583,6 +583,12 @@ void TestSettings::each_category_saves_what_is_changed_data()
                            << "idle_lock_minutes"
                            << "3"
                            << "3 min";
+    QTest::newRow("users: line price limit") << "users_box"
+                                             << "users_line_price_limit"
+                                             << "12.5"
+                                             << "line_price_limit"
+                                             << "12.5"
+                                             << "฿ 12.50";
     QTest::newRow("data") << "data_box"
                           << "backup_keep"
                           << "30"

@@ -43,6 +43,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -265,6 +266,15 @@ void tour(MainWindow& window, const QString& lang)
     for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("quick_button")))
         click(button);
     shot(lang + QStringLiteral("-02d-sales-long-cart"));
+    // The marked line sold at another price: the box, then the line with both prices.
+    click(find<QPushButton>(page, "line_price_btn"));
+    if (auto* input = shown<QInputDialog>(QStringLiteral("line_price_input"))) {
+        retype(input->findChild<QDoubleSpinBox*>(), QStringLiteral("10"));
+        shot(lang + QStringLiteral("-02e-line-price-dialog"));
+        QTest::keyClick(input->findChild<QDoubleSpinBox*>(), Qt::Key_Return);
+        settle(100);
+    }
+    shot(lang + QStringLiteral("-02f-line-price-cart"));
 
     click(find<QPushButton>(page, "btn_cash"));
     shown<PaymentDialog>();

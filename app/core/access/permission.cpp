@@ -71,6 +71,8 @@ QString permission_code(Permission permission)
         return QStringLiteral("reprint_tax_invoice");
     case Permission::AuditLog:
         return QStringLiteral("audit_log");
+    case Permission::LinePriceAboveLimit:
+        return QStringLiteral("line_price_above_limit");
     }
     return QString();
 }

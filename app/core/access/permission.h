@@ -32,6 +32,7 @@ enum class Permission {
     OpenDrawer, // the drawer opened without a sale
     ReprintTaxInvoice, // a tax invoice printed again
     AuditLog, // reading the record of sensitive actions
+    LinePriceAboveLimit, // a cart line's price cut by more than the limit the owner set
 };
 
 using Permissions = std::vector<Permission>;

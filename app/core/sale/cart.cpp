@@ -1,5 +1,7 @@
 #include "core/sale/cart.h"
 
+#include "core/money.h"
+
 #include <QUuid>
 
 #include <algorithm>
@@ -19,7 +21,7 @@ Cart::AddResult Cart::add(const ProductRow& product)
             return AddResult::Increased;
         }
     }
-    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1});
+    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1, std::nullopt, std::nullopt});
     lines_changed();
     return AddResult::Added;
 }
@@ -30,8 +32,29 @@ bool Cart::set_quantity(int index, std::int64_t quantity)
         return false;
     if (_lines[std::size_t(index)].quantity != quantity) {
         _lines[std::size_t(index)].quantity = quantity;
+        _lines[std::size_t(index)].price_approval.reset();
         lines_changed();
     }
+    return true;
+}
+
+bool Cart::set_price(int index, double price, std::optional<Approval> approval)
+{
+    if (index < 0 || index >= size() || !amount_in_range(price))
+        return false;
+    CartLine& line = _lines[std::size_t(index)];
+    line.price_approval = std::move(approval);
+    // The owner approving the price the line already has changes nothing else.
+    if (round_to(price, 2) == round_to(line.price, 2))
+        return true;
+    const double list_price = line.list_price.value_or(line.price);
+    // Back at the catalogue's price, the line is as it was rung up.
+    if (round_to(price, 2) == round_to(list_price, 2))
+        line.list_price.reset();
+    else
+        line.list_price = list_price;
+    line.price = line.list_price ? price : list_price;
+    lines_changed();
     return true;
 }
 

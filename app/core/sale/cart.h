@@ -18,8 +18,15 @@ struct CartLine {
     QString name;
     double price = 0.0;
     std::int64_t quantity = 1;
+    // The catalogue's price the line was rung up at, kept once the cashier sells it at
+    // another price; absent while it sells at that price.
+    std::optional<double> list_price;
+    // The owner's approval of this line's price at this quantity (see Cart::set_price).
+    std::optional<Approval> price_approval;
 
     double subtotal() const { return price * double(quantity); }
+    // Baht the changed price takes off the line, its quantity counted (below 0: a raise).
+    double price_cut() const { return list_price ? (*list_price - price) * double(quantity) : 0.0; }
 };
 
 class Cart {
@@ -35,6 +42,11 @@ public:
     AddResult add(const ProductRow& product);
     // False for an index outside the cart or a quantity outside 1 to MAX_QUANTITY.
     bool set_quantity(int index, std::int64_t quantity);
+    // Sells the line at `price` (0 to MAX_AMOUNT); the catalogue keeps its own price. The
+    // line's approval is the owner's, for this price at this quantity: a quantity changed
+    // later drops it, and no other line or sale can use it. False for an index outside the
+    // cart or a price that is no amount.
+    bool set_price(int index, double price, std::optional<Approval> approval = std::nullopt);
     bool remove(int index);
     // Empties the lines and the discount, and gives the cart a new sale key.
     void clear();

@@ -63,16 +63,19 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;
+    std::vector<std::optional<Approval>> line_approvals;
     items.reserve(cart.lines().size());
     receipt_items.reserve(cart.lines().size());
+    line_approvals.reserve(cart.lines().size());
     for (const CartLine& line : cart.lines()) {
         items.push_back(NewTransactionItem{line.product_id, line.quantity, line.price, line.subtotal()});
         receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
+        line_approvals.push_back(line.price_approval);
     }
 
     Actor seller = actor;
     seller.approval = cart.discount_approval();
-    const StoredSale stored = _store.sales().save_transaction(tx, items, seller);
+    const StoredSale stored = _store.sales().save_transaction(tx, items, seller, line_approvals);
     if (stored.already_stored)
         return stored_sale(stored, settings);
 

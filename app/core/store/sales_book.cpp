@@ -87,6 +87,47 @@ double stored_discount_limit(SqlDatabase& db)
     return SettingsStore::read_in(db).discount_limit;
 }
 
+// A line sold below its product's price by more than the limit: what its record says.
+struct CutLine {
+    std::size_t item = 0;
+    QString name;
+    double list_price = 0.0;
+    Authorized who;
+};
+
+// Lets through, or refuses, every line whose price the cashier cut by more than the limit
+// the store holds now, each with its own approval. Lines without an approval that is still
+// unused are asked first: a refusal then leaves the other lines' approvals unused.
+std::vector<CutLine> authorize_cut_lines(SqlDatabase& db, const Actor& actor,
+                                         const std::vector<NewTransactionItem>& items,
+                                         const std::vector<std::optional<Approval>>& approvals)
+{
+    const double limit = round_to(SettingsStore::read_in(db).line_price_limit, 2);
+    std::vector<CutLine> cut;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const auto q = db.query(QStringLiteral("SELECT name, price FROM products WHERE id = ?"), {items[i].product_id});
+        if (!q->next())
+            continue;
+        const double list_price = q->real(1);
+        if (round_to((list_price - items[i].unit_price) * double(items[i].quantity), 2) > limit)
+            cut.push_back(CutLine{i, q->text(0), list_price, {}});
+    }
+    const auto approval_of = [&](const CutLine& line) -> const std::optional<Approval>& {
+        static const std::optional<Approval> none;
+        return line.item < approvals.size() ? approvals[line.item] : none;
+    };
+    std::stable_partition(cut.begin(), cut.end(), [&](const CutLine& line) {
+        const std::optional<Approval>& approval = approval_of(line);
+        return !approval || approval->used();
+    });
+    for (CutLine& line : cut) {
+        Actor for_line = actor;
+        for_line.approval = approval_of(line);
+        line.who = authorize(db, for_line, {Permission::LinePriceAboveLimit});
+    }
+    return cut;
+}
+
 // Every figure of a sale is a number of baht the shop can hold: a total of 1e+23, or change
 // given that is no number, never reaches the books.
 void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionItem>& items)
@@ -123,7 +164,7 @@ QString SalesBook::line_cost_sql(const QString& items)
 }
 
 StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
-                                       const Actor& actor)
+                                       const Actor& actor, const std::vector<std::optional<Approval>>& line_approvals)
 {
     check_amounts(tx, items);
     if (!(tx.discount >= 0) || round_to(tx.discount, 2) > round_to(tx.subtotal, 2))
@@ -140,6 +181,8 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                              .toStdString());
     // A sale is stored whole or not at all: one unit, one commit after the last line.
     return _store.write([&](SqlDatabase& db) {
+        // The lines first: a refused line leaves the discount's approval unused.
+        const std::vector<CutLine> cut_lines = authorize_cut_lines(db, actor, items, line_approvals);
         // The limit as the store holds it now: the owner may have lowered it since the cart began.
         const bool above_limit = round_to(tx.discount, 2) > round_to(stored_discount_limit(db), 2);
         const Authorized who
@@ -189,6 +232,16 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
             AuditBook::record(
                 db, who, QStringLiteral("discount_above_limit"),
                 QStringLiteral("sale #%1: %2 off %3").arg(tx_id).arg(format_2f(tx.discount), format_2f(tx.subtotal)));
+        }
+        for (const CutLine& line : cut_lines) {
+            const NewTransactionItem& item = items[line.item];
+            AuditBook::record(db, line.who, QStringLiteral("line_price_changed"),
+                              QStringLiteral("sale #%1: %2 (#%3) %4 -> %5 x %6")
+                                  .arg(tx_id)
+                                  .arg(line.name)
+                                  .arg(item.product_id)
+                                  .arg(format_2f(line.list_price), format_2f(item.unit_price))
+                                  .arg(item.quantity));
         }
         return StoredSale{tx_id, invoice_no};
     });

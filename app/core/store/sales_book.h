@@ -23,9 +23,12 @@ public:
     // and their stock reductions as one unit: all or nothing. The seller is the one signed in;
     // a discount above the limit the store holds needs the owner, and is on the record; a
     // discount above the sale's subtotal is refused. A slip whose reference paid for another
-    // sale refuses the whole sale (SlipAlreadyUsed).
+    // sale refuses the whole sale (SlipAlreadyUsed). A line sold below its product's price
+    // in the store by more than the line price limit, its quantity counted, needs the
+    // owner's approval of that line (`line_approvals`, by the index of `items`), used for
+    // that line alone, and is on the record, one row per line.
     StoredSale save_transaction(const NewTransaction& tx, const std::vector<NewTransactionItem>& items,
-                                const Actor& actor);
+                                const Actor& actor, const std::vector<std::optional<Approval>>& line_approvals = {});
     // Sales of the range, newest first, each with what its refunds (of any date) took back.
     std::vector<TransactionRow> get_transactions(const DateRange& range = {});
     // At most `limit` of them, starting after `after` (from the newest when there is none):

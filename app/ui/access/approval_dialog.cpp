@@ -81,6 +81,8 @@ QString permission_text(Permission permission)
         return t(QStringLiteral("perm_reprint_tax_invoice"));
     case Permission::AuditLog:
         return t(QStringLiteral("perm_audit_log"));
+    case Permission::LinePriceAboveLimit:
+        return t(QStringLiteral("perm_line_price"));
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/sale/cart.h"
+#include "core/translation.h"
 
 namespace kestrova {
 
@@ -46,6 +47,10 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     case Item:
         return line.name;
     case Price:
+        // A price the cashier changed says what the catalogue asks beside it.
+        if (line.list_price)
+            return t(QStringLiteral("pos_line_price_was"),
+                     {{"price", baht(line.price)}, {"was", baht(*line.list_price)}});
         return baht(line.price);
     case Quantity:
         return int(line.quantity);

@@ -281,6 +281,15 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _disc_btn->setObjectName(QStringLiteral("disc_btn"));
     _disc_btn->setMinimumHeight(36);
     connect(_disc_btn, &QPushButton::clicked, this, &POSScreen::_set_discount);
+    _line_price_btn = new QPushButton(this);
+    _line_price_btn->setObjectName(QStringLiteral("line_price_btn"));
+    _line_price_btn->setMinimumHeight(36);
+    connect(_line_price_btn, &QPushButton::clicked, this, &POSScreen::_change_line_price);
+    // A double-click on a line's price changes it, as one on its quantity changes that.
+    connect(_cart_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.column() == CartModel::Price)
+            _change_line_price_of(index.row());
+    });
 
     _btn_clear = new QPushButton(this);
     _btn_clear->setObjectName(QStringLiteral("btn_clear"));
@@ -310,6 +319,7 @@ QVBoxLayout* POSScreen::_build_cart_column()
 
     auto* last_row = new QHBoxLayout();
     last_row->addWidget(_disc_btn, 1);
+    last_row->addWidget(_line_price_btn, 1);
     last_row->addWidget(_btn_drawer, 1);
     last_row->addWidget(_btn_clear, 1);
     right->addLayout(last_row);
@@ -351,6 +361,7 @@ void POSScreen::retranslate_ui()
     _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
     _update_totals();
     _disc_btn->setText(t(QStringLiteral("pos_set_discount")));
+    _line_price_btn->setText(t(QStringLiteral("pos_line_price")));
     _btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     _btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
     _btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
@@ -645,6 +656,128 @@ void POSScreen::_set_discount()
                   t(QStringLiteral("perm_discount"), {{"limit", baht_spaced(limit)}}), give);
     });
     input->open();
+}
+
+void POSScreen::_change_line_price()
+{
+    // The line marked is the one the cashier sees chosen: the last added or clicked.
+    const QModelIndexList marked = _cart_table->selectionModel()->selectedRows();
+    const QModelIndex line = marked.isEmpty() ? _cart_table->currentIndex() : marked.first();
+    if (!line.isValid() || line.row() >= _cart.size()) {
+        _show_notice(t(QStringLiteral("pos_line_price_pick")));
+        return;
+    }
+    _change_line_price_of(line.row());
+}
+
+void POSScreen::_change_line_price_of(int row)
+{
+    if (row < 0 || row >= _cart.size())
+        return;
+    const CartLine& line = _cart.line(row);
+    auto* input = new QInputDialog(this);
+    input->setObjectName(QStringLiteral("line_price_input"));
+    input->setAttribute(Qt::WA_DeleteOnClose);
+    input->setInputMode(QInputDialog::DoubleInput);
+    input->setWindowTitle(t(QStringLiteral("pos_line_price")));
+    input->setLabelText(t(QStringLiteral("pos_line_price_label"),
+                          {{"name", line.name}, {"price", baht_spaced(line.list_price.value_or(line.price))}}));
+    // A price is never below 0 nor above the most any amount may be.
+    input->setDoubleRange(0.0, MAX_AMOUNT);
+    input->setDoubleDecimals(2);
+    input->setDoubleValue(line.price);
+    const std::int64_t product_id = line.product_id;
+    connect(input, &QInputDialog::doubleValueSelected, this, [this, product_id](double price) {
+        // The line is found again by its product: one line a product in a cart.
+        for (int i = 0; i < _cart.size(); ++i) {
+            if (_cart.line(i).product_id == product_id) {
+                _sell_line_at(i, price, [this, i] {
+                    _refresh_cart();
+                    _show_line(i);
+                });
+                return;
+            }
+        }
+    });
+    input->open();
+}
+
+void POSScreen::_sell_line_at(int row, double price, std::function<void()> then)
+{
+    const CartLine& line = _cart.line(row);
+    const double list_price = line.list_price.value_or(line.price);
+    const double cut = (list_price - price) * double(line.quantity);
+    double limit = 0.0;
+    if (!_shop.access.may(Permission::LinePriceAboveLimit)) {
+        try {
+            limit = _shop.store.settings().load().line_price_limit;
+        } catch (const std::exception& e) {
+            // The limit unread, the owner approves any cut; the store checks it again.
+            report_failure(this, QStringLiteral("Line price"), QStringLiteral("pin_failed"), e, false);
+        }
+    }
+    const auto sell = [this, row, price, then](std::optional<Approval> approval) {
+        if (row < _cart.size() && _cart.set_price(row, price, std::move(approval)))
+            then();
+    };
+    if (_shop.access.may(Permission::LinePriceAboveLimit) || round_to(cut, 2) <= round_to(limit, 2)) {
+        sell(std::nullopt);
+        return;
+    }
+    const QString what = t(QStringLiteral("perm_line_price_of"),
+                           {{"quantity", QString::number(line.quantity)},
+                            {"name", line.name},
+                            {"price", baht_spaced(price)},
+                            {"was", baht_spaced(list_price)},
+                            {"cut", baht_spaced(cut)},
+                            {"limit", baht_spaced(limit)}});
+    // The approval goes with this line alone to its sale, which the store lets through once.
+    ask_owner(this, _shop.access, {Permission::LinePriceAboveLimit}, what, sell);
+}
+
+bool POSScreen::_approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                               const ShopSettings& settings, QDialog* payment_dialog)
+{
+    // The first line below its catalogue price as the store holds it, with no approval still
+    // unused: its quantity changed after the owner approved it, a failed try used its
+    // approval, it came back from a held cart, or the catalogue's price rose meanwhile.
+    for (int row = 0; row < _cart.size(); ++row) {
+        const CartLine& line = _cart.line(row);
+        if (line.price_approval && !line.price_approval->used())
+            continue;
+        std::optional<ProductRow> product;
+        try {
+            product = _shop.store.catalogue().get_product_by_id(line.product_id);
+        } catch (const std::exception&) {
+            return false; // the sale's own failure is what the cashier is told
+        }
+        if (!product || round_to((product->price - line.price) * double(line.quantity), 2) <= 0)
+            continue;
+        const QString what = t(QStringLiteral("perm_line_price_of"),
+                               {{"quantity", QString::number(line.quantity)},
+                                {"name", line.name},
+                                {"price", baht_spaced(line.price)},
+                                {"was", baht_spaced(product->price)},
+                                {"cut", baht_spaced((product->price - line.price) * double(line.quantity))},
+                                {"limit", baht_spaced(settings.line_price_limit)}});
+        const QPointer<QDialog> dialog = payment_dialog;
+        const bool had_dialog = payment_dialog != nullptr;
+        const std::int64_t product_id = line.product_id;
+        ask_owner(
+            payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+            {Permission::LinePriceAboveLimit}, what,
+            [this, product_id, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+                for (int i = 0; i < _cart.size(); ++i) {
+                    // The same price, approved: nothing else of the cart changes.
+                    if (_cart.line(i).product_id == product_id)
+                        _cart.set_price(i, _cart.line(i).price, approval);
+                }
+                if (!had_dialog || dialog)
+                    _complete_sale(payment, amounts, received, settings, dialog);
+            });
+        return true;
+    }
+    return false;
 }
 
 void POSScreen::_clear_cart()
@@ -954,6 +1087,10 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
             _approve_discount_at_payment(payment, amounts, received, settings, payment_dialog);
             return;
         }
+        const bool line_price = refusal.why == PermissionRefused::Why::NeedsOwner
+            && refusal.permissions == Permissions{Permission::LinePriceAboveLimit};
+        if (line_price && _approve_line_price_at_payment(payment, amounts, received, settings, payment_dialog))
+            return;
         report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
         MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
                              t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,6 +90,17 @@ private:
     // when a sale starts, never once per scan.
     void _read_vat_settings();
     void _set_discount();
+    // The price of the cart line chosen (the one marked), typed in a small dialog; a cut
+    // above the cashier's limit is the owner's to approve, for that line alone.
+    void _change_line_price();
+    void _change_line_price_of(int row);
+    // Sells line `row` at `price`, asking the owner first when the cut needs it; `then`
+    // once the line has its price.
+    void _sell_line_at(int row, double price, std::function<void()> then);
+    // A line the store refused at payment for its price: the owner approves it on the spot,
+    // and the sale goes on. False when no line of the cart is one to approve.
+    bool _approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
+                                        const ShopSettings& settings, QDialog* payment_dialog);
     void _clear_cart();
 
     // Hold and recall: the cart put aside with an optional note, and a held one taken back
@@ -173,6 +185,7 @@ private:
     QLabel* _row_discount_lbl = nullptr;
     QLabel* _row_vat_lbl = nullptr;
     QLabel* _row_total_lbl = nullptr;
+    QPushButton* _line_price_btn = nullptr;
     QPushButton* _disc_btn = nullptr;
     QPushButton* _btn_cash = nullptr;
     QPushButton* _btn_qr = nullptr;

@@ -121,10 +121,16 @@ void UsersSettingsSection::_build_ui()
     _discount_limit->setRange(0, 1000000);
     _discount_limit->setDecimals(2);
     _discount_limit->setPrefix(QStringLiteral("฿ "));
+    _line_price_limit = new QDoubleSpinBox(_managed);
+    _line_price_limit->setObjectName(QStringLiteral("users_line_price_limit"));
+    _line_price_limit->setRange(0, 1000000);
+    _line_price_limit->setDecimals(2);
+    _line_price_limit->setPrefix(QStringLiteral("฿ "));
     _idle_minutes = new QSpinBox(_managed);
     _idle_minutes->setObjectName(QStringLiteral("users_idle_minutes"));
     _idle_minutes->setRange(0, 240);
     add(managed, "users_discount_limit", _discount_limit);
+    add(managed, "users_line_price_limit", _line_price_limit);
     add(managed, "users_idle_lock", _idle_minutes);
     layout->addWidget(_managed);
 
@@ -143,6 +149,7 @@ QString UsersSettingsSection::title() const
 void UsersSettingsSection::load_settings(const ShopSettings& settings)
 {
     _discount_limit->setValue(settings.discount_limit);
+    _line_price_limit->setValue(settings.line_price_limit);
     _idle_minutes->setValue(settings.idle_lock_minutes);
     _show_state();
 }
@@ -186,6 +193,7 @@ void UsersSettingsSection::_show_current_pin()
 void UsersSettingsSection::save_settings(ShopSettings& settings) const
 {
     settings.discount_limit = _discount_limit->value();
+    settings.line_price_limit = _line_price_limit->value();
     settings.idle_lock_minutes = _idle_minutes->value();
 }
 

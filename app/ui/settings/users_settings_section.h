@@ -67,6 +67,7 @@ private:
     QLineEdit* _changed_pin_again = nullptr;
     QPushButton* _change_btn = nullptr;
     QDoubleSpinBox* _discount_limit = nullptr;
+    QDoubleSpinBox* _line_price_limit = nullptr;
     QSpinBox* _idle_minutes = nullptr;
     std::vector<std::pair<QLabel*, const char*>> _labels;
 };
