@@ -140,7 +140,9 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
         scan(nullptr, codes[i]);
         QCOMPARE(cart->model()->rowCount(), i + 1);
         QCOMPARE(marked_rows(cart), QList<int>{i});
-        QVERIFY2(rows_in_view(cart).contains(i), qPrintable(QStringLiteral("line %1 out of view").arg(i)));
+        // In view once the screen has drawn what the scan changed.
+        QTRY_VERIFY2_WITH_TIMEOUT(rows_in_view(cart).contains(i),
+                                  qPrintable(QStringLiteral("line %1 out of view").arg(i)), WAIT_MS);
     }
     scan(nullptr, QStringLiteral("8859999"));
     QVERIFY(!page_notice(&window).isEmpty());
@@ -153,7 +155,7 @@ void TestCounterRoom::cart_keeps_eight_lines_and_shows_the_last_one()
     scan(nullptr, codes[0]);
     QCOMPARE(cart_lines(&window).first(), QStringLiteral("Product 01 x2"));
     QCOMPARE(marked_rows(cart), QList<int>{0});
-    QVERIFY(rows_in_view(cart).contains(0));
+    QTRY_VERIFY_WITH_TIMEOUT(rows_in_view(cart).contains(0), WAIT_MS);
 
     // The amount to pay is in view, and larger than any other text of the page.
     auto* payable = find<QLabel>(&window, "lbl_total");

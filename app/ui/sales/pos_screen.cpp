@@ -494,10 +494,14 @@ void POSScreen::_show_line(int row)
         return;
     // Marked without moving the current cell: a quantity being typed stays where it is.
     _cart_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    // The scroll range follows the new rows only once laid out: laid out now, so that the
-    // line lands wholly in view at once, not a half row short.
-    _cart_table->doItemsLayout();
-    _cart_table->scrollTo(index);
+    // The scroll range follows the new rows only once the table has laid them out, which it
+    // does once, in the event loop, after the totals beside it have changed size: scrolled
+    // then, the line lands wholly in view, not a half row short, and the whole table is not
+    // laid out a second time on every scan.
+    QTimer::singleShot(0, _cart_table, [table = _cart_table, line = QPersistentModelIndex(index)] {
+        if (line.isValid())
+            table->scrollTo(line);
+    });
 }
 
 void POSScreen::_add_from_quick_button(const ProductRow& snapshot)
