@@ -8,6 +8,7 @@
 // per view into <folder>, plus fit.txt with the size of every window it opened.
 
 #include "core/access/access.h"
+#include "core/access/permission_refused.h"
 #include "core/money.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -191,8 +192,14 @@ void sale_with_a_refusing_printer(TestShop& shop, QWidget* page, const QString& 
 void shift_tour(MainWindow& window, const QString& lang)
 {
     nav(window, "nav_sales");
-    if (tour_shop->store().shifts().open_shift())
-        tour_shop->store().shifts().close({}, tour_shop->access().actor());
+    try {
+        if (tour_shop->store().shifts().open_shift())
+            tour_shop->store().shifts().close({}, tour_shop->access().actor());
+    } catch (const PermissionRefused& refused) {
+        // The till locked itself while a slow machine worked through the tour: the pictures
+        // that follow show the shift as it is.
+        std::fprintf(stderr, "screen_tour: the shift was left open: %s\n", refused.what());
+    }
     nav(window, "nav_sales");
     click(find<QPushButton>(&window, "btn_open_shift"));
     if (auto* opening = shown<CashDialog>()) {
@@ -367,8 +374,9 @@ void tour(MainWindow& window, const QString& lang)
     nav(window, "nav_settings");
     auto* settings = find<QWidget>(&window, "settings_screen");
     // Every category as a person opens it, one click on its name each.
-    const char* const categories[] = {"store_box",          "pay_box",   "inv_box",  "invoice_box", "printer_box",
-                                      "shift_settings_box", "users_box", "data_box", "till_box"};
+    const char* const categories[]
+        = {"store_box",          "pay_box",   "inv_box",  "invoice_box", "printer_box",
+           "shift_settings_box", "users_box", "data_box", "till_box",    "customer_display_box"};
     int number = 0;
     for (const char* category : categories) {
         open_category(settings, QString::fromLatin1(category));
