@@ -559,6 +559,9 @@ int main(int argc, char* argv[])
     TestShop shop;
     tour_shop = &shop;
     stock(shop);
+    // On a loaded machine the tour's two languages take longer than the idle lock allows;
+    // the pictures are of the pages, not of the lock.
+    shop.set(QStringLiteral("idle_lock_minutes"), QStringLiteral("0"));
     MainWindow window(shop.context());
     // The program opens maximized: the whole screen less the taskbar.
     const QRect room = QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -taskbar);
