@@ -221,11 +221,7 @@ void MainWindow::_build_ui()
     content->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(central);
     content->addWidget(_stack);
-    // While nobody is signed in, the PIN pad takes the whole window.
-    _lock_screen = new LockScreen(_shop, central);
-    connect(_lock_screen, &LockScreen::signed_in, this, &MainWindow::_on_signed_in);
-    _lock_screen->hide();
-    content->addWidget(_lock_screen, 1);
+    _content = content;
     root->addLayout(content, 1);
 
     setCentralWidget(central);
@@ -333,7 +329,7 @@ void MainWindow::lock()
     _locked = true;
     _close_everything_open();
     _show_locked(true);
-    _lock_screen->reload();
+    _lock_screen_built()->reload();
 }
 
 bool MainWindow::_closed_by_lock(QWidget* window) const
@@ -393,11 +389,26 @@ void MainWindow::_forget_pages()
     _settings_screen = nullptr;
 }
 
+LockScreen* MainWindow::_lock_screen_built()
+{
+    // While nobody is signed in, the PIN pad takes the whole window. A till without PINs
+    // never shows it, so it is built when the till first locks, not at start.
+    if (!_lock_screen) {
+        _lock_screen = new LockScreen(_shop, centralWidget());
+        connect(_lock_screen, &LockScreen::signed_in, this, &MainWindow::_on_signed_in);
+        _content->addWidget(_lock_screen, 1);
+    }
+    return _lock_screen;
+}
+
 void MainWindow::_show_locked(bool locked)
 {
     _sidebar->setVisible(!locked);
     _stack->setVisible(!locked);
-    _lock_screen->setVisible(locked);
+    if (locked)
+        _lock_screen_built()->show();
+    else if (_lock_screen)
+        _lock_screen->hide();
 }
 
 void MainWindow::_on_signed_in()

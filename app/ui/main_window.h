@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QVBoxLayout;
 
 namespace kestrova {
 
@@ -63,6 +64,7 @@ private:
     void _on_signed_in();
     void _show_user();
     void _show_locked(bool locked);
+    LockScreen* _lock_screen_built();
     // The page of sidebar button `index`, built the first time it is asked for.
     QWidget* _page(int index, bool* built_now);
     // Drops every page built, with whatever was typed on it; each is built again when shown.
@@ -83,7 +85,8 @@ private:
     std::array<QWidget*, 4> _pages{};
     int _current = 0;
     QWidget* _sidebar = nullptr;
-    LockScreen* _lock_screen = nullptr;
+    LockScreen* _lock_screen = nullptr; // built when the till first locks
+    QVBoxLayout* _content = nullptr;
     QLabel* _user_label = nullptr;
     QPushButton* _switch_btn = nullptr;
     QTimer* _idle = nullptr;

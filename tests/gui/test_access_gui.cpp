@@ -567,7 +567,8 @@ void TestAccessGui::first_owner_is_set_on_the_settings_page_and_the_code_shown_o
     MainWindow window(shop.context());
     window.show();
     // Off by default: no pad, no user, the settings open to anyone.
-    QVERIFY(!find<QWidget>(&window, "lock_screen")->isVisible());
+    const auto* pad_page = window.findChild<QWidget*>(QStringLiteral("lock_screen"));
+    QVERIFY(!pad_page || !pad_page->isVisible());
     QVERIFY(!find<QWidget>(&window, "switch_user")->isVisible());
     click(find<QPushButton>(&window, "nav_settings"));
     QVERIFY(!is_showing<ApprovalDialog>());

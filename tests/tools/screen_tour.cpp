@@ -487,8 +487,8 @@ void counter_tour(MainWindow& window, const QString& lang)
     open_category(settings, QStringLiteral("shift_settings_box"));
     shot(lang + QStringLiteral("-24-settings-cash-out-limit"));
 
-    auto* lock = find<QWidget>(&window, "lock_screen");
     click(find<QPushButton>(&window, "switch_user"));
+    auto* lock = find<QWidget>(&window, "lock_screen");
     find<QListWidget>(lock, "pin_users")->setCurrentRow(1);
     press(lock, QStringLiteral("1357"));
     nav(window, "nav_sales");

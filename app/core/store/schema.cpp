@@ -481,6 +481,13 @@ void keep_payment_slips(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 20: products in name order, as the sales page's quick buttons and the search
+// list them, read from the index's first entries instead of sorting the whole catalogue.
+void index_product_names(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral("CREATE INDEX products_by_name ON products (name{bytes})")));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -489,7 +496,7 @@ const std::vector<Migration>& migrations()
         {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
-        {16, hold_carts},         {17, keep_payment_slips},
+        {16, hold_carts},         {17, keep_payment_slips},     {20, index_product_names},
     };
     return all;
 }
