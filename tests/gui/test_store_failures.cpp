@@ -353,6 +353,42 @@ Action discount()
     return a;
 }
 
+// The cart is put aside with a note; the next customer starts with an empty cart.
+Action hold()
+{
+    Action a;
+    a.failure = {QStringLiteral("The cart could not be held"), QStringLiteral("The cart could not be held")};
+    a.prepare = [](Scene&) {
+        for (const char* code : {"8850001", "8850001", "8850002"})
+            scan(nullptr, QString::fromLatin1(code));
+    };
+    a.act = [](Scene& s) {
+        // A hold that could not be stored leaves its dialog open with the note typed.
+        auto* dialog = QApplication::activeModalWidget();
+        if (!dialog || dialog->objectName() != QLatin1String("hold_dialog")) {
+            click(find<QPushButton>(&s.window, "btn_hold"));
+            dialog = QApplication::activeModalWidget();
+            QVERIFY(dialog);
+            type_as_person(find<QLineEdit>(dialog, "hold_note"), QStringLiteral("Table 4"));
+        }
+        click(find<QPushButton>(dialog, "hold_confirm"));
+    };
+    a.kept = [](Scene& s) {
+        QWidget* dialog = QApplication::activeModalWidget();
+        QVERIFY(dialog && dialog->objectName() == QLatin1String("hold_dialog"));
+        QCOMPARE(find<QLineEdit>(dialog, "hold_note")->text(), QStringLiteral("Table 4"));
+        QCOMPARE(cart_lines(&s.window), QStringList({"Cola x2", "Rice x1"}));
+        QCOMPARE(s.shop.count("held_carts"), 0);
+    };
+    a.done_once = [](Scene& s) {
+        QCOMPARE(s.stored("SELECT note || ' ' || (SELECT COUNT(*) FROM held_cart_lines) FROM held_carts"),
+                 QStringLiteral("Table 4 2"));
+        QCOMPARE(cart_lines(&s.window), QStringList());
+        QCOMPARE(s.stock(s.cola), std::int64_t(10));
+    };
+    return a;
+}
+
 // The product form is filled in; OK stores it.
 Action product_form(bool edit)
 {
@@ -733,6 +769,7 @@ const std::map<QString, Action>& actions()
         {"checkout by PromptPay", checkout("promptpay")},
         {"empty-cart click", empty_cart_click()},
         {"discount", discount()},
+        {"hold", hold()},
         {"product add", product_form(false)},
         {"product edit", product_form(true)},
         {"stock change", stock_change()},
