@@ -481,6 +481,33 @@ void keep_payment_slips(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 18: sales paid in parts, and refunds handed back in parts. Only such sales and
+// refunds have rows here (their way reads "split"); every other one is one part of its way
+// and total, so years of sales need no rows added.
+void keep_tenders(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE sale_tenders (
+            id {id},
+            transaction_id {integer} NOT NULL REFERENCES transactions(id),
+            position {integer} NOT NULL,
+            method TEXT NOT NULL CHECK (method IN ('cash', 'promptpay')),
+            amount {real} NOT NULL CHECK (amount > 0),
+            received {real}
+        ))",
+        "CREATE INDEX sale_tenders_by_sale ON sale_tenders (transaction_id)",
+        R"(CREATE TABLE refund_tenders (
+            id {id},
+            refund_id {integer} NOT NULL REFERENCES refunds(id),
+            method TEXT NOT NULL CHECK (method IN ('cash', 'promptpay')),
+            amount {real} NOT NULL CHECK (amount > 0)
+        ))",
+        "CREATE INDEX refund_tenders_by_refund ON refund_tenders (refund_id)",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -489,7 +516,7 @@ const std::vector<Migration>& migrations()
         {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
-        {16, hold_carts},         {17, keep_payment_slips},
+        {16, hold_carts},         {17, keep_payment_slips},     {18, keep_tenders},
     };
     return all;
 }
