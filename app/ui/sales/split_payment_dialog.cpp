@@ -211,7 +211,7 @@ void SplitPaymentDialog::_show_promptpay()
         return;
     }
     try {
-        const QPixmap code = qr_to_pixmap(_settings.promptpay_id, *amount, 240);
+        const QPixmap code = qr_to_pixmap(_settings.promptpay_id, *amount, 200);
         if (code.isNull()) {
             MessageBox::warning(this, t(QStringLiteral("split_title")), t(QStringLiteral("pay_qr_fail")));
             return;
@@ -269,6 +269,12 @@ void SplitPaymentDialog::_refresh()
     _amount_input->setEnabled(open);
     _add_cash_btn->setEnabled(open);
     _add_qr_btn->setEnabled(open);
+    // While a code waits, its room is the code's: the dialog stays within a small screen.
+    _amount_input->setVisible(!waiting);
+    _add_cash_btn->setVisible(!waiting);
+    _add_qr_btn->setVisible(!waiting);
+    if (auto* caption = findChild<QLabel*>(QStringLiteral("amount_caption_lbl")))
+        caption->setVisible(!waiting);
     if (open)
         _amount_input->setText(format_2f(left));
     if (open)
