@@ -7,17 +7,20 @@
 #include "bench_widgets.h"
 
 #include "core/shop_context.h"
+#include "core/store/settings_store.h"
 #include "core/store/store.h"
 #include "ui/feedback/message_box.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/scan_gate.h"
+#include "ui/sales/split_payment_dialog.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +70,16 @@ void scan_keys(const QString& code)
     }
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QApplication::sendEvent(focused, &enter);
+}
+
+SplitPaymentDialog* shown_split_dialog()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<SplitPaymentDialog*>(widget);
+        if (dialog && dialog->isVisible())
+            return dialog;
+    }
+    throw std::runtime_error("the split button opened no dialog of parts");
 }
 
 PaymentDialog* shown_payment_dialog()
@@ -182,6 +195,38 @@ void run_sales(const Context& c)
     if (stored != n || MessageBox::last().count != boxes_before || banner->isHidden()
         || !banner->text().contains(QStringLiteral("Sale #")))
         throw std::runtime_error("a checkout did not end in a stored sale shown on the page: "
+                                 + MessageBox::last().text.toStdString());
+
+    // The same basket paid in two parts: 10 baht in cash, the rest by PromptPay, its code
+    // drawn and its money confirmed, then the sale.
+    store.settings().set_setting(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
+    const std::int64_t split_before = count_sales(store);
+    measure(
+        QStringLiteral("checkout in parts: split button, cash part, PromptPay part (code), confirm, store, receipt,"
+                       " reset"),
+        n,
+        [&] {
+            QTest::mouseClick(named<QPushButton>(page, "btn_split"), Qt::LeftButton);
+            SplitPaymentDialog& dialog = *shown_split_dialog();
+            auto* amount = named<QLineEdit>(dialog, "part_amount_input");
+            amount->setText(QStringLiteral("10"));
+            QTest::mouseClick(named<QPushButton>(dialog, "add_cash_part_btn"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(dialog, "add_qr_part_btn"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(dialog, "part_qr_received_btn"), Qt::LeftButton);
+            QTest::mouseClick(named<QPushButton>(dialog, "confirm_btn"), Qt::LeftButton);
+            settle(page);
+        },
+        [&] {
+            if (page.cart().empty())
+                ring_up();
+        });
+    const std::int64_t split_stored = count_sales(store) - split_before;
+    const std::int64_t parts = store.read(
+        [](SqlDatabase& db) { return *db.scalar_int(QStringLiteral("SELECT COUNT(*) FROM sale_tenders")); });
+    print_figure(QStringLiteral("sales stored in parts (parts stored)"),
+                 QStringLiteral("%1 (%2)").arg(split_stored).arg(parts));
+    if (split_stored != n || parts < 2 * n || MessageBox::last().count != boxes_before)
+        throw std::runtime_error("a checkout in parts did not end in a stored sale: "
                                  + MessageBox::last().text.toStdString());
 }
 

@@ -931,6 +931,23 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"users_line_price_limit", "Cashier price cut limit per line", "ลดราคาต่อรายการที่พนักงานทำเองได้",
          Fallback::English},
         {"audit_line_price_changed", "Line price changed", "เปลี่ยนราคาสินค้าในบิล", Fallback::English},
+        // Paying in parts.
+        {"rep_pay_split", "SPLIT", "แบ่งจ่าย", Fallback::English},
+        {"split_btn", "Split", "แบ่งจ่าย", Fallback::English},
+        {"refund_as_paid", "the ways it was paid (PromptPay first)", "ตามวิธีที่ชำระมา (พร้อมเพย์ก่อน)", Fallback::English},
+        {"split_title", "Pay in parts", "แบ่งชำระหลายส่วน", Fallback::English},
+        {"split_remaining", "Still to pay {amount}", "ยังต้องชำระ {amount}", Fallback::English},
+        {"split_amount", "Amount of the next part (THB):", "จำนวนเงินส่วนถัดไป (บาท):", Fallback::English},
+        {"split_add_cash", "Cash part", "ส่วนเงินสด", Fallback::English},
+        {"split_add_qr", "PromptPay part", "ส่วนพร้อมเพย์", Fallback::English},
+        {"split_qr_for", "Scan to pay {amount}", "สแกนเพื่อชำระ {amount}", Fallback::English},
+        {"split_qr_received", "✓  This PromptPay part is received", "✓  ได้รับเงินพร้อมเพย์ส่วนนี้แล้ว", Fallback::English},
+        {"split_part_cash", "Cash {amount} (handed over {received})", "เงินสด {amount} (รับมา {received})",
+         Fallback::English},
+        {"split_part_qr", "PromptPay {amount}", "พร้อมเพย์ {amount}", Fallback::English},
+        {"split_undo", "Remove the last part", "ลบส่วนล่าสุด", Fallback::English},
+        {"split_bad_amount", "Type an amount above 0. A PromptPay part is at most what is still to pay ({amount}).",
+         "กรุณาใส่จำนวนเงินมากกว่า 0 ส่วนพร้อมเพย์ต้องไม่เกินยอดที่ยังต้องชำระ ({amount})", Fallback::English},
     };
     return rows;
 }

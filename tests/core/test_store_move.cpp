@@ -6,6 +6,7 @@
 #include "core/access/permission_refused.h"
 #include "core/books/books.h"
 #include "core/books/full_tax_invoices.h"
+#include "core/sale/cart.h"
 #include "core/data/till_config.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
@@ -34,7 +35,8 @@ namespace {
 const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
                             "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
                             "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
-                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips"};
+                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips",
+                            "sale_tenders",   "refund_tenders"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -64,6 +66,8 @@ QStringList every_row(Store& store)
         "SELECT id, till, held_at, note, discount, user_name FROM held_carts ORDER BY id",
         "SELECT id, held_cart_id, position, product_id, barcode, name, price, quantity FROM held_cart_lines ORDER BY id",
         "SELECT id, reference, bank_code, transaction_id, till, scanned_at FROM payment_slips ORDER BY id",
+        "SELECT id, transaction_id, position, method, amount, received FROM sale_tenders ORDER BY id",
+        "SELECT id, refund_id, method, amount FROM refund_tenders ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -141,6 +145,24 @@ Actor stock_a_shop(TestShop& shop)
                      1}};
     refund.reason = QStringLiteral("Spilt");
     shop.store().refunds().save_refund(refund, shop.access().actor());
+    // A sale paid in parts, and a refund of it handed back by its parts.
+    Cart split;
+    split.add(*shop.store().catalogue().get_product_by_id(rice));
+    const ShopSettings settings = shop.store().settings().load();
+    const SaleAmounts amounts = SaleAmounts::of(split, settings);
+    const std::int64_t in_parts
+        = shop.checkout()
+              .complete_in_parts(split, amounts,
+                                 {{PaymentType::Cash, 100.0, 500.0}, {PaymentType::PromptPay, amounts.total - 100.0}},
+                                 settings, shop.access().actor())
+              .id;
+    NewRefund back;
+    back.transaction_id = in_parts;
+    back.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(in_parts))
+                       .toLongLong(),
+                   1}};
+    back.reason = QStringLiteral("Torn bag");
+    shop.store().refunds().save_refund(back, shop.access().actor());
     shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);
@@ -197,7 +219,7 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     for (const MovedTable& table : moved) {
         QVERIFY2(TABLES.contains(table.name), qPrintable(table.name));
         if (table.name == QLatin1String("transactions")) {
-            QCOMPARE(table.rows, std::int64_t(4));
+            QCOMPARE(table.rows, std::int64_t(5));
             QVERIFY(table.money > 0.0);
         }
     }
@@ -215,6 +237,8 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     QCOMPARE(books_after.totals.revenue, books_before.totals.revenue);
     QCOMPARE(books_after.totals.cogs, books_before.totals.cogs);
     QCOMPARE(books_after.totals.expenses, books_before.totals.expenses);
+    QCOMPARE(books_after.totals.cash, books_before.totals.cash);
+    QCOMPARE(books_after.totals.promptpay, books_before.totals.promptpay);
     QCOMPARE(store->settings().load().store_name, QStringLiteral("ร้านสมชาย"));
 
     // New rows are numbered after the moved ones, past the gap a deleted row left.
@@ -237,7 +261,7 @@ void TestStoreMove::every_row_moves_with_its_id_and_money()
     sale.tax_invoice = true;
     // The next abbreviated invoice follows the one the file gave last.
     const StoredSale stored = store->sales().save_transaction(sale, {{3, 1, 30.0, 30.0}}, access.actor());
-    QCOMPARE(stored.id, std::int64_t(5));
+    QCOMPARE(stored.id, std::int64_t(6));
     QCOMPARE(stored.invoice_no, std::optional<std::int64_t>(2));
 }
 
@@ -305,7 +329,7 @@ void TestStoreMove::failed_copy_leaves_the_database_empty()
     shop.exec(QStringLiteral("UPDATE refunds SET note = 'ab'"));
     shop.close();
     StoreMove::to_postgres(shop.db_file(), server.config(), owner);
-    QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE note = 'ab'")), std::int64_t(1));
+    QCOMPARE(*other->scalar_int(QStringLiteral("SELECT COUNT(*) FROM refunds WHERE note = 'ab'")), std::int64_t(2));
 }
 
 void TestStoreMove::program_moves_its_shop_and_switches_the_till()

@@ -45,6 +45,27 @@ std::vector<ReceiptLine> thai_sale()
     return receipt_lines(shop, sale, items, QDateTime(QDate(2025, 3, 5), QTime(14, 7)));
 }
 
+// A sale paid in parts: 500 in cash handed over as 1,000, the rest by PromptPay.
+std::vector<ReceiptLine> split_sale()
+{
+    ShopSettings shop = ShopSettings::defaults();
+    shop.store_name = QStringLiteral("ร้านป้าแดง มินิมาร์ท");
+    shop.store_phone = QStringLiteral("081-234-5678");
+    shop.receipt_footer = QStringLiteral("ขอบคุณที่อุดหนุนค่ะ Thank you!");
+    shop.tax_enabled = true;
+    ReceiptSale sale;
+    sale.id = 1043;
+    sale.payment_type = SPLIT_CODE;
+    sale.subtotal = 1400.00;
+    sale.tax = 91.59;
+    sale.total = 1400.00;
+    sale.received = 1000.00;
+    sale.change_given = 500.00;
+    sale.tenders = {{PaymentType::Cash, 500.00, 1000.00}, {PaymentType::PromptPay, 900.00, std::nullopt}};
+    const std::vector<ReceiptItem> items = {{QStringLiteral("ข้าวหอมมะลิ 5 กก."), 7, 200.00, 1400.00}};
+    return receipt_lines(shop, sale, items, QDateTime(QDate(2025, 3, 5), QTime(14, 9)));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -64,6 +85,9 @@ int main(int argc, char* argv[])
         }
         std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
     }
+    const QString split = folder.filePath(QStringLiteral("receipt_split_80mm.png"));
+    ReceiptImage::render(split_sale(), 576).save(split);
+    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(split)));
     PrinterSettings printer;
     printer.kind = PrinterKind::Network;
     printer.address = QStringLiteral("192.168.1.50");

@@ -36,6 +36,7 @@
 #include "ui/sales/held_carts_dialog.h"
 #include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
+#include "ui/sales/split_payment_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
 #include "ui/shifts/shift_report_dialog.h"
@@ -299,6 +300,20 @@ void tour(MainWindow& window, const QString& lang)
     settle(200);
     shot(lang + QStringLiteral("-06b-promptpay-slip"));
     close_dialog<PaymentDialog>();
+    // Paid in parts: some in cash, the rest by a PromptPay code of its own amount.
+    scan(nullptr, QStringLiteral("8850002"));
+    click(find<QPushButton>(page, "btn_split"));
+    if (auto* split = shown<SplitPaymentDialog>()) {
+        shot(lang + QStringLiteral("-06f-split-dialog"));
+        retype(find<QLineEdit>(split, "part_amount_input"), QStringLiteral("5"));
+        click(find<QPushButton>(split, "add_cash_part_btn"));
+        click(find<QPushButton>(split, "add_qr_part_btn"));
+        shot(lang + QStringLiteral("-06g-split-code"));
+        click(find<QPushButton>(split, "part_qr_received_btn"));
+        shot(lang + QStringLiteral("-06h-split-paid"));
+        click(find<QPushButton>(split, "confirm_btn"));
+        shot(lang + QStringLiteral("-06i-split-banner"));
+    }
     sale_with_a_refusing_printer(*tour_shop, page, lang);
     shift_tour(window, lang);
 

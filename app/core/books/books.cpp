@@ -67,6 +67,20 @@ std::vector<BooksProduct> best_of(std::vector<BooksProduct> products, int count,
     return products;
 }
 
+// Sales paid in parts count each part by its way; refunds handed back in parts likewise
+// (their parts are read with them).
+void add_split_sales(BooksTotals& totals, const Tenders& sums)
+{
+    for (const Tender& part : sums)
+        (part.method == PaymentType::Cash ? totals.cash : totals.promptpay) += part.amount;
+}
+
+void take_split_refund(BooksTotals& totals, const RefundRow& refund)
+{
+    for (const Tender& part : refund.tenders)
+        (part.method == PaymentType::Cash ? totals.cash : totals.promptpay) -= part.amount;
+}
+
 } // namespace
 
 DateRange whole_days(const QDate& from, const QDate& to)
@@ -107,6 +121,7 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
             point->gross += before_vat - day.cost;
         }
     }
+    add_split_sales(totals, store.sales().get_split_takings(range));
     totals.refunds = std::int64_t(report.refunds.size());
     for (const RefundRow& refund : report.refunds) {
         totals.revenue -= refund.before_vat();
@@ -117,6 +132,8 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
             totals.cash -= refund.total;
         else if (is_promptpay_code(refund.method))
             totals.promptpay -= refund.total;
+        else
+            take_split_refund(totals, refund);
         if (BooksPoint* point = buckets.at(day_of(refund.date))) {
             point->revenue -= refund.before_vat();
             point->gross -= refund.before_vat() - refund.cost;

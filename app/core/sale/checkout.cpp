@@ -48,18 +48,41 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
 {
     check_amounts(cart, amounts, payment, received, settings);
     NewTransaction tx;
+    tx.payment_type = payment;
+    tx.received = received;
+    tx.change_given = amounts.change_for(payment, received);
+    tx.slip = slip;
+    return store(cart, std::move(tx), amounts, settings, actor);
+}
+
+CompletedSale Checkout::complete_in_parts(const Cart& cart, const SaleAmounts& amounts, const Tenders& parts,
+                                          const ShopSettings& settings, const Actor& actor)
+{
+    // The cart's own figures first, as for any sale; no single cash amount to check.
+    check_amounts(cart, amounts, PaymentType::PromptPay, 0.0, settings);
+    NewTransaction tx;
+    try {
+        tx.change_given = check_tenders(parts, amounts.total);
+    } catch (const TendersRefused& e) {
+        throw SaleRefused(SaleRefused::Why::BadParts, QString::fromUtf8(e.what()));
+    }
+    tx.tenders = parts;
+    tx.received = cash_received(parts);
+    tx.payment_type = tx.received > 0 ? PaymentType::Cash : PaymentType::PromptPay;
+    return store(cart, std::move(tx), amounts, settings, actor);
+}
+
+CompletedSale Checkout::store(const Cart& cart, NewTransaction tx, const SaleAmounts& amounts,
+                              const ShopSettings& settings, const Actor& actor)
+{
     tx.subtotal = amounts.subtotal;
     tx.discount = amounts.discount;
     tx.tax = amounts.tax;
     tx.total = amounts.total;
-    tx.payment_type = payment;
-    tx.received = received;
-    tx.change_given = amounts.change_for(payment, received);
     // The rate the VAT was worked at stays with the sale, for its receipt shown again later.
     tx.tax_rate = settings.tax_rate_text;
     tx.tax_invoice = settings.issues_tax_invoices();
     tx.sale_key = cart.sale_key();
-    tx.slip = slip;
 
     std::vector<NewTransactionItem> items;
     std::vector<ReceiptItem> receipt_items;
@@ -81,7 +104,8 @@ CompletedSale Checkout::complete(const Cart& cart, const SaleAmounts& amounts, P
 
     CompletedSale sale;
     sale.id = stored.id;
-    sale.payment = payment;
+    sale.payment = tx.payment_type;
+    sale.tenders = tx.tenders;
     sale.total = tx.total;
     sale.received = tx.received;
     sale.change = tx.change_given;
@@ -103,6 +127,9 @@ CompletedSale Checkout::stored_sale(const StoredSale& stored, const ShopSettings
     CompletedSale sale;
     sale.id = row->id;
     sale.payment = payment_type_from_code(row->payment_type).value_or(PaymentType::Cash);
+    sale.tenders = row->tenders;
+    if (!sale.tenders.empty())
+        sale.payment = row->received > 0 ? PaymentType::Cash : PaymentType::PromptPay;
     sale.total = row->total;
     sale.received = row->received;
     sale.change = row->change_given;

@@ -7,6 +7,7 @@
 #include "core/sale/promptpay_slip.h"
 #include "core/sale/receipt_line.h"
 #include "core/sale/sale_amounts.h"
+#include "core/sale/tender.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -32,6 +33,7 @@ public:
         CartChanged, // the amounts were worked out for another state of the cart
         TooLarge, // the total is above MAX_AMOUNT
         BadReceived, // cash received that is no amount, short of the total or above MAX_AMOUNT
+        BadParts, // parts of a payment in parts that are not sound (see check_tenders)
     };
 
     SaleRefused(Why why, const QString& message)
@@ -46,7 +48,9 @@ public:
 // A sale that is in the store.
 struct CompletedSale {
     std::int64_t id = 0;
+    // For a sale paid in parts: Cash when one part is cash (the drawer opens for it).
     PaymentType payment = PaymentType::Cash;
+    Tenders tenders; // the parts of a sale paid in parts; empty for any other sale
     double total = 0.0;
     double received = 0.0;
     double change = 0.0;
@@ -87,8 +91,16 @@ public:
     CompletedSale complete(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                            const ShopSettings& settings, const Actor& actor,
                            const std::optional<PromptPaySlip>& slip = std::nullopt);
+    // The same for a sale paid in `parts` (see check_tenders: the parts add up to the total,
+    // change comes only from the cash part). Throws SaleRefused (BadParts), storing nothing,
+    // when they are not sound.
+    CompletedSale complete_in_parts(const Cart& cart, const SaleAmounts& amounts, const Tenders& parts,
+                                    const ShopSettings& settings, const Actor& actor);
 
 private:
+    // Stores `tx`, filled with the payment, with the cart's lines, then writes its receipt.
+    CompletedSale store(const Cart& cart, NewTransaction tx, const SaleAmounts& amounts, const ShopSettings& settings,
+                        const Actor& actor);
     static void check_amounts(const Cart& cart, const SaleAmounts& amounts, PaymentType payment, double received,
                               const ShopSettings& settings);
     // The sale `stored` as the store holds it, for a cart whose sale an earlier try stored.

@@ -223,7 +223,8 @@ ReceiptSale ReceiptSale::from(const NewTransaction& tx, const StoredSale& stored
     ReceiptSale sale = figures_of(tx);
     sale.id = stored.id;
     sale.invoice_no = stored.invoice_no;
-    sale.payment_type = payment_code(tx.payment_type);
+    sale.payment_type = tx.tenders.empty() ? payment_code(tx.payment_type) : SPLIT_CODE;
+    sale.tenders = tx.tenders;
     return sale;
 }
 
@@ -233,6 +234,7 @@ ReceiptSale ReceiptSale::from(const TransactionRow& tx)
     sale.id = tx.id;
     sale.payment_type = tx.payment_type;
     sale.invoice_no = tx.invoice_no;
+    sale.tenders = tx.tenders;
     return sale;
 }
 
@@ -251,6 +253,7 @@ ReceiptRefund ReceiptRefund::from(const RefundRow& refund, const TransactionRow&
     receipt.reason = refund.reason;
     receipt.tax_rate = sale.tax_rate;
     receipt.sale_invoice_no = sale.invoice_no;
+    receipt.tenders = refund.tenders;
     return receipt;
 }
 
@@ -258,6 +261,30 @@ QDateTime stored_time(const QString& stored)
 {
     return QDateTime::fromString(stored.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
+
+namespace {
+
+QString tender_label(const Tender& part)
+{
+    return part.method == PaymentType::Cash ? QStringLiteral("  Cash") : QStringLiteral("  PromptPay");
+}
+
+// The parts a sale was paid in, then what was handed over for its cash part and the change.
+void add_tenders(std::vector<ReceiptLine>& lines, const Tenders& tenders, double change)
+{
+    lines.push_back(ReceiptLine::text(QStringLiteral("Paid in parts:")));
+    for (const Tender& part : tenders)
+        lines.push_back(ReceiptLine::left_right(tender_label(part), format_money(part.amount)));
+    for (const Tender& part : tenders) {
+        if (part.method == PaymentType::Cash) {
+            lines.push_back(ReceiptLine::left_right(QStringLiteral("Cash received:"),
+                                                    format_money(part.received.value_or(part.amount))));
+            lines.push_back(ReceiptLine::left_right(QStringLiteral("Change:"), format_money(change)));
+        }
+    }
+}
+
+} // namespace
 
 QString _line(QChar ch)
 {
@@ -314,7 +341,9 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
         lines.push_back(ReceiptLine::centred(QStringLiteral("ราคารวมภาษีมูลค่าเพิ่มแล้ว")));
         lines.push_back(ReceiptLine::centred(QStringLiteral("(VAT included)")));
     }
-    if (cash) {
+    if (!sale.tenders.empty())
+        add_tenders(lines, sale.tenders, sale.change_given);
+    else if (cash) {
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Received:"), format_money(sale.received)));
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Change:"), format_money(sale.change_given)));
     }
@@ -365,6 +394,8 @@ std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, cons
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("REFUNDED:"),
                                             format_money(refund.total) + QStringLiteral(" THB"), true));
+    for (const Tender& part : refund.tenders)
+        lines.push_back(ReceiptLine::left_right(tender_label(part), format_money(part.amount)));
     // The reason on one line: as much of it as fits beside its label.
     const QString label = QStringLiteral("Reason:");
     lines.push_back(ReceiptLine::left_right(label, first_code_points(refund.reason, WIDTH - length(label) - 1)));

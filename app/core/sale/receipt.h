@@ -42,6 +42,8 @@ struct ReceiptSale {
     std::optional<std::int64_t> invoice_no;
     // Printed again: the receipt says so (see copy_mark).
     bool copy = false;
+    // A sale paid in parts: each part is listed, and its cash part's received and change.
+    Tenders tenders;
 
     static ReceiptSale from(const NewTransaction& tx, const StoredSale& stored);
     static ReceiptSale from(const TransactionRow& tx);
@@ -61,6 +63,7 @@ struct ReceiptRefund {
     QString reason;
     std::optional<QString> tax_rate; // the sale's, as for ReceiptSale
     std::optional<std::int64_t> sale_invoice_no; // the tax invoice this refund cancels
+    Tenders tenders; // a refund handed back in parts: each part is listed
 
     static ReceiptRefund from(const RefundRow& refund, const TransactionRow& sale);
 };

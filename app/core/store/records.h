@@ -5,6 +5,7 @@
 
 #include "core/sale/payment_type.h"
 #include "core/sale/promptpay_slip.h"
+#include "core/sale/tender.h"
 
 #include <QString>
 
@@ -95,6 +96,9 @@ struct NewTransaction {
     std::optional<QString> sale_key;
     // The transfer slip the customer showed for a PromptPay sale, stored with the sale.
     std::optional<PromptPaySlip> slip;
+    // A sale paid in parts: its parts (see check_tenders), `payment_type` then unused;
+    // `received` and `change_given` are the cash part's. Empty: paid whole by `payment_type`.
+    Tenders tenders;
 };
 
 // A sale as stored: its number, and its tax invoice number when it is one.
@@ -140,6 +144,16 @@ struct TransactionRow {
     double cost = 0.0; // its lines' cost of goods as sold (stored with it, or added up for older sales)
     std::optional<std::int64_t> invoice_no; // its abbreviated tax invoice number, when it is one
     std::optional<QString> till; // the till that made it; none for sales stored before tills were kept
+    Tenders tenders; // a sale paid in parts, as read one by one: its parts (see paid_by)
+
+    // How the sale was paid: its parts, or one tender of its way and total.
+    Tenders paid_by() const
+    {
+        if (!tenders.empty())
+            return tenders;
+        const PaymentType method = is_cash_code(payment_type) ? PaymentType::Cash : PaymentType::PromptPay;
+        return {Tender{method, total, method == PaymentType::Cash ? std::optional<double>(received) : std::nullopt}};
+    }
 };
 
 struct TransactionItemRow {
@@ -167,6 +181,9 @@ struct NewRefund {
     PaymentType method = PaymentType::Cash; // how the money went back
     QString reason;
     QString note;
+    // For a sale paid in parts: back by the ways it was paid (refund_by_methods_paid); when
+    // not, all of it by `method`, as the owner chose. Other sales go back by `method`.
+    bool as_paid = true;
 };
 
 struct RefundRow {
@@ -178,7 +195,8 @@ struct RefundRow {
     double discount = 0.0; // their share of the sale's discount
     double tax = 0.0; // the VAT handed back
     double total = 0.0; // the money handed back
-    QString method; // as stored: "cash" or "promptpay"
+    QString method; // as stored: "cash", "promptpay" or "split" (then see tenders)
+    Tenders tenders; // a refund handed back in parts: its parts, one per way
     QString reason;
     std::int64_t units_left = 0; // units of the sale not refunded after this one
     std::optional<QString> note;
@@ -188,6 +206,13 @@ struct RefundRow {
     std::int64_t lines_at_today_cost = 0;
 
     double before_vat() const { return total - tax; }
+    // How the money went back: its parts, or one tender of its way and total.
+    Tenders paid_back_by() const
+    {
+        if (!tenders.empty())
+            return tenders;
+        return {Tender{is_cash_code(method) ? PaymentType::Cash : PaymentType::PromptPay, total, std::nullopt}};
+    }
 };
 
 struct RefundItemRow {

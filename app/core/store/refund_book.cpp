@@ -93,6 +93,38 @@ RefundRow read_refund(const SqlCursor& q)
     return row;
 }
 
+PaymentType method_of(const QString& code)
+{
+    return is_cash_code(code) ? PaymentType::Cash : PaymentType::PromptPay;
+}
+
+// What earlier refunds of the sale handed back, by way.
+Tenders returned_before(SqlDatabase& db, std::int64_t transaction_id)
+{
+    auto q = db.query(QStringLiteral("SELECT method, SUM(total) FROM refunds WHERE transaction_id = ?1"
+                                     " AND method <> 'split' GROUP BY method"
+                                     " UNION ALL SELECT rt.method, SUM(rt.amount) FROM refund_tenders rt"
+                                     " JOIN refunds r ON r.id = rt.refund_id WHERE r.transaction_id = ?1"
+                                     " GROUP BY rt.method"),
+                      {transaction_id});
+    Tenders back;
+    while (q->next())
+        back.push_back({method_of(q->text(0)), q->real(1), std::nullopt});
+    return back;
+}
+
+// How the refund's money goes back: a sale paid in parts by the ways it was paid, unless
+// the owner chose one way for all of it; any other sale by the way chosen.
+Tenders refund_tenders(SqlDatabase& db, const NewRefund& refund, const RefundableSale& sale, double total)
+{
+    if (sale.sale.payment_type != SPLIT_CODE || !refund.as_paid)
+        return {Tender{refund.method, total, std::nullopt}};
+    Tenders back = refund_by_methods_paid(sale.sale.paid_by(), returned_before(db, refund.transaction_id), total);
+    if (back.empty())
+        back.push_back(Tender{refund.method, total, std::nullopt});
+    return back;
+}
+
 } // namespace
 
 RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
@@ -104,6 +136,8 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
         const RefundableSale sale = read_refundable(db, refund.transaction_id, true);
         const std::vector<RefundLineRequest> lines = checked_lines(refund, sale);
         const RefundAmounts amounts = RefundAmounts::of(sale, lines);
+        const Tenders back = refund_tenders(db, refund, sale, amounts.total);
+        const QString method_code = tenders_code(back);
 
         // The shift open on this till now, not the sale's: the money goes out of this drawer.
         const std::optional<std::int64_t> shift_id = ShiftBook::open_shift_id(db, _store.till_name());
@@ -114,7 +148,7 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
                                           " method, reason, units_left, note, till, user_id, shift_id)"
                                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id, date"),
                            {refund.transaction_id, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
-                            amounts.subtotal, amounts.discount, amounts.tax, amounts.total, payment_code(refund.method),
+                            amounts.subtotal, amounts.discount, amounts.tax, amounts.total, method_code,
                             refund.reason.trimmed(), amounts.units_left, refund.note, _store.till_name(),
                             who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
                             shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{})});
@@ -128,7 +162,13 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
         row.discount = amounts.discount;
         row.tax = amounts.tax;
         row.total = amounts.total;
-        row.method = payment_code(refund.method);
+        row.method = method_code;
+        if (method_code == SPLIT_CODE) {
+            row.tenders = back;
+            for (const Tender& part : back)
+                db.execute(QStringLiteral("INSERT INTO refund_tenders (refund_id, method, amount) VALUES (?, ?, ?)"),
+                           {row.id, payment_code(part.method), round_to(part.amount, 2)});
+        }
         row.reason = refund.reason.trimmed();
         row.units_left = amounts.units_left;
         row.note = refund.note;
@@ -203,7 +243,33 @@ std::vector<RefundRow> RefundBook::read_refunds(SqlDatabase& db, const QString& 
     std::vector<RefundRow> rows;
     while (q->next())
         rows.push_back(read_refund(*q));
+    for (RefundRow& row : rows) {
+        if (row.method == SPLIT_CODE)
+            row.tenders = read_refund_tenders(db, row.id);
+    }
     return rows;
+}
+
+Tenders RefundBook::read_refund_tenders(SqlDatabase& db, std::int64_t refund_id)
+{
+    auto q = db.query(QStringLiteral("SELECT method, amount FROM refund_tenders WHERE refund_id = ? ORDER BY id"),
+                      {refund_id});
+    Tenders back;
+    while (q->next())
+        back.push_back({method_of(q->text(0)), q->real(1), std::nullopt});
+    return back;
+}
+
+Tenders RefundBook::read_split_refunds(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values)
+{
+    auto q = db.query(QStringLiteral("SELECT rt.method, SUM(rt.amount) FROM refund_tenders rt CROSS JOIN refunds r"
+                                     " WHERE r.id = rt.refund_id AND r.method = 'split'")
+                          + where + QStringLiteral(" GROUP BY rt.method ORDER BY rt.method"),
+                      values);
+    Tenders sums;
+    while (q->next())
+        sums.push_back({method_of(q->text(0)), round_to(q->real(1), 2), std::nullopt});
+    return sums;
 }
 
 std::vector<RefundRow> RefundBook::get_refunds(const DateRange& range)

@@ -71,6 +71,12 @@ public:
     // Per product taken back by refunds made in the range: units, revenue before VAT, cost.
     std::vector<ProductSales> get_product_refunds(const DateRange& range = {});
 
+    // The parts of a refund handed back in parts (none for any other refund).
+    static Tenders read_refund_tenders(SqlDatabase& db, std::int64_t refund_id);
+    // What refunds handed back in parts gave by each way, for those `where` (" AND ..." on
+    // r, the refund) lets through; refunds of one way are counted by their own method.
+    static Tenders read_split_refunds(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values);
+
 private:
     static RefundableSale read_refundable(SqlDatabase& db, std::int64_t transaction_id, bool lock);
     static std::vector<RefundRow> read_refunds(SqlDatabase& db, const QString& where,

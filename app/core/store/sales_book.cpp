@@ -152,6 +152,37 @@ void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionIte
     }
 }
 
+// The parts of a sale paid in parts must be sound and be what its cash figures say: the
+// drawer's count is worked from them.
+void check_sale_tenders(const NewTransaction& tx)
+{
+    if (tx.tenders.empty())
+        return;
+    double change = 0.0;
+    try {
+        change = check_tenders(tx.tenders, tx.total);
+    } catch (const TendersRefused& e) {
+        throw StoreError(StoreError::Kind::Refused, e.what());
+    }
+    if (satang(tx.received) != satang(cash_received(tx.tenders)) || satang(tx.change_given) != satang(change))
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("Cash received of %1 with change of %2 is not what the parts say")
+                             .arg(format_2f(tx.received), format_2f(tx.change_given))
+                             .toStdString());
+}
+
+void store_sale_tenders(SqlDatabase& db, std::int64_t tx_id, const Tenders& tenders)
+{
+    for (std::size_t i = 0; i < tenders.size(); ++i) {
+        const Tender& part = tenders[i];
+        const bool cash = part.method == PaymentType::Cash;
+        db.execute(QStringLiteral("INSERT INTO sale_tenders (transaction_id, position, method, amount, received)"
+                                  " VALUES (?, ?, ?, ?, ?)"),
+                   {tx_id, std::int64_t(i + 1), payment_code(part.method), round_to(part.amount, 2),
+                    cash ? SqlValue(round_to(part.received.value_or(part.amount), 2)) : SqlValue(SqlNull{})});
+    }
+}
+
 } // namespace
 
 QString SalesBook::line_cost_sql(const QString& items)
@@ -167,6 +198,7 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                                        const Actor& actor, const std::vector<std::optional<Approval>>& line_approvals)
 {
     check_amounts(tx, items);
+    check_sale_tenders(tx);
     if (!(tx.discount >= 0) || round_to(tx.discount, 2) > round_to(tx.subtotal, 2))
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("A discount of %1 on a sale of %2 is more than the sale")
@@ -174,7 +206,7 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
                              .toStdString());
     // A slip is the customer's proof of a transfer: it goes with a PromptPay sale only, and
     // only as read from a sound code.
-    if (tx.slip && (tx.payment_type != PaymentType::PromptPay || !slip_fields_sound(*tx.slip)))
+    if (tx.slip && (tx.payment_type != PaymentType::PromptPay || !tx.tenders.empty() || !slip_fields_sound(*tx.slip)))
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("A slip of bank %1 with the reference \"%2\" cannot go with this sale")
                              .arg(tx.slip->bank_code, tx.slip->reference)
@@ -207,9 +239,9 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
             QStringLiteral("INSERT INTO transactions (subtotal, discount, tax, total, payment_type, received,"
                            " change_given, note, tax_rate, till, invoice_no, user_id, shift_id, sale_key)"
                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
-            {tx.subtotal, tx.discount, tx.tax, tx.total, payment_code(tx.payment_type), tx.received, tx.change_given,
-             tx.note, sql_optional(tx.tax_rate), _store.till_name(),
-             invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}),
+            {tx.subtotal, tx.discount, tx.tax, tx.total,
+             tx.tenders.empty() ? payment_code(tx.payment_type) : SPLIT_CODE, tx.received, tx.change_given, tx.note,
+             sql_optional(tx.tax_rate), _store.till_name(), invoice_no ? SqlValue(*invoice_no) : SqlValue(SqlNull{}),
              who.user_id ? SqlValue(*who.user_id) : SqlValue(SqlNull{}),
              shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
@@ -224,6 +256,7 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
         }
         if (tx.slip)
             PaymentSlips::record(db, *tx.slip, tx_id, _store.till_name());
+        store_sale_tenders(db, tx_id, tx.tenders);
         // The sale's cost of goods beside its total, so that the books need not add up its lines.
         db.execute(QStringLiteral("UPDATE transactions SET cost = (SELECT COALESCE(SUM(quantity * unit_cost), 0)"
                                   " FROM transaction_items WHERE transaction_id = ?1) WHERE id = ?1"),
@@ -333,7 +366,50 @@ std::optional<TransactionRow> SalesBook::read_transaction(SqlDatabase& db, std::
                       {transaction_id});
     if (!q->next())
         return std::nullopt;
-    return read_sale(*q);
+    TransactionRow row = read_sale(*q);
+    if (row.payment_type == SPLIT_CODE)
+        row.tenders = read_tenders(db, row.id);
+    return row;
+}
+
+Tenders SalesBook::read_tenders(SqlDatabase& db, std::int64_t transaction_id)
+{
+    auto q = db.query(QStringLiteral("SELECT method, amount, received FROM sale_tenders WHERE transaction_id = ?"
+                                     " ORDER BY position"),
+                      {transaction_id});
+    Tenders tenders;
+    while (q->next()) {
+        Tender part;
+        part.method = is_cash_code(q->text(0)) ? PaymentType::Cash : PaymentType::PromptPay;
+        part.amount = q->real(1);
+        if (!q->is_null(2))
+            part.received = q->real(2);
+        tenders.push_back(part);
+    }
+    return tenders;
+}
+
+Tenders SalesBook::read_split_takings(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values)
+{
+    // From the parts, each looked up in its sale: CROSS JOIN keeps SQLite to that order,
+    // so the ordinary sales of the range are never read for it.
+    auto q = db.query(QStringLiteral("SELECT st.method, SUM(st.amount) FROM sale_tenders st CROSS JOIN transactions t"
+                                     " WHERE t.id = st.transaction_id AND t.payment_type = 'split'")
+                          + where + QStringLiteral(" GROUP BY st.method ORDER BY st.method"),
+                      values);
+    Tenders sums;
+    while (q->next())
+        sums.push_back({is_cash_code(q->text(0)) ? PaymentType::Cash : PaymentType::PromptPay, round_to(q->real(1), 2),
+                        std::nullopt});
+    return sums;
+}
+
+Tenders SalesBook::get_split_takings(const DateRange& range)
+{
+    return _store.read([&](SqlDatabase& db) {
+        const DateBounds bounds = date_bounds(QStringLiteral("t.date"), range, QStringLiteral(" AND "));
+        return read_split_takings(db, bounds.clause, bounds.values);
+    });
 }
 
 std::optional<TransactionRow> SalesBook::get_transaction(std::int64_t transaction_id)

@@ -3,6 +3,7 @@
 
 #include "core/access/actor.h"
 #include "core/store/records.h"
+#include "core/store/sql_database.h"
 
 #include <optional>
 #include <vector>
@@ -57,6 +58,14 @@ public:
     // `lock`, the sale's row stays locked until the unit ends.
     static std::optional<TransactionRow> read_transaction(SqlDatabase& db, std::int64_t transaction_id, bool lock);
     static std::vector<TransactionItemRow> read_items(SqlDatabase& db, std::int64_t transaction_id);
+    // The parts of a sale paid in parts, in the order paid (none for any other sale).
+    static Tenders read_tenders(SqlDatabase& db, std::int64_t transaction_id);
+    // What the sales paid in parts took by each way (one sum per way that took any), for
+    // those of them `where` (" AND ..." on t, the sale) lets through.
+    static Tenders read_split_takings(SqlDatabase& db, const QString& where, const std::vector<SqlValue>& values);
+    // The same for the sales of the range. Sales paid one way are counted by their way
+    // (get_sales_by_day); these are those paid in parts ("split").
+    Tenders get_split_takings(const DateRange& range = {});
 
     // What a line cost, in SQL, for a line of `items` (transaction_items or refund_items
     // under that alias): its unit cost when sold, else its product's cost today.

@@ -37,6 +37,9 @@ const TableGrant GRANTS[] = {
     {"held_cart_lines", "SELECT, INSERT, DELETE"},
     // A slip is stored with its sale and never changed: its reference stays taken.
     {"payment_slips", "SELECT, INSERT"},
+    // The parts a sale was paid in, and a refund handed back in, are stored with it, never changed.
+    {"sale_tenders", "SELECT, INSERT"},
+    {"refund_tenders", "SELECT, INSERT"},
     {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";

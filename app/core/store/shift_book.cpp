@@ -6,6 +6,8 @@
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
 
@@ -134,6 +136,15 @@ TakingsFigures read_takings(SqlDatabase& db, const QString& table, const QString
     return {q->int64(0), money(*q, 1), money(*q, 2), money(*q, 3), money(*q, 4)};
 }
 
+// Sales paid in parts, and refunds handed back in parts, count each part by its way.
+void add_parts(double& cash, double& promptpay, const Tenders& sums)
+{
+    for (const Tender& part : sums)
+        (part.method == PaymentType::Cash ? cash : promptpay) += part.amount;
+    cash = round_to(cash, 2);
+    promptpay = round_to(promptpay, 2);
+}
+
 } // namespace
 
 ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, double opening_float)
@@ -147,12 +158,16 @@ ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, dou
     figures.sales_tax = sales.tax;
     figures.cash_sales = sales.cash;
     figures.promptpay_sales = sales.promptpay;
+    add_parts(figures.cash_sales, figures.promptpay_sales,
+              SalesBook::read_split_takings(db, QStringLiteral(" AND t.shift_id = ?"), {shift_id}));
     const TakingsFigures refunds = read_takings(db, QStringLiteral("refunds"), QStringLiteral("method"), shift_id);
     figures.refunds_count = refunds.count;
     figures.refunds_total = refunds.total;
     figures.refunds_tax = refunds.tax;
     figures.cash_refunds = refunds.cash;
     figures.promptpay_refunds = refunds.promptpay;
+    add_parts(figures.cash_refunds, figures.promptpay_refunds,
+              RefundBook::read_split_refunds(db, QStringLiteral(" AND r.shift_id = ?"), {shift_id}));
     {
         auto q = db.query(QStringLiteral("SELECT SUM(CASE WHEN direction = 'in' THEN amount END),"
                                          " SUM(CASE WHEN direction = 'out' THEN amount END)"

@@ -26,6 +26,15 @@ QString method_name(PaymentType method)
     return t(method == PaymentType::Cash ? QStringLiteral("rep_pay_cash") : QStringLiteral("rep_pay_promptpay"));
 }
 
+// The parts a sale was paid in, as one line: "CASH ฿ 100.00 + PROMPTPAY ฿ 64.03".
+QString parts_text(const Tenders& parts)
+{
+    QStringList texts;
+    for (const Tender& part : parts)
+        texts << method_name(part.method) + QLatin1Char(' ') + baht_spaced(part.amount);
+    return texts.join(QStringLiteral(" + "));
+}
+
 QLabel* header(const QString& key, QWidget* parent)
 {
     auto* label = new QLabel(t(key), parent);
@@ -56,7 +65,10 @@ void RefundDialog::_build_ui()
                                    {{"id", QString::number(_sale.sale.id)},
                                     {"date", _sale.sale.date.left(16)},
                                     {"total", baht_spaced(_sale.sale.total)},
-                                    {"payment", paid ? method_name(*paid) : _sale.sale.payment_type.toUpper()}}),
+                                    {"payment",
+                                     !_sale.sale.tenders.empty() ? parts_text(_sale.sale.tenders)
+                                         : paid                  ? method_name(*paid)
+                                                                 : _sale.sale.payment_type.toUpper()}}),
                                  this);
     sale_line->setObjectName(QStringLiteral("sale_line"));
     sale_line->setFont(sized_font(sale_line->font(), 11, true));
@@ -82,8 +94,13 @@ void RefundDialog::_build_ui()
     _method->setObjectName(QStringLiteral("refund_method"));
     _method->addItem(method_name(PaymentType::Cash), payment_code(PaymentType::Cash));
     _method->addItem(method_name(PaymentType::PromptPay), payment_code(PaymentType::PromptPay));
-    // The money goes back the way it came, unless the person picks the other.
+    // The money goes back the way it came, unless the person picks the other. A sale paid
+    // in parts goes back by its parts (see refund_by_methods_paid), or all one way.
     _method->setCurrentIndex(paid == PaymentType::PromptPay ? 1 : 0);
+    if (!_sale.sale.tenders.empty()) {
+        _method->insertItem(0, t(QStringLiteral("refund_as_paid")), SPLIT_CODE);
+        _method->setCurrentIndex(0);
+    }
     form->addRow(t(QStringLiteral("refund_method")), _method);
     _reason = new QLineEdit(this);
     _reason->setObjectName(QStringLiteral("refund_reason"));
@@ -169,6 +186,7 @@ NewRefund RefundDialog::request() const
         if (_quantities[i]->value() > 0)
             refund.lines.push_back({_sale.lines[i].id, std::int64_t(_quantities[i]->value())});
     }
+    refund.as_paid = _method->currentData().toString() == SPLIT_CODE;
     refund.method = payment_type_from_code(_method->currentData().toString()).value_or(PaymentType::Cash);
     refund.reason = _reason->text().trimmed();
     return refund;
@@ -208,7 +226,9 @@ void RefundDialog::_confirm()
     const RefundAmounts amounts = RefundAmounts::of(_sale, refund.lines);
     const QString question = t(QStringLiteral("refund_confirm_text"),
                                {{"total", baht_spaced(amounts.total)},
-                                {"method", method_name(refund.method)},
+                                {"method",
+                                 refund.as_paid && !_sale.sale.tenders.empty() ? t(QStringLiteral("refund_as_paid"))
+                                                                               : method_name(refund.method)},
                                 {"id", QString::number(_sale.sale.id)}});
     if (MessageBox::question(this, t(QStringLiteral("refund_confirm_title")), question) != MessageBox::Yes)
         return;

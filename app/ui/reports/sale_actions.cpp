@@ -9,6 +9,7 @@
 #include "core/sale/checkout.h"
 #include "core/sale/payment_type.h"
 #include "core/sale/receipt.h"
+#include "core/sale/tender.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/invoice_book.h"
@@ -35,6 +36,8 @@ namespace {
 
 QString method_text(const QString& stored)
 {
+    if (stored == SPLIT_CODE)
+        return t(QStringLiteral("rep_pay_split"));
     return t(is_cash_code(stored) ? QStringLiteral("rep_pay_cash") : QStringLiteral("rep_pay_promptpay"));
 }
 

@@ -17,6 +17,8 @@ const QColor VOID_GREY(0x95, 0xa5, 0xa6);
 // codes the program writes, any other stored code in capitals.
 QString payment_text(const QString& stored)
 {
+    if (stored == SPLIT_CODE)
+        return t(QStringLiteral("rep_pay_split"));
     const std::optional<PaymentType> type = payment_type_from_code(stored.toLower());
     if (!type)
         return stored.toUpper();

@@ -22,6 +22,8 @@ namespace {
 
 QString method_text(const QString& stored)
 {
+    if (stored == SPLIT_CODE)
+        return t(QStringLiteral("rep_pay_split"));
     return t(is_cash_code(stored) ? QStringLiteral("rep_pay_cash") : QStringLiteral("rep_pay_promptpay"));
 }
 

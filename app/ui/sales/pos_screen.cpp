@@ -28,6 +28,7 @@
 #include "ui/sales/quantity_delegate.h"
 #include "ui/sales/scan_gate.h"
 #include "ui/sales/search_results_model.h"
+#include "ui/sales/split_payment_dialog.h"
 #include "ui/shifts/shift_bar.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/fonts.h"
@@ -275,6 +276,10 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _btn_qr = payment_button(QStringLiteral("btn_qr"), "#3498db", this);
     connect(_btn_qr, &QPushButton::clicked, this, [this] { _checkout(PaymentType::PromptPay); });
     pay_row->addWidget(_btn_qr, 1);
+    // Beside the two ways, smaller: most sales are paid one way.
+    _btn_split = payment_button(QStringLiteral("btn_split"), "#8e44ad", this);
+    connect(_btn_split, &QPushButton::clicked, this, &POSScreen::_checkout_in_parts);
+    pay_row->addWidget(_btn_split, 0);
     right->addLayout(pay_row);
 
     _disc_btn = new QPushButton(this);
@@ -364,6 +369,7 @@ void POSScreen::retranslate_ui()
     _line_price_btn->setText(t(QStringLiteral("pos_line_price")));
     _btn_cash->setText(QStringLiteral("💵  ") + t(QStringLiteral("pay_cash")) + t(QStringLiteral("pos_payment_word")));
     _btn_qr->setText(QStringLiteral("📱  ") + t(QStringLiteral("pay_promptpay")));
+    _btn_split->setText(t(QStringLiteral("split_btn")));
     _btn_clear->setText(QStringLiteral("🗑  ") + t(QStringLiteral("pos_clear")));
     _btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
     _btn_hold->setText(QStringLiteral("⏸  ") + t(QStringLiteral("hold_button")));
@@ -923,8 +929,8 @@ void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
         hint->setStyleSheet(QStringLiteral(
             "QLabel { background: #f39c12; color: white; font-weight: bold; border-radius: 6px; padding: 8px; }"));
     }
-    const QString key = qobject_cast<PaymentDialog*>(dialog) ? QStringLiteral("scan_finish_payment")
-                                                             : QStringLiteral("scan_close_dialog");
+    const bool paying = qobject_cast<PaymentDialog*>(dialog) || qobject_cast<SplitPaymentDialog*>(dialog);
+    const QString key = paying ? QStringLiteral("scan_finish_payment") : QStringLiteral("scan_close_dialog");
     hint->setText(kept ? t(key) + QLatin1Char('\n') + t(QStringLiteral("scan_kept"), {{"code", code}}) : t(key));
     hint->setFixedWidth(std::max(200, dialog->width() - 24));
     hint->adjustSize();
@@ -1050,6 +1056,110 @@ void POSScreen::_checkout(PaymentType payment)
                 });
         dialog->open();
     });
+}
+
+void POSScreen::_checkout_in_parts()
+{
+    if (_cart.empty()) {
+        MessageBox::information(this, t(QStringLiteral("pos_cart")), t(QStringLiteral("pos_empty_cart")));
+        return;
+    }
+    if (!_shift_bar->ready_to_sell([this] { _checkout_in_parts(); }))
+        return;
+    run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
+        const ShopSettings settings = _shop.store.settings().load();
+        _vat_settings = std::make_unique<ShopSettings>(settings);
+        _update_totals();
+        if (!settings.tax_rate()) {
+            const UnreadableVatRate unreadable(settings.tax_rate_text);
+            report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
+            MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+            return;
+        }
+        const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
+        if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
+            MessageBox::warning(this, t(QStringLiteral("pos_cart")),
+                                t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+            return;
+        }
+        auto* dialog = new SplitPaymentDialog(amounts.total, settings, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // The customer sees the code of the part being paid, and the cart between parts.
+        connect(dialog, &SplitPaymentDialog::promptpay_shown, this,
+                [this](const QString& payload, double amount) { _customer.show_promptpay(payload, amount); });
+        connect(dialog, &SplitPaymentDialog::promptpay_done, this, &POSScreen::_update_totals);
+        connect(dialog, &QDialog::rejected, this, &POSScreen::_update_totals);
+        connect(dialog, &SplitPaymentDialog::parts_confirmed, this,
+                [this, dialog, amounts, settings](const Tenders& parts) {
+                    if (parts.size() == 1) {
+                        const Tender& only = parts.front();
+                        _complete_sale(only.method, amounts, only.received.value_or(amounts.total), settings, dialog);
+                        return;
+                    }
+                    _complete_sale_in_parts(parts, amounts, settings, dialog);
+                });
+        dialog->open();
+    });
+}
+
+void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts& amounts, const ShopSettings& settings,
+                                        QDialog* payment_dialog)
+{
+    CompletedSale sale;
+    try {
+        sale = _shop.checkout.complete_in_parts(_cart, amounts, parts, settings, _shop.access.actor());
+    } catch (const PermissionRefused& refusal) {
+        if (refusal.why == PermissionRefused::Why::NeedsOwner
+            && refusal.permissions == Permissions{Permission::DiscountAboveLimit}) {
+            // As for a sale paid one way: the owner approves the discount as it stands, then
+            // the same parts are stored.
+            const QPointer<QDialog> dialog = payment_dialog;
+            const QString what = t(QStringLiteral("perm_discount_of"),
+                                   {{"discount", baht_spaced(_cart.discount())},
+                                    {"subtotal", baht_spaced(_cart.subtotal())},
+                                    {"limit", baht_spaced(settings.discount_limit)}});
+            ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+                      {Permission::DiscountAboveLimit}, what,
+                      [this, parts, amounts, settings, dialog](const Approval& approval) {
+                          _cart.set_discount(_cart.discount(), approval);
+                          _update_totals();
+                          if (dialog)
+                              _complete_sale_in_parts(parts, amounts, settings, dialog);
+                      });
+            return;
+        }
+        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
+        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
+                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
+        return;
+    } catch (const std::exception& e) {
+        const auto* store_error = dynamic_cast<const StoreError*>(&e);
+        const bool unconfirmed = store_error && store_error->commit_unconfirmed();
+        report_failure(this, QStringLiteral("Checkout"),
+                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"),
+                       e, false);
+        MessageBox::critical(
+            this,
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
+            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+              {{"error", explain_failure(e)}}));
+        return;
+    }
+    QString extra;
+    if (sale.stored_before)
+        extra = t(QStringLiteral("pos_sale_stored_before"));
+    if (sale.receipt_name_taken)
+        extra = t(QStringLiteral("doc_name_taken"), {{"taken", *sale.receipt_name_taken}, {"path", sale.receipt_path}});
+    if (sale.receipt_error)
+        extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
+    _cart.clear();
+    _refresh_cart();
+    _customer.show_thanks(sale.payment, sale.total, sale.received, sale.change);
+    if (payment_dialog)
+        payment_dialog->accept();
+    _show_sale_banner(sale, extra);
+    _load_quick_products();
+    _print_after_sale(sale, settings);
 }
 
 void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,

@@ -147,6 +147,11 @@ private:
     // approve again is asked for on the spot, and the sale is stored once approved.
     void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings,
                         QDialog* payment_dialog);
+    // The cart paid in parts (see SplitPaymentDialog); one part covering it all is an
+    // ordinary sale of that way.
+    void _checkout_in_parts();
+    void _complete_sale_in_parts(const Tenders& parts, const SaleAmounts& amounts, const ShopSettings& settings,
+                                 QDialog* payment_dialog);
     // The owner's prompt for the cart's discount at payment; the sale goes on once approved.
     void _approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
                                       const ShopSettings& settings, QDialog* payment_dialog);
@@ -189,6 +194,7 @@ private:
     QPushButton* _disc_btn = nullptr;
     QPushButton* _btn_cash = nullptr;
     QPushButton* _btn_qr = nullptr;
+    QPushButton* _btn_split = nullptr;
     QPushButton* _btn_clear = nullptr;
     QPushButton* _btn_drawer = nullptr;
     QPushButton* _btn_hold = nullptr;
