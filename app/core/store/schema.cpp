@@ -506,42 +506,44 @@ void keep_tenders(SqlDatabase& db)
     };
     for (const char* statement : statements)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
-    // Version 20: products in name order, as the sales page's quick buttons and the search
-    // list them, read from the index's first entries instead of sorting the whole catalogue.
-    void index_product_names(SqlDatabase & db)
-    {
-        db.execute(db.dialect().sql(QStringLiteral("CREATE INDEX products_by_name ON products (name{bytes})")));
-    }
+}
 
-    const std::vector<Migration>& migrations()
-    {
-        static const std::vector<Migration> all = {
-            {1, create_base_tables},   {2, index_dates_and_lines},   {3, keep_books},
-            {4, index_books_figures},  {5, number_tax_invoices},     {6, know_users},
-            {7, record_tills},         {8, issue_full_tax_invoices}, {9, keep_shifts},
-            {10, key_sales},           {11, cover_sale_ids},         {12, record_audit_tills},
-            {13, version_products},    {14, name_recovery_owners},   {15, record_user_changes},
-            {16, hold_carts},          {17, keep_payment_slips},     {18, keep_tenders},
-            {20, index_product_names},
-        };
-        return all;
-    }
+// Version 20: products in name order, as the sales page's quick buttons and the search
+// list them, read from the index's first entries instead of sorting the whole catalogue.
+void index_product_names(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral("CREATE INDEX products_by_name ON products (name{bytes})")));
+}
 
-    int current_version(SqlDatabase & db)
-    {
-        db.execute(db.dialect().sql(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS schema_version (version {integer} PRIMARY KEY, applied_at TEXT DEFAULT ({now}))")));
-        return int(db.scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0));
-    }
+const std::vector<Migration>& migrations()
+{
+    static const std::vector<Migration> all = {
+        {1, create_base_tables},   {2, index_dates_and_lines},   {3, keep_books},
+        {4, index_books_figures},  {5, number_tax_invoices},     {6, know_users},
+        {7, record_tills},         {8, issue_full_tax_invoices}, {9, keep_shifts},
+        {10, key_sales},           {11, cover_sale_ids},         {12, record_audit_tills},
+        {13, version_products},    {14, name_recovery_owners},   {15, record_user_changes},
+        {16, hold_carts},          {17, keep_payment_slips},     {18, keep_tenders},
+        {20, index_product_names},
+    };
+    return all;
+}
 
-    void seed_settings(SqlDatabase & db)
-    {
-        // Values already stored are never touched; only missing keys are added.
-        for (const SettingRow& row : setting_rows()) {
-            db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"),
-                       {QString::fromLatin1(row.key), QString::fromUtf8(row.seeded_default)});
-        }
+int current_version(SqlDatabase& db)
+{
+    db.execute(db.dialect().sql(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS schema_version (version {integer} PRIMARY KEY, applied_at TEXT DEFAULT ({now}))")));
+    return int(db.scalar_int(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0));
+}
+
+void seed_settings(SqlDatabase& db)
+{
+    // Values already stored are never touched; only missing keys are added.
+    for (const SettingRow& row : setting_rows()) {
+        db.execute(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON CONFLICT (key) DO NOTHING"),
+                   {QString::fromLatin1(row.key), QString::fromUtf8(row.seeded_default)});
     }
+}
 
 } // namespace
 
