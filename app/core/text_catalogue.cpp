@@ -931,6 +931,12 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"users_line_price_limit", "Cashier price cut limit per line", "ลดราคาต่อรายการที่พนักงานทำเองได้",
          Fallback::English},
         {"audit_line_price_changed", "Line price changed", "เปลี่ยนราคาสินค้าในบิล", Fallback::English},
+        // Returns without a receipt.
+        {"shift_returns", "Returns without receipt ({count})", "รับคืนไม่มีใบเสร็จ ({count} รายการ)", Fallback::English},
+        {"shift_cash_returns", "Cash returns", "รับคืนจ่ายเงินสด", Fallback::English},
+        {"shift_promptpay_returns", "PromptPay returns", "รับคืนจ่ายพร้อมเพย์", Fallback::English},
+        {"x_blind_returns", "Returns without receipt", "จำนวนรายการรับคืนไม่มีใบเสร็จ", Fallback::English},
+        {"audit_return_without_receipt", "Return without receipt", "รับคืนสินค้าไม่มีใบเสร็จ", Fallback::English},
     };
     return rows;
 }

@@ -12,6 +12,7 @@
 #include "core/store/expense_book.h"
 #include "core/store/held_carts.h"
 #include "core/store/refund_book.h"
+#include "core/store/return_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
@@ -34,7 +35,8 @@ namespace {
 const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
                             "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
                             "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
-                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips"};
+                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips",     "returns",
+                            "return_items"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -64,6 +66,9 @@ QStringList every_row(Store& store)
         "SELECT id, till, held_at, note, discount, user_name FROM held_carts ORDER BY id",
         "SELECT id, held_cart_id, position, product_id, barcode, name, price, quantity FROM held_cart_lines ORDER BY id",
         "SELECT id, reference, bank_code, transaction_id, till, scanned_at FROM payment_slips ORDER BY id",
+        "SELECT id, number, date, user_id, till, shift_id, method, subtotal, tax, total, tax_rate, reason, note"
+        " FROM returns ORDER BY id",
+        "SELECT id, return_id, product_id, quantity, unit_price, subtotal, unit_cost FROM return_items ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -141,6 +146,10 @@ Actor stock_a_shop(TestShop& shop)
                      1}};
     refund.reason = QStringLiteral("Spilt");
     shop.store().refunds().save_refund(refund, shop.access().actor());
+    // Goods taken back without a receipt: its own number goes on from where it stood.
+    ReturnBook(shop.store())
+        .save_return(NewReturn{{{tea, 1, 18.5}}, PaymentType::Cash, QStringLiteral("Sealed"), QString()},
+                     shop.access().actor());
     shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);

@@ -67,6 +67,28 @@ std::vector<BooksProduct> best_of(std::vector<BooksProduct> products, int count,
     return products;
 }
 
+// Goods taken back without a receipt lower the books as a refund does, on the day they
+// came back: revenue and VAT by what was handed back, the cost of goods by what the goods
+// cost that day.
+void count_returns(BooksReport& report, Buckets& buckets)
+{
+    BooksTotals& totals = report.totals;
+    totals.returns = std::int64_t(report.returns.size());
+    for (const ReturnRow& goods_back : report.returns) {
+        totals.revenue -= goods_back.before_vat();
+        totals.vat -= goods_back.tax;
+        totals.cogs -= goods_back.cost;
+        if (is_cash_code(goods_back.method))
+            totals.cash -= goods_back.total;
+        else if (is_promptpay_code(goods_back.method))
+            totals.promptpay -= goods_back.total;
+        if (BooksPoint* point = buckets.at(day_of(goods_back.date))) {
+            point->revenue -= goods_back.before_vat();
+            point->gross -= goods_back.before_vat() - goods_back.cost;
+        }
+    }
+}
+
 } // namespace
 
 DateRange whole_days(const QDate& from, const QDate& to)
@@ -122,6 +144,8 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
             point->gross -= refund.before_vat() - refund.cost;
         }
     }
+    report.returns = ReturnBook(store).get_returns(range);
+    count_returns(report, buckets);
     report.points = buckets.take();
     return report;
 }

@@ -481,6 +481,48 @@ void keep_payment_slips(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 18 belongs to another area of the program and may be absent from a store.
+
+// Version 19: goods taken back without a receipt, each return a numbered document of its
+// own with its lines at the prices given back; like the refunds, never changed once stored.
+void take_returns(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE returns (
+            id {id},
+            number {integer} NOT NULL UNIQUE,
+            date TEXT NOT NULL DEFAULT ({now}),
+            user_id {integer} REFERENCES users(id),
+            till TEXT,
+            shift_id {integer} REFERENCES shifts(id),
+            method TEXT NOT NULL CHECK (method IN ('cash', 'promptpay')),
+            subtotal {real} NOT NULL,
+            tax {real} NOT NULL DEFAULT 0,
+            total {real} NOT NULL,
+            tax_rate TEXT,
+            reason TEXT NOT NULL CHECK (reason <> ''),
+            note TEXT
+        ))",
+        "CREATE INDEX returns_by_date ON returns (date)",
+        "CREATE INDEX returns_by_shift ON returns (shift_id)",
+        R"(CREATE TABLE return_items (
+            id {id},
+            return_id {integer} NOT NULL REFERENCES returns(id),
+            product_id {integer} NOT NULL REFERENCES products(id),
+            quantity {integer} NOT NULL CHECK (quantity > 0),
+            unit_price {real} NOT NULL CHECK (unit_price >= 0),
+            subtotal {real} NOT NULL,
+            unit_cost {real}
+        ))",
+        "CREATE INDEX return_items_by_return ON return_items (return_id)",
+        "INSERT INTO document_numbers (series, last_number) VALUES ('return', 0)",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+    refuse_changes(db, QStringLiteral("returns"), QStringLiteral("A stored return cannot be changed"));
+    refuse_changes(db, QStringLiteral("return_items"), QStringLiteral("A stored return cannot be changed"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -489,7 +531,7 @@ const std::vector<Migration>& migrations()
         {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
-        {16, hold_carts},         {17, keep_payment_slips},
+        {16, hold_carts},         {17, keep_payment_slips},     {19, take_returns},
     };
     return all;
 }

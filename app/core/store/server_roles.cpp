@@ -37,6 +37,9 @@ const TableGrant GRANTS[] = {
     {"held_cart_lines", "SELECT, INSERT, DELETE"},
     // A slip is stored with its sale and never changed: its reference stays taken.
     {"payment_slips", "SELECT, INSERT"},
+    // A return is stored whole and never changed, as a refund.
+    {"returns", "SELECT, INSERT"},
+    {"return_items", "SELECT, INSERT"},
     {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";
