@@ -945,7 +945,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
          "สแกน หรือพิมพ์บาร์โค้ดหรือชื่อสินค้าแล้วกด Enter", Fallback::English},
         {"return_add", "Add", "เพิ่ม", Fallback::English},
         {"return_none_found", "No product matches \"{text}\".", "ไม่พบสินค้าที่ตรงกับ \"{text}\"", Fallback::English},
-        {"return_many_found", "{count} products match \"{text}\": type more of the name, or scan.",
+        {"return_many_found", "Products that match \"{text}\": {count}. Type more of the name, or scan.",
          "พบสินค้า {count} รายการที่ตรงกับ \"{text}\" กรุณาพิมพ์ชื่อให้ละเอียดขึ้นหรือสแกน", Fallback::English},
         {"return_col_product", "Product", "สินค้า", Fallback::English},
         {"return_col_units", "Units", "จำนวน", Fallback::English},
