@@ -93,6 +93,8 @@ private slots:
     void cash_returns_leave_the_drawer();
     void books_count_returns_as_refunds_data() { add_engine_column(); }
     void books_count_returns_as_refunds();
+    void best_products_are_net_of_returns_data() { add_engine_column(); }
+    void best_products_are_net_of_returns();
     void receipt_is_written_never_over_a_file_data() { add_engine_column(); }
     void receipt_is_written_never_over_a_file();
 };
@@ -388,6 +390,31 @@ void TestReturns::books_count_returns_as_refunds()
     QCOMPARE(books.returns.size(), std::size_t(2));
     QCOMPARE(books.returns[0].number, 2); // newest first
     QCOMPARE(books.returns[0].cost, 40.0);
+}
+
+void TestReturns::best_products_are_net_of_returns()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    const Goods goods = stock_goods(shop);
+    shop.sell({{goods.kettle, 3}, {goods.fan, 2}}); // kettles 150.00 (cost 90.00), fans 66.00 (cost 40.00)
+    ReturnBook(shop.store()).save_return(return_of({{goods.kettle, 2, 45.0}}), shop.access().actor());
+    const QDate today = QDate::currentDate();
+    const BestProducts best = BestProducts::read(shop.store(), today, today);
+    // Kettles net: 1 unit, 150.00 - 90.00 = 60.00, cost 90.00 - 60.00 = 30.00, gross 30.00.
+    // Fans: 2 units, 66.00, gross 26.00. The return puts the fans first by revenue only.
+    QCOMPARE(best.by_revenue.size(), std::size_t(2));
+    QCOMPARE(best.by_revenue[0].product_id, goods.fan);
+    QCOMPARE(best.by_revenue[0].revenue, 66.0);
+    QCOMPARE(best.by_revenue[1].product_id, goods.kettle);
+    QCOMPARE(best.by_revenue[1].quantity, 1);
+    QCOMPARE(best.by_revenue[1].revenue, 60.0);
+    QCOMPARE(best.by_revenue[1].cost, 30.0);
+    QCOMPARE(best.by_gross.size(), std::size_t(2));
+    QCOMPARE(best.by_gross[0].product_id, goods.kettle);
+    QCOMPARE(best.by_gross[0].gross(), 30.0);
+    QCOMPARE(best.by_gross[1].gross(), 26.0);
 }
 
 void TestReturns::receipt_is_written_never_over_a_file()

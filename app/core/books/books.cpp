@@ -67,6 +67,18 @@ std::vector<BooksProduct> best_of(std::vector<BooksProduct> products, int count,
     return products;
 }
 
+// Goods taken back without a receipt count against their product as refunded ones do.
+void take_off_returns(Store& store, const DateRange& range, std::map<std::int64_t, BooksProduct>& products)
+{
+    for (const ProductSales& back : ReturnBook(store).get_product_returns(range)) {
+        BooksProduct& product = products[back.product_id];
+        product.product_id = back.product_id;
+        product.quantity -= back.quantity;
+        product.revenue -= back.revenue;
+        product.cost -= back.cost;
+    }
+}
+
 // Goods taken back without a receipt lower the books as a refund does, on the day they
 // came back: revenue and VAT by what was handed back, the cost of goods by what the goods
 // cost that day.
@@ -168,6 +180,7 @@ BestProducts BestProducts::read(Store& store, const QDate& from, const QDate& to
         product.revenue -= back.revenue;
         product.cost -= back.cost;
     }
+    take_off_returns(store, range, products);
     std::vector<BooksProduct> all;
     all.reserve(products.size());
     for (auto& [id, product] : products)

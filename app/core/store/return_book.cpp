@@ -221,4 +221,23 @@ ReturnBook::ShiftReturns ReturnBook::read_shift_returns(SqlDatabase& db, std::in
     return {q->int64(0), money(1), money(2), money(3), money(4)};
 }
 
+std::vector<ProductSales> ReturnBook::get_product_returns(const DateRange& range)
+{
+    return _store.read([&](SqlDatabase& db) {
+        const DateBounds bounds = date_bounds(QStringLiteral("r.date"), range);
+        // A line's money before VAT is its share of the return's total less VAT, as a sale's is.
+        auto q = db.query(QStringLiteral("SELECT ri.product_id, SUM(ri.quantity),"
+                                         " SUM(CASE WHEN r.subtotal > 0 THEN ri.subtotal * (r.total - r.tax) / r.subtotal"
+                                         " ELSE 0 END), SUM(ri.quantity * COALESCE(ri.unit_cost, 0))"
+                                         " FROM returns r JOIN return_items ri ON ri.return_id = r.id")
+                              + bounds.clause + QStringLiteral(" GROUP BY ri.product_id"),
+                          bounds.values);
+        std::vector<ProductSales> rows;
+        while (q->next())
+            rows.push_back(
+                {q->int64(0), q->int64(1), q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
+        return rows;
+    });
+}
+
 } // namespace kestrova

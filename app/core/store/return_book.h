@@ -100,6 +100,9 @@ public:
     std::vector<ReturnRow> get_returns(const DateRange& range = {});
     std::optional<ReturnRow> get_return(std::int64_t id);
     std::vector<ReturnItemRow> get_return_items(std::int64_t return_id);
+    // What came back in the range by product: units, the money given back before VAT and
+    // the cost of those goods, so the best products are counted net of returns.
+    std::vector<ProductSales> get_product_returns(const DateRange& range = {});
 
     // What the returns of a shift came to: how many, their total and VAT, by how the money
     // went back. Inside the caller's unit of work.
