@@ -50,8 +50,8 @@ QString every_version()
 const QString ALL_TABLES
     = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,"
                      "held_cart_lines,held_carts,payment_slips,products,"
-                     "recovery_codes,refund_items,refund_tenders,refunds,sale_tenders,schema_version,settings,"
-                     "shifts,stock_logs,transaction_items,transactions,users");
+                     "recovery_codes,refund_items,refund_tenders,refunds,return_items,returns,sale_tenders,"
+                     "schema_version,settings,shifts,stock_logs,transaction_items,transactions,users");
 
 // The tables of a shop as the program wrote them before costs, rates and refunds were
 // kept, with its indexes and versions 1 and 2 when `versioned`.

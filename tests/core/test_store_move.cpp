@@ -6,13 +6,14 @@
 #include "core/access/permission_refused.h"
 #include "core/books/books.h"
 #include "core/books/full_tax_invoices.h"
-#include "core/sale/cart.h"
 #include "core/data/till_config.h"
+#include "core/sale/cart.h"
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/held_carts.h"
 #include "core/store/refund_book.h"
+#include "core/store/return_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
@@ -35,8 +36,8 @@ namespace {
 const QStringList TABLES = {"products",       "transactions", "transaction_items", "stock_logs",        "settings",
                             "expenses",       "refunds",      "refund_items",      "schema_version",    "users",
                             "recovery_codes", "audit_log",    "document_numbers",  "full_tax_invoices", "shifts",
-                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips",
-                            "sale_tenders",   "refund_tenders"};
+                            "cash_movements", "held_carts",   "held_cart_lines",   "payment_slips",     "sale_tenders",
+                            "refund_tenders", "returns",      "return_items"};
 
 // One text per table of every row in id order (settings by key), read the same on both engines.
 QStringList every_row(Store& store)
@@ -68,6 +69,9 @@ QStringList every_row(Store& store)
         "SELECT id, reference, bank_code, transaction_id, till, scanned_at FROM payment_slips ORDER BY id",
         "SELECT id, transaction_id, position, method, amount, received FROM sale_tenders ORDER BY id",
         "SELECT id, refund_id, method, amount FROM refund_tenders ORDER BY id",
+        "SELECT id, number, date, user_id, till, shift_id, method, subtotal, tax, total, tax_rate, reason, note"
+        " FROM returns ORDER BY id",
+        "SELECT id, return_id, product_id, quantity, unit_price, subtotal, unit_cost FROM return_items ORDER BY id",
     };
     QStringList tables;
     for (const QString& sql : queries) {
@@ -158,11 +162,16 @@ Actor stock_a_shop(TestShop& shop)
               .id;
     NewRefund back;
     back.transaction_id = in_parts;
-    back.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(in_parts))
-                       .toLongLong(),
-                   1}};
+    back.lines
+        = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(in_parts))
+                .toLongLong(),
+            1}};
     back.reason = QStringLiteral("Torn bag");
     shop.store().refunds().save_refund(back, shop.access().actor());
+    // Goods taken back without a receipt: its own number goes on from where it stood.
+    ReturnBook(shop.store())
+        .save_return(NewReturn{{{tea, 1, 18.5}}, PaymentType::Cash, QStringLiteral("Sealed"), QString()},
+                     shop.access().actor());
     shop.expense_at(QStringLiteral("2024-05-02 12:00:00"), 500.25, QStringLiteral("Rent"), QStringLiteral("May"));
     // A row deleted: the ids have a gap, and the next one must still come after the highest.
     shop.expense_at(QStringLiteral("2024-05-03 12:00:00"), 10.0);

@@ -34,6 +34,7 @@
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/cart_model.h"
 #include "ui/sales/held_carts_dialog.h"
+#include "ui/sales/return_dialog.h"
 #include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/split_payment_dialog.h"
@@ -283,6 +284,23 @@ void tour(MainWindow& window, const QString& lang)
         settle(100);
     }
     shot(lang + QStringLiteral("-02f-line-price-cart"));
+    // Goods taken back without a receipt: two scanned in, one price agreed lower, a reason.
+    click(find<QPushButton>(page, "btn_return"));
+    if (auto* goods_back = shown<ReturnDialog>(QStringLiteral("return_dialog"))) {
+        // No window manager gives the dialog the keyboard on a bare X server.
+        QApplication::setActiveWindow(goods_back);
+        QTest::qWaitForWindowActive(goods_back);
+        click(find<QLineEdit>(goods_back, "return_search"));
+        scan(nullptr, QStringLiteral("8850001"));
+        scan(nullptr, QStringLiteral("8850002"));
+        retype(find<QLineEdit>(goods_back, "return_price_1"), QStringLiteral("10"));
+        find<QLineEdit>(goods_back, "return_reason")
+            ->setText(lang == QLatin1String("th") ? QStringLiteral("ลูกค้าซื้อซ้ำ") : QStringLiteral("Bought twice"));
+        settle(300);
+        shot(lang + QStringLiteral("-02g-return-dialog"));
+        goods_back->reject();
+        settle(100);
+    }
 
     click(find<QPushButton>(page, "btn_cash"));
     shown<PaymentDialog>();

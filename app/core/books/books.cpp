@@ -81,6 +81,40 @@ void take_split_refund(BooksTotals& totals, const RefundRow& refund)
         (part.method == PaymentType::Cash ? totals.cash : totals.promptpay) -= part.amount;
 }
 
+// Goods taken back without a receipt count against their product as refunded ones do.
+void take_off_returns(Store& store, const DateRange& range, std::map<std::int64_t, BooksProduct>& products)
+{
+    for (const ProductSales& back : ReturnBook(store).get_product_returns(range)) {
+        BooksProduct& product = products[back.product_id];
+        product.product_id = back.product_id;
+        product.quantity -= back.quantity;
+        product.revenue -= back.revenue;
+        product.cost -= back.cost;
+    }
+}
+
+// Goods taken back without a receipt lower the books as a refund does, on the day they
+// came back: revenue and VAT by what was handed back, the cost of goods by what the goods
+// cost that day.
+void count_returns(BooksReport& report, Buckets& buckets)
+{
+    BooksTotals& totals = report.totals;
+    totals.returns = std::int64_t(report.returns.size());
+    for (const ReturnRow& goods_back : report.returns) {
+        totals.revenue -= goods_back.before_vat();
+        totals.vat -= goods_back.tax;
+        totals.cogs -= goods_back.cost;
+        if (is_cash_code(goods_back.method))
+            totals.cash -= goods_back.total;
+        else if (is_promptpay_code(goods_back.method))
+            totals.promptpay -= goods_back.total;
+        if (BooksPoint* point = buckets.at(day_of(goods_back.date))) {
+            point->revenue -= goods_back.before_vat();
+            point->gross -= goods_back.before_vat() - goods_back.cost;
+        }
+    }
+}
+
 } // namespace
 
 DateRange whole_days(const QDate& from, const QDate& to)
@@ -139,6 +173,8 @@ BooksReport BooksReport::read(Store& store, const QDate& from, const QDate& to)
             point->gross -= refund.before_vat() - refund.cost;
         }
     }
+    report.returns = ReturnBook(store).get_returns(range);
+    count_returns(report, buckets);
     report.points = buckets.take();
     return report;
 }
@@ -161,6 +197,7 @@ BestProducts BestProducts::read(Store& store, const QDate& from, const QDate& to
         product.revenue -= back.revenue;
         product.cost -= back.cost;
     }
+    take_off_returns(store, range, products);
     std::vector<BooksProduct> all;
     all.reserve(products.size());
     for (auto& [id, product] : products)

@@ -5,6 +5,7 @@
 // the day it was made, not on its sale's day: a sale of May refunded in June lowers June.
 
 #include "core/store/records.h"
+#include "core/store/return_book.h"
 
 #include <QDate>
 
@@ -17,6 +18,7 @@ class Store;
 struct BooksTotals {
     std::int64_t sales = 0;
     std::int64_t refunds = 0;
+    std::int64_t returns = 0; // goods taken back without a receipt: counted as refunds are
     double revenue = 0.0; // before VAT
     double vat = 0.0; // collected, less what refunds handed back
     double cogs = 0.0;
@@ -66,6 +68,7 @@ struct BooksReport {
     std::vector<BooksPoint> points; // every day (or month) of the range, oldest first
     std::vector<TransactionRow> sales; // the newest SALES_PAGE of them, newest first
     std::vector<RefundRow> refunds; // newest first
+    std::vector<ReturnRow> returns; // without a receipt, newest first
 
     // Reads all of it before returning; throws StoreError when the store fails.
     static BooksReport read(Store& store, const QDate& from, const QDate& to);

@@ -61,6 +61,29 @@ void add_held_carts(std::vector<ReceiptLine>& lines, const std::vector<HeldCart>
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
 }
 
+// The returns without a receipt, where the refunds are: only for a shift that took any,
+// so the report of a shop that takes none reads as it always has.
+void add_returns_total(std::vector<ReceiptLine>& lines, const ShiftFigures& f)
+{
+    if (f.returns_count > 0)
+        lines.push_back(money_line(t(QStringLiteral("shift_returns"), {{"count", QString::number(f.returns_count)}}),
+                                   0.0 - f.returns_total));
+}
+
+void add_returns_by_payment(std::vector<ReceiptLine>& lines, const ShiftFigures& f)
+{
+    if (f.returns_count == 0)
+        return;
+    lines.push_back(money_line(t(QStringLiteral("shift_cash_returns")), 0.0 - f.cash_returns));
+    lines.push_back(money_line(t(QStringLiteral("shift_promptpay_returns")), 0.0 - f.promptpay_returns));
+}
+
+void add_returns_from_drawer(std::vector<ReceiptLine>& lines, const ShiftFigures& f)
+{
+    if (f.returns_count > 0)
+        lines.push_back(money_line(t(QStringLiteral("shift_cash_returns")), 0.0 - f.cash_returns));
+}
+
 } // namespace
 
 std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XReport& report,
@@ -76,6 +99,9 @@ std::vector<ReceiptLine> x_report_lines(const ShopSettings& settings, const XRep
     add_heading(lines, settings, report.shift, printed_at);
     lines.push_back(ReceiptLine::left_right(t(QStringLiteral("x_blind_sales")), QString::number(f.sales_count)));
     lines.push_back(ReceiptLine::left_right(t(QStringLiteral("x_blind_refunds")), QString::number(f.refunds_count)));
+    if (f.returns_count > 0)
+        lines.push_back(
+            ReceiptLine::left_right(t(QStringLiteral("x_blind_returns")), QString::number(f.returns_count)));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::text(t(QStringLiteral("x_blind_note"))));
     lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
@@ -112,6 +138,7 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
         money_line(t(QStringLiteral("shift_sales"), {{"count", QString::number(f.sales_count)}}), f.sales_total));
     lines.push_back(money_line(t(QStringLiteral("shift_refunds"), {{"count", QString::number(f.refunds_count)}}),
                                0.0 - f.refunds_total));
+    add_returns_total(lines, f);
     lines.push_back(money_line(t(QStringLiteral("shift_net_sales")), f.net_sales(), true));
     lines.push_back(money_line(t(QStringLiteral("shift_vat")), f.net_tax()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
@@ -120,11 +147,13 @@ std::vector<ReceiptLine> shift_report_lines(const ShopSettings& settings, const 
     lines.push_back(money_line(t(QStringLiteral("shift_promptpay_sales")), f.promptpay_sales));
     lines.push_back(money_line(t(QStringLiteral("shift_cash_refunds")), 0.0 - f.cash_refunds));
     lines.push_back(money_line(t(QStringLiteral("shift_promptpay_refunds")), 0.0 - f.promptpay_refunds));
+    add_returns_by_payment(lines, f);
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::name(t(QStringLiteral("shift_drawer"))));
     lines.push_back(money_line(t(QStringLiteral("shift_float")), f.opening_float));
     lines.push_back(money_line(t(QStringLiteral("shift_cash_sales")), f.cash_sales));
     lines.push_back(money_line(t(QStringLiteral("shift_cash_refunds")), 0.0 - f.cash_refunds));
+    add_returns_from_drawer(lines, f);
     for (const CashMovementRow& movement : movements) {
         const bool in = movement.direction == CashDirection::In;
         lines.push_back(

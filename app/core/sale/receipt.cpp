@@ -518,4 +518,36 @@ QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id,
     return save_document(text, QStringLiteral("refund_%1.txt").arg(refund_id), base, name_taken);
 }
 
+std::vector<ReceiptLine> return_receipt_lines(const ShopSettings& settings, const ReceiptReturn& goods_back,
+                                              const std::vector<ReceiptItem>& items, const QDateTime& when)
+{
+    const std::optional<ReceiptLine> vat
+        = vat_line(settings, goods_back.tax_rate, goods_back.tax,
+                   vat_within_total(goods_back.subtotal, 0.0, goods_back.tax, goods_back.total));
+
+    std::vector<ReceiptLine> lines;
+    add_shop_header(lines, settings);
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Return #%1").arg(goods_back.number), receipt_time(when)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Goods returned"), QStringLiteral("without receipt")));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Paid back by:"), goods_back.method.toUpper()));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    add_items(lines, items);
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(goods_back.subtotal)));
+    if (vat)
+        lines.push_back(*vat);
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("RETURNED:"),
+                                            format_money(goods_back.total) + QStringLiteral(" THB"), true));
+    const QString label = QStringLiteral("Reason:");
+    lines.push_back(ReceiptLine::left_right(label, first_code_points(goods_back.reason, WIDTH - length(label) - 1)));
+    add_footer(lines, settings);
+    return lines;
+}
+
+QString save_return_receipt_to_file(const QString& text, std::int64_t number, const QDir& base, QString* name_taken)
+{
+    return save_document(text, QStringLiteral("return_%1.txt").arg(number), base, name_taken);
+}
+
 } // namespace kestrova

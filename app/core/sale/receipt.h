@@ -114,4 +114,21 @@ QString save_receipt_to_file(const QString& text, std::int64_t tx_id, const QDir
 QString save_refund_receipt_to_file(const QString& text, std::int64_t refund_id, const QDir& base,
                                     QString* name_taken = nullptr);
 
+// A return of goods without a receipt as its receipt reads it.
+struct ReceiptReturn {
+    std::int64_t number = 0;
+    QString method = QStringLiteral("cash");
+    double subtotal = 0.0;
+    double tax = 0.0;
+    double total = 0.0;
+    QString reason;
+    std::optional<QString> tax_rate; // the rate stored with the return
+};
+// The lines of a return's receipt, in the refund receipt's layout, stamped `when`.
+std::vector<ReceiptLine> return_receipt_lines(const ShopSettings& settings, const ReceiptReturn& goods_back,
+                                              const std::vector<ReceiptItem>& items, const QDateTime& when);
+// The same for a return: receipts/return_{number}.txt.
+QString save_return_receipt_to_file(const QString& text, std::int64_t number, const QDir& base,
+                                    QString* name_taken = nullptr);
+
 } // namespace kestrova

@@ -24,6 +24,7 @@ const SeriesTable SERIES[] = {
     {"tax_invoice", "transactions", "invoice_no"},
     {"full_tax_invoice", "full_tax_invoices", "invoice_no"},
     {"z_report", "shifts", "z_number"},
+    {"return", "returns", "number"},
 };
 
 bool on_server(SqlDatabase& db)

@@ -508,6 +508,46 @@ void keep_tenders(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 19: goods taken back without a receipt, each return a numbered document of its
+// own with its lines at the prices given back; like the refunds, never changed once stored.
+void take_returns(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE returns (
+            id {id},
+            number {integer} NOT NULL UNIQUE,
+            date TEXT NOT NULL DEFAULT ({now}),
+            user_id {integer} REFERENCES users(id),
+            till TEXT,
+            shift_id {integer} REFERENCES shifts(id),
+            method TEXT NOT NULL CHECK (method IN ('cash', 'promptpay')),
+            subtotal {real} NOT NULL,
+            tax {real} NOT NULL DEFAULT 0,
+            total {real} NOT NULL,
+            tax_rate TEXT,
+            reason TEXT NOT NULL CHECK (reason <> ''),
+            note TEXT
+        ))",
+        "CREATE INDEX returns_by_date ON returns (date)",
+        "CREATE INDEX returns_by_shift ON returns (shift_id)",
+        R"(CREATE TABLE return_items (
+            id {id},
+            return_id {integer} NOT NULL REFERENCES returns(id),
+            product_id {integer} NOT NULL REFERENCES products(id),
+            quantity {integer} NOT NULL CHECK (quantity > 0),
+            unit_price {real} NOT NULL CHECK (unit_price >= 0),
+            subtotal {real} NOT NULL,
+            unit_cost {real}
+        ))",
+        "CREATE INDEX return_items_by_return ON return_items (return_id)",
+        "INSERT INTO document_numbers (series, last_number) VALUES ('return', 0)",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+    refuse_changes(db, QStringLiteral("returns"), QStringLiteral("A stored return cannot be changed"));
+    refuse_changes(db, QStringLiteral("return_items"), QStringLiteral("A stored return cannot be changed"));
+}
+
 // Version 20: products in name order, as the sales page's quick buttons and the search
 // list them, read from the index's first entries instead of sorting the whole catalogue.
 void index_product_names(SqlDatabase& db)
@@ -518,13 +558,13 @@ void index_product_names(SqlDatabase& db)
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
-        {1, create_base_tables},   {2, index_dates_and_lines},   {3, keep_books},
-        {4, index_books_figures},  {5, number_tax_invoices},     {6, know_users},
-        {7, record_tills},         {8, issue_full_tax_invoices}, {9, keep_shifts},
-        {10, key_sales},           {11, cover_sale_ids},         {12, record_audit_tills},
-        {13, version_products},    {14, name_recovery_owners},   {15, record_user_changes},
-        {16, hold_carts},          {17, keep_payment_slips},     {18, keep_tenders},
-        {20, index_product_names},
+        {1, create_base_tables},  {2, index_dates_and_lines},   {3, keep_books},
+        {4, index_books_figures}, {5, number_tax_invoices},     {6, know_users},
+        {7, record_tills},        {8, issue_full_tax_invoices}, {9, keep_shifts},
+        {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
+        {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
+        {16, hold_carts},         {17, keep_payment_slips},     {18, keep_tenders},
+        {19, take_returns},       {20, index_product_names},
     };
     return all;
 }

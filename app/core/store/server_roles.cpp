@@ -40,6 +40,9 @@ const TableGrant GRANTS[] = {
     // The parts a sale was paid in, and a refund handed back in, are stored with it, never changed.
     {"sale_tenders", "SELECT, INSERT"},
     {"refund_tenders", "SELECT, INSERT"},
+    // A return is stored whole and never changed, as a refund.
+    {"returns", "SELECT, INSERT"},
+    {"return_items", "SELECT, INSERT"},
     {"audit_log", nullptr}, // see below: added to, never with its transaction set by hand
 };
 const char* const OTHER_TABLES = "SELECT, INSERT, UPDATE";

@@ -7,6 +7,7 @@
 #include "core/store/audit_book.h"
 #include "core/store/document_numbers.h"
 #include "core/store/refund_book.h"
+#include "core/store/return_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/store.h"
@@ -78,6 +79,7 @@ ShiftFigures counts_only(const ShiftFigures& figures)
     ShiftFigures counts;
     counts.sales_count = figures.sales_count;
     counts.refunds_count = figures.refunds_count;
+    counts.returns_count = figures.returns_count;
     return counts;
 }
 
@@ -85,17 +87,17 @@ ShiftFigures counts_only(const ShiftFigures& figures)
 
 double ShiftFigures::net_sales() const
 {
-    return round_to(sales_total - refunds_total, 2);
+    return round_to(sales_total - refunds_total - returns_total, 2);
 }
 
 double ShiftFigures::net_tax() const
 {
-    return round_to(sales_tax - refunds_tax, 2);
+    return round_to(sales_tax - refunds_tax - returns_tax, 2);
 }
 
 double ShiftFigures::expected_cash() const
 {
-    return round_to(opening_float + cash_sales - cash_refunds + cash_in - cash_out, 2);
+    return round_to(opening_float + cash_sales - cash_refunds - cash_returns + cash_in - cash_out, 2);
 }
 
 double ShiftRow::difference() const
@@ -145,6 +147,18 @@ void add_parts(double& cash, double& promptpay, const Tenders& sums)
     promptpay = round_to(promptpay, 2);
 }
 
+// The shift's returns without a receipt. A return is never changed once stored and only
+// ever joins an open shift, so a closed shift's are read as they stood at its close.
+void add_returns(SqlDatabase& db, std::int64_t shift_id, ShiftFigures& figures)
+{
+    const ReturnBook::ShiftReturns returns = ReturnBook::read_shift_returns(db, shift_id);
+    figures.returns_count = returns.count;
+    figures.returns_total = returns.total;
+    figures.returns_tax = returns.tax;
+    figures.cash_returns = returns.cash;
+    figures.promptpay_returns = returns.promptpay;
+}
+
 } // namespace
 
 ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, double opening_float)
@@ -177,6 +191,7 @@ ShiftFigures ShiftBook::read_figures(SqlDatabase& db, std::int64_t shift_id, dou
         figures.cash_in = money(*q, 0);
         figures.cash_out = money(*q, 1);
     }
+    add_returns(db, shift_id, figures);
     return figures;
 }
 
@@ -221,6 +236,8 @@ std::vector<ShiftRow> ShiftBook::read_shifts(SqlDatabase& db, const QString& whe
     for (ShiftRow& row : rows) {
         if (row.is_open())
             row.figures = read_figures(db, row.id, row.figures.opening_float);
+        else
+            add_returns(db, row.id, row.figures);
     }
     return rows;
 }

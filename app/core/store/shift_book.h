@@ -36,10 +36,16 @@ struct ShiftFigures {
     double promptpay_refunds = 0.0;
     double cash_in = 0.0;
     double cash_out = 0.0;
+    // Goods taken back without a receipt (read from the returns themselves, open or closed).
+    std::int64_t returns_count = 0;
+    double returns_total = 0.0;
+    double returns_tax = 0.0;
+    double cash_returns = 0.0;
+    double promptpay_returns = 0.0;
 
     double net_sales() const;
     double net_tax() const;
-    // float + cash sales − cash refunds + cash in − cash out
+    // float + cash sales − cash refunds − cash returns + cash in − cash out
     double expected_cash() const;
 
     bool operator==(const ShiftFigures&) const = default;

@@ -22,7 +22,8 @@ const char* const TABLES[] = {"schema_version",    "settings",          "users",
                               "expenses",          "refunds",           "refund_items",
                               "cash_movements",    "audit_log",         "document_numbers",
                               "full_tax_invoices", "held_carts",        "held_cart_lines",
-                              "payment_slips",     "sale_tenders",      "refund_tenders"};
+                              "payment_slips",     "sale_tenders",      "refund_tenders",
+                              "returns",           "return_items"};
 constexpr int ROWS_PER_INSERT = 200;
 
 enum class ColumnType { Integer, Real, Text };

@@ -26,6 +26,7 @@
 #include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/quantity_delegate.h"
+#include "ui/sales/return_dialog.h"
 #include "ui/sales/scan_gate.h"
 #include "ui/sales/search_results_model.h"
 #include "ui/sales/split_payment_dialog.h"
@@ -317,9 +318,11 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _btn_held->setFocusPolicy(Qt::NoFocus);
     _btn_held->setMinimumHeight(36);
     connect(_btn_held, &QPushButton::clicked, this, &POSScreen::_show_held_carts);
+    _add_return_button();
     auto* hold_row = new QHBoxLayout();
     hold_row->addWidget(_btn_hold, 1);
     hold_row->addWidget(_btn_held, 1);
+    hold_row->addWidget(_btn_return);
     right->addLayout(hold_row);
 
     auto* last_row = new QHBoxLayout();
@@ -374,6 +377,7 @@ void POSScreen::retranslate_ui()
     _btn_drawer->setText(t(QStringLiteral("pos_open_drawer")));
     _btn_hold->setText(QStringLiteral("⏸  ") + t(QStringLiteral("hold_button")));
     _count_held();
+    _btn_return->setText(QStringLiteral("↩  ") + t(QStringLiteral("pos_return_button")));
     if (_backup_warning->isVisible())
         _show_backup_warning();
     if (_last_sale && !_banner_fresh)
@@ -912,8 +916,24 @@ void POSScreen::on_barcode(const QString& code)
         false);
 }
 
+void POSScreen::_add_return_button()
+{
+    _returns = new ReturnCounter(_shop, this);
+    // Clicked only, as Hold: no key the scanner sends opens it.
+    _btn_return = new QPushButton(this);
+    _btn_return->setObjectName(QStringLiteral("btn_return"));
+    _btn_return->setFocusPolicy(Qt::NoFocus);
+    _btn_return->setMinimumHeight(36);
+    connect(_btn_return, &QPushButton::clicked, _returns, &ReturnCounter::open);
+}
+
 void POSScreen::_scanned_in_dialog(const QString& code, QWidget* dialog)
 {
+    // Goods scanned back into a return are the return's, not the next sale's.
+    if (auto* goods_back = qobject_cast<ReturnDialog*>(dialog)) {
+        goods_back->scanned(code);
+        return;
+    }
     if (_slip_scanned(code, dialog))
         return;
     // Kept only for a cart in view: a dialog of another page closes onto that page.

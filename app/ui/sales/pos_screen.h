@@ -34,6 +34,7 @@ namespace kestrova {
 class CartModel;
 class DataTableView;
 class PaymentDialog;
+class ReturnCounter;
 class RowButtonsDelegate;
 class ScanGate;
 class SearchResultsModel;
@@ -107,6 +108,8 @@ private:
     // into an empty cart. Neither moves stock; each is the signed-in user's, on the record.
     void _hold_cart();
     void _show_held_carts();
+    // Goods taken back without a receipt: the button beside Hold and Held, and its counter.
+    void _add_return_button();
     void _recall(std::int64_t id, QDialog* list);
     void _discard(std::int64_t id, QDialog* list);
     // The held-carts button says how many this till holds.
@@ -199,6 +202,8 @@ private:
     QPushButton* _btn_drawer = nullptr;
     QPushButton* _btn_hold = nullptr;
     QPushButton* _btn_held = nullptr;
+    QPushButton* _btn_return = nullptr; // goods taken back without a receipt
+    ReturnCounter* _returns = nullptr;
 };
 
 } // namespace kestrova
