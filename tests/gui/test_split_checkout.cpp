@@ -3,6 +3,8 @@
 // with its parts and a receipt that lists them. No scan and no bare Enter adds a part,
 // confirms a PromptPay part or the sale.
 
+#include "core/display/customer_display.h"
+#include "core/money.h"
 #include "core/sale/promptpay.h"
 #include "core/sale/receipt.h"
 #include "support/forms.h"
@@ -143,6 +145,11 @@ void TestSplitCheckout::cashier_pays_part_in_cash_and_part_by_promptpay()
     QVERIFY2(receipt.contains(_left_right("Cash received:", "100.00") + _left_right("Change:", "0.00")),
              qPrintable(receipt));
     QCOMPARE(cart_lines(counter.page.get()), QStringList());
+    // The customer is thanked for all they paid, the transfer included.
+    const CustomerView& thanks = counter.page->customer_display().view();
+    QCOMPARE(int(thanks.state), int(CustomerView::State::Thanks));
+    QCOMPARE(format_2f(thanks.paid), QStringLiteral("164.03"));
+    QCOMPARE(format_2f(thanks.change), QStringLiteral("0.00"));
 }
 
 void TestSplitCheckout::scan_or_enter_never_confirms_a_part_or_the_sale_data()

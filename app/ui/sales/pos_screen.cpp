@@ -1174,7 +1174,9 @@ void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts&
         extra = t(QStringLiteral("pos_receipt_not_written"), {{"error", *sale.receipt_error}});
     _cart.clear();
     _refresh_cart();
-    _customer.show_thanks(sale.payment, sale.total, sale.received, sale.change);
+    // Paid in parts, the customer has handed over the whole total and the change, not only
+    // the cash.
+    _customer.show_thanks(sale.payment, sale.total, round_to(sale.total + sale.change, 2), sale.change);
     if (payment_dialog)
         payment_dialog->accept();
     _show_sale_banner(sale, extra);
