@@ -322,16 +322,21 @@ void tour(MainWindow& window, const QString& lang)
     scan(nullptr, QStringLiteral("8850002"));
     click(find<QPushButton>(page, "btn_split"));
     if (auto* split = shown<SplitPaymentDialog>()) {
-        shot(lang + QStringLiteral("-06f-split-dialog"));
+        shot(lang + QStringLiteral("-06j-split-dialog"));
         retype(find<QLineEdit>(split, "part_amount_input"), QStringLiteral("5"));
         click(find<QPushButton>(split, "add_cash_part_btn"));
         click(find<QPushButton>(split, "add_qr_part_btn"));
-        shot(lang + QStringLiteral("-06g-split-code"));
+        shot(lang + QStringLiteral("-06k-split-code"));
         click(find<QPushButton>(split, "part_qr_received_btn"));
-        shot(lang + QStringLiteral("-06h-split-paid"));
+        shot(lang + QStringLiteral("-06l-split-paid"));
         click(find<QPushButton>(split, "confirm_btn"));
-        shot(lang + QStringLiteral("-06i-split-banner"));
+        shot(lang + QStringLiteral("-06m-split-banner"));
     }
+    // The next sale's cart. No window manager hands the keyboard back to the window on a
+    // bare X server once the dialog is gone.
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
+    scan(nullptr, QStringLiteral("8850002"));
     sale_with_a_refusing_printer(*tour_shop, page, lang);
     shift_tour(window, lang);
 
