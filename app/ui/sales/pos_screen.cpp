@@ -1122,6 +1122,22 @@ void POSScreen::_checkout_in_parts()
     });
 }
 
+void POSScreen::_tell_sale_not_saved(const std::exception& e)
+{
+    // A commit the store could not confirm may have stored the sale: the person is told so,
+    // and the same cart taken again is stored once under its key.
+    const auto* store_error = dynamic_cast<const StoreError*>(&e);
+    const bool unconfirmed = store_error && store_error->commit_unconfirmed();
+    report_failure(this, QStringLiteral("Checkout"),
+                   unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"), e,
+                   false);
+    MessageBox::critical(
+        this,
+        t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
+        t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
+          {{"error", explain_failure(e)}}));
+}
+
 void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts& amounts, const ShopSettings& settings,
                                         QDialog* payment_dialog)
 {
@@ -1148,21 +1164,10 @@ void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts&
                       });
             return;
         }
-        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
-        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
-                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
+        _tell_sale_not_saved(refusal);
         return;
     } catch (const std::exception& e) {
-        const auto* store_error = dynamic_cast<const StoreError*>(&e);
-        const bool unconfirmed = store_error && store_error->commit_unconfirmed();
-        report_failure(this, QStringLiteral("Checkout"),
-                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"),
-                       e, false);
-        MessageBox::critical(
-            this,
-            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
-            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
-              {{"error", explain_failure(e)}}));
+        _tell_sale_not_saved(e);
         return;
     }
     QString extra;
@@ -1227,23 +1232,12 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
             && refusal.permissions == Permissions{Permission::LinePriceAboveLimit};
         if (line_price && _approve_line_price_at_payment(payment, amounts, received, settings, payment_dialog))
             return;
-        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_sale_failed"), refusal, false);
-        MessageBox::critical(this, t(QStringLiteral("pos_sale_not_saved_title")),
-                             t(QStringLiteral("pos_sale_not_saved"), {{"error", explain_failure(refusal)}}));
+        _tell_sale_not_saved(refusal);
         return;
     } catch (const std::exception& e) {
         // The cart, the discount and what was typed stay: the same sale can be taken again,
         // and is stored once under the cart's key even when the lost commit had stored it.
-        const auto* store_error = dynamic_cast<const StoreError*>(&e);
-        const bool unconfirmed = store_error && store_error->commit_unconfirmed();
-        report_failure(this, QStringLiteral("Checkout"),
-                       unconfirmed ? QStringLiteral("pos_sale_unconfirmed_short") : QStringLiteral("pos_sale_failed"),
-                       e, false);
-        MessageBox::critical(
-            this,
-            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed_title") : QStringLiteral("pos_sale_not_saved_title")),
-            t(unconfirmed ? QStringLiteral("pos_sale_unconfirmed") : QStringLiteral("pos_sale_not_saved"),
-              {{"error", explain_failure(e)}}));
+        _tell_sale_not_saved(e);
         return;
     }
     QString extra;

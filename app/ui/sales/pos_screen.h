@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <exception>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -153,6 +155,8 @@ private:
     // The cart paid in parts (see SplitPaymentDialog); one part covering it all is an
     // ordinary sale of that way.
     void _checkout_in_parts();
+    // Says why a sale was not stored (or that it may have been), on the status line and in a box.
+    void _tell_sale_not_saved(const std::exception& e);
     void _complete_sale_in_parts(const Tenders& parts, const SaleAmounts& amounts, const ShopSettings& settings,
                                  QDialog* payment_dialog);
     // The owner's prompt for the cart's discount at payment; the sale goes on once approved.
