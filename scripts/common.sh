@@ -12,7 +12,7 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev libsodium-dev
     libzbar-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev lld
     python3
     fonts-dejavu-core fonts-thai-tlwg fonts-noto-color-emoji
 )
