@@ -52,20 +52,9 @@ QList<int> marked_rows(const DataTableView* table)
     return rows;
 }
 
-// The keyboard back on the sales page once a dialog closed: the offscreen platform has no
-// window manager to give the main window back its focus.
 // The window shown at `size` with the keyboard, as a maximized window on a screen of
 // that size less a taskbar: the offscreen screen takes the window's focus away when the
 // window is made larger than the screen, so it is given back.
-void keyboard_to(MainWindow& window)
-{
-    QApplication::setActiveWindow(&window);
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    find<QWidget>(&window, "pos_screen")->setFocus();
-    QTRY_VERIFY(QApplication::focusWidget());
-}
-
 void show_at(MainWindow& window, const QSize& size)
 {
     window.resize(size);

@@ -13,13 +13,17 @@
 #include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/held_carts_dialog.h"
+#include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
+#include "ui/sales/split_payment_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
 #include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
@@ -46,6 +50,28 @@ QDoubleSpinBox* price_field(QInputDialog* input)
     return input ? input->findChild<QDoubleSpinBox*>() : nullptr;
 }
 
+// Nok signs in at the PIN pad: her name clicked, her PIN typed, then Enter.
+void sign_in_nok(MainWindow& window)
+{
+    auto* users = find<QListWidget>(&window, "pin_users");
+    QVERIFY(users);
+    const QList<QListWidgetItem*> nok = users->findItems(QStringLiteral("Nok"), Qt::MatchStartsWith);
+    QCOMPARE(nok.size(), 1);
+    QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(nok[0]).center());
+    type_as_person(find<QWidget>(&window, "pin_pad"), CASHIER_PIN);
+    QTest::keyClick(find<QWidget>(&window, "pin_pad"), Qt::Key_Return);
+    QTRY_VERIFY(find<POSScreen>(&window, "pos_screen")->isVisible());
+}
+
+// The owner's PIN on the prompt's keys, then OK.
+void owner_approves(ApprovalDialog* prompt)
+{
+    QVERIFY(prompt);
+    for (const QChar digit : OWNER_PIN)
+        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
+    click(find<QPushButton>(prompt, "pin_ok"));
+}
+
 } // namespace
 
 class TestLinePriceGui : public QObject {
@@ -55,6 +81,7 @@ private slots:
 
     void cashier_cuts_a_price_the_owner_approves_and_the_sale_carries_it();
     void scan_into_the_price_box_never_sets_a_price();
+    void cut_back_from_a_hold_is_approved_when_paid_in_parts();
 
 private:
     UnexpectedBoxes _boxes;
@@ -75,15 +102,7 @@ void TestLinePriceGui::cashier_cuts_a_price_the_owner_approves_and_the_sale_carr
     const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
     MainWindow window(shop.context());
     window.show();
-    // Nok signs in: her name clicked, her PIN typed.
-    auto* users = find<QListWidget>(&window, "pin_users");
-    QVERIFY(users);
-    const QList<QListWidgetItem*> nok = users->findItems(QStringLiteral("Nok"), Qt::MatchStartsWith);
-    QCOMPARE(nok.size(), 1);
-    QTest::mouseClick(users->viewport(), Qt::LeftButton, {}, users->visualItemRect(nok[0]).center());
-    type_as_person(find<QWidget>(&window, "pin_pad"), CASHIER_PIN);
-    QTest::keyClick(find<QWidget>(&window, "pin_pad"), Qt::Key_Return);
-    QTRY_VERIFY(find<POSScreen>(&window, "pos_screen")->isVisible());
+    sign_in_nok(window);
     auto* page = find<POSScreen>(&window, "pos_screen");
 
     scan(nullptr, TEA_CODE);
@@ -115,11 +134,7 @@ void TestLinePriceGui::cashier_cuts_a_price_the_owner_approves_and_the_sale_carr
     QCOMPARE(price_field(input)->value(), 20.0);
     retype(price_field(input), QStringLiteral("12"));
     QTest::keyClick(price_field(input), Qt::Key_Return);
-    auto* prompt = shown<ApprovalDialog>();
-    QVERIFY(prompt);
-    for (const QChar digit : OWNER_PIN)
-        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(prompt, "pin_ok"));
+    owner_approves(shown<ApprovalDialog>());
     QTRY_COMPARE(cell(cart_table(page), 0, CartModel::Price), QStringLiteral("฿12.00 (was ฿20.00)"));
     QCOMPARE(cell(cart_table(page), 0, CartModel::Total), baht(24));
     QCOMPARE(totals(page), (QStringList{baht_spaced(27), baht_spaced(0), baht_spaced(27)}));
@@ -175,6 +190,70 @@ void TestLinePriceGui::scan_into_the_price_box_never_sets_a_price()
     QTRY_COMPARE(cart_lines(&page), (QStringList{"Soap x1", "Water x1"}));
     QCOMPARE(cell(cart_table(&page), 0, CartModel::Price), baht(20));
     QCOMPARE(totals(&page).last(), baht_spaced(27));
+}
+
+// A held cart comes back without the owner's approval of its cut price: paid in parts, the
+// owner is asked at the confirm, on the spot, and the same parts are stored once.
+void TestLinePriceGui::cut_back_from_a_hold_is_approved_when_paid_in_parts()
+{
+    TestShop shop(QStringLiteral("en"));
+    shop.add(NewProduct{QStringLiteral("Tea"), 20, 10, TEA_CODE, QStringLiteral("General"), 12});
+    shop.set(QStringLiteral("line_price_limit"), QStringLiteral("5"));
+    shop.set(QStringLiteral("promptpay_id"), QStringLiteral("0812345678"));
+    const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
+    MainWindow window(shop.context());
+    window.show();
+    sign_in_nok(window);
+    auto* page = find<POSScreen>(&window, "pos_screen");
+    scan(nullptr, TEA_CODE);
+    scan(nullptr, TEA_CODE);
+    QTRY_COMPARE(cart_lines(page), QStringList{"Tea x2"});
+    click(find<QPushButton>(page, "line_price_btn"));
+    auto* input = shown<QInputDialog>(QStringLiteral("line_price_input"));
+    QVERIFY(input);
+    retype(price_field(input), QStringLiteral("12"));
+    QTest::keyClick(price_field(input), Qt::Key_Return);
+    owner_approves(shown<ApprovalDialog>());
+    QTRY_COMPARE(cell(cart_table(page), 0, CartModel::Price), QStringLiteral("฿12.00 (was ฿20.00)"));
+
+    click(find<QPushButton>(page, "btn_hold"));
+    click(find<QPushButton>(shown<HoldDialog>("hold_dialog"), "hold_confirm"));
+    QTRY_VERIFY(!is_showing<HoldDialog>());
+    keyboard_to(window);
+    click(find<QPushButton>(page, "btn_held"));
+    auto* list = find<QListWidget>(shown<HeldCartsDialog>("held_carts_dialog"), "held_list");
+    const QPoint first = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTRY_VERIFY(!is_showing<HeldCartsDialog>());
+    keyboard_to(window);
+    QCOMPARE(cell(cart_table(page), 0, CartModel::Price), QStringLiteral("฿12.00 (was ฿20.00)"));
+
+    // 10 in notes, 14 by PromptPay, then Confirm: the owner is asked for the cut as it stands.
+    click(find<QPushButton>(page, "btn_split"));
+    QPointer<SplitPaymentDialog> split = shown<SplitPaymentDialog>();
+    QVERIFY(split);
+    retype(find<QLineEdit>(split, "part_amount_input"), QStringLiteral("10"));
+    click(find<QPushButton>(split, "add_cash_part_btn"));
+    retype(find<QLineEdit>(split, "part_amount_input"), QStringLiteral("14"));
+    click(find<QPushButton>(split, "add_qr_part_btn"));
+    click(find<QPushButton>(split, "part_qr_received_btn"));
+    click(find<QPushButton>(split, "confirm_btn"));
+    auto* prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    QCOMPARE(shop.count(QStringLiteral("transactions")), 0);
+    owner_approves(prompt);
+    QTRY_VERIFY_WITH_TIMEOUT(split.isNull() || !split->isVisible(), WAIT_MS);
+
+    QCOMPARE(shop.rows(QStringLiteral("SELECT payment_type, total, user_id FROM transactions")),
+             QStringLiteral("split|24|%1").arg(staff.cashier));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT quantity, unit_price FROM transaction_items")), QStringLiteral("2|12"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT method, amount FROM sale_tenders ORDER BY position")),
+             QStringLiteral("cash|10,promptpay|14"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT user_name, approved_by_name, detail FROM audit_log"
+                                      " WHERE action = 'line_price_changed'")),
+             QStringLiteral("Nok|Malee|sale #1: Tea (#1) 20.00 -> 12.00 x 2"));
+    QCOMPARE(cart_lines(page), QStringList());
 }
 
 KESTROVA_TEST_MAIN(TestLinePriceGui)

@@ -13,6 +13,8 @@
 #include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
 #include "ui/sales/cart_model.h"
+#include "ui/sales/held_carts_dialog.h"
+#include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/search_results_model.h"
@@ -22,6 +24,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -102,6 +105,8 @@ private slots:
     void removing_a_line_keeps_the_others_bound_right_data();
     void removing_a_line_keeps_the_others_bound_right();
     void quantity_stops_at_999();
+    void amount_columns_fit_the_lines_data();
+    void amount_columns_fit_the_lines();
     void discount_never_exceeds_the_subtotal();
     void payable_total_is_what_the_customer_pays_data();
     void payable_total_is_what_the_customer_pays();
@@ -569,6 +574,78 @@ void TestPOSScreen::removing_a_line_keeps_the_others_bound_right()
     QCOMPARE(cart_lines(&page), QStringList{"A x3"});
     QCOMPARE(cell(table, 0, CartModel::Price), QStringLiteral("฿10.00"));
     QCOMPARE(totals(&page), (QStringList{"฿ 30.00", "฿ 0.00", "฿ 30.00"}));
+}
+
+// Every amount of every line is shown whole, and the remove button stays in view: the
+// columns widen for a wider line and narrow again once it has gone.
+void TestPOSScreen::amount_columns_fit_the_lines_data()
+{
+    QTest::addColumn<QString>("then"); // what follows two lines, the second a wide one
+    QTest::newRow("as scanned") << "";
+    QTest::newRow("wide line raised to 999") << "999";
+    QTest::newRow("wide line removed") << "remove";
+    QTest::newRow("held and recalled") << "hold";
+    QTest::newRow("cart cleared") << "clear";
+}
+
+void TestPOSScreen::amount_columns_fit_the_lines()
+{
+    QFETCH(QString, then);
+    TestShop shop("en");
+    shop.add("Nail", 0.5, 5, "4400999");
+    shop.add("Generator", 987654.32, 1000, "4400777");
+    POSScreen page(shop.context());
+    show_page(&page);
+    DataTableView* table = cart(&page);
+    const auto narrowest = [table] {
+        QList<int> widths;
+        for (int column : {CartModel::Price, CartModel::Quantity, CartModel::Total})
+            widths << table->columnWidth(column);
+        return widths;
+    };
+    const QList<int> empty = narrowest();
+    scan(nullptr, "4400999");
+    const QList<int> one_nail = narrowest();
+    scan(nullptr, "4400777");
+    QVERIFY(table->columnWidth(CartModel::Total) > one_nail[2]);
+
+    if (then == QLatin1String("999")) {
+        click_cart_cell(&page, 1, CartModel::Quantity);
+        type_into_quantity_editor(&page, "999");
+        QCOMPARE(cart_lines(&page), (QStringList{"Nail x1", "Generator x999"}));
+    } else if (then == QLatin1String("remove")) {
+        click_row_button(table, 1, CartModel::Remove);
+    } else if (then == QLatin1String("hold")) {
+        click(find<QPushButton>(&page, "btn_hold"));
+        click(find<QPushButton>(shown<HoldDialog>("hold_dialog"), "hold_confirm"));
+        QTRY_VERIFY(page.cart().empty());
+        click(find<QPushButton>(&page, "btn_held"));
+        auto* list = find<QListWidget>(shown<HeldCartsDialog>("held_carts_dialog"), "held_list");
+        const QPoint first = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+        QTRY_VERIFY(!is_showing<HeldCartsDialog>());
+        QCOMPARE(cart_lines(&page), (QStringList{"Nail x1", "Generator x1"}));
+    } else if (then == QLatin1String("clear")) {
+        MessageBox::set_next_answer(MessageBox::Yes);
+        click(find<QPushButton>(&page, "btn_clear"));
+        QCOMPARE(page.cart().size(), 0);
+    }
+    QApplication::processEvents();
+
+    for (int row = 0; row < page.cart().size(); ++row) {
+        for (int column : {CartModel::Price, CartModel::Quantity, CartModel::Total}) {
+            const QModelIndex index = table->model()->index(row, column);
+            QVERIFY2(table->columnWidth(column) >= table->sizeHintForIndex(index).width(),
+                     qPrintable(index.data().toString() + QStringLiteral(" is cut short")));
+        }
+    }
+    const QRect remove = table->visualRect(table->model()->index(0, CartModel::Remove));
+    QVERIFY(page.cart().empty() || table->viewport()->rect().contains(remove));
+    if (then == QLatin1String("remove"))
+        QCOMPARE(narrowest(), one_nail);
+    if (then == QLatin1String("clear"))
+        QCOMPARE(narrowest(), empty);
 }
 
 void TestPOSScreen::quantity_stops_at_999()

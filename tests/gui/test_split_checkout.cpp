@@ -14,10 +14,16 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/feedback/message_box.h"
+#include "ui/reports/refund_dialog.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/split_payment_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -93,6 +99,8 @@ private slots:
     void cashier_pays_part_in_cash_and_part_by_promptpay();
     void scan_or_enter_never_confirms_a_part_or_the_sale_data();
     void scan_or_enter_never_confirms_a_part_or_the_sale();
+    void refund_goes_back_by_the_parts_or_one_way_data();
+    void refund_goes_back_by_the_parts_or_one_way();
 };
 
 void TestSplitCheckout::cashier_pays_part_in_cash_and_part_by_promptpay()
@@ -203,6 +211,69 @@ void TestSplitCheckout::scan_or_enter_never_confirms_a_part_or_the_sale()
     if (scanned)
         cart_after << "Water x1";
     QTRY_COMPARE_WITH_TIMEOUT(cart_lines(counter.page.get()), cart_after, WAIT_MS);
+}
+
+// The owner takes back a sale paid 100.00 in cash and 64.03 by PromptPay: the
+// dialog offers the ways it was paid first, PromptPay before cash, or one way chosen.
+void TestSplitCheckout::refund_goes_back_by_the_parts_or_one_way_data()
+{
+    QTest::addColumn<QString>("way"); // as chosen in the list; empty: as offered
+    QTest::addColumn<QString>("stored"); // the refund's method, then its parts
+    QTest::newRow("the ways it was paid") << ""
+                                          << "split|promptpay 64.03,cash 100.00";
+    QTest::newRow("all in cash") << "CASH"
+                                 << "cash|";
+    QTest::newRow("all by PromptPay") << "PROMPTPAY"
+                                      << "promptpay|";
+}
+
+void TestSplitCheckout::refund_goes_back_by_the_parts_or_one_way()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, stored);
+    SplitCounter counter;
+    QPointer<SplitPaymentDialog> split = counter.open_split();
+    QVERIFY(split);
+    add_part(split, "100", "add_cash_part_btn");
+    add_part(split, "64.03", "add_qr_part_btn");
+    click(find<QPushButton>(split, "part_qr_received_btn"));
+    click(find<QPushButton>(split, "confirm_btn"));
+    QTRY_VERIFY_WITH_TIMEOUT(split.isNull() || !split->isVisible(), WAIT_MS);
+    counter.page->hide();
+
+    ReportsScreen reports(counter.shop.context());
+    show_page(&reports);
+    auto* history = find<DataTableView>(&reports, "sales_table");
+    QVERIFY(history);
+    click_row_button(history, 0, SalesHistoryModel::Actions);
+    auto* detail = shown<TransactionDetailDialog>();
+    QVERIFY(detail);
+    click(find<QPushButton>(detail, "refund_btn"));
+    QPointer<RefundDialog> dialog = shown<RefundDialog>();
+    QVERIFY(dialog);
+    QVERIFY2(find<QLabel>(dialog, "sale_line")->text().endsWith(QStringLiteral("CASH ฿ 100.00 + PROMPTPAY ฿ 64.03")),
+             qPrintable(find<QLabel>(dialog, "sale_line")->text()));
+    auto* method = find<QComboBox>(dialog, "refund_method");
+    QCOMPARE(method->currentText(), QStringLiteral("the ways it was paid (PromptPay first)"));
+    if (!way.isEmpty())
+        choose(method, way);
+
+    // All of it back, as the customer changed their mind: a reason typed, then the button.
+    click(find<QPushButton>(dialog, "all_btn"));
+    click(find<QLineEdit>(dialog, "refund_reason"));
+    QTest::keyClicks(find<QLineEdit>(dialog, "refund_reason"), "Damaged");
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "refund_btn"));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.isNull() || !dialog->isVisible(), WAIT_MS);
+    if (auto* still = shown<TransactionDetailDialog>())
+        still->reject();
+
+    QCOMPARE(counter.shop.rows(QStringLiteral("SELECT total FROM refunds")), QStringLiteral("164.03"));
+    const QString parts
+        = counter.shop.rows(QStringLiteral("SELECT method || ' ' || printf('%.2f', amount) FROM refund_tenders"
+                                           " ORDER BY id"));
+    QCOMPARE(counter.shop.rows(QStringLiteral("SELECT method FROM refunds")) + QLatin1Char('|') + parts, stored);
 }
 
 KESTROVA_TEST_MAIN(TestSplitCheckout)

@@ -4,6 +4,7 @@
 #include "ui/sales/cart_model.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QtTest>
 
 #include <algorithm>
 
@@ -168,6 +170,15 @@ void type_into_quantity_editor(QWidget* page, const QString& text)
     const QPointer<QSpinBox> open = editor;
     QTRY_VERIFY2_WITH_TIMEOUT(open.isNull(), "the quantity editor stayed open", WAIT_MS);
     QTest::qWait(1);
+}
+
+void keyboard_to(QWidget& window)
+{
+    QApplication::setActiveWindow(&window);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    find<QWidget>(&window, QStringLiteral("pos_screen"))->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget());
 }
 
 } // namespace kestrova::testing

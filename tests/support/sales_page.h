@@ -40,4 +40,8 @@ void click_cart_cell(QWidget* page, int row, int column);
 // when none is open.
 void type_into_quantity_editor(QWidget* page, const QString& text);
 
+// The keyboard back on the sales page of `window` once a dialog closed: the offscreen
+// platform has no window manager to give the main window back its focus.
+void keyboard_to(QWidget& window);
+
 } // namespace kestrova::testing

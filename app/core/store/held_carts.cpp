@@ -59,12 +59,16 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
     }
     if (carts.empty())
         return carts;
+    // The catalogue's price comes with each line: a line held at another price comes back
+    // saying so, as it did before it was held.
     auto lines = only
-        ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
-                                  " FROM held_cart_lines l WHERE l.held_cart_id = ? ORDER BY l.position"),
+        ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity, p.price"
+                                  " FROM held_cart_lines l LEFT JOIN products p ON p.id = l.product_id"
+                                  " WHERE l.held_cart_id = ? ORDER BY l.position"),
                    {*only})
-        : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity"
+        : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity, p.price"
                                   " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
+                                  " LEFT JOIN products p ON p.id = l.product_id"
                                   " WHERE c.till = ? ORDER BY l.held_cart_id, l.position"),
                    {till});
     while (lines->next()) {
@@ -77,6 +81,8 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
         line.name = lines->text(3);
         line.price = lines->real(4);
         line.quantity = lines->int64(5);
+        if (!lines->is_null(6) && format_2f(lines->real(6)) != format_2f(line.price))
+            line.list_price = lines->real(6);
         carts[found->second].lines.push_back(std::move(line));
     }
     return carts;

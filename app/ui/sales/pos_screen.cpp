@@ -51,11 +51,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kestrova {
 
 namespace {
+
+constexpr int AMOUNT_COLUMNS[] = {CartModel::Price, CartModel::Quantity, CartModel::Total};
 
 // One rule for every quick button, set once on their grid: a style sheet per button
 // would be parsed and polished twenty times at every rebuild.
@@ -233,9 +236,11 @@ QVBoxLayout* POSScreen::_build_cart_column()
     QHeaderView* header = _cart_table->horizontalHeader();
     header->setSectionResizeMode(CartModel::Item, QHeaderView::Stretch);
     // The right column is narrow: price, quantity and total take what they need, so
-    // the remove button never slides out of view behind a scroll bar.
-    for (int column : {CartModel::Price, CartModel::Quantity, CartModel::Total})
-        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    // the remove button never slides out of view behind a scroll bar. They are fitted by
+    // `_fit_amount_columns` and `_widen_amount_columns`, not by the header, which would
+    // measure every line of the cart again on every scan.
+    for (int column : AMOUNT_COLUMNS)
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
     header->setSectionResizeMode(CartModel::Remove, QHeaderView::Fixed);
     _cart_table->setColumnWidth(CartModel::Remove, 36);
     // The line just added or changed is the one shown marked, even while the focus is
@@ -364,6 +369,7 @@ void POSScreen::retranslate_ui()
     _cart_lbl->setText(t(QStringLiteral("pos_cart")));
     _cart_model->set_headers({t(QStringLiteral("pos_col_item")), t(QStringLiteral("pos_col_price")),
                               t(QStringLiteral("pos_col_qty")), t(QStringLiteral("pos_col_total")), QString()});
+    _fit_amount_columns();
     _row_subtotal_lbl->setText(t(QStringLiteral("pos_subtotal")));
     _row_discount_lbl->setText(t(QStringLiteral("pos_discount")));
     _row_total_lbl->setText(t(QStringLiteral("pos_payable")));
@@ -502,6 +508,7 @@ void POSScreen::_show_line(int row)
     const QModelIndex index = _cart_model->index(row, CartModel::Item);
     if (!index.isValid())
         return;
+    _widen_amount_columns(row);
     // Marked without moving the current cell: a quantity being typed stays where it is.
     _cart_table->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // The scroll range follows the new rows only once the table has laid them out, which it
@@ -564,7 +571,40 @@ void POSScreen::_show_last_sale_line()
 void POSScreen::_refresh_cart()
 {
     _cart_model->reload();
+    // A scan adds at most one line, which `_show_line` fits; lines gone or a held cart
+    // come back are measured whole.
+    const int rows = _cart.size();
+    if (rows < _cart_rows_fitted || rows > _cart_rows_fitted + 1)
+        _fit_amount_columns();
+    _cart_rows_fitted = rows;
     _update_totals();
+}
+
+int POSScreen::_amount_column_width(int row, int column) const
+{
+    const int text = _cart_table->sizeHintForIndex(_cart_model->index(row, column)).width();
+    return _cart_table->showGrid() ? text + 1 : text;
+}
+
+void POSScreen::_fit_amount_columns()
+{
+    QHeaderView* header = _cart_table->horizontalHeader();
+    for (int column : AMOUNT_COLUMNS) {
+        int width = header->sectionSizeHint(column);
+        for (int row = 0; row < _cart.size(); ++row)
+            width = std::max(width, _amount_column_width(row, column));
+        header->resizeSection(column, width);
+    }
+}
+
+void POSScreen::_widen_amount_columns(int row)
+{
+    QHeaderView* header = _cart_table->horizontalHeader();
+    for (int column : AMOUNT_COLUMNS) {
+        const int width = _amount_column_width(row, column);
+        if (width > header->sectionSize(column))
+            header->resizeSection(column, width);
+    }
 }
 
 void POSScreen::_remove_item(int index)
@@ -749,8 +789,24 @@ void POSScreen::_sell_line_at(int row, double price, std::function<void()> then)
     ask_owner(this, _shop.access, {Permission::LinePriceAboveLimit}, what, sell);
 }
 
-bool POSScreen::_approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
-                                               const ShopSettings& settings, QDialog* payment_dialog)
+bool POSScreen::_ask_owner_at_payment(const PermissionRefused& refusal, const ShopSettings& settings,
+                                      QDialog* payment_dialog, const PayAgain& again)
+{
+    if (refusal.why != PermissionRefused::Why::NeedsOwner)
+        return false;
+    if (refusal.permissions == Permissions{Permission::DiscountAboveLimit}) {
+        // The cart changed after the owner approved its discount, or nobody approved it:
+        // the owner sees the discount as it stands now, before the money is taken.
+        _approve_discount_at_payment(settings, payment_dialog, again);
+        return true;
+    }
+    if (refusal.permissions == Permissions{Permission::LinePriceAboveLimit})
+        return _approve_line_price_at_payment(settings, payment_dialog, again);
+    return false;
+}
+
+bool POSScreen::_approve_line_price_at_payment(const ShopSettings& settings, QDialog* payment_dialog,
+                                               const PayAgain& again)
 {
     // The first line below its catalogue price as the store holds it, with no approval still
     // unused: its quantity changed after the owner approved it, a failed try used its
@@ -777,18 +833,17 @@ bool POSScreen::_approve_line_price_at_payment(PaymentType payment, const SaleAm
         const QPointer<QDialog> dialog = payment_dialog;
         const bool had_dialog = payment_dialog != nullptr;
         const std::int64_t product_id = line.product_id;
-        ask_owner(
-            payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
-            {Permission::LinePriceAboveLimit}, what,
-            [this, product_id, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
-                for (int i = 0; i < _cart.size(); ++i) {
-                    // The same price, approved: nothing else of the cart changes.
-                    if (_cart.line(i).product_id == product_id)
-                        _cart.set_price(i, _cart.line(i).price, approval);
-                }
-                if (!had_dialog || dialog)
-                    _complete_sale(payment, amounts, received, settings, dialog);
-            });
+        ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
+                  {Permission::LinePriceAboveLimit}, what,
+                  [this, product_id, again, dialog, had_dialog](const Approval& approval) {
+                      for (int i = 0; i < _cart.size(); ++i) {
+                          // The same price, approved: nothing else of the cart changes.
+                          if (_cart.line(i).product_id == product_id)
+                              _cart.set_price(i, _cart.line(i).price, approval);
+                      }
+                      if (!had_dialog || dialog)
+                          again(dialog);
+                  });
         return true;
     }
     return false;
@@ -1145,26 +1200,12 @@ void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts&
     try {
         sale = _shop.checkout.complete_in_parts(_cart, amounts, parts, settings, _shop.access.actor());
     } catch (const PermissionRefused& refusal) {
-        if (refusal.why == PermissionRefused::Why::NeedsOwner
-            && refusal.permissions == Permissions{Permission::DiscountAboveLimit}) {
-            // As for a sale paid one way: the owner approves the discount as it stands, then
-            // the same parts are stored.
-            const QPointer<QDialog> dialog = payment_dialog;
-            const QString what = t(QStringLiteral("perm_discount_of"),
-                                   {{"discount", baht_spaced(_cart.discount())},
-                                    {"subtotal", baht_spaced(_cart.subtotal())},
-                                    {"limit", baht_spaced(settings.discount_limit)}});
-            ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
-                      {Permission::DiscountAboveLimit}, what,
-                      [this, parts, amounts, settings, dialog](const Approval& approval) {
-                          _cart.set_discount(_cart.discount(), approval);
-                          _update_totals();
-                          if (dialog)
-                              _complete_sale_in_parts(parts, amounts, settings, dialog);
-                      });
-            return;
-        }
-        _tell_sale_not_saved(refusal);
+        // As for a sale paid one way: the owner approves, then the same parts are stored.
+        const PayAgain again = [this, parts, amounts, settings](QDialog* dialog) {
+            _complete_sale_in_parts(parts, amounts, settings, dialog);
+        };
+        if (!_ask_owner_at_payment(refusal, settings, payment_dialog, again))
+            _tell_sale_not_saved(refusal);
         return;
     } catch (const std::exception& e) {
         _tell_sale_not_saved(e);
@@ -1189,8 +1230,8 @@ void POSScreen::_complete_sale_in_parts(const Tenders& parts, const SaleAmounts&
     _print_after_sale(sale, settings);
 }
 
-void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
-                                             const ShopSettings& settings, QDialog* payment_dialog)
+void POSScreen::_approve_discount_at_payment(const ShopSettings& settings, QDialog* payment_dialog,
+                                             const PayAgain& again)
 {
     const QPointer<QDialog> dialog = payment_dialog;
     const bool had_dialog = payment_dialog != nullptr;
@@ -1199,13 +1240,12 @@ void POSScreen::_approve_discount_at_payment(PaymentType payment, const SaleAmou
                             {"subtotal", baht_spaced(_cart.subtotal())},
                             {"limit", baht_spaced(settings.discount_limit)}});
     ask_owner(payment_dialog ? static_cast<QWidget*>(payment_dialog) : this, _shop.access,
-              {Permission::DiscountAboveLimit}, what,
-              [this, payment, amounts, received, settings, dialog, had_dialog](const Approval& approval) {
+              {Permission::DiscountAboveLimit}, what, [this, again, dialog, had_dialog](const Approval& approval) {
                   // Approved for the discount as it stands on the lines as they stand.
                   _cart.set_discount(_cart.discount(), approval);
                   _update_totals();
                   if (!had_dialog || dialog)
-                      _complete_sale(payment, amounts, received, settings, dialog);
+                      again(dialog);
               });
 }
 
@@ -1220,19 +1260,11 @@ void POSScreen::_complete_sale(PaymentType payment, const SaleAmounts& amounts, 
         _slip_refused_by_store(used, payment_dialog);
         return;
     } catch (const PermissionRefused& refusal) {
-        const bool discount = refusal.why == PermissionRefused::Why::NeedsOwner
-            && refusal.permissions == Permissions{Permission::DiscountAboveLimit};
-        if (discount) {
-            // The cart changed after the owner approved its discount, or nobody approved it:
-            // the owner sees the discount as it stands now, before the money is taken.
-            _approve_discount_at_payment(payment, amounts, received, settings, payment_dialog);
-            return;
-        }
-        const bool line_price = refusal.why == PermissionRefused::Why::NeedsOwner
-            && refusal.permissions == Permissions{Permission::LinePriceAboveLimit};
-        if (line_price && _approve_line_price_at_payment(payment, amounts, received, settings, payment_dialog))
-            return;
-        _tell_sale_not_saved(refusal);
+        const PayAgain again = [this, payment, amounts, received, settings](QDialog* dialog) {
+            _complete_sale(payment, amounts, received, settings, dialog);
+        };
+        if (!_ask_owner_at_payment(refusal, settings, payment_dialog, again))
+            _tell_sale_not_saved(refusal);
         return;
     } catch (const std::exception& e) {
         // The cart, the discount and what was typed stay: the same sale can be taken again,

@@ -36,6 +36,7 @@ namespace kestrova {
 class CartModel;
 class DataTableView;
 class PaymentDialog;
+class PermissionRefused;
 class ReturnCounter;
 class RowButtonsDelegate;
 class ScanGate;
@@ -87,6 +88,9 @@ private:
     void _refresh_cart();
     // Marks the cart line `row` and scrolls it into view: the one just added or changed.
     void _show_line(int row);
+    int _amount_column_width(int row, int column) const;
+    void _fit_amount_columns();
+    void _widen_amount_columns(int row);
     void _remove_item(int index);
     void _update_totals();
     // The VAT settings the page's totals are worked with: read when the page is shown and
@@ -100,10 +104,15 @@ private:
     // Sells line `row` at `price`, asking the owner first when the cut needs it; `then`
     // once the line has its price.
     void _sell_line_at(int row, double price, std::function<void()> then);
-    // A line the store refused at payment for its price: the owner approves it on the spot,
-    // and the sale goes on. False when no line of the cart is one to approve.
-    bool _approve_line_price_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
-                                        const ShopSettings& settings, QDialog* payment_dialog);
+    // The same payment stored again once the owner has approved, with the payment's dialog
+    // if it is still open (null when the payment had none).
+    using PayAgain = std::function<void(QDialog* payment_dialog)>;
+    // A discount or a line's price the store refused at payment: the owner approves it on the
+    // spot, then `again`. False when the refusal is not one the owner answers here.
+    bool _ask_owner_at_payment(const PermissionRefused& refusal, const ShopSettings& settings, QDialog* payment_dialog,
+                               const PayAgain& again);
+    // A line refused for its price: false when no line of the cart is one to approve.
+    bool _approve_line_price_at_payment(const ShopSettings& settings, QDialog* payment_dialog, const PayAgain& again);
     void _clear_cart();
 
     // Hold and recall: the cart put aside with an optional note, and a held one taken back
@@ -160,8 +169,7 @@ private:
     void _complete_sale_in_parts(const Tenders& parts, const SaleAmounts& amounts, const ShopSettings& settings,
                                  QDialog* payment_dialog);
     // The owner's prompt for the cart's discount at payment; the sale goes on once approved.
-    void _approve_discount_at_payment(PaymentType payment, const SaleAmounts& amounts, double received,
-                                      const ShopSettings& settings, QDialog* payment_dialog);
+    void _approve_discount_at_payment(const ShopSettings& settings, QDialog* payment_dialog, const PayAgain& again);
 
     ShopContext& _shop;
     Cart _cart;
@@ -187,6 +195,7 @@ private:
     QLabel* _cart_lbl = nullptr;
     DataTableView* _cart_table = nullptr;
     CartModel* _cart_model = nullptr;
+    int _cart_rows_fitted = 0; // the cart's lines when its amount columns were last fitted
     RowButtonsDelegate* _remove_buttons = nullptr;
     QLabel* _lbl_subtotal = nullptr;
     QLabel* _lbl_discount = nullptr;
