@@ -1080,33 +1080,48 @@ void POSScreen::_slip_refused_by_store(const SlipAlreadyUsed& used, QDialog* pay
 
 // ---- checkout ------------------------------------------------------------------------
 
-void POSScreen::_checkout(PaymentType payment)
+bool POSScreen::_ready_to_pay(const std::function<void()>& again)
 {
     if (_cart.empty()) {
         MessageBox::information(this, t(QStringLiteral("pos_cart")), t(QStringLiteral("pos_empty_cart")));
-        return;
+        return false;
     }
     // A till that keeps shifts sells only within one: the first sale asks to open it, then goes on.
-    if (!_shift_bar->ready_to_sell([this, payment] { _checkout(payment); }))
+    return _shift_bar->ready_to_sell(again);
+}
+
+std::optional<std::pair<ShopSettings, SaleAmounts>> POSScreen::_amounts_to_pay()
+{
+    ShopSettings settings = _shop.store.settings().load();
+    // What the payment asks is what the page shows.
+    _vat_settings = std::make_unique<ShopSettings>(settings);
+    _update_totals();
+    if (!settings.tax_rate()) {
+        // Nothing failed but the setting: what to mend, and where, comes first.
+        const UnreadableVatRate unreadable(settings.tax_rate_text);
+        report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
+        MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+        return std::nullopt;
+    }
+    const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
+    if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
+        MessageBox::warning(this, t(QStringLiteral("pos_cart")),
+                            t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(settings), amounts);
+}
+
+void POSScreen::_checkout(PaymentType payment)
+{
+    if (!_ready_to_pay([this, payment] { _checkout(payment); }))
         return;
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        // What the dialog asks is what the page shows.
-        _vat_settings = std::make_unique<ShopSettings>(settings);
-        _update_totals();
-        if (!settings.tax_rate()) {
-            // Nothing failed but the setting: what to mend, and where, comes first.
-            const UnreadableVatRate unreadable(settings.tax_rate_text);
-            report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
-            MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+        const auto to_pay = _amounts_to_pay();
+        if (!to_pay)
             return;
-        }
-        const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
-        if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
-            MessageBox::warning(this, t(QStringLiteral("pos_cart")),
-                                t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
-            return;
-        }
+        const ShopSettings& settings = to_pay->first;
+        const SaleAmounts& amounts = to_pay->second;
         if (payment == PaymentType::PromptPay && format_2f(amounts.total) == QLatin1String("0.00")) {
             // Nothing to pay: a code without an amount would let the customer pay any sum.
             _complete_sale(payment, amounts, 0.0, settings, nullptr);
@@ -1135,28 +1150,14 @@ void POSScreen::_checkout(PaymentType payment)
 
 void POSScreen::_checkout_in_parts()
 {
-    if (_cart.empty()) {
-        MessageBox::information(this, t(QStringLiteral("pos_cart")), t(QStringLiteral("pos_empty_cart")));
-        return;
-    }
-    if (!_shift_bar->ready_to_sell([this] { _checkout_in_parts(); }))
+    if (!_ready_to_pay([this] { _checkout_in_parts(); }))
         return;
     run_action(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), [&] {
-        const ShopSettings settings = _shop.store.settings().load();
-        _vat_settings = std::make_unique<ShopSettings>(settings);
-        _update_totals();
-        if (!settings.tax_rate()) {
-            const UnreadableVatRate unreadable(settings.tax_rate_text);
-            report_failure(this, QStringLiteral("Checkout"), QStringLiteral("pos_checkout_stopped"), unreadable, false);
-            MessageBox::warning(this, t(QStringLiteral("msg_error")), explain_failure(unreadable));
+        const auto to_pay = _amounts_to_pay();
+        if (!to_pay)
             return;
-        }
-        const SaleAmounts amounts = SaleAmounts::of(_cart, settings);
-        if (!amount_in_range(amounts.subtotal) || !amount_in_range(amounts.total)) {
-            MessageBox::warning(this, t(QStringLiteral("pos_cart")),
-                                t(QStringLiteral("pos_sale_too_large"), {{"max", baht_spaced(MAX_AMOUNT)}}));
-            return;
-        }
+        const ShopSettings& settings = to_pay->first;
+        const SaleAmounts& amounts = to_pay->second;
         auto* dialog = new SplitPaymentDialog(amounts.total, settings, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         // The customer sees the code of the part being paid, and the cart between parts.

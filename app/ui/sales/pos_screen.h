@@ -161,6 +161,12 @@ private:
     // approve again is asked for on the spot, and the sale is stored once approved.
     void _complete_sale(PaymentType payment, const SaleAmounts& amounts, double received, const ShopSettings& settings,
                         QDialog* payment_dialog);
+    // Whether the cart may be paid now: not empty, and within a shift where the till keeps
+    // them (the first sale asks to open one, then `again`).
+    bool _ready_to_pay(const std::function<void()>& again);
+    // The settings and amounts a payment asks for, as the page then shows them; nothing, and
+    // the cashier told why, while the VAT rate cannot be read or the sale is too large.
+    std::optional<std::pair<ShopSettings, SaleAmounts>> _amounts_to_pay();
     // The cart paid in parts (see SplitPaymentDialog); one part covering it all is an
     // ordinary sale of that way.
     void _checkout_in_parts();
