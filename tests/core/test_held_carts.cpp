@@ -5,6 +5,7 @@
 
 #include "core/access/access.h"
 #include "core/access/permission_refused.h"
+#include "core/money.h"
 #include "core/books/shift_report.h"
 #include "core/sale/checkout.h"
 #include "core/sale/sale_amounts.h"
@@ -179,6 +180,8 @@ private slots:
     void an_unattended_till_holds_and_recalls_nothing();
     void recalled_discount_needs_the_owner_again_data() { on_both_engines(); }
     void recalled_discount_needs_the_owner_again();
+    void recalled_line_shows_the_catalogue_price_beside_its_own_data() { on_both_engines(); }
+    void recalled_line_shows_the_catalogue_price_beside_its_own();
     void each_till_sees_its_own_held_carts_data() { on_both_engines(); }
     void each_till_sees_its_own_held_carts();
     void killed_while_holding_leaves_whole_carts();
@@ -343,6 +346,27 @@ void TestHeldCarts::recalled_discount_needs_the_owner_again()
     counter.shop.context().checkout.complete(counter.in_hand, amounts, PaymentType::Cash, amounts.total, settings,
                                              access.actor());
     QCOMPARE(counter.shop.scalar("SELECT total FROM transactions").toDouble(), 30.0);
+}
+
+// A line sold at another price is held at that price; back in the cart it says what the
+// catalogue asks, as it did before it was held, and a line at the catalogue's price says nothing.
+void TestHeldCarts::recalled_line_shows_the_catalogue_price_beside_its_own()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    Counter counter(engine);
+    Cart cart;
+    cart.add(*counter.shop.store().catalogue().get_product_by_id(counter.products.at("tea")));
+    cart.add(*counter.shop.store().catalogue().get_product_by_id(counter.products.at("water")));
+    QVERIFY(cart.set_price(0, 18.5));
+    counter.held().hold(cart, QStringLiteral("A"), counter.shop.access().actor());
+
+    counter.run("recall A");
+    QCOMPARE(counter.in_hand.size(), 2);
+    QCOMPARE(format_2f(counter.in_hand.line(0).price), QStringLiteral("18.50"));
+    QVERIFY(counter.in_hand.line(0).list_price);
+    QCOMPARE(format_2f(*counter.in_hand.line(0).list_price), QStringLiteral("20.00"));
+    QVERIFY(!counter.in_hand.line(1).list_price);
 }
 
 void TestHeldCarts::each_till_sees_its_own_held_carts()
