@@ -237,9 +237,8 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
     });
 }
 
-std::int64_t TestShop::return_at(const QString& date, const std::vector<ReturnLineRequest>& lines,
-                                 PaymentType method, const QString& reason, std::optional<std::int64_t> user_id,
-                                 const QString& note)
+std::int64_t TestShop::return_at(const QString& date, const std::vector<ReturnLineRequest>& lines, PaymentType method,
+                                 const QString& reason, std::optional<std::int64_t> user_id, const QString& note)
 {
     return _store->write([&](SqlDatabase& db) {
         const ShopSettings settings = SettingsStore::read_in(db);
@@ -253,10 +252,11 @@ std::int64_t TestShop::return_at(const QString& date, const std::vector<ReturnLi
              payment_code(method), amounts.subtotal, amounts.tax, amounts.total, rate, reason,
              note.isEmpty() ? SqlValue(SqlNull{}) : SqlValue(note)});
         for (const ReturnLineRequest& line : lines) {
-            db.execute(QStringLiteral("INSERT INTO return_items (return_id, product_id, quantity, unit_price, subtotal,"
-                                      " unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, (SELECT cost FROM products WHERE id = ?2))"),
-                       {id, line.product_id, line.quantity, line.unit_price,
-                        round_to(double(line.quantity) * line.unit_price, 2)});
+            db.execute(
+                QStringLiteral("INSERT INTO return_items (return_id, product_id, quantity, unit_price, subtotal,"
+                               " unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, (SELECT cost FROM products WHERE id = ?2))"),
+                {id, line.product_id, line.quantity, line.unit_price,
+                 round_to(double(line.quantity) * line.unit_price, 2)});
             Catalogue::record_stock_change(db, line.product_id, line.quantity, QStringLiteral("return"), QString());
         }
         return id;

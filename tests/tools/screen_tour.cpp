@@ -416,6 +416,7 @@ void tour(MainWindow& window, const QString& lang)
     }
     if (auto* returns_tab = find<QWidget>(&window, "returns_tab")) {
         find<QTabWidget>(&window, "tabs")->setCurrentWidget(returns_tab);
+        find<QPushButton>(&window, "range_week")->click();
         shot(lang + QStringLiteral("-11e-returns"));
         auto* table = find<QAbstractItemView>(returns_tab, "returns_table");
         if (table && table->model()->rowCount() > 0) {
@@ -426,6 +427,7 @@ void tour(MainWindow& window, const QString& lang)
                 shot(lang + QStringLiteral("-11f-return-detail"));
             close_dialog<ReturnDetailDialog>();
         }
+        find<QPushButton>(&window, "range_today")->click();
         find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     }
 

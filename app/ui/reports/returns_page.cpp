@@ -51,7 +51,7 @@ ReturnsPage::ReturnsPage(ShopContext& shop, QWidget* parent)
     const std::pair<ReturnsModel::Column, int> widths[]
         = {{ReturnsModel::Number, 60}, {ReturnsModel::DateTime, 145}, {ReturnsModel::User, 110},
            {ReturnsModel::Till, 90},   {ReturnsModel::Method, 110},   {ReturnsModel::Lines, 60},
-           {ReturnsModel::Total, 95},  {ReturnsModel::Actions, 150}};
+           {ReturnsModel::Total, 95},  {ReturnsModel::Actions, 180}};
     for (const auto& [column, width] : widths)
         _table->horizontalHeader()->resizeSection(column, width);
     _table->horizontalHeader()->setSectionResizeMode(ReturnsModel::Reason, QHeaderView::Stretch);
@@ -87,7 +87,7 @@ void ReturnsPage::retranslate()
                          t(QStringLiteral("ret_col_total")), t(QStringLiteral("ret_col_reason")), QString()});
     RowButton view;
     view.text = t(QStringLiteral("btn_view"));
-    view.max_width = 80;
+    view.max_width = 100; // "View" in Thai is the longer word
     view.background = QColor(0x34, 0x98, 0xdb);
     RowButton reprint;
     reprint.text = t(QStringLiteral("btn_reprint"));
