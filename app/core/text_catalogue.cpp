@@ -984,6 +984,28 @@ const std::vector<CatalogueRow>& catalogue_rows()
          "Return #{number}: {total} given back by {method}.\nIts receipt file was not written: {error}",
          "รับคืน #{number}: คืนเงิน {total} ทาง{method}\nบันทึกไฟล์ใบรับคืนไม่สำเร็จ: {error}", Fallback::English},
         {"pos_return_button", "Return", "รับคืน", Fallback::English},
+        // Returns on the reports screen.
+        {"rep_tab_returns", "↩ Returns", "↩ รับคืนสินค้า", Fallback::English},
+        {"ret_col_number", "No.", "เลขที่", Fallback::English},
+        {"ret_col_datetime", "Date/Time", "วันที่/เวลา", Fallback::English},
+        {"ret_col_user", "By", "ผู้ทำรายการ", Fallback::English},
+        {"ret_col_till", "Till", "เครื่องขาย", Fallback::English},
+        {"ret_col_method", "Paid back by", "คืนเงินทาง", Fallback::English},
+        {"ret_col_lines", "Lines", "รายการ", Fallback::English},
+        {"ret_col_total", "Total", "ยอดคืน", Fallback::English},
+        {"ret_col_reason", "Reason", "เหตุผล", Fallback::English},
+        {"ret_no_user", "—", "—", Fallback::English},
+        {"ret_range_total", "Returns in the range: {count} · Handed back: {total}",
+         "รับคืนในช่วงนี้ {count} ครั้ง · คืนเงินรวม {total}", Fallback::English},
+        {"ret_detail_title", "Return #{number}", "ใบรับคืน #{number}", Fallback::English},
+        {"ret_detail_note", "Note", "หมายเหตุ", Fallback::English},
+        {"ret_detail_subtotal", "Subtotal", "รวมก่อนภาษี", Fallback::English},
+        {"ret_detail_vat", "VAT handed back", "ภาษีมูลค่าเพิ่มที่คืน", Fallback::English},
+        {"ret_open_failed", "The return could not be opened.", "เปิดรายการรับคืนไม่สำเร็จ", Fallback::English},
+        {"ret_print_failed", "The return's receipt could not be printed again.", "พิมพ์ใบรับคืนซ้ำไม่สำเร็จ",
+         Fallback::English},
+        {"audit_reprint_return", "Return receipt printed again", "พิมพ์ใบรับคืนซ้ำ", Fallback::English},
+        {"export_returns", "Returns without a receipt", "การรับคืนสินค้าไม่มีใบเสร็จ", Fallback::English},
     };
     return rows;
 }

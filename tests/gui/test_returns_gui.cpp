@@ -1,11 +1,15 @@
 // A cashier takes goods back without a receipt at the sales page: the owner's PIN first,
 // the goods scanned in at scanner speed, one price agreed lower, a reason typed, and the
-// money given back on a click. A scan or a bare Enter never gives money back.
+// money given back on a click. A scan or a bare Enter never gives money back. On the
+// reports page the returns of a range are listed with their total, each one opened and
+// its receipt printed again as a copy that is on the record.
 
 #include "core/money.h"
 #include "core/printing/receipt_printer.h"
+#include "core/store/store.h"
 #include "support/escpos_stream.h"
 #include "support/fake_printer.h"
+#include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_main.h"
@@ -13,16 +17,23 @@
 #include "ui/access/approval_dialog.h"
 #include "ui/feedback/message_box.h"
 #include "ui/main_window.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/reports/return_detail_dialog.h"
+#include "ui/reports/returns_model.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/return_dialog.h"
+#include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -91,6 +102,19 @@ QStringList return_lines(ReturnDialog* dialog)
     return lines;
 }
 
+// What the printer printed, read as it reads CP874 (the Thai block and ASCII).
+QString printed_text(const FakePrinter& printer)
+{
+    QString text;
+    for (const EscPosCommand& command : parse_escpos(printer.received())) {
+        if (command.kind != EscPosCommand::Kind::Text)
+            continue;
+        for (const char byte : command.data)
+            text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
+    }
+    return text;
+}
+
 } // namespace
 
 class TestReturnsGui : public QObject {
@@ -100,6 +124,8 @@ private slots:
 
     void cashier_takes_goods_back_with_the_owners_pin();
     void scan_or_bare_enter_never_gives_money_back();
+    void returns_page_lists_the_range_and_reprints_a_copy_data();
+    void returns_page_lists_the_range_and_reprints_a_copy();
 
 private:
     UnexpectedBoxes _boxes;
@@ -253,6 +279,98 @@ void TestReturnsGui::scan_or_bare_enter_never_gives_money_back()
     QTRY_COMPARE(shop.count(QStringLiteral("returns")), 1);
     QCOMPARE(shop.rows("SELECT number, method, total FROM returns"), QStringLiteral("1|promptpay|111"));
     QCOMPARE(shop.rows("SELECT stock FROM products ORDER BY id"), QStringLiteral("6,4"));
+}
+
+void TestReturnsGui::returns_page_lists_the_range_and_reprints_a_copy_data()
+{
+    QTest::addColumn<QString>("who"); // at the till
+    QTest::newRow("the owner") << "Malee";
+    // A copy of a return's receipt is no tax invoice: the cashier prints it as a sale's.
+    QTest::newRow("the cashier alone") << "Nok";
+}
+
+void TestReturnsGui::returns_page_lists_the_range_and_reprints_a_copy()
+{
+    QFETCH(QString, who);
+    TestShop shop(QStringLiteral("en"));
+    shop.store().set_till_name(QStringLiteral("Front till"));
+    const std::int64_t kettle
+        = shop.add(NewProduct{QStringLiteral("Electric kettle"), 50, 5, KETTLE_CODE, QStringLiteral("General"), 30});
+    const std::int64_t fan
+        = shop.add(NewProduct{QStringLiteral("Desk fan"), 33, 2, FAN_CODE, QStringLiteral("General"), 20});
+    const TestShop::Staff staff = shop.add_staff(OWNER_PIN, CASHIER_PIN);
+    FakePrinter printer;
+    shop.set("printer_kind", "network");
+    shop.set("printer_address", printer.address());
+    shop.set("printer_mode", "text");
+    shop.return_at(QStringLiteral("2026-03-01 00:00:00"), {{kettle, 2, 45.0}}, PaymentType::Cash,
+                   QStringLiteral("Dented box"), staff.owner);
+    shop.return_at(QStringLiteral("2026-03-08 23:59:59"), {{fan, 1, 25.0}, {kettle, 1, 50.0}}, PaymentType::PromptPay,
+                   QStringLiteral("Wrong colour"), staff.owner);
+    shop.return_at(QStringLiteral("2026-03-09 00:00:00"), {{kettle, 1, 50.0}}, PaymentType::Cash,
+                   QStringLiteral("Next day"), staff.owner);
+    shop.return_at(QStringLiteral("2026-02-28 23:59:59"), {{kettle, 1, 50.0}}, PaymentType::Cash,
+                   QStringLiteral("Day before"), staff.owner);
+    shop.access().sign_in(who == QLatin1String("Nok") ? staff.cashier : staff.owner,
+                          who == QLatin1String("Nok") ? CASHIER_PIN : OWNER_PIN);
+
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    enter_date(find<QDateEdit>(&page, "date_from"), QDate(2026, 3, 1));
+    enter_date(find<QDateEdit>(&page, "date_to"), QDate(2026, 3, 8));
+    auto* tabs = find<QTabWidget>(&page, "tabs");
+    const int index = tabs->indexOf(find<QWidget>(&page, "returns_tab"));
+    QVERIFY(index >= 0);
+    QVERIFY(tabs->isTabVisible(index));
+    QCOMPARE(tabs->tabText(index), QStringLiteral("↩ Returns"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    auto* table = find<DataTableView>(&page, "returns_table");
+    QTRY_VERIFY(table->isVisible());
+
+    // The two of the range's whole days, newest first; the days either side are not in it.
+    QCOMPARE(table->model()->rowCount(), 2);
+    const QStringList newest
+        = {"2", "2026-03-08 23:59:59", "Malee", "Front till", "PROMPTPAY", "2", "75.00", "Wrong colour"};
+    const QStringList oldest = {"1", "2026-03-01 00:00:00", "Malee", "Front till", "CASH", "1", "90.00", "Dented box"};
+    for (int c = ReturnsModel::Number; c <= ReturnsModel::Reason; ++c) {
+        QCOMPARE(cell(table, 0, c), newest.at(c));
+        QCOMPARE(cell(table, 1, c), oldest.at(c));
+    }
+    QCOMPARE(find<QLabel>(&page, "returns_total")->text(),
+             QStringLiteral("Returns in the range: 2 · Handed back: ") + baht_spaced(165));
+
+    // The newest opened with a double-click: its lines, and its receipt printed again.
+    const QRect reason = table->visualRect(table->model()->index(0, ReturnsModel::Reason));
+    // A double-click as the mouse sends it: the first press and release, then the second.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, reason.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, reason.center());
+    auto* detail = shown<ReturnDetailDialog>(QStringLiteral("return_detail_dialog"));
+    QVERIFY(detail);
+    QCOMPARE(detail->windowTitle(), QStringLiteral("Return #2"));
+    auto* lines = find<DataTableView>(detail, "return_lines_table");
+    QCOMPARE(column(lines, ReturnLinesModel::Product), (QStringList{"Desk fan", "Electric kettle"}));
+    QCOMPARE(column(lines, ReturnLinesModel::Units), (QStringList{"1", "1"}));
+    QCOMPARE(column(lines, ReturnLinesModel::Amount), (QStringList{"25.00", "50.00"}));
+    QCOMPARE(find<QLabel>(detail, "return_detail_total")->text(), baht_spaced(75));
+    QCOMPARE(find<QLabel>(detail, "return_detail_reason")->text(), QStringLiteral("Wrong colour"));
+    const QString stock = shop.rows("SELECT id, stock FROM products ORDER BY id");
+    click(find<QPushButton>(detail, "return_reprint_btn"));
+    QVERIFY(!is_showing<ApprovalDialog>());
+    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer).contains(QStringLiteral("Return #2")),
+                             ReceiptPrinter::TIME_LIMIT_MS + 2000);
+    const QString text = printed_text(printer);
+    QVERIFY2(text.contains(QStringLiteral("COPY")) && text.contains(QStringLiteral("Wrong colour"))
+                 && text.contains(QStringLiteral("  1 x 25.00")) && !text.contains(QStringLiteral("Return #1")),
+             qPrintable(text));
+    // Printed once, and once on the record, in the name of who was at the till; nothing else moved.
+    QCOMPARE(text.count(QStringLiteral("COPY")), 1);
+    QCOMPARE(shop.rows("SELECT action, detail, user_name, COALESCE(approved_by_name, ''), till FROM audit_log"
+                       " WHERE action LIKE 'reprint%'"),
+             QStringLiteral("reprint_return|return #2|%1||Front till").arg(who));
+    QCOMPARE(shop.rows("SELECT id, stock FROM products ORDER BY id"), stock);
+    QCOMPARE(shop.count(QStringLiteral("returns")), 4);
+    click(find<QPushButton>(detail, "return_close_btn"));
+    QTRY_VERIFY(!is_showing<ReturnDetailDialog>());
 }
 
 KESTROVA_TEST_MAIN(TestReturnsGui)

@@ -344,6 +344,9 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back_data()
     QTest::newRow("sales from tomorrow: none") << "Sales with their lines" << 1 << "sale_id" << QStringList() << 12;
     QTest::newRow("expenses") << "Expenses" << 0 << "date" << QStringList({"ค่าเช่า"}) << 3;
     QTest::newRow("refunds") << "Refunds and voids" << 0 << "refund_id" << QStringList({"Dented"}) << 9;
+    QTest::newRow("returns") << "Returns without a receipt" << 0 << "return_no" << QStringList({"ไม่มีใบเสร็จ"}) << 8;
+    QTest::newRow("returns from tomorrow: none")
+        << "Returns without a receipt" << 1 << "return_no" << QStringList() << 8;
 }
 
 void TestShopData::export_writes_a_spreadsheet_that_reads_back()
@@ -364,6 +367,7 @@ void TestShopData::export_writes_a_spreadsheet_that_reads_back()
     refund.lines = {RefundLineRequest{shop.store().sales().get_transaction_items(refund.transaction_id).at(0).id, 1}};
     refund.reason = QStringLiteral("Dented");
     shop.store().refunds().save_refund(refund, shop.access().actor());
+    shop.return_at(today + " 11:00:00", {{water, 1, 7.0}}, PaymentType::Cash, QStringLiteral("ไม่มีใบเสร็จ"));
     QTemporaryDir folder;
     const QString out = folder.filePath("out.csv");
 

@@ -5,7 +5,9 @@
 #include "core/sale/cart.h"
 #include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
+#include "core/money.h"
 #include "core/store/catalogue.h"
+#include "core/store/document_numbers.h"
 #include "core/store/expense_book.h"
 #include "core/store/settings_store.h"
 #include "core/translation.h"
@@ -231,6 +233,32 @@ std::int64_t TestShop::sale_at(const QString& date, const std::vector<std::pair<
             QStringLiteral("UPDATE transactions SET cost = (SELECT SUM(quantity * unit_cost) FROM transaction_items"
                            " WHERE transaction_id = ?1) WHERE id = ?1"),
             {id});
+        return id;
+    });
+}
+
+std::int64_t TestShop::return_at(const QString& date, const std::vector<ReturnLineRequest>& lines, PaymentType method,
+                                 const QString& reason, std::optional<std::int64_t> user_id, const QString& note)
+{
+    return _store->write([&](SqlDatabase& db) {
+        const ShopSettings settings = SettingsStore::read_in(db);
+        const ReturnAmounts amounts = ReturnAmounts::of(lines, settings);
+        const std::int64_t number = take_document_number(db, QStringLiteral("return"));
+        const SqlValue rate = settings.tax_enabled ? SqlValue(settings.tax_rate_text.trimmed()) : SqlValue(SqlNull{});
+        const std::int64_t id = *db.scalar_int(
+            QStringLiteral("INSERT INTO returns (number, date, user_id, till, method, subtotal, tax, total, tax_rate,"
+                           " reason, note) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+            {number, date, user_id ? SqlValue(*user_id) : SqlValue(SqlNull{}), _store->till_name(),
+             payment_code(method), amounts.subtotal, amounts.tax, amounts.total, rate, reason,
+             note.isEmpty() ? SqlValue(SqlNull{}) : SqlValue(note)});
+        for (const ReturnLineRequest& line : lines) {
+            db.execute(
+                QStringLiteral("INSERT INTO return_items (return_id, product_id, quantity, unit_price, subtotal,"
+                               " unit_cost) VALUES (?1, ?2, ?3, ?4, ?5, (SELECT cost FROM products WHERE id = ?2))"),
+                {id, line.product_id, line.quantity, line.unit_price,
+                 round_to(double(line.quantity) * line.unit_price, 2)});
+            Catalogue::record_stock_change(db, line.product_id, line.quantity, QStringLiteral("return"), QString());
+        }
         return id;
     });
 }

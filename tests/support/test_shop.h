@@ -4,6 +4,7 @@
 // Also the one way tests stock a shop: products, sales at fixed dates, expenses.
 
 #include "core/access/access.h"
+#include "core/books/return_amounts.h"
 #include "core/printing/receipt_printer.h"
 #include "core/sale/checkout.h"
 #include "core/sale/payment_type.h"
@@ -99,6 +100,13 @@ public:
                          PaymentType payment = PaymentType::Cash, double discount = 0.0, double tax = 0.0);
     void expense_at(const QString& date, double amount, const QString& category = QStringLiteral("Others"),
                     const QString& note = QString());
+    // A return without a receipt stored at a fixed date (a stored return is never changed, so
+    // a test cannot move one made now), numbered next in its series, its money worked out as
+    // the store works it out, its goods back in stock; no permission asked and no record.
+    // `user_id` names who made it; none is PINs off.
+    std::int64_t return_at(const QString& date, const std::vector<ReturnLineRequest>& lines,
+                           PaymentType method = PaymentType::Cash, const QString& reason = QStringLiteral("Came back"),
+                           std::optional<std::int64_t> user_id = std::nullopt, const QString& note = QString());
     // A sale rung up now through the cart and the checkout with the stored settings (VAT
     // worked out as at the counter), paid exactly.
     CompletedSale sell(const std::vector<std::pair<std::int64_t, std::int64_t>>& lines, double discount = 0.0,

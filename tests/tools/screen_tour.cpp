@@ -30,6 +30,7 @@
 #include "ui/reports/export_dialog.h"
 #include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/refund_dialog.h"
+#include "ui/reports/return_detail_dialog.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/cart_model.h"
@@ -142,6 +143,11 @@ void stock(TestShop& shop)
     refund.method = PaymentType::PromptPay;
     refund.lines = {{shop.store().sales().get_transaction_items(partly).at(0).id, 1}};
     shop.store().refunds().save_refund(refund, shop.access().actor());
+    // Two returns without a receipt, so the returns tab has a list and a total to show.
+    shop.return_at(today.addDays(-2).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 16:20:00"),
+                   {{rice, 1, 170.0}}, PaymentType::Cash, QStringLiteral("ถุงรั่ว ลูกค้าไม่มีใบเสร็จ"));
+    shop.return_at(date + QStringLiteral(" 12:05:00"), {{water, 6, 7.0}, {cola, 2, 15.0}}, PaymentType::PromptPay,
+                   QStringLiteral("Party cancelled, sealed pack"));
 
     csv_file = QDir(shop.root()).filePath(QStringLiteral("products.csv"));
     QFile csv(csv_file);
@@ -406,6 +412,22 @@ void tour(MainWindow& window, const QString& lang)
     if (auto* z_tab = find<QWidget>(&window, "z_reports_tab")) {
         find<QTabWidget>(&window, "tabs")->setCurrentWidget(z_tab);
         shot(lang + QStringLiteral("-11d-z-reports"));
+        find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
+    }
+    if (auto* returns_tab = find<QWidget>(&window, "returns_tab")) {
+        find<QTabWidget>(&window, "tabs")->setCurrentWidget(returns_tab);
+        find<QPushButton>(&window, "range_week")->click();
+        shot(lang + QStringLiteral("-11e-returns"));
+        auto* table = find<QAbstractItemView>(returns_tab, "returns_table");
+        if (table && table->model()->rowCount() > 0) {
+            const QRect first = table->visualRect(table->model()->index(0, 1));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first.center());
+            if (shown<ReturnDetailDialog>())
+                shot(lang + QStringLiteral("-11f-return-detail"));
+            close_dialog<ReturnDetailDialog>();
+        }
+        find<QPushButton>(&window, "range_today")->click();
         find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     }
 

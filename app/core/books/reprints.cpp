@@ -1,9 +1,11 @@
 #include "core/books/reprints.h"
 
 #include "core/access/authorize.h"
+#include "core/books/returns.h"
 #include "core/books/shift_report.h"
 #include "core/sale/receipt.h"
 #include "core/store/audit_book.h"
+#include "core/store/return_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
@@ -30,6 +32,24 @@ std::vector<ReceiptLine> Reprints::receipt(std::int64_t sale_id, const ShopSetti
         } else {
             AuditBook::record(db, who, QStringLiteral("reprint_receipt"), QStringLiteral("sale #%1").arg(sale_id));
         }
+        return lines;
+    });
+}
+
+std::vector<ReceiptLine> Reprints::return_receipt(std::int64_t return_id, const ShopSettings& settings,
+                                                  const Actor& actor)
+{
+    return _store.write([&](SqlDatabase& db) {
+        const std::optional<ReturnRow> goods_back = ReturnBook::read_return(db, return_id);
+        if (!goods_back)
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("There is no return #%1").arg(return_id).toStdString());
+        const Authorized who = authorize(db, actor);
+        // Made before the record, inside its unit: a copy that cannot be made leaves no row.
+        std::vector<ReceiptLine> lines
+            = stored_return_lines(settings, *goods_back, ReturnBook::read_items(db, return_id), true);
+        AuditBook::record(db, who, QStringLiteral("reprint_return"),
+                          QStringLiteral("return #%1").arg(goods_back->number));
         return lines;
     });
 }

@@ -7,6 +7,18 @@
 
 namespace kestrova {
 
+std::vector<ReceiptLine> stored_return_lines(const ShopSettings& settings, const ReturnRow& goods_back,
+                                             const std::vector<ReturnItemRow>& items, bool copy)
+{
+    std::vector<ReceiptItem> receipt_items;
+    for (const ReturnItemRow& line : items)
+        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal});
+    ReceiptReturn receipt{goods_back.number, goods_back.method, goods_back.subtotal, goods_back.tax,
+                          goods_back.total,  goods_back.reason, goods_back.tax_rate};
+    receipt.copy = copy;
+    return return_receipt_lines(settings, receipt, receipt_items, stored_time(goods_back.date));
+}
+
 Returns::Returns(Store& store, QDir receipts_base)
     : _store(store)
     , _book(store)
@@ -21,12 +33,8 @@ CompletedReturn Returns::take_back(const NewReturn& request, const ShopSettings&
 
     // The return is stored from here on: its receipt is written from what was stored.
     try {
-        std::vector<ReceiptItem> items;
-        for (const ReturnItemRow& line : _book.get_return_items(done.goods_back.id))
-            items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal});
         const ReturnRow& row = done.goods_back;
-        const ReceiptReturn receipt{row.number, row.method, row.subtotal, row.tax, row.total, row.reason, row.tax_rate};
-        done.receipt_lines = return_receipt_lines(settings, receipt, items, stored_time(row.date));
+        done.receipt_lines = stored_return_lines(settings, row, _book.get_return_items(row.id));
         done.receipt_text = receipt_text(done.receipt_lines);
         QString taken;
         done.receipt_path = save_return_receipt_to_file(done.receipt_text, row.number, _receipts_base, &taken);

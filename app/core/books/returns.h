@@ -28,6 +28,11 @@ struct CompletedReturn {
     std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
 };
 
+// The receipt of a stored return as the customer got it: its own date, lines, money and VAT
+// rate, with today's shop details. `copy` marks it as printed again.
+std::vector<ReceiptLine> stored_return_lines(const ShopSettings& settings, const ReturnRow& goods_back,
+                                             const std::vector<ReturnItemRow>& items, bool copy = false);
+
 class Returns {
 public:
     // Receipts are written under `receipts_base` (in its folder "receipts").

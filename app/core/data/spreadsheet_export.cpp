@@ -8,6 +8,7 @@
 #include "core/store/date_bounds.h"
 #include "core/store/expense_book.h"
 #include "core/store/refund_book.h"
+#include "core/store/return_book.h"
 #include "core/store/store.h"
 
 #include <QFileInfo>
@@ -161,6 +162,49 @@ int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to,
         }
     }
     commit_recorded(store, who, csv, QStringLiteral("refunds ") + days(from, to), written);
+    return written;
+}
+
+int SpreadsheetExport::returns(Store& store, const QDate& from, const QDate& to, const QString& file,
+                               const Actor& actor)
+{
+    const Authorized who = allowed(store, actor);
+    // The returns and their lines read in one go, so the file is of one moment of the store.
+    const auto [goods_back, lines] = store.read([&](SqlDatabase& db) {
+        std::vector<ReturnRow> rows = ReturnBook::read_range(db, whole_days(from, to));
+        std::vector<std::vector<ReturnItemRow>> items;
+        for (const ReturnRow& r : rows)
+            items.push_back(ReturnBook::read_items(db, r.id));
+        return std::pair(std::move(rows), std::move(items));
+    });
+    CsvWriter csv(file, {0, 5, 6, 7, 10, 12, 13, 14});
+    csv.row({QStringLiteral("return_no"), QStringLiteral("date"), QStringLiteral("till"), QStringLiteral("user"),
+             QStringLiteral("method"), QStringLiteral("subtotal"), QStringLiteral("tax"), QStringLiteral("total"),
+             QStringLiteral("reason"), QStringLiteral("note"), QStringLiteral("line"), QStringLiteral("product"),
+             QStringLiteral("quantity"), QStringLiteral("unit_price"), QStringLiteral("line_total")});
+    int written = 0;
+    // Oldest first, as a ledger reads.
+    for (std::size_t i = goods_back.size(); i-- > 0;) {
+        const ReturnRow& r = goods_back[i];
+        const QStringList head = {QString::number(r.number),
+                                  r.date,
+                                  r.till,
+                                  r.user_name,
+                                  r.method,
+                                  format_2f(r.subtotal),
+                                  format_2f(r.tax),
+                                  format_2f(r.total),
+                                  r.reason,
+                                  r.note.value_or(QString())};
+        int line = 0;
+        for (const ReturnItemRow& item : lines[i]) {
+            csv.row(head
+                    + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
+                                  format_2f(item.unit_price), format_2f(item.subtotal)});
+            ++written;
+        }
+    }
+    commit_recorded(store, who, csv, QStringLiteral("returns ") + days(from, to), written);
     return written;
 }
 

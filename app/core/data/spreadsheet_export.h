@@ -11,6 +11,9 @@
 //   refunds    one row per refund line: refund_id,sale_id,date,kind (refund or void),
 //              method,subtotal,discount,tax,total,reason,note,line,product,quantity,
 //              unit_price,line_total (the money of the refund repeats on each of its lines)
+//   returns    goods taken back without a receipt, one row per line: return_no,date,till,
+//              user,method,subtotal,tax,total,reason,note,line,product,quantity,
+//              unit_price,line_total (the money of the return repeats on each of its lines)
 //
 // The lists leave the shop: each export needs Permission::Export and is recorded (what,
 // which dates, how many rows, which file) in the unit of work that makes the file appear.
@@ -34,6 +37,7 @@ public:
     static int sales(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
     static int expenses(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
     static int refunds(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
+    static int returns(Store& store, const QDate& from, const QDate& to, const QString& file, const Actor& actor);
 };
 
 } // namespace kestrova

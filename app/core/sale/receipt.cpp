@@ -527,6 +527,9 @@ std::vector<ReceiptLine> return_receipt_lines(const ShopSettings& settings, cons
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);
+    // Right under the title, as on a sale's copy.
+    if (goods_back.copy)
+        lines.push_back(copy_mark());
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Return #%1").arg(goods_back.number), receipt_time(when)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Goods returned"), QStringLiteral("without receipt")));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Paid back by:"), goods_back.method.toUpper()));

@@ -123,6 +123,7 @@ struct ReceiptReturn {
     double total = 0.0;
     QString reason;
     std::optional<QString> tax_rate; // the rate stored with the return
+    bool copy = false; // printed again: the receipt says so (see copy_mark)
 };
 // The lines of a return's receipt, in the refund receipt's layout, stamped `when`.
 std::vector<ReceiptLine> return_receipt_lines(const ShopSettings& settings, const ReceiptReturn& goods_back,

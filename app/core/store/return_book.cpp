@@ -22,7 +22,8 @@ const QString RETURN_COLUMNS = QStringLiteral(
     "r.id, r.number, r.date, r.user_id, r.till, r.shift_id, r.method, r.subtotal, r.tax, r.total, r.tax_rate,"
     " r.reason, r.note,"
     " (SELECT SUM(ri.quantity * COALESCE(ri.unit_cost, 0)) FROM return_items ri WHERE ri.return_id = r.id),"
-    " (SELECT COUNT(*) FROM return_items ri WHERE ri.return_id = r.id)");
+    " (SELECT COUNT(*) FROM return_items ri WHERE ri.return_id = r.id),"
+    " (SELECT u.name FROM users u WHERE u.id = r.user_id)");
 
 // What the request asks, checked before anything is read or any approval is used up.
 void check_request(const NewReturn& request)
@@ -49,7 +50,7 @@ SqlValue optional_value(const std::optional<std::int64_t>& id)
     return id ? SqlValue(*id) : SqlValue(SqlNull{});
 }
 
-ReturnRow read_return(const SqlCursor& q)
+ReturnRow return_of_cursor(const SqlCursor& q)
 {
     ReturnRow row;
     row.id = q.int64(0);
@@ -69,6 +70,7 @@ ReturnRow read_return(const SqlCursor& q)
     row.note = q.optional_text(12);
     row.cost = q.is_null(13) ? 0.0 : round_to(q.real(13), 2);
     row.lines = q.int64(14);
+    row.user_name = q.is_null(15) ? QString() : q.text(15);
     return row;
 }
 
@@ -122,6 +124,8 @@ ReturnRow ReturnBook::save_return(const NewReturn& request, const Actor& actor)
         }
         row.number = number;
         row.user_id = who.user_id;
+        if (who.user_id)
+            row.user_name = who.user_name;
         row.till = _store.till_name();
         row.shift_id = shift_id;
         row.method = payment_code(request.method);
@@ -161,52 +165,60 @@ std::vector<ReturnRow> ReturnBook::read_returns(SqlDatabase& db, const QString& 
                       values);
     std::vector<ReturnRow> rows;
     while (q->next())
-        rows.push_back(read_return(*q));
+        rows.push_back(return_of_cursor(*q));
     return rows;
+}
+
+std::vector<ReturnRow> ReturnBook::read_range(SqlDatabase& db, const DateRange& range)
+{
+    const DateBounds bounds = date_bounds(QStringLiteral("r.date"), range);
+    return read_returns(db, bounds.clause, bounds.values, QStringLiteral(" ORDER BY r.date DESC, r.id DESC"));
 }
 
 std::vector<ReturnRow> ReturnBook::get_returns(const DateRange& range)
 {
-    return _store.read([&](SqlDatabase& db) {
-        const DateBounds bounds = date_bounds(QStringLiteral("r.date"), range);
-        return read_returns(db, bounds.clause, bounds.values, QStringLiteral(" ORDER BY r.date DESC, r.id DESC"));
-    });
+    return _store.read([&](SqlDatabase& db) { return read_range(db, range); });
+}
+
+std::optional<ReturnRow> ReturnBook::read_return(SqlDatabase& db, std::int64_t id)
+{
+    std::vector<ReturnRow> rows = read_returns(db, QStringLiteral(" WHERE r.id = ?"), {id}, QString());
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front();
+}
+
+std::vector<ReturnItemRow> ReturnBook::read_items(SqlDatabase& db, std::int64_t return_id)
+{
+    auto q = db.query(QStringLiteral("SELECT ri.id, ri.return_id, ri.product_id, p.name, ri.quantity, ri.unit_price,"
+                                     " ri.subtotal, ri.unit_cost FROM return_items ri"
+                                     " JOIN products p ON p.id = ri.product_id WHERE ri.return_id = ? ORDER BY ri.id"),
+                      {return_id});
+    std::vector<ReturnItemRow> rows;
+    while (q->next()) {
+        ReturnItemRow row;
+        row.id = q->int64(0);
+        row.return_id = q->int64(1);
+        row.product_id = q->int64(2);
+        row.name = q->text(3);
+        row.quantity = q->int64(4);
+        row.unit_price = q->real(5);
+        row.subtotal = q->real(6);
+        if (!q->is_null(7))
+            row.unit_cost = q->real(7);
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 std::optional<ReturnRow> ReturnBook::get_return(std::int64_t id)
 {
-    return _store.read([&](SqlDatabase& db) -> std::optional<ReturnRow> {
-        std::vector<ReturnRow> rows = read_returns(db, QStringLiteral(" WHERE r.id = ?"), {id}, QString());
-        if (rows.empty())
-            return std::nullopt;
-        return rows.front();
-    });
+    return _store.read([&](SqlDatabase& db) { return read_return(db, id); });
 }
 
 std::vector<ReturnItemRow> ReturnBook::get_return_items(std::int64_t return_id)
 {
-    return _store.read([&](SqlDatabase& db) {
-        auto q
-            = db.query(QStringLiteral("SELECT ri.id, ri.return_id, ri.product_id, p.name, ri.quantity, ri.unit_price,"
-                                      " ri.subtotal, ri.unit_cost FROM return_items ri"
-                                      " JOIN products p ON p.id = ri.product_id WHERE ri.return_id = ? ORDER BY ri.id"),
-                       {return_id});
-        std::vector<ReturnItemRow> rows;
-        while (q->next()) {
-            ReturnItemRow row;
-            row.id = q->int64(0);
-            row.return_id = q->int64(1);
-            row.product_id = q->int64(2);
-            row.name = q->text(3);
-            row.quantity = q->int64(4);
-            row.unit_price = q->real(5);
-            row.subtotal = q->real(6);
-            if (!q->is_null(7))
-                row.unit_cost = q->real(7);
-            rows.push_back(std::move(row));
-        }
-        return rows;
-    });
+    return _store.read([&](SqlDatabase& db) { return read_items(db, return_id); });
 }
 
 ReturnBook::ShiftReturns ReturnBook::read_shift_returns(SqlDatabase& db, std::int64_t shift_id)

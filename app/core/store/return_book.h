@@ -33,6 +33,7 @@ struct ReturnRow {
     std::int64_t number = 0; // the document's own number, printed on its receipt
     QString date;
     std::optional<std::int64_t> user_id;
+    QString user_name; // as the user is named today; empty when PINs were off
     QString till;
     std::optional<std::int64_t> shift_id;
     QString method; // as stored: "cash" or "promptpay"
@@ -114,6 +115,10 @@ public:
         double promptpay = 0.0;
     };
     static ShiftReturns read_shift_returns(SqlDatabase& db, std::int64_t shift_id);
+    // get_returns, get_return and get_return_items inside the caller's unit of work.
+    static std::vector<ReturnRow> read_range(SqlDatabase& db, const DateRange& range);
+    static std::optional<ReturnRow> read_return(SqlDatabase& db, std::int64_t id);
+    static std::vector<ReturnItemRow> read_items(SqlDatabase& db, std::int64_t return_id);
 
 private:
     static std::vector<ReturnRow> read_returns(SqlDatabase& db, const QString& where,

@@ -52,6 +52,7 @@ void ExportDialog::_build_ui()
     _export_kind->addItem(t(QStringLiteral("export_sales")), Sales);
     _export_kind->addItem(t(QStringLiteral("export_expenses")), Expenses);
     _export_kind->addItem(t(QStringLiteral("export_refunds")), Refunds);
+    _export_kind->addItem(t(QStringLiteral("export_returns")), Returns);
     const QDate today = QDate::currentDate();
     _export_from = date_field("export_from", QDate(today.year(), today.month(), 1), this);
     _export_to = date_field("export_to", today, this);
@@ -98,6 +99,7 @@ void ExportDialog::_export()
     const QString suggested = what == Products ? QStringLiteral("products.csv")
         : what == Sales                        ? QStringLiteral("sales_%1.csv").arg(range)
         : what == Refunds                      ? QStringLiteral("refunds_%1.csv").arg(range)
+        : what == Returns                      ? QStringLiteral("returns_%1.csv").arg(range)
                                                : QStringLiteral("expenses_%1.csv").arg(range);
     const QString file = FileChooser::save_file(this, t(QStringLiteral("export_choose_file")), suggested,
                                                 t(QStringLiteral("file_filter_csv")));
@@ -119,6 +121,9 @@ void ExportDialog::_export()
                 break;
             case Refunds:
                 rows = SpreadsheetExport::refunds(_shop.store, from, to, file, actor);
+                break;
+            case Returns:
+                rows = SpreadsheetExport::returns(_shop.store, from, to, file, actor);
                 break;
             }
             accept();

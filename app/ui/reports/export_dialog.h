@@ -1,6 +1,6 @@
 #pragma once
-// Lists to a spreadsheet: the products, the sales with their lines, or the expenses of a
-// range of dates, as a CSV file the owner chooses.
+// Lists to a spreadsheet: the products, or the sales with their lines, the expenses, the
+// refunds or the returns without a receipt of a range of dates, as a CSV file the owner chooses.
 
 #include <QDialog>
 
@@ -18,7 +18,7 @@ struct ShopContext;
 class ExportDialog : public QDialog {
     Q_OBJECT
 public:
-    enum What { Products, Sales, Expenses, Refunds };
+    enum What { Products, Sales, Expenses, Refunds, Returns };
 
     explicit ExportDialog(ShopContext& shop, QWidget* parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "ui/reports/expense_book_page.h"
 #include "ui/reports/profit_loss_page.h"
 #include "ui/reports/report_widgets.h"
+#include "ui/reports/returns_page.h"
 #include "ui/reports/sale_actions.h"
 #include "ui/reports/z_reports_tab.h"
 
@@ -58,7 +59,10 @@ void ReportsScreen::_add_pages()
     _pages = {profit_loss,
               new ExpenseBookPage(
                   _shop, [this] { return _clock(); }, _tabs),
-              new BestProductsPage(_shop, _tabs), new ZReportsTab(_shop, _tabs), new AuditPage(_shop, _tabs)};
+              new BestProductsPage(_shop, _tabs),
+              new ZReportsTab(_shop, _tabs),
+              new ReturnsPage(_shop, _tabs),
+              new AuditPage(_shop, _tabs)};
     for (ReportPage* page : _pages) {
         _tabs->addTab(page, tab_title(page));
         _tabs->setTabVisible(_tabs->indexOf(page), page->open_to_current_user());

@@ -1,7 +1,7 @@
 #pragma once
 // The reports page: a range of days above tabs that each show something of them (the
-// books and the sales, the expense book, the best products, the Z reports, the record of
-// changes). A sale opened from the list can be refunded or voided from there.
+// books and the sales, the expense book, the best products, the Z reports, the returns
+// without a receipt, the record of changes). A sale opened from the list can be refunded or voided from there.
 
 #include "core/books/refunds.h"
 
