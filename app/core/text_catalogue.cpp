@@ -1026,9 +1026,9 @@ const std::vector<CatalogueRow>& catalogue_rows()
          "The scale's barcode {code} was misread (wrong check digit of the weight or price). Scan it again.",
          "อ่านบาร์โค้ดเครื่องชั่ง {code} ผิด (หลักตรวจสอบของน้ำหนักหรือราคาไม่ถูกต้อง) กรุณาสแกนใหม่",
          Fallback::English},
-        {"scale_code_no_value", "The scale's barcode {code} weighs or costs nothing.",
+        {"scale_code_no_value", "The scale's barcode {code} has no weight or price.",
          "บาร์โค้ดเครื่องชั่ง {code} ไม่มีน้ำหนักหรือราคา", Fallback::English},
-        {"scale_code_too_large", "The scale's barcode {code} says more than one sale line can hold.",
+        {"scale_code_too_large", "The weight or price in the scale's barcode {code} is more than one sale line can hold.",
          "บาร์โค้ดเครื่องชั่ง {code} มีค่าเกินกว่าที่รายการขายหนึ่งรายการรับได้", Fallback::English},
     };
     return rows;
