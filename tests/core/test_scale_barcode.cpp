@@ -67,30 +67,36 @@ void TestScaleBarcode::quantities_from_text_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kilograms");
     QTest::addColumn<QString>("grams");
-    QTest::newRow("weight") << "1.235" << qint64(1235) << "1.235" << "1.235 kg" << "1,235 g";
-    QTest::newRow("pieces, blanks around") << " 3 " << qint64(3000) << "3" << "3.000 kg" << "3,000 g";
-    QTest::newRow("no whole part") << ".5" << qint64(500) << "0.5" << "0.500 kg" << "500 g";
-    QTest::newRow("point, no decimals") << "2." << qint64(2000) << "2" << "2.000 kg" << "2,000 g";
-    QTest::newRow("one gram") << "0.001" << qint64(1) << "0.001" << "0.001 kg" << "1 g";
-    QTest::newRow("leading zeros") << "0000012.50" << qint64(12500) << "12.5" << "12.500 kg" << "12,500 g";
-    QTest::newRow("the bound") << "999" << qint64(999000) << "999" << "999.000 kg" << "999,000 g";
-    QTest::newRow("the bound, to the gram") << "999.000" << qint64(999000) << "999" << "999.000 kg" << "999,000 g";
-    QTest::newRow("a gram over the bound") << "999.001" << qint64(-1) << "" << "" << "";
-    QTest::newRow("nothing") << "0" << qint64(-1) << "" << "" << "";
-    QTest::newRow("nothing, to the gram") << "0.000" << qint64(-1) << "" << "" << "";
-    QTest::newRow("below the gram") << "0.0004" << qint64(-1) << "" << "" << "";
-    QTest::newRow("finer than the gram") << "1.2345" << qint64(-1) << "" << "" << "";
-    QTest::newRow("decimal comma") << "1,5" << qint64(-1) << "" << "" << "";
-    QTest::newRow("thousands comma") << "1,500" << qint64(-1) << "" << "" << "";
-    QTest::newRow("negative") << "-1" << qint64(-1) << "" << "" << "";
-    QTest::newRow("plus sign") << "+1" << qint64(-1) << "" << "" << "";
-    QTest::newRow("exponent") << "1e2" << qint64(-1) << "" << "" << "";
-    QTest::newRow("empty") << "" << qint64(-1) << "" << "" << "";
-    QTest::newRow("point alone") << "." << qint64(-1) << "" << "" << "";
-    QTest::newRow("two points") << "1.2.3" << qint64(-1) << "" << "" << "";
-    QTest::newRow("blank inside") << "1 .5" << qint64(-1) << "" << "" << "";
-    QTest::newRow("Thai digits") << "๑.๕" << qint64(-1) << "" << "" << "";
-    QTest::newRow("beyond 64 bits") << "123456789012345678901234567890" << qint64(-1) << "" << "" << "";
+    const auto read = [](const char* name, const char* typed, qint64 thousandths, const char* text,
+                         const char* kilograms, const char* grams) {
+        QTest::newRow(name) << QString::fromUtf8(typed) << thousandths << QString::fromUtf8(text)
+                            << QString::fromUtf8(kilograms) << QString::fromUtf8(grams);
+    };
+    const auto refused = [&](const char* name, const char* typed) { read(name, typed, -1, "", "", ""); };
+    read("weight", "1.235", 1235, "1.235", "1.235 kg", "1,235 g");
+    read("pieces, blanks around", " 3 ", 3000, "3", "3.000 kg", "3,000 g");
+    read("no whole part", ".5", 500, "0.5", "0.500 kg", "500 g");
+    read("point, no decimals", "2.", 2000, "2", "2.000 kg", "2,000 g");
+    read("one gram", "0.001", 1, "0.001", "0.001 kg", "1 g");
+    read("leading zeros", "0000012.50", 12500, "12.5", "12.500 kg", "12,500 g");
+    read("the bound", "999", 999000, "999", "999.000 kg", "999,000 g");
+    read("the bound, to the gram", "999.000", 999000, "999", "999.000 kg", "999,000 g");
+    refused("a gram over the bound", "999.001");
+    refused("nothing", "0");
+    refused("nothing, to the gram", "0.000");
+    refused("below the gram", "0.0004");
+    refused("finer than the gram", "1.2345");
+    refused("decimal comma", "1,5");
+    refused("thousands comma", "1,500");
+    refused("negative", "-1");
+    refused("plus sign", "+1");
+    refused("exponent", "1e2");
+    refused("empty", "");
+    refused("point alone", ".");
+    refused("two points", "1.2.3");
+    refused("blank inside", "1 .5");
+    refused("Thai digits", "๑.๕");
+    refused("beyond 64 bits", "123456789012345678901234567890");
 }
 
 void TestScaleBarcode::quantities_from_text()
@@ -172,8 +178,8 @@ void TestScaleBarcode::line_amounts()
 void TestScaleBarcode::unit_price_outside_any_amount_is_refused()
 {
     const Quantity kilo = *Quantity::of_pieces(1);
-    for (const double price : {-0.01, 10'000'000.01, std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::infinity()}) {
+    for (const double price :
+         {-0.01, 10'000'000.01, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         QVERIFY_THROWS_EXCEPTION(std::out_of_range, line_amount(kilo, price));
         QVERIFY(!weight_from_price(price, 100.0));
         QVERIFY(!weight_from_price(100.0, price));
@@ -267,35 +273,40 @@ void TestScaleBarcode::scale_codes_data()
     // The value's check 8, not 9; the EAN check made right for it (96 → 4): only the value's
     // own check finds the misread price.
     QTest::newRow("bad price check digit") << "2012348019994" << PRICE_LAYOUT << "refused: scale_code_value_check";
-    QTest::newRow("bad check digit before the price's") << "2012348019993" << PRICE_LAYOUT
-                                                        << "refused: scale_code_check_digit";
+    QTest::newRow("bad check digit before the price's")
+        << "2012348019993" << PRICE_LAYOUT << "refused: scale_code_check_digit";
     // Weight, 4 digits with their check: 21, 12345, check of 2875 (9), 2875.
     // 2 1 1 2 3 4 5 9 2 8 7 5: 2+3+1+6+3+12+5+27+2+24+7+15 = 107 → 3.
-    QTest::newRow("weight with its check")
-        << "2112345928753" << "prefix=21;item=5;value=weight;digits=4;decimals=3;check=1" << "item 12345, 2.875 kg";
+    QTest::newRow("weight with its check") << "2112345928753"
+                                           << "prefix=21;item=5;value=weight;digits=4;decimals=3;check=1"
+                                           << "item 12345, 2.875 kg";
 
     // The layout changed: the same codes read otherwise.
     // 0 2 0 0 7 7 7 0 2 5 0 0: 0+6+0+0+7+21+7+0+2+15+0+0 = 58 → 2.
-    QTest::newRow("layout: price, prefix 02")
-        << "0200777025002" << "prefix=02;item=5;value=price;digits=5;decimals=2;check=0" << "item 00777, ฿25.00";
+    QTest::newRow("layout: price, prefix 02") << "0200777025002"
+                                              << "prefix=02;item=5;value=price;digits=5;decimals=2;check=0"
+                                              << "item 00777, ฿25.00";
     QTest::newRow("layout: weight, the same code") << "0200777025002" << WEIGHT_LAYOUT << "item 00777, 2.500 kg";
     QTest::newRow("layout: 02 not ticked") << "0212345012345" << PRICE_LAYOUT << "not a scale code";
-    QTest::newRow("layout: only 20 ticked, code of 21")
-        << "2112345928753" << "prefix=20;item=5;value=weight;digits=4;decimals=3;check=1" << "not a scale code";
+    QTest::newRow("layout: only 20 ticked, code of 21") << "2112345928753"
+                                                        << "prefix=20;item=5;value=weight;digits=4;decimals=3;check=1"
+                                                        << "not a scale code";
     QTest::newRow("layout: no scale") << "2012345012349"
                                       << "prefix=none;item=5;value=weight;digits=5;decimals=3;check=0"
                                       << "not a scale code";
     // Whole kilograms: 01234 is 1234 kg, more than a line holds.
-    QTest::newRow("layout: whole kilograms, too heavy")
-        << "2012345012349" << "prefix=20;item=5;value=weight;digits=5;decimals=0;check=0"
-        << "refused: scale_code_too_large";
+    QTest::newRow("layout: whole kilograms, too heavy") << "2012345012349"
+                                                        << "prefix=20;item=5;value=weight;digits=5;decimals=0;check=0"
+                                                        << "refused: scale_code_too_large";
     // 4 item digits: 20, item 1234, weight 501234 at 3 decimals = 501.234 kg.
     QTest::newRow("layout: 4 item digits, 6 value digits")
-        << "2012345012349" << "prefix=20;item=4;value=weight;digits=6;decimals=3;check=0" << "item 1234, 501.234 kg";
+        << "2012345012349"
+        << "prefix=20;item=4;value=weight;digits=6;decimals=3;check=0"
+        << "item 1234, 501.234 kg";
     // 2 0 1 9 9 9 9 9 9 9 9 9: 2+0+1+27+9+27+9+27+9+27+9+27 = 174 → 6; ฿999,999,999.
-    QTest::newRow("layout: price beyond any amount")
-        << "2019999999996" << "prefix=20;item=1;value=price;digits=9;decimals=0;check=0"
-        << "refused: scale_code_too_large";
+    QTest::newRow("layout: price beyond any amount") << "2019999999996"
+                                                     << "prefix=20;item=1;value=price;digits=9;decimals=0;check=0"
+                                                     << "refused: scale_code_too_large";
     // A layout no scale prints (5 + 5 + check = 11) reads nothing.
     QTest::newRow("layout that breaks the rules") << "2012345012349"
                                                   << "prefix=20;item=5;value=weight;digits=5;decimals=3;check=1"
@@ -337,15 +348,12 @@ void TestScaleBarcode::layout_rules_data()
     QTest::newRow("5 + check + 5 is 11") << layout(5, "weight", 5, 3, 1) << QStringList{"scale_fault_length"};
     QTest::newRow("4 + 5 is 9") << layout(4, "weight", 5, 3, 0) << QStringList{"scale_fault_length"};
     QTest::newRow("check on 6 digits") << layout(3, "weight", 6, 3, 1) << QStringList{"scale_fault_check"};
-    QTest::newRow("no item code") << layout(0, "weight", 10, 3, 0)
-                                  << QStringList{"scale_fault_parts"};
-    QTest::newRow("weight finer than the gram") << layout(5, "weight", 5, 4, 0)
-                                                << QStringList{"scale_fault_decimals"};
-    QTest::newRow("price finer than the satang") << layout(5, "price", 5, 3, 0)
-                                                 << QStringList{"scale_fault_decimals"};
+    QTest::newRow("no item code") << layout(0, "weight", 10, 3, 0) << QStringList{"scale_fault_parts"};
+    QTest::newRow("weight finer than the gram") << layout(5, "weight", 5, 4, 0) << QStringList{"scale_fault_decimals"};
+    QTest::newRow("price finer than the satang") << layout(5, "price", 5, 3, 0) << QStringList{"scale_fault_decimals"};
     QTest::newRow("more decimals than digits") << layout(8, "price", 2, 2, 0) << QStringList{};
-    QTest::newRow("more decimals than digits, by one") << layout(9, "weight", 1, 2, 0)
-                                                       << QStringList{"scale_fault_decimals"};
+    QTest::newRow("more decimals than digits, by one")
+        << layout(9, "weight", 1, 2, 0) << QStringList{"scale_fault_decimals"};
 }
 
 void TestScaleBarcode::layout_rules()
@@ -386,8 +394,10 @@ void TestScaleBarcode::unreadable_layout_texts_data()
     QTest::addColumn<QString>("why");
     const QString rest = QStringLiteral(";item=5;value=weight;digits=5;decimals=3;check=0");
     const QString no_prefix = QStringLiteral(" is no scale prefix (02, 20 to 29, or a range such as 20-29)");
-    QTest::newRow("empty") << "" << "prefix is missing";
-    QTest::newRow("a part missing") << "prefix=20;item=5;value=weight;digits=5;decimals=3" << "check is missing";
+    QTest::newRow("empty") << ""
+                           << "prefix is missing";
+    QTest::newRow("a part missing") << "prefix=20;item=5;value=weight;digits=5;decimals=3"
+                                    << "check is missing";
     QTest::newRow("prefix 19") << "prefix=19" + rest << "\"19\"" + no_prefix;
     QTest::newRow("prefix 2") << "prefix=2" + rest << "\"2\"" + no_prefix;
     QTest::newRow("range backwards") << "prefix=29-20" + rest << "\"29-20\"" + no_prefix;
@@ -409,7 +419,8 @@ void TestScaleBarcode::unreadable_layout_texts_data()
                              << "check is \"2\", not 0 or 1";
     QTest::newRow("given twice") << "prefix=20;prefix=21" + rest << "prefix is given twice";
     QTest::newRow("unknown part") << "colour=red;prefix=20" + rest << "\"colour=red\" is no part of a scale layout";
-    QTest::newRow("no equals sign") << "prefix=20;item" << "\"item\" is no part of a scale layout";
+    QTest::newRow("no equals sign") << "prefix=20;item"
+                                    << "\"item\" is no part of a scale layout";
 }
 
 void TestScaleBarcode::unreadable_layout_texts()

@@ -87,16 +87,18 @@ void TestScaleSettings::owner_sets_the_layout_and_sees_a_code_read()
         open_category(&page, "scale_box");
         // No scale yet: the example is read with 20, and the owner is told no code is read.
         // 2 0 1 2 3 4 5 0 1 2 3 4: 2+0+1+6+3+12+5+0+1+6+3+12 = 51 → check 9.
-        QCOMPARE(example(&page), QStringLiteral("2012345012349 → item 12345, 1.234 kg\n"
-                                                "No prefix is ticked: no barcode is read as the scale's."));
+        QCOMPARE(example(&page),
+                 QStringLiteral("2012345012349 → item 12345, 1.234 kg\n"
+                                "No prefix is ticked: no barcode is read as the scale's."));
 
         // Prefixes 02 and 21; 4 item digits, a price of 5 digits to the satang, with its check.
         tick(&page, "scale_prefix_02");
         tick(&page, "scale_prefix_21");
         retype(find<QSpinBox>(&page, "scale_item_digits"), "4");
         // 4 + 5 is 9: the example says what is wrong while the layout is half made.
-        QCOMPARE(example(&page), QStringLiteral("The digits of the item code and of the weight or price, with its "
-                                                "check digit if used, must add up to 10."));
+        QCOMPARE(example(&page),
+                 QStringLiteral("The digits of the item code and of the weight or price, with its "
+                                "check digit if used, must add up to 10."));
         choose(find<QComboBox>(&page, "scale_value_kind"), "Price (baht)");
         retype(find<QSpinBox>(&page, "scale_decimals"), "2");
         tick(&page, "scale_value_check");
@@ -150,9 +152,9 @@ void TestScaleSettings::a_layout_no_scale_prints_is_refused_data()
                                   << "The digits of the item code and of the weight or price, with its check digit "
                                      "if used, must add up to 10."
                                   << "scale_item_digits";
-    QTest::newRow("a check digit on 6 digits") << 3 << 6 << false << true
-                                               << "A check digit of the weight or price is only for 4 or 5 digits."
-                                               << "scale_value_check";
+    QTest::newRow("a check digit on 6 digits")
+        << 3 << 6 << false << true << "A check digit of the weight or price is only for 4 or 5 digits."
+        << "scale_value_check";
     // The weight's 3 decimals kept when the value becomes a price.
     QTest::newRow("a price to 3 decimals") << 5 << 5 << true << false
                                            << "A weight has at most 3 decimals (grams), a price at most 2 (satang), "

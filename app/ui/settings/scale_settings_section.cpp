@@ -28,8 +28,10 @@ QSpinBox* digits_box(const char* name, int low, int high, QWidget* parent)
 QString example_value_digits(const ScaleLayout& layout)
 {
     const int whole_digits = layout.value == ScaleValue::Weight ? 1 : 2;
-    return QStringLiteral("1234").left(whole_digits + layout.decimals).right(layout.value_digits).rightJustified(
-        layout.value_digits, QLatin1Char('0'));
+    return QStringLiteral("1234")
+        .left(whole_digits + layout.decimals)
+        .right(layout.value_digits)
+        .rightJustified(layout.value_digits, QLatin1Char('0'));
 }
 
 } // namespace
@@ -70,8 +72,8 @@ ScaleSettingsSection::ScaleSettingsSection(QWidget* parent)
     _note->setWordWrap(true);
     _note->setStyleSheet(QStringLiteral("QLabel { color: #7f8c8d; }"));
 
-    for (QWidget* field : std::initializer_list<QWidget*>{prefixes, _item_digits, _value_kind, _value_digits,
-                                                          _decimals}) {
+    for (QWidget* field :
+         std::initializer_list<QWidget*>{prefixes, _item_digits, _value_kind, _value_digits, _decimals}) {
         auto* label = new QLabel(this);
         form->addRow(label, field);
         _labels.push_back(label);
@@ -177,8 +179,8 @@ void ScaleSettingsSection::_show_example()
 void ScaleSettingsSection::retranslate()
 {
     setTitle(title());
-    const char* labels[] = {"scale_prefixes", "scale_item_digits", "scale_value_kind", "scale_value_digits",
-                            "scale_decimals", "scale_example_label"};
+    const char* labels[] = {"scale_prefixes",     "scale_item_digits", "scale_value_kind",
+                            "scale_value_digits", "scale_decimals",    "scale_example_label"};
     for (int i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(labels[i])));
     _value_kind->setItemText(0, t(QStringLiteral("scale_value_weight")));
