@@ -415,9 +415,8 @@ void tour(MainWindow& window, const QString& lang)
     auto* settings = find<QWidget>(&window, "settings_screen");
     // Every category as a person opens it, one click on its name each.
     const char* const categories[]
-        = {"store_box",          "pay_box",   "inv_box",  "invoice_box", "printer_box",
-           "shift_settings_box", "users_box", "data_box", "till_box",    "customer_display_box",
-           "scale_box"};
+        = {"store_box", "pay_box",  "inv_box",  "invoice_box",          "printer_box", "shift_settings_box",
+           "users_box", "data_box", "till_box", "customer_display_box", "scale_box"};
     int number = 0;
     for (const char* category : categories) {
         open_category(settings, QString::fromLatin1(category));
