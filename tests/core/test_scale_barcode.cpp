@@ -48,6 +48,8 @@ private slots:
     void unit_price_outside_any_amount_is_refused();
     void weight_from_a_label_price_data();
     void weight_from_a_label_price();
+    void ean13_check_digits_data();
+    void ean13_check_digits();
     void value_check_digits_data();
     void value_check_digits();
     void scale_codes_data();
@@ -217,6 +219,30 @@ void TestScaleBarcode::weight_from_a_label_price()
     QCOMPARE(weight ? qint64(weight->thousandths()) : qint64(-1), grams);
 }
 
+void TestScaleBarcode::ean13_check_digits_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("check");
+    // 2+0+1+6+3+12+5+0+1+6+3+12 = 51 → 9.
+    QTest::newRow("12 digits") << "201234501234" << 9;
+    // The 13th digit, the check itself, is not counted.
+    QTest::newRow("a whole code") << "2012345012347" << 9;
+    // 0+6+0+0+7+21+7+0+2+15+0+0 = 58 → 2.
+    QTest::newRow("leading zero") << "020077702500" << 2;
+    // 70 → 0, not 10.
+    QTest::newRow("a multiple of 10") << "290004200335" << 0;
+    QTest::newRow("11 digits") << "20123450123" << -1;
+    QTest::newRow("a letter") << "20123450123A" << -1;
+    QTest::newRow("Thai digits") << "๒๐1234501234" << -1;
+}
+
+void TestScaleBarcode::ean13_check_digits()
+{
+    QFETCH(QString, digits);
+    QFETCH(int, check);
+    QCOMPARE(ean13_check_digit(digits), check);
+}
+
 void TestScaleBarcode::value_check_digits_data()
 {
     QTest::addColumn<QString>("value");
@@ -233,6 +259,8 @@ void TestScaleBarcode::value_check_digits_data()
     // Only for 4 or 5 digits.
     QTest::newRow("3 digits") << "123" << -1;
     QTest::newRow("6 digits") << "123456" << -1;
+    QTest::newRow("a letter") << "12a4" << -1;
+    QTest::newRow("Thai digits") << "๑๔๖๘๕" << -1;
 }
 
 void TestScaleBarcode::value_check_digits()

@@ -198,6 +198,8 @@ QString ScaleCodeRefused::text_key() const
 
 int ean13_check_digit(const QString& twelve_digits)
 {
+    if (twelve_digits.size() < 12 || !ascii_digits(twelve_digits.left(12)))
+        return -1;
     // From the left, the digits weigh 1, 3, 1, 3, ...; the check makes the sum a multiple of 10.
     int sum = 0;
     for (int i = 0; i < 12; ++i)
@@ -207,6 +209,8 @@ int ean13_check_digit(const QString& twelve_digits)
 
 int value_check_digit(const QString& value_digits)
 {
+    if (!ascii_digits(value_digits))
+        return -1;
     if (value_digits.size() == 4) {
         // Weights 2-, 2-, 3, 5-; the last digit of three times the sum.
         const int sum = TIMES_2_MINUS[digit(value_digits[0])] + TIMES_2_MINUS[digit(value_digits[1])]

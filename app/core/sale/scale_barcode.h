@@ -92,9 +92,9 @@ public:
 // cannot be a sale line's.
 std::optional<ScaleReading> decode_scale_barcode(const QString& code, const ScaleLayout& layout);
 
-// The EAN-13 check digit of 12 digits.
+// The EAN-13 check digit of the first 12 digits; -1 when they are not 12 ASCII digits.
 int ean13_check_digit(const QString& twelve_digits);
-// The check digit a scale puts before a value of 4 or 5 digits; -1 for other lengths.
+// The check digit a scale puts before a value of 4 or 5 ASCII digits; -1 for anything else.
 int value_check_digit(const QString& value_digits);
 // The code this layout prints for an item code and a value given as its digits without the
 // point ("01234" for 1.234 kg at 3 decimals), check digits worked out: the settings page's
