@@ -1,5 +1,6 @@
 #include "core/shop_settings.h"
 
+#include "core/console.h"
 #include "core/money.h"
 
 #include <algorithm>
@@ -164,6 +165,25 @@ const std::vector<SettingRow>& table()
         {Setting::LinePriceLimit, "line_price_limit", "0",
          [](ShopSettings& into, const QString& text, const QString&) { into.line_price_limit = read_limit(text); },
          [](const ShopSettings& from) { return shortest_decimal(from.line_price_limit); }, Owner, "users_box", Page},
+        // No prefixes: a shop without a label scale reads none of its own 2x codes as one.
+        {Setting::ScaleLayout, "scale_layout", "prefix=none;item=5;value=weight;digits=5;decimals=3;check=0",
+         [](ShopSettings& into, const QString& text, const QString& fallback) {
+             // A layout that cannot be read, or that no scale prints, reads no code at all
+             // rather than a wrong weight: the shop's own, with no prefixes.
+             try {
+                 ScaleLayout layout = ScaleLayout::parse(text);
+                 if (layout.faults().isEmpty()) {
+                     into.scale_layout = layout;
+                     return;
+                 }
+                 console_line(QStringLiteral("[Settings] The label scale's layout \"%1\" breaks its rules: %2")
+                                  .arg(text, layout.faults().join(QStringLiteral(", "))));
+             } catch (const ScaleLayoutUnreadable& e) {
+                 console_line(QStringLiteral("[Settings] %1").arg(QString::fromStdString(e.what())));
+             }
+             into.scale_layout = ScaleLayout::parse(fallback);
+         },
+         [](const ShopSettings& from) { return from.scale_layout.text(); }, Owner, "scale_box", Page},
     };
     return rows;
 }

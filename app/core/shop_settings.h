@@ -5,6 +5,7 @@
 
 #include "core/access/permission.h"
 #include "core/printing/printer_settings.h"
+#include "core/sale/scale_barcode.h"
 #include "core/store/records.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ enum class Setting {
     IdleLockMinutes,
     CashOutLimit,
     LinePriceLimit,
+    ScaleLayout,
 };
 
 // How a person changes a setting.
@@ -109,6 +111,8 @@ struct ShopSettings {
     int idle_lock_minutes = 5; // the till locks after this long untouched (0: never)
     double cash_out_limit = 0.0; // baht a cashier may take out of the drawer at once without an owner's PIN
     double line_price_limit = 0.0; // baht a cashier may take off one cart line by its price without an owner's PIN
+    // How the shop's label scale lays out its barcodes; no prefixes until the shop has one.
+    kestrova::ScaleLayout scale_layout;
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);

@@ -61,6 +61,9 @@ const Reference REFERENCE[] = {
     {"idle_lock_minutes", "5", "5", "3", "settings"},
     {"cash_out_limit", "0", "0.0", "500.0", "settings"},
     {"line_price_limit", "0", "0.0", "12.5", "settings"},
+    {"scale_layout", "prefix=none;item=5;value=weight;digits=5;decimals=3;check=0",
+     "prefix=none;item=5;value=weight;digits=5;decimals=3;check=0",
+     "prefix=02,21,23-29;item=4;value=price;digits=5;decimals=2;check=1", "settings"},
 };
 
 QString text(const char* utf8)

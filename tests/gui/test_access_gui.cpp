@@ -31,6 +31,7 @@
 #include "ui/sales/payment_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -759,7 +760,7 @@ void TestAccessGui::settings_page_approval_approves_no_change_data()
     const std::pair<const char*, const char*> changes[] = {
         {"owner's PIN set to 0000", "pin_changed"},  {"an owner added", "user_added"},
         {"PromptPay ID", "settings_change"},         {"till's server", "till_settings_change"},
-        {"shop moved to the server", "store_moved"},
+        {"shop moved to the server", "store_moved"}, {"label scale's prefix", "settings_change"},
     };
     for (const auto& [change, recorded] : changes) {
         QTest::addRow("%s, owner's prompt cancelled", change) << QString::fromLatin1(change) << false << QString();
@@ -803,6 +804,11 @@ void TestAccessGui::settings_page_approval_approves_no_change()
         click(find<QPushButton>(&window, "users_add"));
     } else if (change == QLatin1String("PromptPay ID")) {
         retype(find<QLineEdit>(&window, "promptpay_id"), "0899999999");
+        click(find<QPushButton>(&window, "save_btn"));
+    } else if (change == QLatin1String("label scale's prefix")) {
+        open_category(&window, "scale_box");
+        auto* prefix = find<QCheckBox>(&window, "scale_prefix_20");
+        QTest::mouseClick(prefix, Qt::LeftButton, {}, QPoint(6, prefix->height() / 2));
         click(find<QPushButton>(&window, "save_btn"));
     } else if (change == QLatin1String("till's server")) {
         choose("store_engine", 1);
@@ -851,6 +857,9 @@ void TestAccessGui::settings_page_approval_approves_no_change()
     } else if (change == QLatin1String("PromptPay ID")) {
         QCOMPARE(till.shop.store().settings().load().promptpay_id,
                  owner_approves ? QStringLiteral("0899999999") : QString());
+    } else if (change == QLatin1String("label scale's prefix")) {
+        QCOMPARE(till.shop.store().settings().load().scale_layout.text().section(QLatin1Char(';'), 0, 0),
+                 owner_approves ? QStringLiteral("prefix=20") : QStringLiteral("prefix=none"));
     } else if (change == QLatin1String("till's server") || change == QLatin1String("shop moved to the server")) {
         QCOMPARE(TillConfig::read(till.shop.context().data_folder).engine,
                  owner_approves ? TillConfig::Engine::PostgreSQL : TillConfig::Engine::SQLite);

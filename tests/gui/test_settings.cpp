@@ -501,7 +501,7 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
         names << list->item(i)->text();
     QCOMPARE(
         names,
-        (QStringList{"ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง",
+        (QStringList{"ข้อมูลร้านค้า", "ช่องทางชำระเงิน", "การจัดการคลัง", "เครื่องชั่งพิมพ์ฉลาก",
                      "🧾 ใบกำกับภาษีอย่างย่อ", "เครื่องพิมพ์ใบเสร็จและลิ้นชักเก็บเงิน",
                      "กะและลิ้นชักเงินสด", "ผู้ใช้และรหัส PIN", "ข้อมูลและการสำรองข้อมูล", "เครื่องขายนี้และที่เก็บข้อมูล", "จอลูกค้า"}));
     // Up and Down in the list walk the categories; the section beside follows.
@@ -523,7 +523,7 @@ void TestSettings::categories_follow_the_keyboard_and_the_language()
     for (int i = 0; i < list->count(); ++i)
         names << list->item(i)->text();
     QCOMPARE(names,
-             (QStringList{"Store Information", "Payment", "Inventory", "🧾 Abbreviated tax invoice",
+             (QStringList{"Store Information", "Payment", "Inventory", "Label scale", "🧾 Abbreviated tax invoice",
                           "Receipt printer and cash drawer", "Shifts and the cash drawer", "Users and PINs",
                           "Data and backups", "This till and its store", "Customer display"}));
     QCOMPARE(shown_section(&page), QStringLiteral("store_box"));
@@ -559,6 +559,12 @@ void TestSettings::each_category_saves_what_is_changed_data()
                            << "low_stock_alert"
                            << "12"
                            << "12 units";
+    QTest::newRow("label scale") << "scale_box"
+                                 << "scale_prefix_20"
+                                 << ""
+                                 << "scale_layout"
+                                 << "prefix=20;item=5;value=weight;digits=5;decimals=3;check=0"
+                                 << "on";
     QTest::newRow("tax invoice") << "invoice_box"
                                  << "pos_registration"
                                  << " E05 "

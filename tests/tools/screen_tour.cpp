@@ -44,6 +44,7 @@
 #include "ui/shifts/shift_report_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -56,6 +57,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTest>
@@ -435,8 +437,8 @@ void tour(MainWindow& window, const QString& lang)
     auto* settings = find<QWidget>(&window, "settings_screen");
     // Every category as a person opens it, one click on its name each.
     const char* const categories[]
-        = {"store_box",          "pay_box",   "inv_box",  "invoice_box", "printer_box",
-           "shift_settings_box", "users_box", "data_box", "till_box",    "customer_display_box"};
+        = {"store_box", "pay_box",  "inv_box",  "invoice_box",          "printer_box", "shift_settings_box",
+           "users_box", "data_box", "till_box", "customer_display_box", "scale_box"};
     int number = 0;
     for (const char* category : categories) {
         open_category(settings, QString::fromLatin1(category));
@@ -454,6 +456,34 @@ void tour(MainWindow& window, const QString& lang)
         shot(lang + QStringLiteral("-13b-settings-printer-not-a-device"));
         kind->setCurrentIndex(kept_kind);
         address->setText(kept_address);
+    }
+    open_category(settings, QStringLiteral("scale_box"));
+    {
+        // A scale that prints a price with its check digit under 21, then a layout of 11 digits;
+        // the fields are set back as they were after the pictures.
+        auto* prefix = find<QCheckBox>(settings, "scale_prefix_21");
+        auto* item = find<QSpinBox>(settings, "scale_item_digits");
+        auto* kind = find<QComboBox>(settings, "scale_value_kind");
+        auto* decimals = find<QSpinBox>(settings, "scale_decimals");
+        auto* check = find<QCheckBox>(settings, "scale_value_check");
+        const bool kept_prefix = prefix->isChecked();
+        const int kept_item = item->value();
+        const int kept_kind = kind->currentIndex();
+        const int kept_decimals = decimals->value();
+        const bool kept_check = check->isChecked();
+        prefix->setChecked(true);
+        item->setValue(4);
+        kind->setCurrentIndex(1);
+        decimals->setValue(2);
+        check->setChecked(true);
+        shot(lang + QStringLiteral("-13c-settings-scale-price-layout"));
+        item->setValue(6);
+        shot(lang + QStringLiteral("-13d-settings-scale-layout-fault"));
+        prefix->setChecked(kept_prefix);
+        item->setValue(kept_item);
+        kind->setCurrentIndex(kept_kind);
+        decimals->setValue(kept_decimals);
+        check->setChecked(kept_check);
     }
     open_category(settings, QStringLiteral("data_box"));
 

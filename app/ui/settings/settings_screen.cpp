@@ -12,6 +12,7 @@
 #include "ui/settings/data_settings_section.h"
 #include "ui/settings/payment_settings_section.h"
 #include "ui/settings/printer_settings_section.h"
+#include "ui/settings/scale_settings_section.h"
 #include "ui/settings/shift_settings_section.h"
 #include "ui/settings/stock_settings_section.h"
 #include "ui/settings/store_settings_section.h"
@@ -43,6 +44,7 @@ std::vector<SettingsSection*> make_sections(ShopContext& shop, QWidget* parent)
         new StoreSettingsSection(shop, parent),
         new PaymentSettingsSection(parent),
         new StockSettingsSection(parent),
+        new ScaleSettingsSection(parent),
         new TaxInvoiceSettingsSection(parent),
         new PrinterSettingsSection(shop.printer, parent),
         new ShiftSettingsSection(parent),
