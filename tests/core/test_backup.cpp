@@ -169,9 +169,12 @@ void TestBackup::backup_taken_while_sales_are_stored_restores_every_earlier_sale
         shop.add(QStringLiteral("Product %1").arg(i), 10, 1000000);
     Backups backups(shop.store());
 
-    // A second program storing sales one after another for as long as it runs.
+    // A second program storing sales one after another for as long as it runs, a few
+    // milliseconds apart as a busy till: with none, its next sale always takes the lock
+    // again before the backup's record, which waits its turn, can have it.
     QProcess writer;
-    writer.start(tool_path(QStringLiteral("sale_writer")), {shop.db_file(), QStringLiteral("7")});
+    writer.start(tool_path(QStringLiteral("sale_writer")),
+                 {shop.db_file(), QStringLiteral("7"), QStringLiteral("--pause"), QStringLiteral("5")});
     QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
     wait_for_sales(shop, 100);
     // Every sale this connection sees is committed; the backup begins after this.

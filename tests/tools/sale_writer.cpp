@@ -13,6 +13,9 @@
 //                                           one "sale <id>" line each, before the count
 //   ... --holds                             after every sale, also holds a cart, and
 //                                           about every other time recalls the oldest
+//   ... --pause <ms>                        waits that long after each sale, as a till
+//                                           ringing up its next customer: another program's
+//                                           write then meets the lock free now and then
 //   ... --ready                             prints "ready" once the store is open, so a
 //                                           test can time its kill from there, not from
 //                                           a start-up a loaded machine makes slow
@@ -35,6 +38,7 @@
 #include "support/test_server.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QString>
 
 #include <algorithm>
@@ -158,6 +162,7 @@ int main(int argc, char* argv[])
     bool print_ids = false;
     bool holds = false;
     bool say_ready = false;
+    unsigned long pause_ms = 0;
     QString till;
     double seconds = -1.0;
     for (int i = 3; i < argc; ++i) {
@@ -171,6 +176,8 @@ int main(int argc, char* argv[])
             holds = true;
         else if (std::strcmp(argv[i], "--ready") == 0)
             say_ready = true;
+        else if (std::strcmp(argv[i], "--pause") == 0 && i + 1 < argc)
+            pause_ms = std::strtoul(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
             till = QString::fromLocal8Bit(argv[++i]);
         else
@@ -210,6 +217,8 @@ int main(int argc, char* argv[])
                 ++busy;
                 continue;
             }
+            if (pause_ms > 0)
+                QThread::msleep(pause_ms);
             lines = random_lines(rng, ids);
             sale = sale_of(lines, seed, rng());
             // Now and then the shift is closed with a count and the next one opened; another
