@@ -16,6 +16,7 @@
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sodium.h>
@@ -210,6 +211,9 @@ void TestAccess::pin_format()
 
 void TestAccess::stored_hash_is_not_the_pin_and_verifies_with_the_library()
 {
+    // Test programs hash at the least cost; this one checks what a till stores.
+    PinHash::set_work(PinHash::Work::Interactive);
+    const auto least_again = qScopeGuard([] { PinHash::set_work(PinHash::Work::Least); });
     ShopWithUsers users;
     const QByteArray stored
         = users.shop.scalar(QStringLiteral("SELECT pin_hash FROM users WHERE id = %1").arg(users.owner)).toLatin1();

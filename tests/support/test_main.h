@@ -2,7 +2,10 @@
 // The main of every test program. Each test function runs in a run of its own, on a new
 // test object, so that an exception thrown inside one fails that function alone and
 // the others still run. Naming functions on the command line runs just those, as usual.
+// PINs are hashed at the least cost: a test program makes hundreds of owners, and at a
+// till's cost the hashing alone took most of the suite's time.
 
+#include "core/access/pin_hash.h"
 #include "ui/feedback/guarded_application.h"
 
 #include <QApplication>
@@ -60,5 +63,6 @@ int run_isolated(int argc, char** argv)
         kestrova::GuardedApplication app(argc, argv);                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        kestrova::PinHash::set_work(kestrova::PinHash::Work::Least);                                                   \
         return kestrova::testing::run_isolated<Test>(argc, argv);                                                      \
     }

@@ -2,10 +2,11 @@
 
 #include "support/cutting_proxy.h"
 
+#include "core/access/pin_hash.h"
+#include "core/money.h"
 #include "core/sale/cart.h"
 #include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
-#include "core/money.h"
 #include "core/store/catalogue.h"
 #include "core/store/document_numbers.h"
 #include "core/store/expense_book.h"
@@ -15,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <sodium.h>
 
 namespace kestrova::testing {
 
@@ -176,28 +175,12 @@ void TestShop::set(const QString& key, const QString& value)
     _store->settings().set_setting(key, value);
 }
 
-namespace {
-
-QString quick_pin_hash(const QString& pin)
-{
-    if (sodium_init() < 0)
-        throw std::runtime_error("the cryptography library could not start");
-    const QByteArray bytes = pin.toUtf8();
-    char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN)
-        != 0)
-        throw std::runtime_error("the PIN could not be hashed");
-    return QString::fromLatin1(out);
-}
-
-} // namespace
-
 TestShop::Staff TestShop::add_staff(const QString& owner_pin, const QString& cashier_pin)
 {
     _store->write([&](SqlDatabase& db) {
         db.execute(QStringLiteral("INSERT INTO users (name, role, pin_hash) VALUES ('Malee', 'owner', ?),"
                                   " ('Nok', 'cashier', ?)"),
-                   {quick_pin_hash(owner_pin), quick_pin_hash(cashier_pin)});
+                   {PinHash::hash(owner_pin), PinHash::hash(cashier_pin)});
         db.execute(QStringLiteral("INSERT INTO audit_log (action, detail) VALUES ('user_added', 'Malee, Nok')"));
     });
     return {scalar(QStringLiteral("SELECT id FROM users WHERE name = 'Malee'")).toLongLong(),

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace kestrova {
@@ -9,6 +10,8 @@ namespace kestrova {
 namespace {
 
 const char CODE_ALPHABET[] = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+
+std::atomic<PinHash::Work> hash_work{PinHash::Work::Interactive};
 
 void start_sodium()
 {
@@ -19,6 +22,16 @@ void start_sodium()
 }
 
 } // namespace
+
+void PinHash::set_work(Work work)
+{
+    hash_work = work;
+}
+
+PinHash::Work PinHash::work()
+{
+    return hash_work;
+}
 
 bool PinHash::valid_pin(const QString& pin)
 {
@@ -36,9 +49,10 @@ QString PinHash::hash(const QString& secret)
     start_sodium();
     const QByteArray bytes = secret.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+    const bool least = hash_work == Work::Least;
+    const unsigned long long ops = least ? crypto_pwhash_OPSLIMIT_MIN : crypto_pwhash_OPSLIMIT_INTERACTIVE;
+    const size_t memory = least ? crypto_pwhash_MEMLIMIT_MIN : crypto_pwhash_MEMLIMIT_INTERACTIVE;
+    if (crypto_pwhash_str(out, bytes.constData(), bytes.size(), ops, memory) != 0)
         throw std::runtime_error("Not enough memory to protect the PIN");
     return QString::fromLatin1(out);
 }

@@ -9,6 +9,13 @@ namespace kestrova {
 
 class PinHash {
 public:
+    // How much work a new hash costs. A till always makes Interactive hashes; a test program,
+    // which makes hundreds of owners, asks for Least so that its run is not spent hashing.
+    // Verifying follows the cost written in the stored hash, whichever was used.
+    enum class Work { Interactive, Least };
+    static void set_work(Work work);
+    static Work work();
+
     // A PIN is 4 to 8 digits 0-9, nothing else.
     static bool valid_pin(const QString& pin);
     // The hash to store, salted afresh each time: the same PIN never gives the same text.
