@@ -705,15 +705,7 @@ void TestCounterControls::copy_mark_is_printed_in_text_and_image_mode()
              qPrintable(finished.at(0).at(0).value<PrintResult>().message));
     const std::vector<EscPosCommand> commands = parse_escpos(fake.received());
     if (mode == PrintMode::Text) {
-        // Read back as the printer reads CP874: the Thai block and ASCII.
-        QString text;
-        for (const EscPosCommand& command : commands) {
-            if (command.kind != EscPosCommand::Kind::Text)
-                continue;
-            for (const char byte : command.data)
-                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00))
-                                            : QChar(char16_t(uchar(byte)));
-        }
+        const QString text = printed_text(fake.received());
         QVERIFY2(text.contains(QStringLiteral("สำเนา / COPY")), qPrintable(text));
     } else {
         // The mark, drawn alone as the receipt draws that line, is on the paper dot for dot.

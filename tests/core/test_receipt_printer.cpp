@@ -249,15 +249,6 @@ bool blank_columns(const QImage& dots, int from, int to)
     return true;
 }
 
-// The printer's reading of CP874 bytes, for the Thai block and ASCII.
-QString from_cp874(const QByteArray& bytes)
-{
-    QString text;
-    for (const char byte : bytes)
-        text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
-    return text;
-}
-
 // An abbreviated tax invoice of a sale of 12 of the Thai product, 5 March 2025 14:07.
 std::vector<ReceiptLine> tax_invoice_receipt()
 {
@@ -493,7 +484,7 @@ void TestReceiptPrinter::text_mode_sends_the_code_page_and_cp874()
     QVERIFY(text.contains('\n' + name_bytes + '\n'));
 
     // Read back as the printer reads it: every line within its columns, amounts at the end.
-    const QStringList printed = from_cp874(text).split(QLatin1Char('\n'));
+    const QStringList printed = testing::cp874_text(text).split(QLatin1Char('\n'));
     for (const QString& line : printed)
         QVERIFY2(printed_columns(line) <= columns, qPrintable(line));
     const auto amount_line = std::find_if(printed.begin(), printed.end(), [](const QString& line) {
@@ -517,7 +508,7 @@ void TestReceiptPrinter::tax_invoice_particulars_are_printed()
     const std::vector<EscPosCommand> commands = commands_of(fake.received());
     QCOMPARE(testing::command_kinds(commands), QStringLiteral("Initialize CodePage Text Feed Cut StatusRequest"));
     // Read back as the printer reads it, on 58 mm paper: each particular on a line of its own.
-    QStringList printed = from_cp874(commands[2].data).split(QLatin1Char('\n'));
+    QStringList printed = testing::cp874_text(commands[2].data).split(QLatin1Char('\n'));
     for (QString& line : printed)
         line = line.simplified();
     for (const char* particular :

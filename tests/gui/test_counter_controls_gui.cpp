@@ -92,19 +92,7 @@ struct Till {
     QWidget* page() const { return find<QWidget>(window.get(), "pos_screen"); }
     void press(const char* name) { click(find<QPushButton>(window.get(), QString::fromLatin1(name))); }
 
-    // What the printer printed, read as it reads CP874 (the Thai block and ASCII).
-    QString printed() const
-    {
-        QString text;
-        for (const EscPosCommand& command : parse_escpos(printer.received())) {
-            if (command.kind != EscPosCommand::Kind::Text)
-                continue;
-            for (const char byte : command.data)
-                text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00))
-                                            : QChar(char16_t(uchar(byte)));
-        }
-        return text;
-    }
+    QString printed() const { return printed_text(printer.received()); }
 
     // The record of `action`: "user|approver|detail" per row.
     QString recorded(const QString& action)

@@ -40,19 +40,6 @@ TransactionDetailDialog* open_detail(const QWidget* page)
     return shown<TransactionDetailDialog>();
 }
 
-// What the printer printed, read as it reads CP874 (the Thai block and ASCII).
-QString printed_text(const FakePrinter& printer)
-{
-    QString text;
-    for (const EscPosCommand& command : parse_escpos(printer.received())) {
-        if (command.kind != EscPosCommand::Kind::Text)
-            continue;
-        for (const char byte : command.data)
-            text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
-    }
-    return text;
-}
-
 } // namespace
 
 class TestFullTaxInvoiceGui : public QObject {
@@ -127,8 +114,8 @@ void TestFullTaxInvoiceGui::issued_once_from_the_sale_then_printed_as_copies()
     QVERIFY(written.open(QIODevice::ReadOnly | QIODevice::Text));
     QVERIFY(QString::fromUtf8(written.readAll()).contains(QStringLiteral("Buyer: Siam Trading Co., Ltd.")));
     // The printer gets the invoice itself.
-    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer).contains(QStringLiteral("ORIGINAL")), PRINT_WAIT_MS);
-    const QString original = printed_text(printer);
+    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer.received()).contains(QStringLiteral("ORIGINAL")), PRINT_WAIT_MS);
+    const QString original = printed_text(printer.received());
     for (const char* particular : {"TAX INVOICE", "Tax invoice No.:", "F000001", "Siam Trading Co., Ltd.",
                                    "Samut Prakan 10540", "0115556789012", "Value before VAT:", "64.20 THB"})
         QVERIFY2(original.contains(QString::fromUtf8(particular)), particular);
@@ -140,8 +127,8 @@ void TestFullTaxInvoiceGui::issued_once_from_the_sale_then_printed_as_copies()
     QCOMPARE(ask->text(), t("fti_button_copy", {{"number", "F000001"}}));
     click(ask);
     QVERIFY(!is_showing<FullTaxInvoiceDialog>());
-    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer).contains(QStringLiteral("COPY")), PRINT_WAIT_MS);
-    QCOMPARE(printed_text(printer).count(QStringLiteral("F000001")), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer.received()).contains(QStringLiteral("COPY")), PRINT_WAIT_MS);
+    QCOMPARE(printed_text(printer.received()).count(QStringLiteral("F000001")), 2);
     QCOMPARE(shop.count("full_tax_invoices"), 1);
     QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'full_tax_invoice'"),
              QStringLiteral("1"));

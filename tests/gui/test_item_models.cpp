@@ -156,6 +156,23 @@ void TestItemModels::cart_through_a_sale()
     cart.clear();
     model.reload();
     QCOMPARE(model.rowCount(), 0);
+
+    // A held cart taken back in place of a cart of one line fewer: a row more, and every row
+    // shows the held lines, not the ones they replace.
+    cart.add(product(7, QStringLiteral("Rung up"), 7.0, 3));
+    model.reload();
+    CartLine tea;
+    tea.product_id = 8;
+    tea.name = QStringLiteral("Held tea");
+    tea.price = 12.0;
+    CartLine rice = tea;
+    rice.product_id = 9;
+    rice.name = QStringLiteral("Held rice");
+    cart.restore({tea, rice}, 0.0);
+    model.reload();
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.data(model.index(0, CartModel::Item), Qt::DisplayRole).toString(), QStringLiteral("Held tea"));
+    QCOMPARE(model.data(model.index(1, CartModel::Item), Qt::DisplayRole).toString(), QStringLiteral("Held rice"));
 }
 
 KESTROVA_TEST_MAIN(TestItemModels)

@@ -102,19 +102,6 @@ QStringList return_lines(ReturnDialog* dialog)
     return lines;
 }
 
-// What the printer printed, read as it reads CP874 (the Thai block and ASCII).
-QString printed_text(const FakePrinter& printer)
-{
-    QString text;
-    for (const EscPosCommand& command : parse_escpos(printer.received())) {
-        if (command.kind != EscPosCommand::Kind::Text)
-            continue;
-        for (const char byte : command.data)
-            text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
-    }
-    return text;
-}
-
 } // namespace
 
 class TestReturnsGui : public QObject {
@@ -356,9 +343,9 @@ void TestReturnsGui::returns_page_lists_the_range_and_reprints_a_copy()
     const QString stock = shop.rows("SELECT id, stock FROM products ORDER BY id");
     click(find<QPushButton>(detail, "return_reprint_btn"));
     QVERIFY(!is_showing<ApprovalDialog>());
-    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer).contains(QStringLiteral("Return #2")),
+    QTRY_VERIFY_WITH_TIMEOUT(printed_text(printer.received()).contains(QStringLiteral("Return #2")),
                              ReceiptPrinter::TIME_LIMIT_MS + 2000);
-    const QString text = printed_text(printer);
+    const QString text = printed_text(printer.received());
     QVERIFY2(text.contains(QStringLiteral("COPY")) && text.contains(QStringLiteral("Wrong colour"))
                  && text.contains(QStringLiteral("  1 x 25.00")) && !text.contains(QStringLiteral("Return #1")),
              qPrintable(text));

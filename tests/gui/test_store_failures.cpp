@@ -7,6 +7,8 @@
 #include "core/store/catalogue.h"
 #include "core/store/settings_store.h"
 #include "core/translation.h"
+#include "support/escpos_stream.h"
+#include "support/fake_printer.h"
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/other_programs.h"
@@ -25,6 +27,7 @@
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/report_card.h"
 #include "ui/reports/reports_screen.h"
+#include "ui/reports/returns_model.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/payment_dialog.h"
@@ -610,6 +613,41 @@ Action refund()
     return a;
 }
 
+// A return's receipt printed again from the reports page: the copy is on the record before
+// it is printed, so a store that cannot take the record prints nothing.
+Action return_reprint()
+{
+    Action a;
+    a.failure = {QStringLiteral("The return's receipt could not be printed again."),
+                 QStringLiteral("The return's receipt could not be printed again.")};
+    auto printer = std::make_shared<std::unique_ptr<FakePrinter>>();
+    a.prepare = [printer](Scene& s) {
+        *printer = std::make_unique<FakePrinter>();
+        s.shop.set("printer_kind", "network");
+        s.shop.set("printer_address", (*printer)->address());
+        s.shop.set("printer_mode", "text");
+        s.shop.return_at(today_at("00:00:01"), {{s.cola, 1, 15.0}});
+        s.go("nav_reports");
+        auto* tabs = find<QTabWidget>(s.page("reports_screen"), QStringLiteral("tabs"));
+        const int index = tabs->indexOf(find<QWidget>(tabs, "returns_tab"));
+        QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+        QTRY_COMPARE(find<DataTableView>(&s.window, "returns_table")->model()->rowCount(), 1);
+    };
+    a.act = [](Scene& s) {
+        click_row_button(find<DataTableView>(&s.window, "returns_table"), 0, ReturnsModel::Actions, 1);
+    };
+    a.kept = [printer](Scene& s) {
+        QCOMPARE(s.stored("SELECT COUNT(*) FROM audit_log WHERE action = 'reprint_return'"), QStringLiteral("0"));
+        QCOMPARE((*printer)->connections(), 0);
+    };
+    a.done_once = [printer](Scene& s) {
+        QCOMPARE(s.stored("SELECT COUNT(*) FROM audit_log WHERE action = 'reprint_return'"), QStringLiteral("1"));
+        QTRY_VERIFY_WITH_TIMEOUT(printed_text((*printer)->received()).contains(QStringLiteral("COPY")), WAIT_MS);
+        QCOMPARE(printed_text((*printer)->received()).count(QStringLiteral("COPY")), 1);
+    };
+    return a;
+}
+
 Action report_refresh()
 {
     Action a;
@@ -778,6 +816,7 @@ const std::map<QString, Action>& actions()
         {"expense delete", expense_delete()},
         {"receipt view", receipt_view()},
         {"refund", refund()},
+        {"return reprint", return_reprint()},
         {"report refresh", report_refresh()},
         {"report date change", report_date_change()},
         {"inventory search keystroke", inventory_search()},

@@ -149,4 +149,22 @@ QImage raster_image(const std::vector<EscPosCommand>& commands)
     return image;
 }
 
+QString cp874_text(const QByteArray& bytes)
+{
+    QString text;
+    for (const char byte : bytes)
+        text += uchar(byte) >= 0xA1 ? QChar(char16_t(uchar(byte) - 0xA0 + 0x0E00)) : QChar(char16_t(uchar(byte)));
+    return text;
+}
+
+QString printed_text(const QByteArray& bytes)
+{
+    QString text;
+    for (const EscPosCommand& command : parse_escpos(bytes)) {
+        if (command.kind == EscPosCommand::Kind::Text)
+            text += cp874_text(command.data);
+    }
+    return text;
+}
+
 } // namespace kestrova::testing

@@ -23,6 +23,11 @@ struct EscPosCommand {
 // `complete` (when given) tells how many bytes the returned commands take.
 std::vector<EscPosCommand> parse_escpos(const QByteArray& bytes, qsizetype* complete = nullptr);
 
+// Bytes read as the printer reads CP874: the Thai block and ASCII.
+QString cp874_text(const QByteArray& bytes);
+// The text that the Text commands in `bytes` print, read as the printer reads it.
+QString printed_text(const QByteArray& bytes);
+
 // The kinds in order, adjacent Raster bands taken as one: "Initialize Raster Feed Cut DrawerPulse".
 QString command_kinds(const std::vector<EscPosCommand>& commands);
 

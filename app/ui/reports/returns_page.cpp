@@ -3,7 +3,6 @@
 #include "core/books/books.h"
 #include "core/books/reprints.h"
 #include "core/money.h"
-#include "core/printing/receipt_printer.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
 #include "core/store/return_book.h"
@@ -14,54 +13,32 @@
 #include "ui/feedback/user_action.h"
 #include "ui/reports/return_detail_dialog.h"
 #include "ui/reports/returns_model.h"
-#include "ui/widgets/data_table_view.h"
-#include "ui/widgets/row_buttons_delegate.h"
 
-#include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace kestrova {
 
 ReturnsPage::ReturnsPage(ShopContext& shop, QWidget* parent)
-    : ReportPage(parent)
-    , _shop(shop)
+    : DocumentListPage(shop, QStringLiteral("ret_print_failed"), parent)
 {
     setObjectName(QStringLiteral("returns_tab"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 8, 0, 0);
-    _table = new DataTableView(this);
-    _table->setObjectName(QStringLiteral("returns_table"));
-    _model = new ReturnsModel(_table);
-    _table->setModel(_model);
-    _buttons = new RowButtonsDelegate(_table);
-    _table->set_row_buttons(ReturnsModel::Actions, _buttons);
-    connect(_buttons, &RowButtonsDelegate::clicked, this, [this](int row, int button) {
-        if (!_model->has_row(row))
-            return;
-        if (button == 0)
-            _open(_model->row(row));
-        else
-            _reprint(_model->row(row).id, this);
-    });
-    connect(_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.column() != ReturnsModel::Actions && _model->has_row(index.row()))
-            _open(_model->row(index.row()));
-    });
-    const std::pair<ReturnsModel::Column, int> widths[]
-        = {{ReturnsModel::Number, 60}, {ReturnsModel::DateTime, 145}, {ReturnsModel::User, 110},
-           {ReturnsModel::Till, 90},   {ReturnsModel::Method, 110},   {ReturnsModel::Lines, 60},
-           {ReturnsModel::Total, 95},  {ReturnsModel::Actions, 180}};
-    for (const auto& [column, width] : widths)
-        _table->horizontalHeader()->resizeSection(column, width);
-    _table->horizontalHeader()->setSectionResizeMode(ReturnsModel::Reason, QHeaderView::Stretch);
-    layout->addWidget(_table, 1);
+    _model = new ReturnsModel(this);
+    set_table(QStringLiteral("returns_table"), _model, ReturnsModel::Actions,
+              {{ReturnsModel::Number, 60},
+               {ReturnsModel::DateTime, 145},
+               {ReturnsModel::User, 110},
+               {ReturnsModel::Till, 90},
+               {ReturnsModel::Method, 110},
+               {ReturnsModel::Lines, 60},
+               {ReturnsModel::Total, 95},
+               {ReturnsModel::Actions, 180}},
+              ReturnsModel::Reason);
     _total = new QLabel(this);
     _total->setObjectName(QStringLiteral("returns_total"));
     _total->setStyleSheet(QStringLiteral("font-weight: bold; padding: 4px 2px;"));
     _total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(_total);
-    connect(&_shop.printer, &ReceiptPrinter::finished, this, &ReturnsPage::_on_printed);
+    _layout->addWidget(_total);
     retranslate();
 }
 
@@ -85,15 +62,7 @@ void ReturnsPage::retranslate()
                          t(QStringLiteral("ret_col_user")), t(QStringLiteral("ret_col_till")),
                          t(QStringLiteral("ret_col_method")), t(QStringLiteral("ret_col_lines")),
                          t(QStringLiteral("ret_col_total")), t(QStringLiteral("ret_col_reason")), QString()});
-    RowButton view;
-    view.text = t(QStringLiteral("btn_view"));
-    view.max_width = 100; // "View" in Thai is the longer word
-    view.background = QColor(0x34, 0x98, 0xdb);
-    RowButton reprint;
-    reprint.text = t(QStringLiteral("btn_reprint"));
-    reprint.max_width = 70;
-    reprint.background = QColor(0x7f, 0x8c, 0x8d);
-    _buttons->set_buttons({view, reprint}, true);
+    retranslate_buttons();
     _model->cells_changed();
     _show_total();
 }
@@ -107,8 +76,9 @@ void ReturnsPage::_show_total()
                       {{"count", QString::number(_model->rowCount())}, {"total", baht_spaced(round_to(total, 2))}}));
 }
 
-void ReturnsPage::_open(const ReturnRow& goods_back)
+void ReturnsPage::view_row(int row)
 {
+    const ReturnRow& goods_back = _model->row(row);
     run_action(this, QStringLiteral("Reports"), QStringLiteral("ret_open_failed"), [&] {
         auto* dialog
             = new ReturnDetailDialog(goods_back, ReturnBook(_shop.store).get_return_items(goods_back.id), window());
@@ -119,6 +89,11 @@ void ReturnsPage::_open(const ReturnRow& goods_back)
     });
 }
 
+void ReturnsPage::reprint_row(int row)
+{
+    _reprint(_model->row(row).id, this);
+}
+
 void ReturnsPage::_reprint(std::int64_t return_id, QWidget* over)
 {
     // As a sale's receipt is printed again: marked as a copy and on the record first.
@@ -126,16 +101,8 @@ void ReturnsPage::_reprint(std::int64_t return_id, QWidget* over)
         [this, return_id](const Actor& actor) {
             const ShopSettings settings = _shop.store.settings().load();
             const std::vector<ReceiptLine> lines = Reprints(_shop.store).return_receipt(return_id, settings, actor);
-            _print_jobs.insert(_shop.printer.print_receipt(settings.printer, lines));
+            print(settings.printer, lines);
         });
-}
-
-void ReturnsPage::_on_printed(const PrintResult& result)
-{
-    if (!_print_jobs.erase(result.job) || result.ok)
-        return;
-    report_failure(this, QStringLiteral("Reports"), QStringLiteral("ret_print_failed"),
-                   std::runtime_error(result.message.toStdString()));
 }
 
 } // namespace kestrova

@@ -3,23 +3,18 @@
 // handed back in all; each one opened to see its lines, or its receipt printed again as a
 // copy that is on the record.
 
-#include "ui/reports/report_page.h"
+#include "ui/reports/document_list_page.h"
 
 #include <cstdint>
-#include <set>
 
 class QLabel;
 
 namespace kestrova {
 
-class DataTableView;
 class ReturnsModel;
-class RowButtonsDelegate;
-struct PrintResult;
 struct ReturnRow;
-struct ShopContext;
 
-class ReturnsPage : public ReportPage {
+class ReturnsPage : public DocumentListPage {
     Q_OBJECT
 public:
     explicit ReturnsPage(ShopContext& shop, QWidget* parent = nullptr);
@@ -28,17 +23,15 @@ public:
     std::function<void()> read(const QDate& from, const QDate& to) override;
     void retranslate() override;
 
+protected:
+    void view_row(int row) override;
+    void reprint_row(int row) override;
+
 private:
     void _show_total();
-    void _open(const ReturnRow& goods_back);
     void _reprint(std::int64_t return_id, QWidget* over);
-    void _on_printed(const PrintResult& result);
 
-    ShopContext& _shop;
-    std::set<std::uint64_t> _print_jobs;
-    DataTableView* _table = nullptr;
     ReturnsModel* _model = nullptr;
-    RowButtonsDelegate* _buttons = nullptr;
     QLabel* _total = nullptr;
 };
 

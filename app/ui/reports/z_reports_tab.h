@@ -1,21 +1,14 @@
 #pragma once
 // The reports page's list of Z reports, each shown again or printed again as it was made.
 
-#include "ui/reports/report_page.h"
-
-#include <cstdint>
-#include <set>
+#include "ui/reports/document_list_page.h"
 
 namespace kestrova {
 
-class DataTableView;
-class RowButtonsDelegate;
 class ZReportsModel;
-struct PrintResult;
 struct ShiftRow;
-struct ShopContext;
 
-class ZReportsTab : public ReportPage {
+class ZReportsTab : public DocumentListPage {
     Q_OBJECT
 public:
     explicit ZReportsTab(ShopContext& shop, QWidget* parent = nullptr);
@@ -28,16 +21,14 @@ public:
     // Reads the Z reports again; a failure is told on the status line.
     void refresh();
 
-private:
-    void _show(const ShiftRow& z);
-    void _reprint(const ShiftRow& z);
-    void _on_printed(const PrintResult& result);
+protected:
+    void view_row(int row) override;
+    void reprint_row(int row) override;
 
-    ShopContext& _shop;
-    std::set<std::uint64_t> _print_jobs;
-    DataTableView* _table = nullptr;
+private:
+    void _reprint(const ShiftRow& z);
+
     ZReportsModel* _model = nullptr;
-    RowButtonsDelegate* _buttons = nullptr;
 };
 
 } // namespace kestrova

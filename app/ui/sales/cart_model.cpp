@@ -20,13 +20,24 @@ void CartModel::set_headers(const QStringList& headers)
 
 void CartModel::reload()
 {
-    beginResetModel();
-    endResetModel();
+    const int rows = _cart.size();
+    if (rows == _rows + 1) {
+        beginInsertRows({}, _rows, _rows);
+        _rows = rows;
+        endInsertRows();
+    } else if (rows != _rows) {
+        beginResetModel();
+        _rows = rows;
+        endResetModel();
+        return;
+    }
+    if (rows > 0)
+        emit dataChanged(index(0, 0), index(rows - 1, NB_COLUMNS - 1));
 }
 
 int CartModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : _cart.size();
+    return parent.isValid() ? 0 : _rows;
 }
 
 int CartModel::columnCount(const QModelIndex& parent) const
@@ -36,7 +47,7 @@ int CartModel::columnCount(const QModelIndex& parent) const
 
 QVariant CartModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= _cart.size())
+    if (!index.isValid() || index.row() >= _rows)
         return {};
     const CartLine& line = _cart.line(index.row());
     if (role == Qt::EditRole && index.column() == Quantity)

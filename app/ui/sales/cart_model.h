@@ -16,7 +16,9 @@ public:
     explicit CartModel(Cart& cart, QObject* parent = nullptr);
 
     void set_headers(const QStringList& headers);
-    // The cart changed as a whole (a line added or removed, emptied).
+    // The cart's lines changed in any way. A line added at the end is told to the view as one
+    // new row, so that a scan does not lay out the whole cart again; any other change of the
+    // number of lines resets the table.
     void reload();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -33,6 +35,8 @@ signals:
 private:
     Cart& _cart;
     QStringList _headers;
+    // The lines the view knows of: the cart may hold one more until `reload` tells it.
+    int _rows = 0;
 };
 
 } // namespace kestrova
