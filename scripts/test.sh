@@ -17,11 +17,22 @@ export QT_QPA_PLATFORM=offscreen
 # KESTROVA_TEST_PG=1 turns a server the tests cannot reach into a failure, not a skip.
 # The server's writes are not flushed to disk: it is thrown away after the run. The tests
 # run side by side, one per core: each has its own folders and its own database.
+# The tests' shops and the server live in a folder in memory where the machine has one: a test
+# makes hundreds of new stores, and waiting on the disk for each of their commits took much
+# of the suite's time. The store's own writes and checks are the same on either folder.
 with_server_ctest() {
     local dir="$1"
     shift
-    (cd "$dir" && KESTROVA_TEST_PG=1 pg_virtualenv -t -o fsync=off -o synchronous_commit=off \
-        ctest --output-on-failure --parallel "$(nproc)" "$@")
+    local scratch status=0
+    if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+        scratch="$(mktemp -d /dev/shm/kestrova-tests.XXXXXX)"
+    else
+        scratch="$(mktemp -d)"
+    fi
+    (cd "$dir" && TMPDIR="$scratch" KESTROVA_TEST_PG=1 pg_virtualenv -t -o fsync=off -o synchronous_commit=off \
+        ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
+    rm -rf "$scratch"
+    return "$status"
 }
 
 build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
