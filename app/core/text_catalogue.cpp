@@ -1050,6 +1050,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"scale_code_too_large",
          "The weight or price in the scale's barcode {code} is more than one sale line can hold.",
          "บาร์โค้ดเครื่องชั่ง {code} มีค่าเกินกว่าที่รายการขายหนึ่งรายการรับได้", Fallback::English},
+        // Packs.
+        {"pack_of", "pack of {pieces}", "แพ็ค {pieces} ชิ้น", Fallback::English},
     };
     return rows;
 }
