@@ -1052,6 +1052,20 @@ const std::vector<CatalogueRow>& catalogue_rows()
          "บาร์โค้ดเครื่องชั่ง {code} มีค่าเกินกว่าที่รายการขายหนึ่งรายการรับได้", Fallback::English},
         // Packs.
         {"pack_of", "pack of {pieces}", "แพ็ค {pieces} ชิ้น", Fallback::English},
+        {"packs_button", "Packs…", "แพ็ค…", Fallback::English},
+        {"packs_title", "Packs of {name}", "แพ็คของ {name}", Fallback::English},
+        {"packs_intro",
+         "A pack is sold by its own barcode at its own price; the stock counts the pieces of {name}.",
+         "แพ็คขายด้วยบาร์โค้ดและราคาของแพ็คเอง สต็อกนับเป็นชิ้นของ {name}", Fallback::English},
+        {"packs_col_pieces", "Pieces", "จำนวนชิ้น", Fallback::English},
+        {"packs_col_label", "Name on the receipt", "ชื่อบนใบเสร็จ", Fallback::English},
+        {"packs_label_hint", "empty: \"pack of 12\"", "เว้นว่าง: \"แพ็ค 12 ชิ้น\"", Fallback::English},
+        {"packs_add", "Add as a new pack", "เพิ่มเป็นแพ็คใหม่", Fallback::English},
+        {"packs_save", "Save the chosen pack", "บันทึกแพ็คที่เลือก", Fallback::English},
+        {"packs_remove", "Remove the chosen pack", "ลบแพ็คที่เลือก", Fallback::English},
+        {"packs_confirm_remove", "Remove the pack {barcode}? Past sales of it stay as they were.",
+         "ลบแพ็ค {barcode} หรือไม่? การขายที่ผ่านมายังคงเดิม", Fallback::English},
+        {"packs_failed", "The pack could not be saved.", "บันทึกแพ็คไม่สำเร็จ", Fallback::English},
     };
     return rows;
 }
