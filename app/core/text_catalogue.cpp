@@ -1066,6 +1066,23 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"packs_confirm_remove", "Remove the pack {barcode}? Past sales of it stay as they were.",
          "ลบแพ็ค {barcode} หรือไม่? การขายที่ผ่านมายังคงเดิม", Fallback::English},
         {"packs_failed", "The pack could not be saved.", "บันทึกแพ็คไม่สำเร็จ", Fallback::English},
+        {"pack_cell_fault", "Pack {pack} of the packs cell: {why}", "แพ็คที่ {pack} ในช่องแพ็ค: {why}",
+         Fallback::English},
+        {"pack_cell_parts", "write it as barcode:pieces:price, or barcode:pieces:price:name.",
+         "ให้เขียนเป็น บาร์โค้ด:จำนวนชิ้น:ราคา หรือ บาร์โค้ด:จำนวนชิ้น:ราคา:ชื่อ", Fallback::English},
+        {"pack_cell_barcode", "its barcode must have from 1 to {max} characters.",
+         "บาร์โค้ดต้องมี 1 ถึง {max} ตัวอักษร", Fallback::English},
+        {"pack_cell_twice", "the barcode {barcode} is given twice.", "บาร์โค้ด {barcode} ซ้ำกัน", Fallback::English},
+        {"pack_cell_pieces", "the pieces must be a whole number from {min} to {max}.",
+         "จำนวนชิ้นต้องเป็นจำนวนเต็มตั้งแต่ {min} ถึง {max}", Fallback::English},
+        {"pack_cell_price", "the price must be a number from 0 to {max}.", "ราคาต้องเป็นตัวเลขตั้งแต่ 0 ถึง {max}",
+         Fallback::English},
+        {"pack_cell_label", "its name may have at most {max} characters.", "ชื่อแพ็คยาวได้ไม่เกิน {max} ตัวอักษร",
+         Fallback::English},
+        {"import_barcode_of_pack", "The barcode is a pack's barcode.", "บาร์โค้ดนี้เป็นบาร์โค้ดของแพ็ค",
+         Fallback::English},
+        {"import_pack_barcode_taken", "The pack barcode {barcode} belongs to another product or pack.",
+         "บาร์โค้ดแพ็ค {barcode} เป็นของสินค้าหรือแพ็คอื่นแล้ว", Fallback::English},
     };
     return rows;
 }

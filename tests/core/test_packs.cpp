@@ -3,6 +3,8 @@
 // the pack as it was sold, and a store from before packs keeps every figure.
 
 #include "core/books/books.h"
+#include "core/data/product_import.h"
+#include "core/data/spreadsheet_export.h"
 #include "core/money.h"
 #include "core/sale/cart.h"
 #include "core/sale/receipt.h"
@@ -15,6 +17,7 @@
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
 #include "core/store/sqlite_database.h"
+#include "core/translation.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
@@ -90,6 +93,10 @@ private slots:
     void a_held_pack_line_comes_back_as_a_pack_line();
     void a_store_from_before_packs_keeps_every_figure_data() { add_engine_column(); }
     void a_store_from_before_packs_keeps_every_figure();
+    void packs_go_out_and_come_back_through_a_spreadsheet_data() { add_engine_column(); }
+    void packs_go_out_and_come_back_through_a_spreadsheet();
+    void a_packs_cell_is_read_or_refused_by_its_row_data();
+    void a_packs_cell_is_read_or_refused_by_its_row();
 };
 
 void TestPacks::a_barcode_names_one_thing_data()
@@ -363,6 +370,121 @@ void TestPacks::a_store_from_before_packs_keeps_every_figure()
     refund.reason = QStringLiteral("Spilt");
     store->refunds().save_refund(refund, Access(*store).actor());
     QCOMPARE(store->catalogue().get_product_by_id(1)->stock, std::int64_t(8));
+}
+
+void TestPacks::packs_go_out_and_come_back_through_a_spreadsheet()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    PackShop s(engine);
+    s.packs().add(s.tea, {QStringLiteral("7700024"), 24, 190.0, QStringLiteral("carton: big")}, s.actor());
+    const QString file = s.shop.root() + QStringLiteral("/products.csv");
+    QCOMPARE(SpreadsheetExport::products(s.shop.store(), file, s.actor()), 2);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    QVERIFY2(text.contains(QStringLiteral(",packs")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("7700001:12:99.00;7700024:24:190.00:carton: big")), qPrintable(text));
+
+    const QString packs = QStringLiteral("SELECT p.barcode, k.barcode, k.pieces, k.price, k.label FROM product_packs k"
+                                         " JOIN products p ON p.id = k.product_id ORDER BY k.barcode");
+    // Into a shop of its own: the products come with their packs.
+    TestShop other(engine);
+    const ProductImport import = ProductImport::preview(other.store(), file);
+    QCOMPARE(import.count(ImportFate::Added), 2);
+    import.commit(other.store(), other.access().actor());
+    QCOMPARE(other.rows(packs), QStringLiteral("8850001|7700001|12|99|,8850001|7700024|24|190|carton: big"));
+    // Back into the same shop, one pack dearer in the file: that pack changes, the other stays.
+    written.close();
+    QFile changed(file);
+    QVERIFY(changed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    changed.write(text.toUtf8().replace("7700001:12:99.00", "7700001:12:95.00"));
+    changed.close();
+    ProductImport::preview(s.shop.store(), file).commit(s.shop.store(), s.actor());
+    QCOMPARE(s.shop.rows(packs), QStringLiteral("8850001|7700001|12|95|,8850001|7700024|24|190|carton: big"));
+    QCOMPARE(s.shop.scalar(QStringLiteral("SELECT id FROM product_packs WHERE barcode = '7700001'")),
+             QString::number(s.pack));
+}
+
+void TestPacks::a_packs_cell_is_read_or_refused_by_its_row_data()
+{
+    QTest::addColumn<QString>("cell");
+    // Empty: read, with the packs below.
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("read");
+    QTest::newRow("two packs, a name with a colon") << "8850112:12:75 ; 8850124 : 24 : 140.5 : six : pack"
+                                                    << ""
+                                                    << "8850112|12|75.00|,8850124|24|140.50|six : pack";
+    QTest::newRow("a closing semicolon") << "8850112:12:75;"
+                                         << ""
+                                         << "8850112|12|75.00|";
+    QTest::newRow("no price") << "8850112:12"
+                              << "Pack 1 of the packs cell: write it as"
+                              << "";
+    QTest::newRow("pieces not whole, second pack") << "8850112:12:75;8850124:2.5:140"
+                                                   << "Pack 2 of the packs cell: the pieces"
+                                                   << "";
+    QTest::newRow("one piece") << "8850112:1:75"
+                               << "the pieces must be a whole number from 2"
+                               << "";
+    QTest::newRow("a price below 0") << "8850112:12:-5"
+                                     << "the price must be a number"
+                                     << "";
+    QTest::newRow("a price in words") << "8850112:12:cheap"
+                                      << "the price must be a number"
+                                      << "";
+    QTest::newRow("a price out of bounds") << "8850112:12:1e12"
+                                           << "the price must be a number"
+                                           << "";
+    QTest::newRow("no barcode") << ":12:75"
+                                << "its barcode must have"
+                                << "";
+    QTest::newRow("an empty pack between two") << "8850112:12:75;;8850124:24:140"
+                                               << "Pack 2 of the packs cell"
+                                               << "";
+    QTest::newRow("a barcode twice") << "8850112:12:75;8850112:24:140"
+                                     << "the barcode 8850112 is given twice"
+                                     << "";
+    QTest::newRow("another product's barcode") << "8850002:12:75"
+                                               << "belongs to another product or pack"
+                                               << "";
+    QTest::newRow("another product's pack") << "7700001:12:75"
+                                            << "belongs to another product or pack"
+                                            << "";
+    QTest::newRow("the barcode of a row above") << "8850200:12:75"
+                                                << "already on row 2 of the file"
+                                                << "";
+    QTest::newRow("its own product's barcode") << "8850300:12:75"
+                                               << "already on row 3 of the file"
+                                               << "";
+}
+
+void TestPacks::a_packs_cell_is_read_or_refused_by_its_row()
+{
+    QFETCH(QString, cell);
+    QFETCH(QString, refusal);
+    QFETCH(QString, read);
+    PackShop s(Engine::SQLite);
+    set_lang(QStringLiteral("en"));
+    const std::vector<CsvReader::Record> sheet = {
+        {1, {QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("Packs")}},
+        {2, {QStringLiteral("8850200"), QStringLiteral("Soap"), QStringLiteral("12"), QString()}},
+        {3, {QStringLiteral("8850300"), QStringLiteral("Water"), QStringLiteral("7"), cell}},
+    };
+    const ProductImport import = ProductImport::preview(s.shop.store(), sheet);
+    const ImportRow& row = import.rows().back();
+    QCOMPARE(row.row, 3);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(row.fate, ImportFate::Refused);
+        QVERIFY2(row.reason().contains(refusal), qPrintable(row.reason()));
+        return;
+    }
+    QCOMPARE(row.fate, ImportFate::Added);
+    QStringList packs;
+    for (const PackData& pack : row.product.packs.value_or(std::vector<PackData>{}))
+        packs
+            << QStringLiteral("%1|%2|%3|%4").arg(pack.barcode).arg(pack.pieces).arg(format_2f(pack.price), pack.label);
+    QCOMPARE(packs.join(QLatin1Char(',')), read);
 }
 
 KESTROVA_TEST_MAIN(TestPacks)

@@ -96,10 +96,15 @@ void Packs::check_pack(const PackData& data)
         || data.barcode.trimmed() != data.barcode)
         refuse(QStringLiteral("A pack's barcode has from 1 to %1 characters, without blanks around them")
                    .arg(MAX_BARCODE_LENGTH));
+    // A pack is written in one spreadsheet cell, its parts apart by ':' and the packs by ';'.
+    if (data.barcode.contains(QLatin1Char(':')) || data.barcode.contains(QLatin1Char(';')))
+        refuse(QStringLiteral("A pack's barcode holds neither ':' nor ';'"));
     if (data.pieces < MIN_PACK_PIECES || data.pieces > MAX_PACK_PIECES)
         refuse(QStringLiteral("A pack holds from %1 to %2 pieces").arg(MIN_PACK_PIECES).arg(MAX_PACK_PIECES));
     if (!amount_in_range(data.price))
         refuse(QStringLiteral("A pack's price must be from 0 to %1").arg(format_money(MAX_AMOUNT)));
+    if (data.label.contains(QLatin1Char(';')))
+        refuse(QStringLiteral("A pack's name holds no ';'"));
     if (data.label.size() > MAX_PACK_LABEL_LENGTH)
         refuse(QStringLiteral("A pack's name may have at most %1 characters").arg(MAX_PACK_LABEL_LENGTH));
 }

@@ -231,7 +231,8 @@ struct RefundItemRow {
     double subtotal = 0.0;
     double amount = 0.0; // before VAT, less its share of the sale's discount
     std::optional<double> unit_cost;
-    QString name; // the product's current name
+    QString name; // the product's current name; a line of packs: with its pack as sold
+    bool pack = false; // a line of packs
 };
 
 // A sale as a refund needs it: its lines with what each has had taken back, and what its

@@ -295,8 +295,9 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
     return _store.read([&](SqlDatabase& db) {
         auto q
             = db.query(QStringLiteral("SELECT ri.id, ri.refund_id, ri.transaction_item_id, ri.product_id, ri.quantity,"
-                                      " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name"
-                                      " FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name, ti.pack_pieces,"
+                                      " ti.pack_label FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " JOIN transaction_items ti ON ti.id = ri.transaction_item_id"
                                       " WHERE ri.refund_id = ? ORDER BY ri.id"),
                        {refund_id});
         std::vector<RefundItemRow> rows;
@@ -313,6 +314,10 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
             if (!q->is_null(8))
                 row.unit_cost = q->real(8);
             row.name = q->text(9);
+            if (!q->is_null(10)) {
+                row.pack = true;
+                row.name = pack_line_name(row.name, q->int64(10), q->text(11));
+            }
             rows.push_back(std::move(row));
         }
         return rows;
