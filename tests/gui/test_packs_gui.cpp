@@ -92,11 +92,13 @@ void TestPacksGui::scanned_pack_and_piece_sell_their_pieces()
     QVERIFY2(receipt.contains(QStringLiteral("Water 600 ml\n  1 x 7.00")), qPrintable(receipt));
 
     // With 5 pieces left, the pack is refused and the cashier told why; a piece still sells.
-    keyboard_to(page);
-    scan(nullptr, "8850112");
+    // Into the search field: no window manager gives the page the keyboard back once the
+    // dialog is gone.
+    auto* search = find<QLineEdit>(&page, "search_input");
+    scan(search, "8850112");
     QVERIFY(page.cart().empty());
     QVERIFY2(page_notice(&page).contains(QStringLiteral("Water 600 ml (pack of 12)")), qPrintable(page_notice(&page)));
-    scan(nullptr, "8850100");
+    scan(search, "8850100");
     QCOMPARE(cart_lines(&page), QStringList{"Water 600 ml x1"});
 }
 
