@@ -323,14 +323,20 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-04-cash-dialog-scan-hint"));
     click(find<QPushButton>(shown<PaymentDialog>(), "confirm_btn"));
     shot(lang + QStringLiteral("-05-sales-banner"));
-    // A pack and a piece of the same water: two lines.
+    // A pack and a piece of the same water: two lines. No window manager hands the
+    // keyboard back to the window once the dialog is gone.
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
     scan(nullptr, QStringLiteral("8850011"));
     scan(nullptr, QStringLiteral("8850001"));
     scan(nullptr, QStringLiteral("8850011"));
     shot(lang + QStringLiteral("-05b-sales-pack-line"));
     click(find<QPushButton>(page, "btn_cash"));
-    click(find<QPushButton>(shown<PaymentDialog>(), "confirm_btn"));
+    if (auto* cash = shown<PaymentDialog>())
+        click(find<QPushButton>(cash, "confirm_btn"));
     settle(100);
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
 
     scan(nullptr, QStringLiteral("8850002"));
     click(find<QPushButton>(page, "btn_qr"));
@@ -378,8 +384,14 @@ void tour(MainWindow& window, const QString& lang)
         close_dialog<StockDialog>();
     }
     close_dialog<ProductDialog>();
-    // The packs of the first product (the water), from its form.
-    click_row_button(find<DataTableView>(&window, "table"), 0, 7, 0);
+    // The water's packs, from its form.
+    auto* products = find<DataTableView>(&window, "table");
+    int water_row = 0;
+    for (int row = 0; row < products->model()->rowCount(); ++row) {
+        if (cell(products, row, 0) == QStringLiteral("8850001"))
+            water_row = row;
+    }
+    click_row_button(products, water_row, 7, 0);
     if (auto* form = shown<ProductDialog>()) {
         click(find<QPushButton>(form, "packs_btn"));
         shown<PacksDialog>();
