@@ -1,8 +1,9 @@
 // A sale, and a refund, is stored whole or not at all, even when the program dies in the
-// middle of one; so is every change with its audit row. A copy of the program stores random sales and refunds in a loop and is
+// middle of one, its lines of packs with the rest; so is every change with its audit row. A copy of the program stores random sales and refunds in a loop and is
 // killed (SIGKILL on Unix) at random moments; after every kill the shop starts again on
 // the file, which must be intact, with every sale and every refund complete.
 
+#include "core/store/packs.h"
 #include "support/other_programs.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
@@ -51,9 +52,12 @@ std::vector<LedgerOfProduct> ledgers(TestShop& shop)
         auto q = db.query(
             QStringLiteral("SELECT p.id, p.stock,"
                            " (SELECT COUNT(*) FROM transaction_items i WHERE i.product_id = p.id),"
-                           " (SELECT COALESCE(SUM(i.quantity), 0) FROM transaction_items i WHERE i.product_id = p.id),"
+                           // Pieces: a line of packs moves its packs' pieces.
+                           " (SELECT COALESCE(SUM(i.quantity * COALESCE(i.pack_pieces, 1)), 0) FROM transaction_items i"
+                           "  WHERE i.product_id = p.id),"
                            " (SELECT COUNT(*) FROM refund_items r WHERE r.product_id = p.id),"
-                           " (SELECT COALESCE(SUM(r.quantity), 0) FROM refund_items r WHERE r.product_id = p.id),"
+                           " (SELECT COALESCE(SUM(r.quantity * COALESCE(i.pack_pieces, 1)), 0) FROM refund_items r"
+                           "  JOIN transaction_items i ON i.id = r.transaction_item_id WHERE r.product_id = p.id),"
                            " (SELECT COUNT(*) FROM stock_logs l WHERE l.product_id = p.id),"
                            " (SELECT COALESCE(SUM(l.change), 0) FROM stock_logs l WHERE l.product_id = p.id)"
                            " FROM products p ORDER BY p.id"));
@@ -89,8 +93,15 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         product.barcode = QStringLiteral("88500000%1").arg(i);
         product.price = 10.0 + i;
         product.stock = 100 * i; // product 0 starts empty and goes below zero at once
-        starting_stock[shop.add(product)] = product.stock;
+        const std::int64_t id = shop.add(product);
+        starting_stock[id] = product.stock;
+        // Half the products are sold by the pack as well, one of them by two packs.
+        for (int pack = 0; pack < (i % 2) * (i == 3 ? 2 : 1); ++pack)
+            Packs(shop.store())
+                .add(id, {QStringLiteral("77%1%2").arg(i).arg(pack), 6 + 6 * pack, 50.0 + pack, {}},
+                     shop.access().actor());
     }
+    QCOMPARE(shop.count(QStringLiteral("product_packs")), 5);
 
     const QString writer = tool_path(QStringLiteral("sale_writer"));
     QVERIFY2(QFileInfo(writer).isExecutable(), qPrintable(writer + " is missing"));
@@ -103,7 +114,7 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         QProcess process;
         process.start(writer,
                       {shop.db_file(), QString::number(rng()), QStringLiteral("--refunds"), QStringLiteral("--shifts"),
-                       QStringLiteral("--ready")});
+                       QStringLiteral("--packs"), QStringLiteral("--ready")});
         QVERIFY2(process.waitForStarted(10000), qPrintable(process.errorString()));
         // The kill is timed from the open store: a start-up slowed by a busy machine or a
         // sanitizer would otherwise eat the whole delay, and every kill would hit nothing.
@@ -197,6 +208,11 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
     QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(z_number) FROM shifts")) > 0,
              "the writer never closed a shift");
     QVERIFY2(count_of(shop, QStringLiteral("SELECT COUNT(*) FROM audit_log")) > 0, "nothing was recorded");
+    QVERIFY2(count_of(shop,
+                      QStringLiteral("SELECT COUNT(*) FROM refund_items r JOIN transaction_items i"
+                                     " ON i.id = r.transaction_item_id WHERE i.pack_id IS NOT NULL"))
+                 > 0,
+             "the writer never refunded a pack");
     qInfo("kills survived: %d (%d of them while storing sales, %d after refunds), sales stored: %lld,"
           " refunds stored: %lld",
           kills, kills_while_storing, kills_while_refunding, sales, refunds);

@@ -14,6 +14,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/expense_book.h"
 #include "core/store/invoice_book.h"
+#include "core/store/packs.h"
 #include "core/store/refund_book.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
@@ -44,6 +45,8 @@ struct Counter {
     std::int64_t rice = 0;
     std::int64_t sale = 0;
     std::int64_t sale_line = 0;
+    std::int64_t six_pack = 0; // tea's packs
+    std::int64_t dozen = 0;
     std::int64_t taxed_sale = 0; // a sale whose receipt is an abbreviated tax invoice
     std::int64_t owner = 0;
     std::int64_t cashier = 0;
@@ -56,6 +59,9 @@ struct Counter {
         rice = shop.add(
             NewProduct{QStringLiteral("Rice"), 50.0, 10, QStringLiteral("8850002"), QStringLiteral("Food"), 40.0});
         sale = shop.sale_at(QStringLiteral("2026-12-15 10:00:00"), {{tea, 4}}, PaymentType::Cash, 0.0, 5.6);
+        // Tea by the pack of 6 and of 12, with PINs still off.
+        six_pack = Packs(shop.store()).add(tea, {QStringLiteral("7700006"), 6, 60.0, {}}, shop.access().actor());
+        dozen = Packs(shop.store()).add(tea, {QStringLiteral("7700012"), 12, 110.0, {}}, shop.access().actor());
         sale_line = shop.scalar(QStringLiteral("SELECT id FROM transaction_items")).toLongLong();
         shop.expense_at(QStringLiteral("2026-12-15 11:00:00"), 35.0, QStringLiteral("Others"), QStringLiteral("ice"));
         shop.expense_at(QStringLiteral("2026-12-15 11:30:00"), 12.0, QStringLiteral("Others"), QStringLiteral("bags"));
@@ -135,6 +141,71 @@ std::map<QString, Operation> operations()
                c.shop.store().catalogue().update_product(c.rice, data, a);
            },
            [](Counter& c) { return c.shop.scalar("SELECT name FROM products WHERE barcode = '8850002'"); }};
+    // A pack is another way to sell a product: adding one is adding a product, its price
+    // and pieces a price, its barcode a barcode, its removal a deletion.
+    const auto pack_of = [](Counter& c, std::int64_t id) {
+        for (const PackRow& pack : Packs(c.shop.store()).of_product(c.tea)) {
+            if (pack.id == id)
+                return pack;
+        }
+        return PackRow{};
+    };
+    const auto pack_data = [](const PackRow& pack) {
+        return PackData{pack.barcode, pack.pieces, pack.price, pack.label};
+    };
+    all["add a pack"] = {{Permission::AddProduct},
+                         "pack_added",
+                         [](Counter& c, const Actor& a, int round) {
+                             Packs(c.shop.store()).add(c.rice, {QStringLiteral("77100%1").arg(round), 5, 240.0, {}}, a);
+                         },
+                         [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM product_packs"); }};
+    all["change a pack's price"]
+        = {{Permission::EditPriceOrCost},
+           "pack_changed",
+           [=](Counter& c, const Actor& a, int round) {
+               PackData data = pack_data(pack_of(c, c.six_pack));
+               data.price = 55 + round;
+               Packs(c.shop.store()).change(c.six_pack, data, a);
+           },
+           [](Counter& c) {
+               return c.shop.scalar(QStringLiteral("SELECT price FROM product_packs WHERE id = %1").arg(c.six_pack));
+           }};
+    all["change a pack's pieces"] = {{Permission::EditPriceOrCost},
+                                     "pack_changed",
+                                     [=](Counter& c, const Actor& a, int round) {
+                                         PackData data = pack_data(pack_of(c, c.dozen));
+                                         data.pieces = 10 - round;
+                                         Packs(c.shop.store()).change(c.dozen, data, a);
+                                     },
+                                     [](Counter& c) { return c.shop.scalar("SELECT SUM(pieces) FROM product_packs"); }};
+    all["move a pack's barcode"]
+        = {{Permission::ChangeBarcode},
+           "pack_changed",
+           [=](Counter& c, const Actor& a, int round) {
+               PackData data = pack_data(pack_of(c, c.six_pack));
+               data.barcode = QStringLiteral("77900%1").arg(round);
+               Packs(c.shop.store()).change(c.six_pack, data, a);
+           },
+           [](Counter& c) {
+               return c.shop.scalar(QStringLiteral("SELECT barcode FROM product_packs WHERE id = %1").arg(c.six_pack));
+           }};
+    all["name a pack"]
+        = {{},
+           "pack_changed",
+           [=](Counter& c, const Actor& a, int round) {
+               PackData data = pack_data(pack_of(c, c.six_pack));
+               data.label = QStringLiteral("six-pack %1").arg(round);
+               Packs(c.shop.store()).change(c.six_pack, data, a);
+           },
+           [](Counter& c) {
+               return c.shop.scalar(QStringLiteral("SELECT label FROM product_packs WHERE id = %1").arg(c.six_pack));
+           }};
+    all["remove a pack"] = {{Permission::DeleteProduct},
+                            "pack_removed",
+                            [=](Counter& c, const Actor& a, int round) {
+                                Packs(c.shop.store()).remove(round == 0 ? c.six_pack : c.dozen, a);
+                            },
+                            [](Counter& c) { return c.shop.scalar("SELECT COUNT(*) FROM product_packs"); }};
     all["delete a product"] = {{Permission::DeleteProduct},
                                "delete_product",
                                [](Counter& c, const Actor& a, int round) {

@@ -35,7 +35,8 @@ std::vector<ReceiptLine> thai_sale()
     sale.received = 2000.00;
     sale.change_given = 600.00;
     const std::vector<ReceiptItem> items = {
-        {QStringLiteral("น้ำดื่มสิงห์ 600 มล."), 12, 7.00, 84.00},
+        // A pack: its name with the pack's words, printed whole.
+        {QStringLiteral("น้ำดื่มสิงห์ 600 มล. (แพ็ค 12 ชิ้น)"), 1, 84.00, 84.00, true},
         {QStringLiteral("ข้าวเหนียวมะม่วงน้ำกะทิสดใหม่ทุกวัน ห่อใหญ่พิเศษสำหรับครอบครัว"), 2, 89.00, 178.00},
         {QStringLiteral("ญี่ปุ่น ซอสโชยุ ฉลากทอง"), 1, 159.00, 159.00},
         {QStringLiteral("ปั้นสิบไส้ไก่ ฟักทอง"), 24, 12.50, 300.00},

@@ -16,6 +16,8 @@
 //   ... --pause <ms>                        waits that long after each sale, as a till
 //                                           ringing up its next customer: another program's
 //                                           write then meets the lock free now and then
+//   ... --packs                             sells some lines as packs of products that
+//                                           have packs (a random one of them)
 //   ... --ready                             prints "ready" once the store is open, so a
 //                                           test can time its kill from there, not from
 //                                           a start-up a loaded machine makes slow
@@ -30,6 +32,7 @@
 #include "core/sale/cart.h"
 #include "core/store/catalogue.h"
 #include "core/store/held_carts.h"
+#include "core/store/packs.h"
 #include "core/store/postgres_database.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -46,6 +49,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -94,8 +98,21 @@ std::vector<std::int64_t> product_ids(Store& store)
     return ids;
 }
 
-// One random sale of 1 to 6 lines over distinct products (the cart never holds a product twice).
-std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<std::int64_t> ids)
+// Each product's packs, for the lines sold by the pack (none unless asked for).
+using PacksOf = std::map<std::int64_t, std::vector<PackRow>>;
+
+PacksOf packs_of(Store& store, const std::vector<std::int64_t>& ids)
+{
+    PacksOf packs;
+    for (std::int64_t id : ids)
+        packs[id] = Packs(store).of_product(id);
+    return packs;
+}
+
+// One random sale of 1 to 6 lines over distinct products (the cart never holds a product
+// twice); a product that has packs is sold by one of them about every other time.
+std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<std::int64_t> ids,
+                                             const PacksOf& packs = {})
 {
     std::shuffle(ids.begin(), ids.end(), rng);
     const std::size_t count = std::min<std::size_t>(ids.size(), 1 + rng() % 6);
@@ -106,6 +123,13 @@ std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<s
         line.quantity = 1 + static_cast<std::int64_t>(rng() % 5);
         line.unit_price = static_cast<double>(1 + rng() % 50000) / 100.0;
         line.subtotal = line.unit_price * static_cast<double>(line.quantity);
+        const auto found = packs.find(line.product_id);
+        if (found != packs.end() && !found->second.empty() && rng() % 2 == 0) {
+            const PackRow& pack = found->second[rng() % found->second.size()];
+            line.pack_id = pack.id;
+            line.pack_pieces = pack.pieces;
+            line.pack_label = pack.label;
+        }
         lines.push_back(line);
     }
     return lines;
@@ -162,6 +186,7 @@ int main(int argc, char* argv[])
     bool print_ids = false;
     bool holds = false;
     bool say_ready = false;
+    bool sell_packs = false;
     unsigned long pause_ms = 0;
     QString till;
     double seconds = -1.0;
@@ -176,6 +201,8 @@ int main(int argc, char* argv[])
             holds = true;
         else if (std::strcmp(argv[i], "--ready") == 0)
             say_ready = true;
+        else if (std::strcmp(argv[i], "--packs") == 0)
+            sell_packs = true;
         else if (std::strcmp(argv[i], "--pause") == 0 && i + 1 < argc)
             pause_ms = std::strtoul(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--till") == 0 && i + 1 < argc)
@@ -198,7 +225,8 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "sale_writer: the store has no products\n");
             return 2;
         }
-        std::vector<NewTransactionItem> lines = random_lines(rng, ids);
+        const PacksOf packs = sell_packs ? packs_of(*store, ids) : PacksOf{};
+        std::vector<NewTransactionItem> lines = random_lines(rng, ids, packs);
         NewTransaction sale = sale_of(lines, seed, rng());
         std::vector<std::int64_t> stored;
         if (say_ready) {
@@ -219,7 +247,7 @@ int main(int argc, char* argv[])
             }
             if (pause_ms > 0)
                 QThread::msleep(pause_ms);
-            lines = random_lines(rng, ids);
+            lines = random_lines(rng, ids, packs);
             sale = sale_of(lines, seed, rng());
             // Now and then the shift is closed with a count and the next one opened; another
             // copy of the same till may have done either a moment before.

@@ -10,6 +10,7 @@
 #include "core/access/access.h"
 #include "core/access/permission_refused.h"
 #include "core/money.h"
+#include "core/store/packs.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/settings_store.h"
@@ -21,6 +22,7 @@
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
 #include "ui/catalogue/import_dialog.h"
+#include "ui/catalogue/packs_dialog.h"
 #include "ui/catalogue/product_dialog.h"
 #include "ui/catalogue/stock_dialog.h"
 #include "ui/feedback/file_chooser.h"
@@ -117,6 +119,10 @@ void stock(TestShop& shop)
     shop.add({"Chocolate wafer biscuits family pack", 12.5, 60, "8850007", "Snacks", 8, 5});
     shop.add({"ไข่ไก่ เบอร์ 2 (แพ็ค 10)", 55, 12, "8850008", "อาหารสด", 45, 5});
     const std::int64_t rice = shop.add({"ข้าวหอมมะลิ 5 กก.", 185, 80, "8850010", "อาหารแห้ง", 150, 5});
+    // Water by the pack of 12 and by the crate of 24 as well.
+    Packs(shop.store()).add(water, {QStringLiteral("8850011"), 12, 79, {}}, shop.access().actor());
+    Packs(shop.store()).add(water, {QStringLiteral("8850012"), 24, 150, QStringLiteral("ลัง 24 ขวด")},
+                            shop.access().actor());
     const QDate today = QDate::currentDate();
     // A week of sales, a void and a refund, so the cards, the chart and the history have
     // something of each to show.
@@ -317,6 +323,20 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-04-cash-dialog-scan-hint"));
     click(find<QPushButton>(shown<PaymentDialog>(), "confirm_btn"));
     shot(lang + QStringLiteral("-05-sales-banner"));
+    // A pack and a piece of the same water: two lines. No window manager hands the
+    // keyboard back to the window once the dialog is gone.
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
+    scan(nullptr, QStringLiteral("8850011"));
+    scan(nullptr, QStringLiteral("8850001"));
+    scan(nullptr, QStringLiteral("8850011"));
+    shot(lang + QStringLiteral("-05b-sales-pack-line"));
+    click(find<QPushButton>(page, "btn_cash"));
+    if (auto* cash = shown<PaymentDialog>())
+        click(find<QPushButton>(cash, "confirm_btn"));
+    settle(100);
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
 
     scan(nullptr, QStringLiteral("8850002"));
     click(find<QPushButton>(page, "btn_qr"));
@@ -362,6 +382,21 @@ void tour(MainWindow& window, const QString& lang)
         shown<StockDialog>();
         shot(lang + QStringLiteral("-08c-stock-dialog"));
         close_dialog<StockDialog>();
+    }
+    close_dialog<ProductDialog>();
+    // The water's packs, from its form.
+    auto* products = find<DataTableView>(&window, "table");
+    int water_row = 0;
+    for (int row = 0; row < products->model()->rowCount(); ++row) {
+        if (cell(products, row, 0) == QStringLiteral("8850001"))
+            water_row = row;
+    }
+    click_row_button(products, water_row, 7, 0);
+    if (auto* form = shown<ProductDialog>()) {
+        click(find<QPushButton>(form, "packs_btn"));
+        shown<PacksDialog>();
+        shot(lang + QStringLiteral("-08d-packs"));
+        close_dialog<PacksDialog>();
     }
     close_dialog<ProductDialog>();
 

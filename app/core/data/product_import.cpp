@@ -1,9 +1,11 @@
 #include "core/data/product_import.h"
 
 #include "core/access/authorize.h"
+#include "core/data/pack_cell.h"
 #include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
+#include "core/store/packs.h"
 #include "core/store/store.h"
 #include "core/translation.h"
 
@@ -11,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -18,7 +21,7 @@ namespace kestrova {
 
 namespace {
 
-enum Column { Barcode, Name, Price, Cost, Stock, MinStock, Category, COLUMN_COUNT };
+enum Column { Barcode, Name, Price, Cost, Stock, MinStock, Category, PackList, COLUMN_COUNT };
 
 // The names a header cell may give each column, compared without case, blanks or
 // underscores.
@@ -32,6 +35,7 @@ const std::array<QStringList, COLUMN_COUNT>& column_names()
         QStringList{QStringLiteral("stock"), QStringLiteral("สต็อก"), QStringLiteral("คงเหลือ"), QStringLiteral("จำนวน")},
         QStringList{QStringLiteral("minstock"), QStringLiteral("สต็อกขั้นต่ำ"), QStringLiteral("ขั้นต่ำ")},
         QStringList{QStringLiteral("category"), QStringLiteral("หมวดหมู่")},
+        QStringList{QStringLiteral("packs"), QStringLiteral("แพ็ค")},
     };
     return names;
 }
@@ -113,7 +117,7 @@ bool holds_control_character(const QStringList& cells, const Layout& layout)
 }
 
 // The row's values, or the first reason it is refused.
-ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedProduct& product)
+ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedProduct& product, QString& detail)
 {
     if (holds_control_character(cells, layout))
         return ImportRefusal::ControlCharacter;
@@ -161,6 +165,14 @@ ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedP
         if (text.size() > MAX_CATEGORY_LENGTH)
             return ImportRefusal::CategoryTooLong;
         product.category = text;
+    }
+    if (const QString text = cell(cells, layout, PackList); !text.isEmpty()) {
+        PackCell read = read_pack_cell(text);
+        if (!read.fault.isEmpty()) {
+            detail = read.fault;
+            return ImportRefusal::BadPacks;
+        }
+        product.packs = std::move(read.packs);
     }
     return ImportRefusal::None;
 }
@@ -287,8 +299,64 @@ QString ImportRow::reason() const
         return t(QStringLiteral("import_min_stock_too_large"), {{"max", format_grouped(double(MAX_STOCK), 0)}});
     case ImportRefusal::ControlCharacter:
         return t(QStringLiteral("import_control_character"));
+    case ImportRefusal::BadPacks:
+        return detail;
+    case ImportRefusal::BarcodeOfPack:
+        return t(QStringLiteral("import_barcode_of_pack"));
     }
     return QString();
+}
+
+// Each pack barcode of the row is one thing in the file and in the store: none on another
+// row, none of a product, none of another product's pack (the row's own packs are
+// replaced). Barcodes taken by the row's packs are then the file's.
+void check_pack_barcodes(SqlDatabase& db, ImportRow& row, QHash<QString, int>& first_row_of)
+{
+    for (const PackData& pack : *row.product.packs) {
+        const auto first = first_row_of.constFind(pack.barcode);
+        if (first != first_row_of.constEnd() || pack.barcode == row.product.barcode) {
+            row.refusal = ImportRefusal::DuplicateBarcode;
+            row.first_row = first != first_row_of.constEnd() ? first.value() : row.row;
+            return;
+        }
+        const std::optional<ProductRow> product = Catalogue::product_holding_barcode(db, pack.barcode);
+        const std::optional<PackRow> other = Packs::pack_holding_barcode(db, pack.barcode);
+        if (product || (other && (row.product_id == 0 || other->product_id != row.product_id))) {
+            row.refusal = ImportRefusal::BadPacks;
+            row.detail = t(QStringLiteral("import_pack_barcode_taken"), {{"barcode", pack.barcode}});
+            return;
+        }
+    }
+    for (const PackData& pack : *row.product.packs)
+        first_row_of.insert(pack.barcode, row.row);
+}
+
+// The product's packs made those of the file: a pack whose barcode the file keeps is
+// changed, the others go, the new ones come. Its words for the record, or none when the
+// packs were those already.
+std::optional<QString> replace_packs(SqlDatabase& db, std::int64_t product_id, const std::vector<PackData>& packs)
+{
+    const std::vector<PackRow> before = Packs::read_packs(db, product_id);
+    std::vector<PackRow> after;
+    for (const PackData& pack : packs)
+        after.push_back(PackRow{0, product_id, pack.barcode, pack.pieces, round_to(pack.price, 2), pack.label});
+    if (pack_cell_text(before) == pack_cell_text(after))
+        return std::nullopt;
+    for (const PackRow& old : before) {
+        const bool kept = std::any_of(packs.begin(), packs.end(),
+                                      [&](const PackData& pack) { return pack.barcode == old.barcode; });
+        if (!kept)
+            db.execute(QStringLiteral("DELETE FROM product_packs WHERE id = ?"), {old.id});
+    }
+    for (const PackData& pack : packs) {
+        const auto old = std::find_if(before.begin(), before.end(),
+                                      [&](const PackRow& row) { return row.barcode == pack.barcode; });
+        if (old != before.end())
+            Packs::write_pack(db, old->id, pack);
+        else
+            Packs::insert_pack(db, product_id, pack);
+    }
+    return QStringLiteral("packs \"%1\" → \"%2\"").arg(pack_cell_text(before), pack_cell_text(after));
 }
 
 // What the preview carries from one record to the next.
@@ -347,7 +415,7 @@ bool ProductImport::take(SqlDatabase& db, const CsvReader::Record& record, Readi
         throw ImportRefused(t(QStringLiteral("imp_too_many_rows"), {{"max", format_grouped(double(MAX_ROWS), 0)}}));
     ImportRow row;
     row.row = record.number;
-    row.refusal = read_row(record.fields, *reading.layout, row.product);
+    row.refusal = read_row(record.fields, *reading.layout, row.product, row.detail);
     const QString& barcode = row.product.barcode;
     if (row.refusal == ImportRefusal::None && !barcode.isEmpty()) {
         if (const auto first = reading.first_row_of.constFind(barcode); first != reading.first_row_of.constEnd()) {
@@ -360,9 +428,13 @@ bool ProductImport::take(SqlDatabase& db, const CsvReader::Record& record, Readi
                     row.refusal = ImportRefusal::DeletedProduct;
                 else
                     row.product_id = current->id;
+            } else if (Packs::pack_holding_barcode(db, barcode)) {
+                row.refusal = ImportRefusal::BarcodeOfPack;
             }
         }
     }
+    if (row.refusal == ImportRefusal::None && row.product.packs)
+        check_pack_barcodes(db, row, reading.first_row_of);
     if (row.refusal != ImportRefusal::None) {
         row.fate = ImportFate::Refused;
         row.product = ImportedProduct();
@@ -400,7 +472,12 @@ int ProductImport::commit(Store& store, const Actor& actor) const
             if (!current) {
                 const ProductData data = new_product(row.product);
                 const std::int64_t id = Catalogue::insert_product(db, data, QStringLiteral("import"), _file_name);
-                record << QStringLiteral("added ") + Catalogue::added_words(id, data);
+                QString words = QStringLiteral("added ") + Catalogue::added_words(id, data);
+                if (row.product.packs) {
+                    if (const std::optional<QString> packs = replace_packs(db, id, *row.product.packs))
+                        words += QStringLiteral(", ") + *packs;
+                }
+                record << words;
                 ++added;
                 continue;
             }
@@ -428,6 +505,10 @@ int ProductImport::commit(Store& store, const Actor& actor) const
             QStringList words = change.words;
             if (stock_change != 0)
                 words << QStringLiteral("stock %1 → %2").arg(current->stock).arg(*row.product.stock);
+            if (row.product.packs) {
+                if (const std::optional<QString> packs = replace_packs(db, current->id, *row.product.packs))
+                    words << *packs;
+            }
             if (words.isEmpty()) {
                 ++unchanged;
                 continue;

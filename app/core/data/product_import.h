@@ -12,6 +12,8 @@
 //   stock      สต็อก, คงเหลือ, จำนวน          a whole number of at least 0
 //   min_stock  สต็อกขั้นต่ำ, ขั้นต่ำ             a whole number of at least 0
 //   category   หมวดหมู่
+//   packs      แพ็ค                          the product's packs (see pack_cell.h); when
+//                                           given, they replace the product's packs
 // An empty optional cell leaves an updated product's value as it is, and gives a new
 // product the usual default. Prices and costs are kept to the satang. A cell that an
 // export kept from being read as a formula (a quote before it) is read as it was typed.
@@ -25,6 +27,7 @@
 
 #include "core/access/actor.h"
 #include "core/data/csv_reader.h"
+#include "core/sale/pack.h"
 #include "core/store/records.h"
 
 #include <QString>
@@ -70,6 +73,8 @@ enum class ImportRefusal {
     StockTooLarge,
     MinStockTooLarge,
     ControlCharacter, // a NUL or another control character in a cell that is read
+    BadPacks, // the packs cell cannot be read, or names a barcode taken (see detail)
+    BarcodeOfPack, // the barcode is a pack's
 };
 
 // The values a row gives; an absent optional is a cell that was empty or a column the
@@ -82,6 +87,7 @@ struct ImportedProduct {
     std::optional<std::int64_t> stock;
     std::optional<std::int64_t> min_stock;
     std::optional<QString> category;
+    std::optional<std::vector<PackData>> packs; // none: the product's packs stay as they are
 };
 
 struct ImportRow {
@@ -89,6 +95,7 @@ struct ImportRow {
     ImportFate fate = ImportFate::Refused;
     ImportRefusal refusal = ImportRefusal::None;
     int first_row = 0; // DuplicateBarcode: the row that has the barcode first
+    QString detail; // BadPacks: what is wrong with the cell, in the current language
     QStringList cells; // Refused: the start of the row as read, to find it by
     ImportedProduct product; // accepted rows
     std::int64_t product_id = 0; // Updated: the product it updates

@@ -2,11 +2,13 @@
 
 #include "core/access/authorize.h"
 #include "core/data/csv_writer.h"
+#include "core/data/pack_cell.h"
 #include "core/money.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
 #include "core/store/expense_book.h"
+#include "core/store/packs.h"
 #include "core/store/refund_book.h"
 #include "core/store/return_book.h"
 #include "core/store/store.h"
@@ -55,10 +57,13 @@ int SpreadsheetExport::products(Store& store, const QString& file, const Actor& 
     const std::vector<ProductRow> products = store.catalogue().get_all_products();
     CsvWriter csv(file, {2, 3, 4, 5});
     csv.row({QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("cost"),
-             QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category")});
+             QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category"), QStringLiteral("packs")});
+    // Each product's packs in one cell, as the import reads them back.
+    Packs packs(store);
     for (const ProductRow& p : products) {
         csv.row({p.barcode.value_or(QString()), p.name, format_2f(p.price), format_2f(p.cost), QString::number(p.stock),
-                 p.min_stock ? QString::number(*p.min_stock) : QString(), p.category});
+                 p.min_stock ? QString::number(*p.min_stock) : QString(), p.category,
+                 pack_cell_text(packs.of_product(p.id))});
     }
     commit_recorded(store, who, csv, QStringLiteral("products"), int(products.size()));
     return int(products.size());

@@ -13,7 +13,7 @@ Cart::AddResult Cart::add(const ProductRow& product)
     if (product.stock <= 0)
         return AddResult::OutOfStock;
     for (CartLine& line : _lines) {
-        if (line.product_id == product.id) {
+        if (line.product_id == product.id && !line.pack_id) {
             if (line.quantity >= MAX_QUANTITY)
                 return AddResult::AtLimit;
             ++line.quantity;
@@ -21,7 +21,27 @@ Cart::AddResult Cart::add(const ProductRow& product)
             return AddResult::Increased;
         }
     }
-    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1, std::nullopt, std::nullopt});
+    _lines.push_back(CartLine{product.id, product.barcode, product.name, product.price, 1, std::nullopt, std::nullopt,
+                              std::nullopt, 1, QString()});
+    lines_changed();
+    return AddResult::Added;
+}
+
+Cart::AddResult Cart::add(const ProductRow& product, const PackRow& pack)
+{
+    if (product.stock < pack.pieces)
+        return AddResult::OutOfStock;
+    for (CartLine& line : _lines) {
+        if (line.pack_id == pack.id) {
+            if (line.quantity >= MAX_QUANTITY)
+                return AddResult::AtLimit;
+            ++line.quantity;
+            lines_changed();
+            return AddResult::Increased;
+        }
+    }
+    _lines.push_back(CartLine{product.id, pack.barcode, pack_line_name(product.name, pack.pieces, pack.label),
+                              pack.price, 1, std::nullopt, std::nullopt, pack.id, pack.pieces, pack.label});
     lines_changed();
     return AddResult::Added;
 }

@@ -4,6 +4,7 @@
 // the catalogue do not reach a sale already being rung up.
 
 #include "core/access/actor.h"
+#include "core/sale/pack.h"
 #include "core/store/records.h"
 
 #include <cstdint>
@@ -23,7 +24,13 @@ struct CartLine {
     std::optional<double> list_price;
     // The owner's approval of this line's price at this quantity (see Cart::set_price).
     std::optional<Approval> price_approval;
+    // A line of packs: the pack, and its pieces and label as rung up. None: a line of pieces.
+    std::optional<std::int64_t> pack_id;
+    std::int64_t pack_pieces = 1;
+    QString pack_label;
 
+    // The pieces the line takes from the stock.
+    std::int64_t pieces() const { return stock_pieces(quantity, pack_pieces); }
     double subtotal() const { return price * double(quantity); }
     // Baht the changed price takes off the line, its quantity counted (below 0: a raise).
     double price_cut() const { return list_price ? (*list_price - price) * double(quantity) : 0.0; }
@@ -40,6 +47,9 @@ public:
     // stock is 0 or less is refused; stock is not compared with the quantity otherwise,
     // as the shelf may hold more than the books say.
     AddResult add(const ProductRow& product);
+    // Adds one pack of `product`, on a line of its own (never the line of its pieces). A
+    // pack is refused while the stock holds fewer than its pieces, as a piece is at 0.
+    AddResult add(const ProductRow& product, const PackRow& pack);
     // False for an index outside the cart or a quantity outside 1 to MAX_QUANTITY.
     bool set_quantity(int index, std::int64_t quantity);
     // Sells the line at `price` (0 to MAX_AMOUNT); the catalogue keeps its own price. The

@@ -91,8 +91,10 @@ CompletedSale Checkout::store(const Cart& cart, NewTransaction tx, const SaleAmo
     receipt_items.reserve(cart.lines().size());
     line_approvals.reserve(cart.lines().size());
     for (const CartLine& line : cart.lines()) {
-        items.push_back(NewTransactionItem{line.product_id, line.quantity, line.price, line.subtotal()});
-        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal()});
+        items.push_back(NewTransactionItem{line.product_id, line.quantity, line.price, line.subtotal(), line.pack_id,
+                                           line.pack_pieces, line.pack_label});
+        receipt_items.push_back(
+            ReceiptItem{line.name, line.quantity, line.price, line.subtotal(), line.pack_id.has_value()});
         line_approvals.push_back(line.price_approval);
     }
 

@@ -94,7 +94,7 @@ void add_shop_header(std::vector<ReceiptLine>& lines, const ShopSettings& settin
 void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& items)
 {
     for (const ReceiptItem& item : items) {
-        lines.push_back(ReceiptLine::name(item.name));
+        lines.push_back(item.pack ? ReceiptLine::text(item.name) : ReceiptLine::name(item.name));
         lines.push_back(
             ReceiptLine::left_right(QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
                                     format_money(item.subtotal)));
@@ -357,7 +357,8 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
     std::vector<ReceiptItem> receipt_items;
     receipt_items.reserve(items.size());
     for (const TransactionItemRow& item : items)
-        receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
+        receipt_items.push_back(
+            ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal, item.pack_label.has_value()});
     ReceiptSale receipt = ReceiptSale::from(sale);
     receipt.copy = copy;
     return receipt_lines(settings, receipt, receipt_items, stored_time(sale.date));

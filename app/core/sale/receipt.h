@@ -22,6 +22,9 @@ struct ReceiptItem {
     std::int64_t quantity = 1;
     double unit_price = 0.0;
     double subtotal = 0.0;
+    // A line of packs, its name with the pack's words: printed whole, wrapped where it is
+    // long, never cut short of the pack that says what the quantity counts.
+    bool pack = false;
 };
 
 // The sale as the receipt reads it; a missing id prints as "Receipt #".

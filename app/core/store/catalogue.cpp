@@ -3,6 +3,7 @@
 #include "core/access/authorize.h"
 #include "core/money.h"
 #include "core/store/audit_book.h"
+#include "core/store/packs.h"
 #include "core/store/store.h"
 
 #include <QStringList>
@@ -211,6 +212,8 @@ std::optional<ProductRow> Catalogue::locked_product_holding(SqlDatabase& db, con
 std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data, const QString& stock_reason,
                                        const QString& stock_note)
 {
+    if (data.barcode)
+        Packs::refuse_pack_barcode(db, *data.barcode);
     const std::int64_t id = *db.scalar_int(
         QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, image_path)"
                        " VALUES (?, ?, ?, ?, 0, ?, ?, ?) RETURNING id"),
@@ -223,6 +226,8 @@ std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data,
 
 void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const ProductEdit& edit)
 {
+    if (edit.barcode)
+        Packs::refuse_pack_barcode(db, *edit.barcode);
     db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = COALESCE(?, cost),"
                               " min_stock = ?, category = ?, image_path = ?, version = version + 1 WHERE id = ?"),
                {sql_optional(edit.barcode), edit.name, edit.price, edit.cost ? SqlValue(*edit.cost) : SqlValue(),
@@ -234,6 +239,12 @@ std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, co
     return read_one_product(
         db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE barcode = ?"),
         {barcode});
+}
+
+std::optional<ProductRow> Catalogue::product_by_id(SqlDatabase& db, std::int64_t product_id)
+{
+    return read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE id = ?"), {product_id});
 }
 
 ProductChanges Catalogue::changes(const ProductRow& before, const ProductEdit& edit)

@@ -116,6 +116,8 @@ public:
     // its next version. Never its stock.
     static void write_product(SqlDatabase& db, std::int64_t product_id, const ProductEdit& edit);
     static std::optional<ProductRow> product_holding_barcode(SqlDatabase& db, const QString& barcode);
+    // The product, active or not, without a lock.
+    static std::optional<ProductRow> product_by_id(SqlDatabase& db, std::int64_t product_id);
     // What `edit` changes of `before`. Amounts equal to the satang are no change.
     static ProductChanges changes(const ProductRow& before, const ProductEdit& edit);
     // Throws StoreError (Refused) naming the first text or amount out of bounds.

@@ -13,6 +13,10 @@ namespace kestrova {
 
 namespace {
 
+// The catalogue's price of a held line: its pack's for a line of packs (none once the pack
+// is taken off the catalogue), its product's otherwise.
+const QString LIST_PRICE = QStringLiteral("CASE WHEN l.pack_id IS NULL THEN p.price ELSE k.price END");
+
 SqlValue optional_id(const std::optional<std::int64_t>& id)
 {
     return id ? SqlValue(*id) : SqlValue(SqlNull{});
@@ -62,14 +66,20 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
     // The catalogue's price comes with each line: a line held at another price comes back
     // saying so, as it did before it was held.
     auto lines = only
-        ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity, p.price"
-                                  " FROM held_cart_lines l LEFT JOIN products p ON p.id = l.product_id"
-                                  " WHERE l.held_cart_id = ? ORDER BY l.position"),
+        ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity,")
+                       + LIST_PRICE
+                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label"
+                                        " FROM held_cart_lines l LEFT JOIN products p ON p.id = l.product_id"
+                                        " LEFT JOIN product_packs k ON k.id = l.pack_id"
+                                        " WHERE l.held_cart_id = ? ORDER BY l.position"),
                    {*only})
-        : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity, p.price"
-                                  " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
-                                  " LEFT JOIN products p ON p.id = l.product_id"
-                                  " WHERE c.till = ? ORDER BY l.held_cart_id, l.position"),
+        : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity,")
+                       + LIST_PRICE
+                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label"
+                                        " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
+                                        " LEFT JOIN products p ON p.id = l.product_id"
+                                        " LEFT JOIN product_packs k ON k.id = l.pack_id"
+                                        " WHERE c.till = ? ORDER BY l.held_cart_id, l.position"),
                    {till});
     while (lines->next()) {
         const auto found = by_id.find(lines->int64(0));
@@ -83,6 +93,11 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
         line.quantity = lines->int64(5);
         if (!lines->is_null(6) && format_2f(lines->real(6)) != format_2f(line.price))
             line.list_price = lines->real(6);
+        if (!lines->is_null(7)) {
+            line.pack_id = lines->int64(7);
+            line.pack_pieces = lines->int64(8);
+            line.pack_label = lines->text(9);
+        }
         carts[found->second].lines.push_back(std::move(line));
     }
     return carts;
@@ -125,9 +140,12 @@ std::int64_t HeldCarts::hold(const Cart& cart, const QString& note, const Actor&
         std::int64_t position = 0;
         for (const CartLine& line : held.lines) {
             db.execute(QStringLiteral("INSERT INTO held_cart_lines (held_cart_id, position, product_id, barcode, name,"
-                                      " price, quantity) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                      " price, quantity, pack_id, pack_pieces, pack_label)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {held.id, position++, line.product_id, sql_optional(line.barcode), line.name, line.price,
-                        line.quantity});
+                        line.quantity, line.pack_id ? SqlValue(*line.pack_id) : SqlValue(SqlNull{}),
+                        line.pack_id ? SqlValue(line.pack_pieces) : SqlValue(SqlNull{}),
+                        line.pack_id ? SqlValue(line.pack_label) : SqlValue(SqlNull{})});
         }
         AuditBook::record(db, who, QStringLiteral("cart_held"),
                           QStringLiteral("#%1: %2").arg(held.id).arg(described(held)));

@@ -117,6 +117,10 @@ struct NewTransactionItem {
     std::int64_t quantity = 1;
     double unit_price = 0.0;
     double subtotal = 0.0;
+    // A line of packs: quantity counts packs of `pack_pieces` pieces, at the pack's price.
+    std::optional<std::int64_t> pack_id;
+    std::int64_t pack_pieces = 1;
+    QString pack_label;
 };
 
 // What of a sale has been refunded, by all its refunds together.
@@ -167,6 +171,8 @@ struct TransactionItemRow {
     std::optional<QString> barcode; // the product's current barcode
     std::optional<double> unit_cost; // as sold; none for lines stored before costs were kept
     std::int64_t refunded = 0; // units of the line taken back by refunds
+    std::int64_t pack_pieces = 1; // a line of packs: the pieces of each, as sold (quantity counts packs)
+    std::optional<QString> pack_label; // a line of packs: its label as sold
 };
 
 // One line of a refund asked for: units of one line of the sale.
@@ -225,7 +231,8 @@ struct RefundItemRow {
     double subtotal = 0.0;
     double amount = 0.0; // before VAT, less its share of the sale's discount
     std::optional<double> unit_cost;
-    QString name; // the product's current name
+    QString name; // the product's current name; a line of packs: with its pack as sold
+    bool pack = false; // a line of packs
 };
 
 // A sale as a refund needs it: its lines with what each has had taken back, and what its

@@ -3,6 +3,7 @@
 #include "core/access/authorize.h"
 #include "core/books/refund_amounts.h"
 #include "core/money.h"
+#include "core/sale/pack.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
@@ -190,7 +191,8 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
                                       " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                        {row.id, line.id, line.product_id, quantity, line.unit_price, double(quantity) * line.unit_price,
                         amounts.line_amounts[i], cost});
-            Catalogue::record_stock_change(db, line.product_id, quantity, QStringLiteral("refund"), ledger_note);
+            Catalogue::record_stock_change(db, line.product_id, stock_pieces(quantity, line.pack_pieces),
+                                           QStringLiteral("refund"), ledger_note);
             row.cost += double(quantity) * line.unit_cost.value_or(0.0);
             if (!line.unit_cost) {
                 ++row.lines_at_today_cost;
@@ -293,8 +295,9 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
     return _store.read([&](SqlDatabase& db) {
         auto q
             = db.query(QStringLiteral("SELECT ri.id, ri.refund_id, ri.transaction_item_id, ri.product_id, ri.quantity,"
-                                      " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name"
-                                      " FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name, ti.pack_pieces,"
+                                      " ti.pack_label FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " JOIN transaction_items ti ON ti.id = ri.transaction_item_id"
                                       " WHERE ri.refund_id = ? ORDER BY ri.id"),
                        {refund_id});
         std::vector<RefundItemRow> rows;
@@ -311,6 +314,10 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
             if (!q->is_null(8))
                 row.unit_cost = q->real(8);
             row.name = q->text(9);
+            if (!q->is_null(10)) {
+                row.pack = true;
+                row.name = pack_line_name(row.name, q->int64(10), q->text(11));
+            }
             rows.push_back(std::move(row));
         }
         return rows;
@@ -321,7 +328,10 @@ std::vector<ProductSales> RefundBook::get_product_refunds(const DateRange& range
 {
     return _store.read([&](SqlDatabase& db) {
         const DateBounds bounds = date_bounds(QStringLiteral("r.date"), range);
-        auto q = db.query(QStringLiteral("SELECT ri.product_id, SUM(ri.quantity), SUM(ri.amount), SUM(")
+        // Pieces, as the sales count them: a line of packs gives back its packs' pieces.
+        auto q = db.query(QStringLiteral("SELECT ri.product_id, SUM(ri.quantity * COALESCE((SELECT ti.pack_pieces"
+                                         " FROM transaction_items ti WHERE ti.id = ri.transaction_item_id), 1)),"
+                                         " SUM(ri.amount), SUM(")
                               + SalesBook::line_cost_sql(QStringLiteral("ri"))
                               + QStringLiteral(") FROM refunds r JOIN refund_items ri ON ri.refund_id = r.id")
                               + bounds.clause + QStringLiteral(" GROUP BY ri.product_id"),

@@ -2,6 +2,7 @@
 
 #include "core/access/authorize.h"
 #include "core/money.h"
+#include "core/sale/pack.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
 #include "core/store/date_bounds.h"
@@ -105,7 +106,13 @@ std::vector<CutLine> authorize_cut_lines(SqlDatabase& db, const Actor& actor,
     const double limit = round_to(SettingsStore::read_in(db).line_price_limit, 2);
     std::vector<CutLine> cut;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const auto q = db.query(QStringLiteral("SELECT name, price FROM products WHERE id = ?"), {items[i].product_id});
+        // A pack's list price is the pack's own; a pack taken off the catalogue since has none.
+        const auto q = items[i].pack_id
+            ? db.query(
+                QStringLiteral("SELECT p.name, k.price FROM product_packs k JOIN products p ON p.id = k.product_id"
+                               " WHERE k.id = ?"),
+                {*items[i].pack_id})
+            : db.query(QStringLiteral("SELECT name, price FROM products WHERE id = ?"), {items[i].product_id});
         if (!q->next())
             continue;
         const double list_price = q->real(1);
@@ -143,7 +150,10 @@ void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionIte
                                  .toStdString());
     }
     for (const NewTransactionItem& item : items) {
-        if (item.quantity < 1 || !amount_in_range(item.unit_price) || !amount_in_range(item.subtotal))
+        const bool pieces_sound = item.pack_id
+            ? item.pack_pieces >= MIN_PACK_PIECES && item.pack_pieces <= MAX_PACK_PIECES
+            : item.pack_pieces == 1;
+        if (item.quantity < 1 || !pieces_sound || !amount_in_range(item.unit_price) || !amount_in_range(item.subtotal))
             throw StoreError(StoreError::Kind::Refused,
                              QStringLiteral("A line of %1 x %2 is no line of a sale")
                                  .arg(item.quantity)
@@ -181,6 +191,18 @@ void store_sale_tenders(SqlDatabase& db, std::int64_t tx_id, const Tenders& tend
                    {tx_id, std::int64_t(i + 1), payment_code(part.method), round_to(part.amount, 2),
                     cash ? SqlValue(round_to(part.received.value_or(part.amount), 2)) : SqlValue(SqlNull{})});
     }
+}
+
+// A pack still in the catalogue is a pack of the line's product: a line never takes one
+// product's pieces at another's pack.
+void refuse_foreign_pack(SqlDatabase& db, const NewTransactionItem& item)
+{
+    const std::optional<std::int64_t> product
+        = db.scalar_int(QStringLiteral("SELECT product_id FROM product_packs WHERE id = ?"), {*item.pack_id});
+    if (product && *product != item.product_id)
+        throw StoreError(
+            StoreError::Kind::Refused,
+            QStringLiteral("Pack #%1 is no pack of product #%2").arg(*item.pack_id).arg(item.product_id).toStdString());
 }
 
 } // namespace
@@ -246,13 +268,22 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
              shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
+            // A pack's unit cost is its pieces' cost, so that every figure of cost stays
+            // quantity × unit cost.
+            if (item.pack_id)
+                refuse_foreign_pack(db, item);
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
-                                      " unit_price, subtotal, unit_cost) VALUES (?1, ?2, ?3, ?4, ?5,"
-                                      " (SELECT COALESCE(cost, 0) FROM products WHERE id = ?2))"),
-                       {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal});
+                                      " unit_price, subtotal, unit_cost, pack_id, pack_pieces, pack_label)"
+                                      " VALUES (?1, ?2, ?3, ?4, ?5,"
+                                      " (SELECT COALESCE(cost, 0) * ?6 FROM products WHERE id = ?2), ?7, ?8, ?9)"),
+                       {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal, item.pack_pieces,
+                        item.pack_id ? SqlValue(*item.pack_id) : SqlValue(SqlNull{}),
+                        item.pack_id ? SqlValue(item.pack_pieces) : SqlValue(SqlNull{}),
+                        item.pack_id ? SqlValue(item.pack_label) : SqlValue(SqlNull{})});
             // Stock goes down in the product's own row, from the stock as it stands when
             // this sale commits, whatever another till sold meanwhile.
-            Catalogue::record_stock_change(db, item.product_id, -item.quantity, QStringLiteral("sale"), QString());
+            Catalogue::record_stock_change(db, item.product_id, -stock_pieces(item.quantity, item.pack_pieces),
+                                           QStringLiteral("sale"), QString());
         }
         if (tx.slip)
             PaymentSlips::record(db, *tx.slip, tx_id, _store.till_name());
@@ -422,7 +453,8 @@ std::vector<TransactionItemRow> SalesBook::read_items(SqlDatabase& db, std::int6
     auto q = db.query(QStringLiteral("SELECT ti.id, ti.transaction_id, ti.product_id, ti.quantity, ti.unit_price,"
                                      " ti.subtotal, p.name, p.barcode, ti.unit_cost,"
                                      " (SELECT COALESCE(SUM(ri.quantity), 0) FROM refund_items ri"
-                                     "  WHERE ri.transaction_item_id = ti.id)"
+                                     "  WHERE ri.transaction_item_id = ti.id),"
+                                     " ti.pack_pieces, ti.pack_label"
                                      " FROM transaction_items ti"
                                      " JOIN products p ON p.id = ti.product_id"
                                      " WHERE ti.transaction_id = ? ORDER BY ti.id"),
@@ -441,6 +473,11 @@ std::vector<TransactionItemRow> SalesBook::read_items(SqlDatabase& db, std::int6
         if (!q->is_null(8))
             row.unit_cost = q->real(8);
         row.refunded = q->int64(9);
+        if (!q->is_null(10)) {
+            row.pack_pieces = q->int64(10);
+            row.pack_label = q->text(11);
+            row.name = pack_line_name(row.name, row.pack_pieces, *row.pack_label);
+        }
         rows.push_back(std::move(row));
     }
     return rows;
@@ -526,7 +563,7 @@ std::vector<ProductSales> SalesBook::get_product_sales(const DateRange& range)
         // by product: a year has more than a million lines, and sorting them to group them
         // costs more than reading them.
         auto q = db.query(
-            QStringLiteral("SELECT ti.product_id, ti.quantity,"
+            QStringLiteral("SELECT ti.product_id, ti.quantity * COALESCE(ti.pack_pieces, 1),"
                            " CASE WHEN t.subtotal > 0 THEN ti.subtotal * (t.total - t.tax) / t.subtotal"
                            " ELSE 0 END, ")
                 + line_cost_sql(QStringLiteral("ti"))

@@ -555,6 +555,34 @@ void index_product_names(SqlDatabase& db)
     db.execute(db.dialect().sql(QStringLiteral("CREATE INDEX products_by_name ON products (name{bytes})")));
 }
 
+// Version 22: goods sold by the pack. A pack is a product's other barcode, with its number
+// of pieces and its own price. A sale line of packs keeps the pack, its pieces and its
+// label as they were when it was sold, so that a pack changed or removed later changes no
+// sale, refund or receipt; a line of pieces has none of them. A held line keeps its pack
+// to come back as the same line. Only adds: every row stored before is a line of pieces.
+void sell_packs(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        R"(CREATE TABLE product_packs (
+            id {id},
+            product_id {integer} NOT NULL REFERENCES products(id),
+            barcode TEXT NOT NULL UNIQUE,
+            pieces {integer} NOT NULL CHECK (pieces >= 2),
+            price {real} NOT NULL CHECK (price >= 0),
+            label TEXT NOT NULL DEFAULT ''
+        ))",
+        "CREATE INDEX product_packs_by_product ON product_packs (product_id)",
+        "ALTER TABLE transaction_items ADD COLUMN pack_id {integer}",
+        "ALTER TABLE transaction_items ADD COLUMN pack_pieces {integer} CHECK (pack_pieces >= 2)",
+        "ALTER TABLE transaction_items ADD COLUMN pack_label TEXT",
+        "ALTER TABLE held_cart_lines ADD COLUMN pack_id {integer}",
+        "ALTER TABLE held_cart_lines ADD COLUMN pack_pieces {integer} CHECK (pack_pieces >= 2)",
+        "ALTER TABLE held_cart_lines ADD COLUMN pack_label TEXT",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -564,7 +592,7 @@ const std::vector<Migration>& migrations()
         {10, key_sales},          {11, cover_sale_ids},         {12, record_audit_tills},
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
         {16, hold_carts},         {17, keep_payment_slips},     {18, keep_tenders},
-        {19, take_returns},       {20, index_product_names},
+        {19, take_returns},       {20, index_product_names},    {22, sell_packs},
     };
     return all;
 }

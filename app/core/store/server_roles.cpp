@@ -21,6 +21,8 @@ const TableGrant GRANTS[] = {
     {"users", "SELECT, INSERT, UPDATE"},
     {"recovery_codes", "SELECT, INSERT, UPDATE (used_at)"},
     {"products", "SELECT, INSERT, UPDATE"},
+    // A pack taken off the catalogue goes; the sales of it keep its pieces and label.
+    {"product_packs", "SELECT, INSERT, UPDATE, DELETE"},
     {"stock_logs", "SELECT, INSERT"},
     // A sale's cost is filled in within the unit that stores it; nothing else of it changes.
     {"transactions", "SELECT, INSERT, UPDATE (cost)"},

@@ -9,6 +9,7 @@
 #include "core/translation.h"
 #include "ui/access/permission_gate.h"
 #include "ui/catalogue/inventory_model.h"
+#include "ui/catalogue/packs_dialog.h"
 #include "ui/catalogue/product_dialog.h"
 #include "ui/catalogue/stock_dialog.h"
 #include "ui/feedback/message_box.h"
@@ -317,6 +318,11 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
                     dialog->show_stock(now->stock);
             });
         });
+    });
+    connect(dialog, &ProductDialog::packs_requested, this, [this, dialog] {
+        auto* packs = new PacksDialog(_shop, *dialog->product(), dialog);
+        packs->setAttribute(Qt::WA_DeleteOnClose);
+        packs->open();
     });
     _open_form(dialog, [&catalogue, dialog, product_id](const Actor& actor) {
         catalogue.update_product(product_id, dialog->get_edit(), actor);

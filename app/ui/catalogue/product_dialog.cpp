@@ -91,6 +91,10 @@ void ProductDialog::_build_ui()
         _adjust_stock->setText(t(QStringLiteral("prod_adjust_stock_btn")));
         _adjust_stock->setAutoDefault(false);
         connect(_adjust_stock, &QPushButton::clicked, this, &ProductDialog::adjust_stock_requested);
+        _packs = make_named<QPushButton>("packs_btn", this);
+        _packs->setText(t(QStringLiteral("packs_button")));
+        _packs->setAutoDefault(false);
+        connect(_packs, &QPushButton::clicked, this, &ProductDialog::packs_requested);
     } else {
         _stock->setRange(0, FIELD_LIMIT);
     }
@@ -110,6 +114,7 @@ void ProductDialog::_build_ui()
         auto* stock_row = new QHBoxLayout();
         stock_row->addWidget(_stock, 1);
         stock_row->addWidget(_adjust_stock);
+        stock_row->addWidget(_packs);
         form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), stock_row);
     } else {
         form->addRow(t(QStringLiteral("prod_opening_stock")) + QStringLiteral(":"), _stock);

@@ -44,6 +44,8 @@ public:
 signals:
     // The edited product's stock is to be adjusted (through the ledger).
     void adjust_stock_requested();
+    // The edited product's packs are to be listed and changed.
+    void packs_requested();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +66,7 @@ private:
     QDoubleSpinBox* _cost = nullptr;
     QSpinBox* _stock = nullptr;
     QPushButton* _adjust_stock = nullptr;
+    QPushButton* _packs = nullptr;
     QSpinBox* _min_stock = nullptr;
 };
 

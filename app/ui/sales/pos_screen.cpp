@@ -13,6 +13,7 @@
 #include "core/shop_settings.h"
 #include "core/store/catalogue.h"
 #include "core/store/held_carts.h"
+#include "core/store/packs.h"
 #include "core/store/payment_slips.h"
 #include "core/store/settings_store.h"
 #include "core/store/shift_book.h"
@@ -409,9 +410,9 @@ void POSScreen::_on_search_enter()
     run_action(
         this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
         [&] {
-            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(text);
-            if (product) {
-                add_to_cart(*product);
+            const std::optional<BarcodeHit> hit = Packs(_shop.store).find_barcode(text);
+            if (hit) {
+                add_to_cart(hit->product, hit->pack);
                 _search_input->clear();
                 _hide_results();
             } else {
@@ -479,24 +480,26 @@ void POSScreen::_load_quick_products()
 
 // ---- the cart --------------------------------------------------------------------
 
-void POSScreen::add_to_cart(const ProductRow& product)
+void POSScreen::add_to_cart(const ProductRow& product, const std::optional<PackRow>& pack)
 {
     if (_cart.empty())
         _read_vat_settings();
-    switch (_cart.add(product)) {
+    const QString name = pack ? pack_line_name(product.name, pack->pieces, pack->label) : product.name;
+    switch (pack ? _cart.add(product, *pack) : _cart.add(product)) {
     case Cart::AddResult::OutOfStock:
-        _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
+        _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", name}}));
         return;
     case Cart::AddResult::AtLimit:
-        _show_notice(t(QStringLiteral("pos_quantity_limit"),
-                       {{"name", product.name}, {"limit", QString::number(Cart::MAX_QUANTITY)}}));
+        _show_notice(
+            t(QStringLiteral("pos_quantity_limit"), {{"name", name}, {"limit", QString::number(Cart::MAX_QUANTITY)}}));
         return;
     case Cart::AddResult::Added:
     case Cart::AddResult::Increased:
         _sale_started();
         _refresh_cart();
         for (int row = 0; row < _cart.size(); ++row) {
-            if (_cart.line(row).product_id == product.id)
+            const CartLine& line = _cart.line(row);
+            if (line.product_id == product.id && line.pack_id == (pack ? std::optional(pack->id) : std::nullopt))
                 _show_line(row);
         }
         return;
@@ -960,9 +963,9 @@ void POSScreen::on_barcode(const QString& code)
     run_action(
         this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
         [&] {
-            const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_barcode(code);
-            if (product) {
-                add_to_cart(*product);
+            const std::optional<BarcodeHit> hit = Packs(_shop.store).find_barcode(code);
+            if (hit) {
+                add_to_cart(hit->product, hit->pack);
                 return;
             }
             _search_input->setText(code);

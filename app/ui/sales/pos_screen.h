@@ -84,7 +84,8 @@ private:
     void _hide_results();
     void _load_quick_products();
 
-    void add_to_cart(const ProductRow& product);
+    // One piece of `product`, or with `pack`, one pack of it.
+    void add_to_cart(const ProductRow& product, const std::optional<PackRow>& pack = std::nullopt);
     void _refresh_cart();
     // Marks the cart line `row` and scrolls it into view: the one just added or changed.
     void _show_line(int row);
