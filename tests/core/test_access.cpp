@@ -444,13 +444,7 @@ void TestAccess::recovery_codes_of_an_older_store_name_the_first_owner()
     std::unique_ptr<TestDatabase> server;
     const QString code = PinHash::new_recovery_code();
     {
-        std::unique_ptr<SqlDatabase> db;
-        if (engine == Engine::SQLite) {
-            db = SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
-        } else {
-            server = std::make_unique<TestDatabase>();
-            db = PostgresDatabase::open(server->config());
-        }
+        std::unique_ptr<SqlDatabase> db = open_empty_store(engine, file, server);
         // Version 12: the code names nobody. Somchai set PINs up; Anong came later and is
         // first by name.
         migrate(*db, 12);

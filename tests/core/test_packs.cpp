@@ -332,13 +332,7 @@ void TestPacks::a_store_from_before_packs_keeps_every_figure()
     };
     QString before;
     {
-        std::unique_ptr<SqlDatabase> db;
-        if (engine == Engine::SQLite) {
-            db = SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
-        } else {
-            server = std::make_unique<TestDatabase>();
-            db = PostgresDatabase::open(server->config());
-        }
+        std::unique_ptr<SqlDatabase> db = open_empty_store(engine, file, server);
         // The version before packs: a sale of three pieces with its ledger row, a held line.
         migrate(*db, 20);
         db->execute(QStringLiteral("INSERT INTO products (name, price, cost, stock) VALUES ('Tea', 15, 5, 7)"));

@@ -341,13 +341,7 @@ void TestSplitPayment::older_store_reads_each_sale_as_one_tender()
     const QString file = dir.filePath(QStringLiteral("pos.db"));
     std::unique_ptr<TestDatabase> server;
     {
-        std::unique_ptr<SqlDatabase> db;
-        if (engine == Engine::SQLite) {
-            db = SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
-        } else {
-            server = std::make_unique<TestDatabase>();
-            db = PostgresDatabase::open(server->config());
-        }
+        std::unique_ptr<SqlDatabase> db = open_empty_store(engine, file, server);
         // The version before sales could be paid in parts: one sale in cash with change,
         // one by PromptPay, one refunded in cash.
         migrate(*db, 17);

@@ -166,14 +166,6 @@ QString log_text()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Gives the PIN on the owner prompt with the pad's buttons.
-void press_pin(ApprovalDialog* dialog, const QString& pin)
-{
-    for (const QChar digit : pin)
-        click(find<QPushButton>(dialog, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(dialog, "pin_ok"));
-}
-
 DataTableView* table(const QWidget* page, const char* name)
 {
     return find<DataTableView>(page, QString::fromLatin1(name));

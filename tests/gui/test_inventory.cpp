@@ -116,15 +116,6 @@ void answer_stock(QDialog* dialog, const QString& typed, const QString& reason, 
 const QString OWNER_PIN = QStringLiteral("4821");
 const QString CASHIER_PIN = QStringLiteral("1357");
 
-// Gives the PIN on the owner's prompt with the pad's buttons.
-void press_pin(QWidget* prompt, const QString& pin)
-{
-    QVERIFY2(prompt, "no owner's prompt came");
-    for (const QChar digit : pin)
-        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(prompt, "pin_ok"));
-}
-
 // The record of the changes, oldest first: "action|user|approved by|till|detail" (setting
 // up the users and their approvals left out), this till written as "till".
 QString changes_recorded(TestShop& shop)

@@ -67,9 +67,7 @@ void sign_in_nok(MainWindow& window)
 void owner_approves(ApprovalDialog* prompt)
 {
     QVERIFY(prompt);
-    for (const QChar digit : OWNER_PIN)
-        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(prompt, "pin_ok"));
+    press_pin(prompt, OWNER_PIN);
 }
 
 } // namespace

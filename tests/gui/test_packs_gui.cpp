@@ -35,14 +35,6 @@ namespace {
 const QString OWNER_PIN = QStringLiteral("4821");
 const QString CASHIER_PIN = QStringLiteral("1357");
 
-void press_pin(QWidget* prompt, const QString& pin)
-{
-    QVERIFY2(prompt, "no owner's prompt came");
-    for (const QChar digit : pin)
-        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(prompt, "pin_ok"));
-}
-
 } // namespace
 
 class TestPacksGui : public QObject {

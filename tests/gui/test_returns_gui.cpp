@@ -81,9 +81,7 @@ bool owner_approves()
     auto* prompt = shown<ApprovalDialog>();
     if (!prompt)
         return false;
-    for (const QChar digit : OWNER_PIN)
-        click(find<QPushButton>(prompt, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(prompt, "pin_ok"));
+    press_pin(prompt, OWNER_PIN);
     return QTest::qWaitFor([prompt] { return !is_showing<ApprovalDialog>(); }, WAIT_MS);
 }
 

@@ -74,14 +74,6 @@ QStringList files_in(const QString& folder, const QString& pattern)
 const QString OWNER_PIN = QStringLiteral("4821");
 const QString CASHIER_PIN = QStringLiteral("1357");
 
-// Gives the PIN on the owner prompt with the pad's buttons.
-void press_pin(ApprovalDialog* dialog, const QString& pin)
-{
-    for (const QChar digit : pin)
-        click(find<QPushButton>(dialog, QStringLiteral("pin_digit_") + digit));
-    click(find<QPushButton>(dialog, "pin_ok"));
-}
-
 // The audit rows of `action`: "user|approved by" each.
 QString audit_of(TestShop& shop, const QString& action)
 {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kestrova::testing {
 
@@ -13,6 +14,14 @@ void click(QWidget* widget)
     QVERIFY2(widget, "no such widget to click");
     QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName() + QStringLiteral(" is disabled")));
     QTest::mouseClick(widget, Qt::LeftButton);
+}
+
+void press_pin(QWidget* pad, const QString& pin)
+{
+    QVERIFY2(pad, "no PIN pad to press");
+    for (const QChar digit : pin)
+        click(find<QPushButton>(pad, QStringLiteral("pin_digit_") + digit));
+    click(find<QPushButton>(pad, "pin_ok"));
 }
 
 void retype(QWidget* field, const QString& text)

@@ -60,6 +60,8 @@ bool is_showing()
 }
 
 void click(QWidget* widget);
+// A PIN given on a PIN pad (the owner's prompt, the lock screen) with its buttons, then OK.
+void press_pin(QWidget* pad, const QString& pin);
 // Replaces a field's text as a person does: select all, then type (or delete).
 void retype(QWidget* field, const QString& text);
 // A keyboard-wedge scanner: the code's keys `gap_ms` apart into whatever has the focus

@@ -1,5 +1,7 @@
 #include "support/test_server.h"
 
+#include "core/store/sqlite_database.h"
+
 #include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QRandomGenerator>
@@ -94,6 +96,14 @@ void add_engine_column()
     QTest::addColumn<Engine>("engine");
     for (Engine engine : {Engine::SQLite, Engine::PostgreSQL})
         QTest::newRow(qPrintable(engine_name(engine))) << engine;
+}
+
+std::unique_ptr<SqlDatabase> open_empty_store(Engine engine, const QString& file, std::unique_ptr<TestDatabase>& server)
+{
+    if (engine == Engine::SQLite)
+        return SqliteDatabase::open(file, SqliteDatabase::Mode::CreateIfMissing);
+    server = std::make_unique<TestDatabase>();
+    return PostgresDatabase::open(server->config());
 }
 
 } // namespace kestrova::testing

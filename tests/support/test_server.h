@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTestData>
 
+#include <memory>
 #include <optional>
 
 namespace kestrova::testing {
@@ -47,6 +48,11 @@ private:
 };
 
 constexpr Engine ENGINES[] = {Engine::SQLite, Engine::PostgreSQL};
+
+// A new empty store on `engine`, for a test that lays out an older version itself: the file
+// `file` on SQLite; on PostgreSQL a new database, kept in `server` while the test needs it.
+std::unique_ptr<SqlDatabase> open_empty_store(Engine engine, const QString& file,
+                                              std::unique_ptr<TestDatabase>& server);
 
 // Adds the column "engine" to a test's data, with a row named after each engine.
 void add_engine_column();
