@@ -29,6 +29,8 @@ with_server_ctest() {
     else
         scratch="$(mktemp -d)"
     fi
+    # The server runs as its own user, which must reach the folder it is made in.
+    chmod 0755 "$scratch"
     (cd "$dir" && TMPDIR="$scratch" KESTROVA_TEST_PG=1 pg_virtualenv -t -o fsync=off -o synchronous_commit=off \
         ctest --output-on-failure --parallel "$(nproc)" "$@") || status=$?
     rm -rf "$scratch"
