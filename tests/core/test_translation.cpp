@@ -210,7 +210,7 @@ void TestTranslation::no_english_count_is_followed_by_a_fixed_plural()
     // choice, "{lines} {lines:line|lines}". A limit ({max}) is never 1; a verb after a name
     // and a title word after a number ("#{id} Details") are no plurals.
     static const QRegularExpression fixed_plural(QStringLiteral("\\{(\\w+)\\} ([a-z]+s)\\b"));
-    static const QSet<QString> not_plurals = {"is", "was", "has", "needs"};
+    static const QSet<QString> not_plurals = {"is", "was", "has", "needs", "belongs"};
     QStringList found;
     for (const CatalogueRow& row : catalogue_rows()) {
         const QString en = QString::fromUtf8(row.en);
