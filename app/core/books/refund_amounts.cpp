@@ -29,15 +29,15 @@ RefundAmounts RefundAmounts::of(const RefundableSale& sale, const std::vector<Re
     double gross_before = 0.0;
     std::int64_t units_left = 0;
     for (const TransactionItemRow& line : sale.lines) {
-        sale_gross += double(line.quantity) * line.unit_price;
-        gross_before += double(line.refunded) * line.unit_price;
+        sale_gross += line.gross_of(line.quantity);
+        gross_before += line.gross_of(line.refunded);
         units_left += line.quantity - line.refunded;
     }
     RefundAmounts amounts;
     std::vector<double> gross_now;
     for (const RefundLineRequest& asked : lines) {
         const TransactionItemRow& line = *by_id.at(asked.transaction_item_id);
-        gross_now.push_back(double(asked.quantity) * line.unit_price);
+        gross_now.push_back(line.gross_of(asked.quantity));
         amounts.subtotal += gross_now.back();
         units_left -= asked.quantity;
     }

@@ -25,7 +25,7 @@ CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& se
         const std::optional<TransactionRow> sale = _store.sales().get_transaction(done.refund.transaction_id);
         std::vector<ReceiptItem> items;
         for (const RefundItemRow& line : _store.refunds().get_refund_items(done.refund.id))
-            items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal, line.pack});
+            items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal, line.pack, line.weighed});
         done.receipt_lines
             = refund_receipt_lines(settings, ReceiptRefund::from(done.refund, sale.value_or(TransactionRow{})), items,
                                    stored_time(done.refund.date));

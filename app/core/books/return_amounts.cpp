@@ -1,9 +1,24 @@
 #include "core/books/return_amounts.h"
 
 #include "core/money.h"
+#include "core/sale/cart.h"
+#include "core/sale/quantity.h"
 #include "core/shop_settings.h"
 
 namespace kestrova {
+
+double ReturnLineRequest::amount() const
+{
+    if (!weighed)
+        return round_to(double(quantity) * unit_price, 2);
+    const std::optional<Quantity> weight = Quantity::of_thousandths(quantity);
+    return weight && amount_in_range(unit_price) ? line_amount(*weight, unit_price) : 0.0;
+}
+
+std::int64_t ReturnLineRequest::max_quantity() const
+{
+    return weighed ? Quantity::MAX_THOUSANDTHS : Cart::MAX_QUANTITY;
+}
 
 ReturnAmounts ReturnAmounts::of(const std::vector<ReturnLineRequest>& lines, const ShopSettings& settings)
 {
@@ -12,7 +27,7 @@ ReturnAmounts ReturnAmounts::of(const std::vector<ReturnLineRequest>& lines, con
         throw UnreadableVatRate(settings.tax_rate_text);
     ReturnAmounts amounts;
     for (const ReturnLineRequest& line : lines)
-        amounts.subtotal += round_to(double(line.quantity) * line.unit_price, 2);
+        amounts.subtotal += line.amount();
     amounts.subtotal = round_to(amounts.subtotal, 2);
     if (!settings.tax_enabled) {
         amounts.total = amounts.subtotal;

@@ -16,6 +16,13 @@ struct ReturnLineRequest {
     std::int64_t product_id = 0;
     std::int64_t quantity = 1;
     double unit_price = 0.0;
+    // Goods sold by the kilogram: quantity counts grams, unit_price is per kilogram. It must
+    // be what the product is sold by.
+    bool weighed = false;
+
+    // The line's amount to the satang; a weight's halves go to even.
+    double amount() const;
+    std::int64_t max_quantity() const;
 };
 
 struct ReturnAmounts {

@@ -12,7 +12,7 @@ std::vector<ReceiptLine> stored_return_lines(const ShopSettings& settings, const
 {
     std::vector<ReceiptItem> receipt_items;
     for (const ReturnItemRow& line : items)
-        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal});
+        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.unit_price, line.subtotal, false, line.weighed});
     ReceiptReturn receipt{goods_back.number, goods_back.method, goods_back.subtotal, goods_back.tax,
                           goods_back.total,  goods_back.reason, goods_back.tax_rate};
     receipt.copy = copy;

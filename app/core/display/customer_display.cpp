@@ -11,7 +11,7 @@ std::vector<CustomerLine> lines_of(const Cart& cart)
     std::vector<CustomerLine> lines;
     lines.reserve(cart.lines().size());
     for (const CartLine& line : cart.lines())
-        lines.push_back({line.product_id, line.name, line.quantity, line.price, line.subtotal()});
+        lines.push_back({line.product_id, line.name, line.quantity, line.price, line.subtotal(), line.weighed});
     return lines;
 }
 

@@ -20,6 +20,7 @@ struct CustomerLine {
     std::int64_t quantity = 1;
     double price = 0.0;
     double amount = 0.0; // price times quantity
+    bool weighed = false; // quantity counts grams
 
     bool operator==(const CustomerLine&) const = default;
 };

@@ -1,6 +1,7 @@
 #include "core/display/pole_display.h"
 
 #include "core/money.h"
+#include "core/sale/quantity.h"
 #include "core/printing/column_text.h"
 #include "core/printing/cp874.h"
 #include "core/translation.h"
@@ -76,7 +77,9 @@ QStringList pole_lines(const CustomerView& view, const QString& language, bool d
         if (index >= 0) {
             const CustomerLine& line = view.lines[std::size_t(index)];
             QString name = shown_name(line.name, language, display_has_thai);
-            if (line.quantity > 1)
+            if (line.weighed)
+                name = line_quantity_text(line.quantity, true) + QLatin1Char(' ') + name;
+            else if (line.quantity > 1)
                 name = QStringLiteral("%1x ").arg(line.quantity) + name;
             top = label_and_amount(name, line.amount);
         }

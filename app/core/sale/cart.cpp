@@ -8,12 +8,37 @@
 
 namespace kestrova {
 
+double CartLine::subtotal() const
+{
+    if (!weighed)
+        return price * double(quantity);
+    if (label_price)
+        return *label_price;
+    const std::optional<Quantity> weight = Quantity::of_thousandths(quantity);
+    return weight ? line_amount(*weight, price) : 0.0;
+}
+
+double CartLine::price_cut() const
+{
+    if (!list_price)
+        return 0.0;
+    if (!weighed)
+        return (*list_price - price) * double(quantity);
+    const std::optional<Quantity> weight = Quantity::of_thousandths(quantity);
+    return weight ? line_amount(*weight, *list_price) - line_amount(*weight, price) : 0.0;
+}
+
+std::int64_t CartLine::max_quantity() const
+{
+    return weighed ? Quantity::MAX_THOUSANDTHS : Cart::MAX_QUANTITY;
+}
+
 Cart::AddResult Cart::add(const ProductRow& product)
 {
     if (product.stock <= 0)
         return AddResult::OutOfStock;
     for (CartLine& line : _lines) {
-        if (line.product_id == product.id && !line.pack_id) {
+        if (line.product_id == product.id && !line.pack_id && !line.weighed) {
             if (line.quantity >= MAX_QUANTITY)
                 return AddResult::AtLimit;
             ++line.quantity;
@@ -46,13 +71,27 @@ Cart::AddResult Cart::add(const ProductRow& product, const PackRow& pack)
     return AddResult::Added;
 }
 
+Cart::AddResult Cart::add_weighed(const ProductRow& product, Quantity weight, std::optional<double> label_price)
+{
+    if (product.stock <= 0)
+        return AddResult::OutOfStock;
+    CartLine line{product.id, product.barcode, product.name, product.price, weight.thousandths()};
+    line.weighed = true;
+    line.label_price = label_price;
+    _lines.push_back(std::move(line));
+    lines_changed();
+    return AddResult::Added;
+}
+
 bool Cart::set_quantity(int index, std::int64_t quantity)
 {
-    if (index < 0 || index >= size() || quantity < 1 || quantity > MAX_QUANTITY)
+    if (index < 0 || index >= size() || quantity < 1 || quantity > line(index).max_quantity())
         return false;
-    if (_lines[std::size_t(index)].quantity != quantity) {
-        _lines[std::size_t(index)].quantity = quantity;
-        _lines[std::size_t(index)].price_approval.reset();
+    CartLine& line = _lines[std::size_t(index)];
+    if (line.quantity != quantity) {
+        line.quantity = quantity;
+        line.price_approval.reset();
+        line.label_price.reset();
         lines_changed();
     }
     return true;
@@ -67,6 +106,7 @@ bool Cart::set_price(int index, double price, std::optional<Approval> approval)
     // The owner approving the price the line already has changes nothing else.
     if (round_to(price, 2) == round_to(line.price, 2))
         return true;
+    line.label_price.reset();
     const double list_price = line.list_price.value_or(line.price);
     // Back at the catalogue's price, the line is as it was rung up.
     if (round_to(price, 2) == round_to(list_price, 2))

@@ -28,12 +28,21 @@ struct CartLine {
     std::optional<std::int64_t> pack_id;
     std::int64_t pack_pieces = 1;
     QString pack_label;
+    // A weighed line: quantity counts grams and price is per kilogram. Each weighing is a
+    // line of its own, never added to another.
+    bool weighed = false;
+    // The price a scale's label printed for the weighed goods: the line charges it, whatever
+    // its weight worked back to the gram comes to. Dropped once the weight or price is changed.
+    std::optional<double> label_price;
 
-    // The pieces the line takes from the stock.
+    // The counting units the line takes from the stock: pieces, or grams.
     std::int64_t pieces() const { return stock_pieces(quantity, pack_pieces); }
-    double subtotal() const { return price * double(quantity); }
+    // What the line charges: quantity × price, a weight's to the satang (halves to even).
+    double subtotal() const;
     // Baht the changed price takes off the line, its quantity counted (below 0: a raise).
-    double price_cut() const { return list_price ? (*list_price - price) * double(quantity) : 0.0; }
+    double price_cut() const;
+    // The most the line's quantity may be: pieces or grams.
+    std::int64_t max_quantity() const;
 };
 
 class Cart {
@@ -50,7 +59,10 @@ public:
     // Adds one pack of `product`, on a line of its own (never the line of its pieces). A
     // pack is refused while the stock holds fewer than its pieces, as a piece is at 0.
     AddResult add(const ProductRow& product, const PackRow& pack);
-    // False for an index outside the cart or a quantity outside 1 to MAX_QUANTITY.
+    // Adds `weight` of `product` (sold by the kilogram) on a line of its own; with the price
+    // a scale's label printed for it, the line charges that price. Refused as add() refuses.
+    AddResult add_weighed(const ProductRow& product, Quantity weight, std::optional<double> label_price = std::nullopt);
+    // False for an index outside the cart or a quantity outside 1 to the line's max_quantity().
     bool set_quantity(int index, std::int64_t quantity);
     // Sells the line at `price` (0 to MAX_AMOUNT); the catalogue keeps its own price. The
     // line's approval is the owner's, for this price at this quantity: a quantity changed

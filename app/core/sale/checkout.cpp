@@ -92,9 +92,9 @@ CompletedSale Checkout::store(const Cart& cart, NewTransaction tx, const SaleAmo
     line_approvals.reserve(cart.lines().size());
     for (const CartLine& line : cart.lines()) {
         items.push_back(NewTransactionItem{line.product_id, line.quantity, line.price, line.subtotal(), line.pack_id,
-                                           line.pack_pieces, line.pack_label});
-        receipt_items.push_back(
-            ReceiptItem{line.name, line.quantity, line.price, line.subtotal(), line.pack_id.has_value()});
+                                           line.pack_pieces, line.pack_label, line.weighed});
+        receipt_items.push_back(ReceiptItem{line.name, line.quantity, line.price, line.subtotal(),
+                                            line.pack_id.has_value(), line.weighed});
         line_approvals.push_back(line.price_approval);
     }
 

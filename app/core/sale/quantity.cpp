@@ -85,6 +85,61 @@ QString Quantity::grams_text() const
     return format_grouped(double(_thousandths), 0) + QStringLiteral(" g");
 }
 
+QString unit_code(SaleUnit unit)
+{
+    return unit == SaleUnit::Kilogram ? QStringLiteral("kg") : QStringLiteral("piece");
+}
+
+std::optional<SaleUnit> sale_unit_of(const QString& code)
+{
+    const QString word = code.trimmed().toLower();
+    if (word == QLatin1String("piece"))
+        return SaleUnit::Piece;
+    if (word == QLatin1String("kg"))
+        return SaleUnit::Kilogram;
+    return std::nullopt;
+}
+
+std::int64_t counts_per_unit(SaleUnit unit)
+{
+    return unit == SaleUnit::Kilogram ? Quantity::PER_UNIT : 1;
+}
+
+QString counted_number(std::int64_t counted, SaleUnit unit)
+{
+    if (unit == SaleUnit::Piece)
+        return QString::number(counted);
+    const QString sign = counted < 0 ? QStringLiteral("-") : QString();
+    return sign + thousandths_text(counted < 0 ? -counted : counted);
+}
+
+QString counted_text(std::int64_t counted, SaleUnit unit)
+{
+    return unit == SaleUnit::Piece ? counted_number(counted, unit) : counted_number(counted, unit) + QStringLiteral(" kg");
+}
+
+std::optional<std::int64_t> parse_counted(const QString& text, SaleUnit unit, bool signed_ok)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^(-?)([0-9]*)(?:\.([0-9]{0,3}))?$)"));
+    const QRegularExpressionMatch match = form.match(text.trimmed());
+    if (!match.hasMatch() || (!signed_ok && !match.captured(1).isEmpty()))
+        return std::nullopt;
+    QString whole = match.captured(2);
+    const QString decimals = match.captured(3).leftJustified(3, QLatin1Char('0'));
+    if (whole.isEmpty() && match.captured(3).isEmpty())
+        return std::nullopt; // "", "." or "-"
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole.size() > 9)
+        return std::nullopt;
+    const std::int64_t thousandths = (whole.isEmpty() ? 0 : whole.toLongLong()) * Quantity::PER_UNIT + decimals.toLongLong();
+    const std::int64_t per_count = Quantity::PER_UNIT / counts_per_unit(unit);
+    if (thousandths % per_count != 0)
+        return std::nullopt; // a fraction of a piece
+    const std::int64_t counted = thousandths / per_count;
+    return match.captured(1).isEmpty() ? counted : -counted;
+}
+
 std::int64_t round_thousandths_to_satang(std::int64_t thousandths_of_satang)
 {
     return divide_half_even(thousandths_of_satang, Quantity::PER_UNIT);

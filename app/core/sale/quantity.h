@@ -47,6 +47,31 @@ private:
     std::int64_t _thousandths;
 };
 
+// How a product is sold and counted: by the piece, or weighed by the kilogram. Its stock, its
+// lines, its ledger and its refunds count whole counting units: pieces, or grams of a product
+// sold by the kilogram, so that every figure of stock stays a whole number.
+enum class SaleUnit { Piece, Kilogram };
+
+// "piece", "kg": the stored word and the spreadsheet's.
+QString unit_code(SaleUnit unit);
+// Nothing for a word that is neither (case and blanks around it do not matter).
+std::optional<SaleUnit> sale_unit_of(const QString& code);
+// Counting units in one unit sold: 1 for a piece, 1000 grams for a kilogram.
+std::int64_t counts_per_unit(SaleUnit unit);
+// A count in the product's unit as a person reads it: "3" pieces, "-2", "1.235 kg", "-0.500 kg".
+QString counted_text(std::int64_t counted, SaleUnit unit);
+// A sale line's quantity as printed and shown: "3", or a weighed line's "1.235 kg".
+inline QString line_quantity_text(std::int64_t quantity, bool weighed)
+{
+    return counted_text(quantity, weighed ? SaleUnit::Kilogram : SaleUnit::Piece);
+}
+// The same without the unit's word: "3", "1.235".
+QString counted_number(std::int64_t counted, SaleUnit unit);
+// What a person types in the product's unit, as counting units: "3" is 3 pieces, "1.235" is
+// 1,235 g of a product sold by the kilogram. A leading '-' is taken when `signed_ok`. Nothing
+// for text that is no such number, or a fraction of a piece.
+std::optional<std::int64_t> parse_counted(const QString& text, SaleUnit unit, bool signed_ok = false);
+
 // Thousandths of a satang, divided by 1000 and rounded to the satang once, halves to even:
 // the rule of every other figure of the shop (see round_to in core/money.h).
 std::int64_t round_thousandths_to_satang(std::int64_t thousandths_of_satang);

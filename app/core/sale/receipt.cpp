@@ -2,6 +2,7 @@
 
 #include "core/data/private_files.h"
 #include "core/money.h"
+#include "core/sale/quantity.h"
 #include "core/sale/sale_amounts.h"
 #include "core/shop_settings.h"
 
@@ -96,7 +97,8 @@ void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& 
     for (const ReceiptItem& item : items) {
         lines.push_back(item.pack ? ReceiptLine::text(item.name) : ReceiptLine::name(item.name));
         lines.push_back(
-            ReceiptLine::left_right(QStringLiteral("  %1 x %2").arg(item.quantity).arg(format_money(item.unit_price)),
+            ReceiptLine::left_right(QStringLiteral("  %1 x %2")
+                                        .arg(line_quantity_text(item.quantity, item.weighed), format_money(item.unit_price)),
                                     format_money(item.subtotal)));
     }
 }
@@ -358,7 +360,7 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
     receipt_items.reserve(items.size());
     for (const TransactionItemRow& item : items)
         receipt_items.push_back(
-            ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal, item.pack_label.has_value()});
+            ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal, item.pack_label.has_value(), item.weighed});
     ReceiptSale receipt = ReceiptSale::from(sale);
     receipt.copy = copy;
     return receipt_lines(settings, receipt, receipt_items, stored_time(sale.date));
@@ -481,7 +483,8 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     std::vector<ReceiptItem> receipt_items;
     for (const TransactionItemRow& item : items)
-        receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal});
+        receipt_items.push_back(ReceiptItem{item.name, item.quantity, item.unit_price, item.subtotal,
+                                            item.pack_label.has_value(), item.weighed});
     add_items(lines, receipt_items);
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Subtotal:"), format_money(receipt.subtotal)));

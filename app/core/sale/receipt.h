@@ -25,6 +25,8 @@ struct ReceiptItem {
     // A line of packs, its name with the pack's words: printed whole, wrapped where it is
     // long, never cut short of the pack that says what the quantity counts.
     bool pack = false;
+    // A weighed line: quantity counts grams, printed "1.235 kg x ฿120.00".
+    bool weighed = false;
 };
 
 // The sale as the receipt reads it; a missing id prints as "Receipt #".

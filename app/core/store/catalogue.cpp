@@ -6,6 +6,7 @@
 #include "core/store/packs.h"
 #include "core/store/store.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace kestrova {
@@ -13,7 +14,8 @@ namespace kestrova {
 namespace {
 
 const QString PRODUCT_COLUMNS = QStringLiteral(
-    "id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at, version");
+    "id, barcode, name, price, cost, stock, min_stock, category, image_path, active, created_at, version, unit,"
+    " scale_code");
 
 ProductRow read_product(const SqlCursor& q)
 {
@@ -31,6 +33,8 @@ ProductRow read_product(const SqlCursor& q)
     row.active = q.is_null(9) ? 1 : int(q.int64(9));
     row.created_at = q.text(10);
     row.version = q.int64(11);
+    row.unit = sale_unit_of(q.text(12)).value_or(SaleUnit::Piece);
+    row.scale_code = q.optional_text(13);
     return row;
 }
 
@@ -83,6 +87,16 @@ std::optional<ProductRow> Catalogue::get_product_by_barcode(const QString& barco
     });
 }
 
+std::optional<ProductRow> Catalogue::get_product_by_scale_code(const QString& item_code)
+{
+    return _store.read([&](SqlDatabase& db) {
+        return read_one_product(db,
+                                QStringLiteral("SELECT ") + PRODUCT_COLUMNS
+                                    + QStringLiteral(" FROM products WHERE scale_code = ? AND active = 1"),
+                                {item_code});
+    });
+}
+
 std::optional<ProductRow> Catalogue::get_product_by_barcode_any(const QString& barcode)
 {
     return _store.read([&](SqlDatabase& db) { return product_holding_barcode(db, barcode); });
@@ -113,6 +127,7 @@ std::vector<ProductRow> Catalogue::search_products(const QString& query)
 std::int64_t Catalogue::add_product(const ProductData& data, const Actor& actor)
 {
     check_product(data.barcode, data.name, data.price, data.cost, data.min_stock, data.category);
+    check_scale_code(data.scale_code);
     if (data.stock < 0 || data.stock > MAX_STOCK)
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("The opening stock must be from 0 to %1").arg(MAX_STOCK).toStdString());
@@ -130,6 +145,7 @@ std::int64_t Catalogue::add_product(const ProductData& data, const Actor& actor)
 void Catalogue::update_product(std::int64_t product_id, const ProductEdit& edit, const Actor& actor)
 {
     check_product(edit.barcode, edit.name, edit.price, edit.cost, edit.min_stock, edit.category);
+    check_scale_code(edit.scale_code);
     _store.write([&](SqlDatabase& db) {
         const std::optional<ProductRow> before = locked_product(db, product_id);
         if (!before)
@@ -142,6 +158,12 @@ void Catalogue::update_product(std::int64_t product_id, const ProductEdit& edit,
         const Authorized who = authorize(db, actor, change.needs);
         if (!change.any())
             return;
+        if (edit.unit != before->unit && before->stock != 0)
+            throw StoreError(StoreError::Kind::Refused,
+                             QStringLiteral("\"%1\" still has stock: its unit changes once the stock is 0, so that"
+                                            " no count of pieces is read as grams")
+                                 .arg(before->name)
+                                 .toStdString());
         ProductEdit stored = edit;
         // Amounts equal to the satang stay as stored, to the last digit.
         if (format_2f(stored.price) == format_2f(before->price))
@@ -214,11 +236,12 @@ std::int64_t Catalogue::insert_product(SqlDatabase& db, const ProductData& data,
 {
     if (data.barcode)
         Packs::refuse_pack_barcode(db, *data.barcode);
+    refuse_taken_scale_code(db, data.scale_code, std::nullopt);
     const std::int64_t id = *db.scalar_int(
-        QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, image_path)"
-                       " VALUES (?, ?, ?, ?, 0, ?, ?, ?) RETURNING id"),
+        QStringLiteral("INSERT INTO products (barcode, name, price, cost, stock, min_stock, category, image_path,"
+                       " unit, scale_code) VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?) RETURNING id"),
         {sql_optional(data.barcode), data.name, data.price, data.cost, data.min_stock, data.category,
-         sql_optional(data.image_path)});
+         sql_optional(data.image_path), unit_code(data.unit), sql_optional(data.scale_code)});
     if (data.stock != 0)
         record_stock_change(db, id, data.stock, stock_reason, stock_note);
     return id;
@@ -228,10 +251,13 @@ void Catalogue::write_product(SqlDatabase& db, std::int64_t product_id, const Pr
 {
     if (edit.barcode)
         Packs::refuse_pack_barcode(db, *edit.barcode);
+    refuse_taken_scale_code(db, edit.scale_code, product_id);
     db.execute(QStringLiteral("UPDATE products SET barcode = ?, name = ?, price = ?, cost = COALESCE(?, cost),"
-                              " min_stock = ?, category = ?, image_path = ?, version = version + 1 WHERE id = ?"),
+                              " min_stock = ?, category = ?, image_path = ?, unit = ?, scale_code = ?,"
+                              " version = version + 1 WHERE id = ?"),
                {sql_optional(edit.barcode), edit.name, edit.price, edit.cost ? SqlValue(*edit.cost) : SqlValue(),
-                edit.min_stock, edit.category, sql_optional(edit.image_path), product_id});
+                edit.min_stock, edit.category, sql_optional(edit.image_path), unit_code(edit.unit),
+                sql_optional(edit.scale_code), product_id});
 }
 
 std::optional<ProductRow> Catalogue::product_holding_barcode(SqlDatabase& db, const QString& barcode)
@@ -262,8 +288,20 @@ ProductChanges Catalogue::changes(const ProductRow& before, const ProductEdit& e
         change.price_or_cost = true;
         change.words << QStringLiteral("cost %1 → %2").arg(money(before.cost), money(*edit.cost));
     }
+    // Per piece or per kilogram is what the price means.
+    if (before.unit != edit.unit) {
+        change.price_or_cost = true;
+        change.words << QStringLiteral("unit %1 → %2").arg(unit_code(before.unit), unit_code(edit.unit));
+    }
     if (change.price_or_cost)
         change.needs.push_back(Permission::EditPriceOrCost);
+    // The scale's item code finds the product as its barcode does.
+    if (before.scale_code != edit.scale_code) {
+        if (!change.barcode)
+            change.needs.push_back(Permission::ChangeBarcode);
+        change.barcode = true;
+        change.words << QStringLiteral("scale code %1 → %2").arg(text(before.scale_code), text(edit.scale_code));
+    }
     if (before.barcode != edit.barcode) {
         change.barcode = true;
         change.needs.push_back(Permission::ChangeBarcode);
@@ -300,6 +338,29 @@ void Catalogue::check_product(const std::optional<QString>& barcode, const QStri
         refuse(QStringLiteral("The minimum stock must be from 0 to %1").arg(MAX_STOCK));
 }
 
+void Catalogue::check_scale_code(const std::optional<QString>& scale_code)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,%1}$").arg(MAX_SCALE_CODE_LENGTH));
+    if (scale_code && !digits.match(*scale_code).hasMatch())
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("A scale item code is 1 to %1 digits").arg(MAX_SCALE_CODE_LENGTH).toStdString());
+}
+
+void Catalogue::refuse_taken_scale_code(SqlDatabase& db, const std::optional<QString>& scale_code,
+                                        std::optional<std::int64_t> own_id)
+{
+    if (!scale_code)
+        return;
+    const std::optional<ProductRow> holder = read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE scale_code = ?"),
+        {*scale_code});
+    if (holder && (!own_id || holder->id != *own_id))
+        throw StoreError(StoreError::Kind::Refused,
+                         QStringLiteral("The scale item code %1 is already the code of \"%2\"")
+                             .arg(*scale_code, holder->name)
+                             .toStdString());
+}
+
 QString Catalogue::added_words(std::int64_t id, const ProductData& data)
 {
     QString words = QStringLiteral("#%1 %2: price %3, cost %4")
@@ -307,8 +368,12 @@ QString Catalogue::added_words(std::int64_t id, const ProductData& data)
                         .arg(data.name, format_2f(data.price), format_2f(data.cost));
     if (data.barcode)
         words += QStringLiteral(", barcode \"%1\"").arg(*data.barcode);
+    if (data.unit != SaleUnit::Piece)
+        words += QStringLiteral(", sold by the %1").arg(unit_code(data.unit));
+    if (data.scale_code)
+        words += QStringLiteral(", scale code %1").arg(*data.scale_code);
     if (data.stock != 0)
-        words += QStringLiteral(", opening stock %1").arg(data.stock);
+        words += QStringLiteral(", opening stock %1").arg(counted_text(data.stock, data.unit));
     return words;
 }
 

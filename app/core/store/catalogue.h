@@ -27,6 +27,8 @@ constexpr int MAX_CATEGORY_LENGTH = 100;
 // The most units a stock figure, a minimum or one stock change may be: more is a slip of
 // the finger or a hostile file, never a small shop's shelf.
 constexpr std::int64_t MAX_STOCK = 1'000'000;
+// A layout's item code has at most 10 digits (13 less the prefix, a value digit and the check).
+constexpr int MAX_SCALE_CODE_LENGTH = 10;
 
 // A change or deletion refused because the product was changed since the editor read it,
 // at another till or in another window. `now` is the product as it is stored now.
@@ -67,6 +69,8 @@ public:
     std::vector<ProductRow> get_first_products(int limit);
     // The active product whose barcode is exactly `barcode`.
     std::optional<ProductRow> get_product_by_barcode(const QString& barcode);
+    // The active product a label scale's code names by `item_code`.
+    std::optional<ProductRow> get_product_by_scale_code(const QString& item_code);
     // The product, active or soft-deleted, that holds `barcode`: the row a new barcode
     // would clash with, since a deleted product keeps its barcode.
     std::optional<ProductRow> get_product_by_barcode_any(const QString& barcode);
@@ -121,6 +125,10 @@ public:
     // What `edit` changes of `before`. Amounts equal to the satang are no change.
     static ProductChanges changes(const ProductRow& before, const ProductEdit& edit);
     // Throws StoreError (Refused) naming the first text or amount out of bounds.
+    static void check_scale_code(const std::optional<QString>& scale_code);
+    // A scale code names one product, a deleted one included (it may come back).
+    static void refuse_taken_scale_code(SqlDatabase& db, const std::optional<QString>& scale_code,
+                                        std::optional<std::int64_t> own_id);
     static void check_product(const std::optional<QString>& barcode, const QString& name, double price,
                               std::optional<double> cost, std::int64_t min_stock, const QString& category);
     // "#12 Tea: price 20.00, cost 12.00, barcode 885, opening stock 10": a new product in

@@ -68,14 +68,14 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
     auto lines = only
         ? db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity,")
                        + LIST_PRICE
-                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label"
+                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label, l.weighed, l.label_amount"
                                         " FROM held_cart_lines l LEFT JOIN products p ON p.id = l.product_id"
                                         " LEFT JOIN product_packs k ON k.id = l.pack_id"
                                         " WHERE l.held_cart_id = ? ORDER BY l.position"),
                    {*only})
         : db.query(QStringLiteral("SELECT l.held_cart_id, l.product_id, l.barcode, l.name, l.price, l.quantity,")
                        + LIST_PRICE
-                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label"
+                       + QStringLiteral(", l.pack_id, l.pack_pieces, l.pack_label, l.weighed, l.label_amount"
                                         " FROM held_cart_lines l JOIN held_carts c ON c.id = l.held_cart_id"
                                         " LEFT JOIN products p ON p.id = l.product_id"
                                         " LEFT JOIN product_packs k ON k.id = l.pack_id"
@@ -98,6 +98,9 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
             line.pack_pieces = lines->int64(8);
             line.pack_label = lines->text(9);
         }
+        line.weighed = lines->int64(10) != 0;
+        if (!lines->is_null(11))
+            line.label_price = lines->real(11);
         carts[found->second].lines.push_back(std::move(line));
     }
     return carts;
@@ -108,8 +111,9 @@ std::vector<HeldCart> read_carts(SqlDatabase& db, const QString& till, std::opti
 std::int64_t HeldCart::units() const
 {
     std::int64_t units = 0;
+    // A weighed line is one item, whatever its grams.
     for (const CartLine& line : lines)
-        units += line.quantity;
+        units += line.weighed ? 1 : line.quantity;
     return units;
 }
 
@@ -140,12 +144,13 @@ std::int64_t HeldCarts::hold(const Cart& cart, const QString& note, const Actor&
         std::int64_t position = 0;
         for (const CartLine& line : held.lines) {
             db.execute(QStringLiteral("INSERT INTO held_cart_lines (held_cart_id, position, product_id, barcode, name,"
-                                      " price, quantity, pack_id, pack_pieces, pack_label)"
-                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                      " price, quantity, pack_id, pack_pieces, pack_label, weighed, label_amount)"
+                                      " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                        {held.id, position++, line.product_id, sql_optional(line.barcode), line.name, line.price,
                         line.quantity, line.pack_id ? SqlValue(*line.pack_id) : SqlValue(SqlNull{}),
                         line.pack_id ? SqlValue(line.pack_pieces) : SqlValue(SqlNull{}),
-                        line.pack_id ? SqlValue(line.pack_label) : SqlValue(SqlNull{})});
+                        line.pack_id ? SqlValue(line.pack_label) : SqlValue(SqlNull{}),
+                        std::int64_t(line.weighed ? 1 : 0), sql_optional(line.label_price)});
         }
         AuditBook::record(db, who, QStringLiteral("cart_held"),
                           QStringLiteral("#%1: %2").arg(held.id).arg(described(held)));

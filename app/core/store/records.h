@@ -5,6 +5,7 @@
 
 #include "core/sale/payment_type.h"
 #include "core/sale/promptpay_slip.h"
+#include "core/sale/quantity.h"
 #include "core/sale/tender.h"
 
 #include <QString>
@@ -28,6 +29,10 @@ struct ProductRow {
     std::optional<QString> image_path;
     int active = 1;
     QString created_at;
+    // Sold by the piece or by the kilogram: stock and min_stock count pieces or grams.
+    SaleUnit unit = SaleUnit::Piece;
+    // The item code a label scale prints for the product, leading zeros kept; none: not weighed on one.
+    std::optional<QString> scale_code;
     // Counts the writes of the product's own fields (not of its stock): an editor that read
     // one version may change the product only while it is still that version.
     std::int64_t version = 0;
@@ -44,6 +49,8 @@ struct ProductData {
     std::int64_t min_stock = 5;
     QString category = QStringLiteral("General");
     std::optional<QString> image_path;
+    SaleUnit unit = SaleUnit::Piece;
+    std::optional<QString> scale_code;
 };
 
 // What update_product changes: the product's own fields, never its stock, which moves only
@@ -58,12 +65,15 @@ struct ProductEdit {
     std::int64_t min_stock = 5;
     QString category = QStringLiteral("General");
     std::optional<QString> image_path;
+    // A product's unit changes only while it has no stock: a count of pieces is never read as grams.
+    SaleUnit unit = SaleUnit::Piece;
+    std::optional<QString> scale_code;
 
     // The product as read, to change from.
     static ProductEdit of(const ProductRow& row)
     {
-        return {row.version,  row.barcode,   row.name, row.price, row.cost, row.min_stock.value_or(5),
-                row.category, row.image_path};
+        return {row.version,  row.barcode,    row.name, row.price,      row.cost, row.min_stock.value_or(5),
+                row.category, row.image_path, row.unit, row.scale_code};
     }
 };
 
@@ -121,6 +131,9 @@ struct NewTransactionItem {
     std::optional<std::int64_t> pack_id;
     std::int64_t pack_pieces = 1;
     QString pack_label;
+    // A weighed line: quantity counts grams, unit_price is per kilogram, and subtotal is the
+    // line's amount as worked out once (weight × price, or a scale label's price).
+    bool weighed = false;
 };
 
 // What of a sale has been refunded, by all its refunds together.
@@ -173,6 +186,18 @@ struct TransactionItemRow {
     std::int64_t refunded = 0; // units of the line taken back by refunds
     std::int64_t pack_pieces = 1; // a line of packs: the pieces of each, as sold (quantity counts packs)
     std::optional<QString> pack_label; // a line of packs: its label as sold
+    bool weighed = false; // quantity and refunded count grams; unit_price is per kilogram
+
+    // What `units` of the line come to at the sale's prices: a weighed line's share of its
+    // amount, so that all its grams come to its amount exactly.
+    double gross_of(std::int64_t units) const
+    {
+        if (!weighed)
+            return double(units) * unit_price;
+        if (units == quantity)
+            return subtotal;
+        return quantity > 0 ? subtotal * double(units) / double(quantity) : 0.0;
+    }
 };
 
 // One line of a refund asked for: units of one line of the sale.
@@ -233,6 +258,7 @@ struct RefundItemRow {
     std::optional<double> unit_cost;
     QString name; // the product's current name; a line of packs: with its pack as sold
     bool pack = false; // a line of packs
+    bool weighed = false; // quantity counts grams, unit_price is per kilogram
 };
 
 // A sale as a refund needs it: its lines with what each has had taken back, and what its

@@ -22,6 +22,11 @@ const QString REFUND_COLUMNS = QStringLiteral(
     "r.id, r.transaction_id, r.date, r.kind, r.subtotal, r.discount, r.tax, r.total, r.method, r.reason,"
     " r.units_left, r.note");
 
+QString line_count(const TransactionItemRow& line, std::int64_t units)
+{
+    return counted_text(units, line.weighed ? SaleUnit::Kilogram : SaleUnit::Piece);
+}
+
 // The lines asked for, with 0-unit lines left out, checked against the sale.
 std::vector<RefundLineRequest> checked_lines(const NewRefund& refund, const RefundableSale& sale)
 {
@@ -53,12 +58,11 @@ std::vector<RefundLineRequest> checked_lines(const NewRefund& refund, const Refu
                 RefundRefused::Why::MoreThanLeft,
                 QStringLiteral("Only %1 of \"%2\" can still be refunded on sale #%3 (%4 sold, %5 refunded"
                                " before); %6 were asked for")
-                    .arg(line.quantity - line.refunded)
+                    .arg(line_count(line, line.quantity - line.refunded))
                     .arg(line.name)
                     .arg(refund.transaction_id)
-                    .arg(line.quantity)
-                    .arg(line.refunded)
-                    .arg(asked.quantity));
+                    .arg(line_count(line, line.quantity), line_count(line, line.refunded),
+                         line_count(line, asked.quantity)));
             refused.product = line.name;
             refused.asked = asked.quantity;
             refused.sold = line.quantity;
@@ -189,7 +193,7 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
             const SqlValue cost = line.unit_cost ? SqlValue(*line.unit_cost) : SqlValue(SqlNull{});
             db.execute(QStringLiteral("INSERT INTO refund_items (refund_id, transaction_item_id, product_id, quantity,"
                                       " unit_price, subtotal, amount, unit_cost) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {row.id, line.id, line.product_id, quantity, line.unit_price, double(quantity) * line.unit_price,
+                       {row.id, line.id, line.product_id, quantity, line.unit_price, line.gross_of(quantity),
                         amounts.line_amounts[i], cost});
             Catalogue::record_stock_change(db, line.product_id, stock_pieces(quantity, line.pack_pieces),
                                            QStringLiteral("refund"), ledger_note);
@@ -296,7 +300,7 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
         auto q
             = db.query(QStringLiteral("SELECT ri.id, ri.refund_id, ri.transaction_item_id, ri.product_id, ri.quantity,"
                                       " ri.unit_price, ri.subtotal, ri.amount, ri.unit_cost, p.name, ti.pack_pieces,"
-                                      " ti.pack_label FROM refund_items ri JOIN products p ON p.id = ri.product_id"
+                                      " ti.pack_label, ti.weighed FROM refund_items ri JOIN products p ON p.id = ri.product_id"
                                       " JOIN transaction_items ti ON ti.id = ri.transaction_item_id"
                                       " WHERE ri.refund_id = ? ORDER BY ri.id"),
                        {refund_id});
@@ -318,6 +322,7 @@ std::vector<RefundItemRow> RefundBook::get_refund_items(std::int64_t refund_id)
                 row.pack = true;
                 row.name = pack_line_name(row.name, q->int64(10), q->text(11));
             }
+            row.weighed = q->int64(12) != 0;
             rows.push_back(std::move(row));
         }
         return rows;

@@ -33,10 +33,10 @@ void check_request(const NewReturn& request)
     if (request.lines.empty())
         throw ReturnRefused(ReturnRefused::Why::NothingToReturn, QStringLiteral("The return takes back nothing"));
     for (const ReturnLineRequest& line : request.lines) {
-        if (line.quantity < 1 || line.quantity > Cart::MAX_QUANTITY)
+        if (line.quantity < 1 || line.quantity > line.max_quantity())
             throw ReturnRefused(ReturnRefused::Why::BadQuantity,
                                 QStringLiteral("A return line takes back 1 to %1 units, not %2")
-                                    .arg(Cart::MAX_QUANTITY)
+                                    .arg(line.max_quantity())
                                     .arg(line.quantity));
         if (!amount_in_range(line.unit_price))
             throw ReturnRefused(ReturnRefused::Why::BadPrice,
@@ -94,11 +94,20 @@ ReturnRow ReturnBook::save_return(const NewReturn& request, const Actor& actor)
         Catalogue::lock_products(db, products);
         std::vector<double> costs;
         for (const ReturnLineRequest& line : request.lines) {
-            auto q = db.query(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {line.product_id});
+            auto q = db.query(QStringLiteral("SELECT cost, unit FROM products WHERE id = ?"), {line.product_id});
             if (!q->next())
                 throw ReturnRefused(ReturnRefused::Why::NoSuchProduct,
                                     QStringLiteral("Product #%1 is not in the catalogue").arg(line.product_id));
-            costs.push_back(q->is_null(0) ? 0.0 : q->real(0));
+            // Grams of a product sold by the piece, or pieces of one sold by weight, would
+            // put the wrong count into its stock.
+            if ((q->text(1) == unit_code(SaleUnit::Kilogram)) != line.weighed)
+                throw ReturnRefused(ReturnRefused::Why::BadQuantity,
+                                    QStringLiteral("Product #%1 is not sold by the %2")
+                                        .arg(line.product_id)
+                                        .arg(line.weighed ? QStringLiteral("kilogram") : QStringLiteral("piece")));
+            // A weighed line's cost is a gram's, so that every figure of cost stays quantity × unit cost.
+            const double cost = q->is_null(0) ? 0.0 : q->real(0);
+            costs.push_back(line.weighed ? cost / double(Quantity::PER_UNIT) : cost);
         }
 
         const Authorized who = authorize(db, actor, {Permission::Refund});
@@ -142,9 +151,9 @@ ReturnRow ReturnBook::save_return(const NewReturn& request, const Actor& actor)
         for (std::size_t i = 0; i < request.lines.size(); ++i) {
             const ReturnLineRequest& line = request.lines[i];
             db.execute(QStringLiteral("INSERT INTO return_items (return_id, product_id, quantity, unit_price, subtotal,"
-                                      " unit_cost) VALUES (?, ?, ?, ?, ?, ?)"),
-                       {row.id, line.product_id, line.quantity, line.unit_price,
-                        round_to(double(line.quantity) * line.unit_price, 2), costs[i]});
+                                      " unit_cost, weighed) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {row.id, line.product_id, line.quantity, line.unit_price, line.amount(), costs[i],
+                        std::int64_t(line.weighed ? 1 : 0)});
             Catalogue::record_stock_change(db, line.product_id, line.quantity, QStringLiteral("return"), ledger_note);
             row.cost += double(line.quantity) * costs[i];
         }
@@ -191,7 +200,7 @@ std::optional<ReturnRow> ReturnBook::read_return(SqlDatabase& db, std::int64_t i
 std::vector<ReturnItemRow> ReturnBook::read_items(SqlDatabase& db, std::int64_t return_id)
 {
     auto q = db.query(QStringLiteral("SELECT ri.id, ri.return_id, ri.product_id, p.name, ri.quantity, ri.unit_price,"
-                                     " ri.subtotal, ri.unit_cost FROM return_items ri"
+                                     " ri.subtotal, ri.unit_cost, ri.weighed FROM return_items ri"
                                      " JOIN products p ON p.id = ri.product_id WHERE ri.return_id = ? ORDER BY ri.id"),
                       {return_id});
     std::vector<ReturnItemRow> rows;
@@ -206,6 +215,7 @@ std::vector<ReturnItemRow> ReturnBook::read_items(SqlDatabase& db, std::int64_t 
         row.subtotal = q->real(6);
         if (!q->is_null(7))
             row.unit_cost = q->real(7);
+        row.weighed = q->int64(8) != 0;
         rows.push_back(std::move(row));
     }
     return rows;

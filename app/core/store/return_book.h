@@ -59,6 +59,7 @@ struct ReturnItemRow {
     double unit_price = 0.0;
     double subtotal = 0.0;
     std::optional<double> unit_cost;
+    bool weighed = false; // quantity counts grams, unit_price is per kilogram
 };
 
 // A return the store will not take, with what a person needs to be told why.

@@ -2,6 +2,7 @@
 
 #include "core/access/authorize.h"
 #include "core/money.h"
+#include "core/sale/cart.h"
 #include "core/sale/pack.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
@@ -151,9 +152,10 @@ void check_amounts(const NewTransaction& tx, const std::vector<NewTransactionIte
     }
     for (const NewTransactionItem& item : items) {
         const bool pieces_sound = item.pack_id
-            ? item.pack_pieces >= MIN_PACK_PIECES && item.pack_pieces <= MAX_PACK_PIECES
+            ? item.pack_pieces >= MIN_PACK_PIECES && item.pack_pieces <= MAX_PACK_PIECES && !item.weighed
             : item.pack_pieces == 1;
-        if (item.quantity < 1 || !pieces_sound || !amount_in_range(item.unit_price) || !amount_in_range(item.subtotal))
+        const std::int64_t most = item.weighed ? Quantity::MAX_THOUSANDTHS : Cart::MAX_QUANTITY;
+        if (item.quantity < 1 || item.quantity > most || !pieces_sound || !amount_in_range(item.unit_price) || !amount_in_range(item.subtotal))
             throw StoreError(StoreError::Kind::Refused,
                              QStringLiteral("A line of %1 x %2 is no line of a sale")
                                  .arg(item.quantity)
@@ -268,18 +270,20 @@ StoredSale SalesBook::save_transaction(const NewTransaction& tx, const std::vect
              shift_id ? SqlValue(*shift_id) : SqlValue(SqlNull{}), sql_optional(tx.sale_key)});
         for (const NewTransactionItem& item : items) {
             // The cost as it stands in this unit: a cost changed later leaves this sale's books alone.
-            // A pack's unit cost is its pieces' cost, so that every figure of cost stays
-            // quantity × unit cost.
+            // A pack's unit cost is its pieces' cost, and a weighed line's is a gram's, so that
+            // every figure of cost stays quantity × unit cost.
             if (item.pack_id)
                 refuse_foreign_pack(db, item);
             db.execute(QStringLiteral("INSERT INTO transaction_items (transaction_id, product_id, quantity,"
-                                      " unit_price, subtotal, unit_cost, pack_id, pack_pieces, pack_label)"
+                                      " unit_price, subtotal, unit_cost, pack_id, pack_pieces, pack_label, weighed)"
                                       " VALUES (?1, ?2, ?3, ?4, ?5,"
-                                      " (SELECT COALESCE(cost, 0) * ?6 FROM products WHERE id = ?2), ?7, ?8, ?9)"),
-                       {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal, item.pack_pieces,
+                                      " (SELECT COALESCE(cost, 0) * ?6 FROM products WHERE id = ?2), ?7, ?8, ?9, ?10)"),
+                       {tx_id, item.product_id, item.quantity, item.unit_price, item.subtotal,
+                        item.weighed ? SqlValue(1.0 / double(Quantity::PER_UNIT)) : SqlValue(item.pack_pieces),
                         item.pack_id ? SqlValue(*item.pack_id) : SqlValue(SqlNull{}),
                         item.pack_id ? SqlValue(item.pack_pieces) : SqlValue(SqlNull{}),
-                        item.pack_id ? SqlValue(item.pack_label) : SqlValue(SqlNull{})});
+                        item.pack_id ? SqlValue(item.pack_label) : SqlValue(SqlNull{}),
+                        std::int64_t(item.weighed ? 1 : 0)});
             // Stock goes down in the product's own row, from the stock as it stands when
             // this sale commits, whatever another till sold meanwhile.
             Catalogue::record_stock_change(db, item.product_id, -stock_pieces(item.quantity, item.pack_pieces),
@@ -454,7 +458,7 @@ std::vector<TransactionItemRow> SalesBook::read_items(SqlDatabase& db, std::int6
                                      " ti.subtotal, p.name, p.barcode, ti.unit_cost,"
                                      " (SELECT COALESCE(SUM(ri.quantity), 0) FROM refund_items ri"
                                      "  WHERE ri.transaction_item_id = ti.id),"
-                                     " ti.pack_pieces, ti.pack_label"
+                                     " ti.pack_pieces, ti.pack_label, ti.weighed"
                                      " FROM transaction_items ti"
                                      " JOIN products p ON p.id = ti.product_id"
                                      " WHERE ti.transaction_id = ? ORDER BY ti.id"),
@@ -478,6 +482,7 @@ std::vector<TransactionItemRow> SalesBook::read_items(SqlDatabase& db, std::int6
             row.pack_label = q->text(11);
             row.name = pack_line_name(row.name, row.pack_pieces, *row.pack_label);
         }
+        row.weighed = q->int64(12) != 0;
         rows.push_back(std::move(row));
     }
     return rows;

@@ -583,6 +583,26 @@ void sell_packs(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 23: goods sold by weight. A product is sold by the piece or by the kilogram; the
+// stock, the ledger and the lines of one sold by the kilogram count grams, so every stored
+// figure stays whole and every figure stored before keeps its meaning (all pieces). A line
+// says whether it was weighed, as the product's unit may change once its stock is gone. The
+// scale's item code finds the product a label scale's barcode names.
+void sell_by_weight(SqlDatabase& db)
+{
+    const char* const statements[] = {
+        "ALTER TABLE products ADD COLUMN unit TEXT NOT NULL DEFAULT 'piece' CHECK (unit IN ('piece', 'kg'))",
+        "ALTER TABLE products ADD COLUMN scale_code TEXT",
+        "CREATE UNIQUE INDEX products_by_scale_code ON products (scale_code)",
+        "ALTER TABLE transaction_items ADD COLUMN weighed {integer} NOT NULL DEFAULT 0",
+        "ALTER TABLE held_cart_lines ADD COLUMN weighed {integer} NOT NULL DEFAULT 0",
+        "ALTER TABLE held_cart_lines ADD COLUMN label_amount {real}",
+        "ALTER TABLE return_items ADD COLUMN weighed {integer} NOT NULL DEFAULT 0",
+    };
+    for (const char* statement : statements)
+        db.execute(db.dialect().sql(QString::fromUtf8(statement)));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -593,6 +613,7 @@ const std::vector<Migration>& migrations()
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
         {16, hold_carts},         {17, keep_payment_slips},     {18, keep_tenders},
         {19, take_returns},       {20, index_product_names},    {22, sell_packs},
+        {23, sell_by_weight},
     };
     return all;
 }

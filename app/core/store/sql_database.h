@@ -23,6 +23,11 @@ inline SqlValue sql_optional(const std::optional<QString>& text)
     return text ? SqlValue(*text) : SqlValue(SqlNull{});
 }
 
+inline SqlValue sql_optional(const std::optional<double>& number)
+{
+    return number ? SqlValue(*number) : SqlValue(SqlNull{});
+}
+
 // The rows of one query, read forward once. Columns count from 0.
 class SqlCursor {
 public:

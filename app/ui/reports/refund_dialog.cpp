@@ -3,6 +3,7 @@
 #include "core/books/refund_amounts.h"
 #include "core/money.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/feedback/message_box.h"
 #include "ui/widgets/fonts.h"
 
@@ -153,11 +154,15 @@ QWidget* RefundDialog::_lines_grid()
     for (const TransactionItemRow& line : _sale.lines) {
         auto* name = new QLabel(line.name, box);
         name->setTextFormat(Qt::PlainText);
-        name->setToolTip(QStringLiteral("%1 × %2").arg(line.quantity).arg(baht_spaced(line.unit_price)));
+        name->setToolTip(QStringLiteral("%1 × %2").arg(shown_line_quantity(line.quantity, line.weighed),
+                                                       baht_spaced(line.unit_price)));
         grid->addWidget(name, row, 0);
-        grid->addWidget(new QLabel(QString::number(line.quantity), box), row, 1, Qt::AlignRight);
-        grid->addWidget(new QLabel(QString::number(line.refunded), box), row, 2, Qt::AlignRight);
+        grid->addWidget(new QLabel(shown_line_quantity(line.quantity, line.weighed), box), row, 1, Qt::AlignRight);
+        grid->addWidget(new QLabel(shown_line_quantity(line.refunded, line.weighed), box), row, 2, Qt::AlignRight);
         auto* quantity = new QSpinBox(box);
+        // Part of a weight goes back to the gram: the box counts grams, as the line does.
+        if (line.weighed)
+            quantity->setSuffix(t(QStringLiteral("unit_gram_suffix")));
         quantity->setObjectName(QStringLiteral("qty_%1").arg(row - 1));
         quantity->setRange(0, int(std::max<std::int64_t>(0, line.quantity - line.refunded)));
         quantity->setEnabled(quantity->maximum() > 0);

@@ -1,6 +1,7 @@
 #include "ui/reports/returns_model.h"
 
 #include "core/money.h"
+#include "core/unit_text.h"
 #include "core/sale/payment_type.h"
 #include "core/translation.h"
 
@@ -57,7 +58,7 @@ QVariant ReturnLinesModel::cell(const ReturnItemRow& row, int column, int role) 
     case Product:
         return row.name;
     case Units:
-        return QString::number(row.quantity);
+        return shown_line_quantity(row.quantity, row.weighed);
     case UnitPrice:
         return format_money(row.unit_price);
     case Amount:

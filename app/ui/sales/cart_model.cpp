@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "core/sale/cart.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 
 namespace kestrova {
 
@@ -50,8 +51,11 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= _rows)
         return {};
     const CartLine& line = _cart.line(index.row());
+    if (role == WeighedRole)
+        return line.weighed;
+    // A weight is edited as the kilograms typed ("1.235"), a count as a number.
     if (role == Qt::EditRole && index.column() == Quantity)
-        return int(line.quantity);
+        return line.weighed ? QVariant(counted_number(line.quantity, SaleUnit::Kilogram)) : QVariant(int(line.quantity));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -62,9 +66,9 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
         if (line.list_price)
             return t(QStringLiteral("pos_line_price_was"),
                      {{"price", baht(line.price)}, {"was", baht(*line.list_price)}});
-        return baht(line.price);
+        return line.weighed ? price_per_unit(baht(line.price), SaleUnit::Kilogram) : baht(line.price);
     case Quantity:
-        return int(line.quantity);
+        return line.weighed ? QVariant(shown_line_quantity(line.quantity, true)) : QVariant(int(line.quantity));
     case Total:
         return baht(line.subtotal());
     default:
@@ -76,9 +80,19 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
 {
     if (role != Qt::EditRole || index.column() != Quantity)
         return false;
-    bool ok = false;
-    const int quantity = value.toInt(&ok);
-    if (!ok || !_cart.set_quantity(index.row(), quantity))
+    if (index.row() >= _rows)
+        return false;
+    std::optional<std::int64_t> quantity;
+    if (_cart.line(index.row()).weighed) {
+        if (const std::optional<kestrova::Quantity> weight = kestrova::Quantity::parse(value.toString()))
+            quantity = weight->thousandths();
+    } else {
+        bool ok = false;
+        const int count = value.toInt(&ok);
+        if (ok)
+            quantity = count;
+    }
+    if (!quantity || !_cart.set_quantity(index.row(), *quantity))
         return false;
     emit dataChanged(this->index(index.row(), Quantity), this->index(index.row(), Total));
     emit quantity_changed(index.row());

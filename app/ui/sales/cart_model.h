@@ -12,6 +12,8 @@ class CartModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { Item, Price, Quantity, Total, Remove, NB_COLUMNS };
+    // True on a weighed line: its quantity is a weight typed in kilograms, not a count stepped.
+    static constexpr int WeighedRole = Qt::UserRole + 1;
 
     explicit CartModel(Cart& cart, QObject* parent = nullptr);
 

@@ -19,6 +19,7 @@
 #include "core/store/shift_book.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
@@ -31,6 +32,7 @@
 #include "ui/sales/scan_gate.h"
 #include "ui/sales/search_results_model.h"
 #include "ui/sales/split_payment_dialog.h"
+#include "ui/sales/weight_dialog.h"
 #include "ui/shifts/shift_bar.h"
 #include "ui/widgets/data_table_view.h"
 #include "ui/widgets/fonts.h"
@@ -410,6 +412,11 @@ void POSScreen::_on_search_enter()
     run_action(
         this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
         [&] {
+            if (_take_scale_code(text)) {
+                _search_input->clear();
+                _hide_results();
+                return;
+            }
             const std::optional<BarcodeHit> hit = Packs(_shop.store).find_barcode(text);
             if (hit) {
                 add_to_cart(hit->product, hit->pack);
@@ -467,7 +474,7 @@ void POSScreen::_load_quick_products()
             const std::vector<ProductRow> products = _shop.store.catalogue().get_first_products(QUICK_PRODUCTS);
             for (int idx = 0; idx < int(products.size()); ++idx) {
                 const ProductRow& product = products[std::size_t(idx)];
-                auto* button = new QPushButton(product.name + QStringLiteral("\n") + baht_price(product.price),
+                auto* button = new QPushButton(product.name + QStringLiteral("\n") + price_per_unit(baht_price(product.price), product.unit),
                                                _quick_grid_widget);
                 button->setObjectName(QStringLiteral("quick_button"));
                 button->setMinimumSize(100, 64);
@@ -482,6 +489,10 @@ void POSScreen::_load_quick_products()
 
 void POSScreen::add_to_cart(const ProductRow& product, const std::optional<PackRow>& pack)
 {
+    if (!pack && product.unit == SaleUnit::Kilogram) {
+        _ask_weight(product);
+        return;
+    }
     if (_cart.empty())
         _read_vat_settings();
     const QString name = pack ? pack_line_name(product.name, pack->pieces, pack->label) : product.name;
@@ -504,6 +515,68 @@ void POSScreen::add_to_cart(const ProductRow& product, const std::optional<PackR
         }
         return;
     }
+}
+
+bool POSScreen::_take_scale_code(const QString& code)
+{
+    if (_cart.empty() || !_vat_settings)
+        _read_vat_settings();
+    if (!_vat_settings)
+        return false;
+    std::optional<ScaleReading> reading;
+    try {
+        reading = decode_scale_barcode(code, _vat_settings->scale_layout);
+    } catch (const ScaleCodeRefused& refused) {
+        _show_notice(t(refused.text_key(), {{"code", code}}));
+        return true;
+    }
+    if (!reading)
+        return false;
+    const std::optional<ProductRow> product = _shop.store.catalogue().get_product_by_scale_code(reading->item_code);
+    if (!product) {
+        _show_notice(t(QStringLiteral("pos_scale_unknown"), {{"code", code}, {"item", reading->item_code}}));
+        return true;
+    }
+    if (product->unit != SaleUnit::Kilogram) {
+        _show_notice(t(QStringLiteral("pos_scale_not_weighed"), {{"name", product->name}}));
+        return true;
+    }
+    if (reading->weight) {
+        _add_weighed(*product, *reading->weight, std::nullopt);
+        return true;
+    }
+    const std::optional<Quantity> weight = weight_from_price(*reading->price, product->price);
+    if (!weight) {
+        _show_notice(t(QStringLiteral("pos_scale_no_weight"), {{"name", product->name}, {"code", code}}));
+        return true;
+    }
+    _add_weighed(*product, *weight, reading->price);
+    return true;
+}
+
+void POSScreen::_ask_weight(const ProductRow& product)
+{
+    auto* dialog = new WeightDialog(product.name, price_per_unit(baht(product.price), product.unit), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &WeightDialog::weight_entered, this, [this, dialog, product](Quantity weight) {
+        dialog->accept();
+        run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+                   [&] { _add_weighed(product, weight, std::nullopt); });
+    });
+    dialog->open();
+}
+
+void POSScreen::_add_weighed(const ProductRow& product, Quantity weight, std::optional<double> label_price)
+{
+    if (_cart.empty())
+        _read_vat_settings();
+    if (_cart.add_weighed(product, weight, label_price) == Cart::AddResult::OutOfStock) {
+        _show_notice(t(QStringLiteral("pos_out_of_stock"), {{"name", product.name}}));
+        return;
+    }
+    _sale_started();
+    _refresh_cart();
+    _show_line(_cart.size() - 1);
 }
 
 void POSScreen::_show_line(int row)
@@ -963,6 +1036,8 @@ void POSScreen::on_barcode(const QString& code)
     run_action(
         this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
         [&] {
+            if (_take_scale_code(code))
+                return;
             const std::optional<BarcodeHit> hit = Packs(_shop.store).find_barcode(code);
             if (hit) {
                 add_to_cart(hit->product, hit->pack);

@@ -89,6 +89,12 @@ private:
     void _refresh_cart();
     // Marks the cart line `row` and scrolls it into view: the one just added or changed.
     void _show_line(int row);
+    // A label scale's code: its product's weighed line added, or the cashier told why not.
+    // False for a code that is no scale code, which is looked up as any barcode.
+    bool _take_scale_code(const QString& code);
+    // Goods sold by the kilogram found without a weight: the cashier types it.
+    void _ask_weight(const ProductRow& product);
+    void _add_weighed(const ProductRow& product, Quantity weight, std::optional<double> label_price);
     int _amount_column_width(int row, int column) const;
     void _fit_amount_columns();
     void _widen_amount_columns(int row);

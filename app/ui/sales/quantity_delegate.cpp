@@ -1,8 +1,11 @@
 #include "ui/sales/quantity_delegate.h"
 
+#include "ui/sales/cart_model.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSpinBox>
@@ -47,8 +50,17 @@ QStyle* spin_style()
     return QApplication::style();
 }
 
+// A weighed line's weight is typed, never stepped: a step of a gram or a kilogram is no
+// weighing.
+bool weighed(const QModelIndex& index)
+{
+    return index.data(CartModel::WeighedRole).toBool();
+}
+
 bool step(QAbstractItemModel* model, const QModelIndex& index, int by, int maximum)
 {
+    if (weighed(index))
+        return false;
     const int quantity = index.data(Qt::EditRole).toInt() + by;
     if (quantity < 1 || quantity > maximum)
         return false;
@@ -65,6 +77,10 @@ QuantityDelegate::QuantityDelegate(int maximum, QObject* parent)
 
 void QuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
+    if (weighed(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
     // The row's own background and selection first, then the box on it.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
@@ -90,8 +106,14 @@ QSize QuantityDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return hint;
 }
 
-QWidget* QuantityDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const
+QWidget* QuantityDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
+    if (weighed(index)) {
+        auto* editor = new QLineEdit(parent);
+        editor->setObjectName(QStringLiteral("weight_editor"));
+        editor->setMaxLength(12);
+        return editor;
+    }
     auto* editor = new QSpinBox(parent);
     editor->setObjectName(QStringLiteral("quantity_editor"));
     editor->setRange(1, _maximum);
@@ -101,11 +123,21 @@ QWidget* QuantityDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
 
 void QuantityDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    if (auto* weight = qobject_cast<QLineEdit*>(editor)) {
+        weight->setText(index.data(Qt::EditRole).toString());
+        weight->selectAll();
+        return;
+    }
     static_cast<QSpinBox*>(editor)->setValue(index.data(Qt::EditRole).toInt());
 }
 
 void QuantityDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    // A weight that is no weight leaves the line as it was.
+    if (auto* weight = qobject_cast<QLineEdit*>(editor)) {
+        model->setData(index, weight->text(), Qt::EditRole);
+        return;
+    }
     auto* box = static_cast<QSpinBox*>(editor);
     box->interpretText();
     model->setData(index, box->value(), Qt::EditRole);

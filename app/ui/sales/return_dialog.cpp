@@ -198,13 +198,14 @@ void ReturnDialog::_add(const ProductRow& product)
 {
     // The same product again is one more unit of its line, at the price agreed for it.
     for (Line& line : _lines) {
-        if (line.product.id == product.id) {
+        if (line.product.id == product.id && product.unit == SaleUnit::Piece) {
             line.quantity = std::min<std::int64_t>(line.quantity + 1, Cart::MAX_QUANTITY);
             _show_lines();
             return;
         }
     }
-    _lines.push_back({product, 1, format_2f(product.price)});
+    // Goods sold by weight come back by the gram, a kilogram to start with.
+    _lines.push_back({product, counts_per_unit(product.unit), format_2f(product.price)});
     _show_lines();
 }
 
@@ -225,7 +226,10 @@ void ReturnDialog::_show_lines()
         auto* units = qobject_cast<QSpinBox*>(_table->cellWidget(row, Units));
         if (!units) {
             units = new QSpinBox(_table);
-            units->setRange(1, Cart::MAX_QUANTITY);
+            const bool weighed = line.product.unit == SaleUnit::Kilogram;
+            units->setRange(1, int(weighed ? Quantity::MAX_THOUSANDTHS : Cart::MAX_QUANTITY));
+            if (weighed)
+                units->setSuffix(t(QStringLiteral("unit_gram_suffix")));
             connect(units, &QSpinBox::valueChanged, this, [this, units](int value) {
                 if (const int at = _row_of(units, Units); at >= 0) {
                     _lines[std::size_t(at)].quantity = value;
@@ -291,7 +295,7 @@ std::optional<std::vector<ReturnLineRequest>> ReturnDialog::_requests() const
         const std::optional<double> price = price_of(line.price);
         if (!price)
             return std::nullopt;
-        requests.push_back({line.product.id, line.quantity, *price});
+        requests.push_back({line.product.id, line.quantity, *price, line.product.unit == SaleUnit::Kilogram});
     }
     return requests;
 }
@@ -312,8 +316,10 @@ void ReturnDialog::_update_amount()
         auto* field = qobject_cast<QLineEdit*>(_table->cellWidget(row, Price));
         if (field)
             field->setStyleSheet(price ? QString() : QStringLiteral("QLineEdit { background: #fadbd8; }"));
+        const ReturnLineRequest request{line.product.id, line.quantity, price.value_or(0.0),
+                                        line.product.unit == SaleUnit::Kilogram};
         if (QTableWidgetItem* amount = _table->item(row, Amount))
-            amount->setText(price ? baht_spaced(round_to(double(line.quantity) * *price, 2)) : QStringLiteral("—"));
+            amount->setText(price ? baht_spaced(request.amount()) : QStringLiteral("—"));
     }
     const std::optional<ReturnAmounts> money = amounts();
     _give->setEnabled(!_lines.empty() && money && amount_in_range(money->total));

@@ -1,6 +1,7 @@
 #include "ui/sales/search_results_model.h"
 
 #include "core/money.h"
+#include "core/unit_text.h"
 
 namespace kestrova {
 
@@ -12,9 +13,9 @@ QVariant SearchResultsModel::cell(const ProductRow& product, int column, int rol
     case Name:
         return product.name;
     case Price:
-        return baht(product.price);
+        return price_per_unit(baht(product.price), product.unit);
     case Stock:
-        return QString::number(product.stock);
+        return shown_quantity(product.stock, product.unit);
     default:
         return {};
     }
