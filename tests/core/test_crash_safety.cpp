@@ -1,5 +1,5 @@
 // A sale, and a refund, is stored whole or not at all, even when the program dies in the
-// middle of one, its lines of packs with the rest; so is every change with its audit row. A copy of the program stores random sales and refunds in a loop and is
+// middle of one, its lines of packs and of weights with the rest; so is every change with its audit row. A copy of the program stores random sales and refunds in a loop and is
 // killed (SIGKILL on Unix) at random moments; after every kill the shop starts again on
 // the file, which must be intact, with every sale and every refund complete.
 
@@ -69,6 +69,16 @@ std::vector<LedgerOfProduct> ledgers(TestShop& shop)
     });
 }
 
+// A product sold by the kilogram, its stock in grams: a fixture, as TestShop::add makes one.
+std::int64_t add_weighed(TestShop& shop, const NewProduct& product)
+{
+    const std::int64_t id = shop.add(product);
+    shop.store().write([&](SqlDatabase& db) {
+        db.execute(QStringLiteral("UPDATE products SET unit = 'kg' WHERE id = ?"), {id});
+    });
+    return id;
+}
+
 } // namespace
 
 class TestCrashSafety : public QObject {
@@ -92,8 +102,10 @@ void TestCrashSafety::killed_writer_leaves_only_whole_sales_and_refunds()
         product.name = QStringLiteral("Product %1").arg(i);
         product.barcode = QStringLiteral("88500000%1").arg(i);
         product.price = 10.0 + i;
-        product.stock = 100 * i; // product 0 starts empty and goes below zero at once
-        const std::int64_t id = shop.add(product);
+        // Two are sold by the kilogram, their stock and lines in grams.
+        const bool weighed = i == 2 || i == 6;
+        product.stock = 100 * i * (weighed ? 1000 : 1); // product 0 starts empty and goes below zero at once
+        const std::int64_t id = weighed ? add_weighed(shop, product) : shop.add(product);
         starting_stock[id] = product.stock;
         // Half the products are sold by the pack as well, one of them by two packs.
         for (int pack = 0; pack < (i % 2) * (i == 3 ? 2 : 1); ++pack)

@@ -50,6 +50,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <random>
@@ -101,6 +102,17 @@ std::vector<std::int64_t> product_ids(Store& store)
 // Each product's packs, for the lines sold by the pack (none unless asked for).
 using PacksOf = std::map<std::int64_t, std::vector<PackRow>>;
 
+// The products sold by the kilogram: their lines are weighed, in grams.
+std::set<std::int64_t> weighed_products(Store& store)
+{
+    std::set<std::int64_t> ids;
+    for (const ProductRow& row : store.catalogue().get_all_products(false)) {
+        if (row.unit == SaleUnit::Kilogram)
+            ids.insert(row.id);
+    }
+    return ids;
+}
+
 PacksOf packs_of(Store& store, const std::vector<std::int64_t>& ids)
 {
     PacksOf packs;
@@ -110,9 +122,10 @@ PacksOf packs_of(Store& store, const std::vector<std::int64_t>& ids)
 }
 
 // One random sale of 1 to 6 lines over distinct products (the cart never holds a product
-// twice); a product that has packs is sold by one of them about every other time.
+// twice); a product that has packs is sold by one of them about every other time, and one
+// sold by the kilogram is weighed, up to 5 kg.
 std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<std::int64_t> ids,
-                                             const PacksOf& packs = {})
+                                             const PacksOf& packs = {}, const std::set<std::int64_t>& weighed = {})
 {
     std::shuffle(ids.begin(), ids.end(), rng);
     const std::size_t count = std::min<std::size_t>(ids.size(), 1 + rng() % 6);
@@ -123,6 +136,13 @@ std::vector<NewTransactionItem> random_lines(std::mt19937_64& rng, std::vector<s
         line.quantity = 1 + static_cast<std::int64_t>(rng() % 5);
         line.unit_price = static_cast<double>(1 + rng() % 50000) / 100.0;
         line.subtotal = line.unit_price * static_cast<double>(line.quantity);
+        if (weighed.count(line.product_id)) {
+            line.weighed = true;
+            line.quantity = 1 + static_cast<std::int64_t>(rng() % 5000);
+            line.subtotal = line_amount(*Quantity::of_thousandths(line.quantity), line.unit_price);
+            lines.push_back(line);
+            continue;
+        }
         const auto found = packs.find(line.product_id);
         if (found != packs.end() && !found->second.empty() && rng() % 2 == 0) {
             const PackRow& pack = found->second[rng() % found->second.size()];
@@ -226,7 +246,8 @@ int main(int argc, char* argv[])
             return 2;
         }
         const PacksOf packs = sell_packs ? packs_of(*store, ids) : PacksOf{};
-        std::vector<NewTransactionItem> lines = random_lines(rng, ids, packs);
+        const std::set<std::int64_t> weighed = weighed_products(*store);
+        std::vector<NewTransactionItem> lines = random_lines(rng, ids, packs, weighed);
         NewTransaction sale = sale_of(lines, seed, rng());
         std::vector<std::int64_t> stored;
         if (say_ready) {
@@ -247,7 +268,7 @@ int main(int argc, char* argv[])
             }
             if (pause_ms > 0)
                 QThread::msleep(pause_ms);
-            lines = random_lines(rng, ids, packs);
+            lines = random_lines(rng, ids, packs, weighed);
             sale = sale_of(lines, seed, rng());
             // Now and then the shift is closed with a count and the next one opened; another
             // copy of the same till may have done either a moment before.

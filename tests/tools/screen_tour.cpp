@@ -10,6 +10,8 @@
 #include "core/access/access.h"
 #include "core/access/permission_refused.h"
 #include "core/money.h"
+#include "core/sale/scale_barcode.h"
+#include "core/store/catalogue.h"
 #include "core/store/packs.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
@@ -41,6 +43,7 @@
 #include "ui/sales/hold_dialog.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/split_payment_dialog.h"
+#include "ui/sales/weight_dialog.h"
 #include "ui/shifts/cash_dialog.h"
 #include "ui/shifts/close_shift_dialog.h"
 #include "ui/shifts/shift_report_dialog.h"
@@ -123,6 +126,19 @@ void stock(TestShop& shop)
     Packs(shop.store()).add(water, {QStringLiteral("8850011"), 12, 79, {}}, shop.access().actor());
     Packs(shop.store()).add(water, {QStringLiteral("8850012"), 24, 150, QStringLiteral("ลัง 24 ขวด")},
                             shop.access().actor());
+    // Pork belly by the kilogram, weighed on a label scale that prints prefix 20.
+    ProductData pork;
+    pork.name = QStringLiteral("หมูสามชั้น");
+    pork.barcode = QStringLiteral("2900001");
+    pork.category = QStringLiteral("อาหารสด");
+    pork.price = 180;
+    pork.cost = 130;
+    pork.stock = 12'500;
+    pork.min_stock = 2'000;
+    pork.unit = SaleUnit::Kilogram;
+    pork.scale_code = QStringLiteral("00042");
+    shop.store().catalogue().add_product(pork, shop.access().actor());
+    shop.set("scale_layout", "prefix=20;item=5;value=weight;digits=5;decimals=3;check=0");
     const QDate today = QDate::currentDate();
     // A week of sales, a void and a refund, so the cards, the chart and the history have
     // something of each to show.
@@ -331,6 +347,24 @@ void tour(MainWindow& window, const QString& lang)
     scan(nullptr, QStringLiteral("8850001"));
     scan(nullptr, QStringLiteral("8850011"));
     shot(lang + QStringLiteral("-05b-sales-pack-line"));
+    click(find<QPushButton>(page, "btn_cash"));
+    if (auto* cash = shown<PaymentDialog>())
+        click(find<QPushButton>(cash, "confirm_btn"));
+    settle(100);
+    QApplication::setActiveWindow(&window);
+    QTest::qWaitForWindowActive(&window);
+    // A scale's label of 1.235 kg of pork, then pork by its own barcode: its weight typed.
+    scan(nullptr, make_scale_barcode(ScaleLayout::parse(QStringLiteral(
+                                         "prefix=20;item=5;value=weight;digits=5;decimals=3;check=0")),
+                                     QStringLiteral("20"), QStringLiteral("00042"), QStringLiteral("01235")));
+    scan(nullptr, QStringLiteral("2900001"));
+    if (auto* weight = shown<WeightDialog>("weight_dialog")) {
+        QTest::keyClicks(find<QLineEdit>(weight, "weight_input"), QStringLiteral("0.5"));
+        shot(lang + QStringLiteral("-05c-weight-dialog"));
+        QTest::keyClick(find<QLineEdit>(weight, "weight_input"), Qt::Key_Return);
+    }
+    settle(100);
+    shot(lang + QStringLiteral("-05d-sales-weighed-lines"));
     click(find<QPushButton>(page, "btn_cash"));
     if (auto* cash = shown<PaymentDialog>())
         click(find<QPushButton>(cash, "confirm_btn"));

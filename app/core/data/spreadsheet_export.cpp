@@ -83,7 +83,7 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
         const DateBounds bounds = date_bounds(QStringLiteral("t.date"), whole_days(from, to));
         auto q = db.query(QStringLiteral("SELECT t.id, t.date, t.payment_type, t.subtotal, t.discount, t.tax, t.total,"
                                          " t.received, t.change_given, t.note, i.id, p.barcode, p.name, i.quantity,"
-                                         " i.unit_price, i.subtotal FROM transactions t"
+                                         " i.unit_price, i.subtotal, i.weighed FROM transactions t"
                                          " LEFT JOIN transaction_items i ON i.transaction_id = t.id"
                                          " LEFT JOIN products p ON p.id = i.product_id")
                               + bounds.clause + QStringLiteral(" ORDER BY t.date, t.id, i.id"),
@@ -107,7 +107,7 @@ int SpreadsheetExport::sales(Store& store, const QDate& from, const QDate& to, c
             if (q->is_null(10))
                 fields << QString() << QString() << QString() << QString() << QString() << QString();
             else
-                fields << QString::number(line) << q->text(11) << q->text(12) << QString::number(q->int64(13))
+                fields << QString::number(line) << q->text(11) << q->text(12) << line_quantity_number(q->int64(13), !q->is_null(16) && q->int64(16) != 0)
                        << format_2f(q->real(14)) << format_2f(q->real(15));
             csv.row(fields);
             ++written;
@@ -161,8 +161,9 @@ int SpreadsheetExport::refunds(Store& store, const QDate& from, const QDate& to,
         int line = 0;
         for (const RefundItemRow& item : store.refunds().get_refund_items(r.id)) {
             csv.row(head
-                    + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
-                                  format_2f(item.unit_price), format_2f(item.subtotal)});
+                    + QStringList{QString::number(++line), item.name,
+                                  line_quantity_number(item.quantity, item.weighed), format_2f(item.unit_price),
+                                  format_2f(item.subtotal)});
             ++written;
         }
     }
@@ -204,8 +205,9 @@ int SpreadsheetExport::returns(Store& store, const QDate& from, const QDate& to,
         int line = 0;
         for (const ReturnItemRow& item : lines[i]) {
             csv.row(head
-                    + QStringList{QString::number(++line), item.name, QString::number(item.quantity),
-                                  format_2f(item.unit_price), format_2f(item.subtotal)});
+                    + QStringList{QString::number(++line), item.name,
+                                  line_quantity_number(item.quantity, item.weighed), format_2f(item.unit_price),
+                                  format_2f(item.subtotal)});
             ++written;
         }
     }

@@ -20,12 +20,7 @@ double CartLine::subtotal() const
 
 double CartLine::price_cut() const
 {
-    if (!list_price)
-        return 0.0;
-    if (!weighed)
-        return (*list_price - price) * double(quantity);
-    const std::optional<Quantity> weight = Quantity::of_thousandths(quantity);
-    return weight ? line_amount(*weight, *list_price) - line_amount(*weight, price) : 0.0;
+    return list_price ? kestrova::price_cut(*list_price, price, quantity, weighed) : 0.0;
 }
 
 std::int64_t CartLine::max_quantity() const

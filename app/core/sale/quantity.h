@@ -72,6 +72,18 @@ QString counted_number(std::int64_t counted, SaleUnit unit);
 // for text that is no such number, or a fraction of a piece.
 std::optional<std::int64_t> parse_counted(const QString& text, SaleUnit unit, bool signed_ok = false);
 
+// The same as the spreadsheets write it: "3", a weighed line's kilograms "1.235".
+inline QString line_quantity_number(std::int64_t quantity, bool weighed)
+{
+    return counted_number(quantity, weighed ? SaleUnit::Kilogram : SaleUnit::Piece);
+}
+// What selling `quantity` at `price` instead of `list_price` takes off (below 0: a raise):
+// pieces at a price each, or grams of a weighed line at a price per kilogram.
+inline double price_cut(double list_price, double price, std::int64_t quantity, bool weighed)
+{
+    return (list_price - price) * double(quantity) / double(weighed ? Quantity::PER_UNIT : 1);
+}
+
 // Thousandths of a satang, divided by 1000 and rounded to the satang once, halves to even:
 // the rule of every other figure of the shop (see round_to in core/money.h).
 std::int64_t round_thousandths_to_satang(std::int64_t thousandths_of_satang);

@@ -117,7 +117,7 @@ std::vector<CutLine> authorize_cut_lines(SqlDatabase& db, const Actor& actor,
         if (!q->next())
             continue;
         const double list_price = q->real(1);
-        if (round_to((list_price - items[i].unit_price) * double(items[i].quantity), 2) > limit)
+        if (round_to(price_cut(list_price, items[i].unit_price, items[i].quantity, items[i].weighed), 2) > limit)
             cut.push_back(CutLine{i, q->text(0), list_price, {}});
     }
     const auto approval_of = [&](const CutLine& line) -> const std::optional<Approval>& {

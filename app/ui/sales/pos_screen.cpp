@@ -836,7 +836,7 @@ void POSScreen::_sell_line_at(int row, double price, std::function<void()> then)
 {
     const CartLine& line = _cart.line(row);
     const double list_price = line.list_price.value_or(line.price);
-    const double cut = (list_price - price) * double(line.quantity);
+    const double cut = price_cut(list_price, price, line.quantity, line.weighed);
     double limit = 0.0;
     if (!_shop.access.may(Permission::LinePriceAboveLimit)) {
         try {
@@ -855,7 +855,7 @@ void POSScreen::_sell_line_at(int row, double price, std::function<void()> then)
         return;
     }
     const QString what = t(QStringLiteral("perm_line_price_of"),
-                           {{"quantity", QString::number(line.quantity)},
+                           {{"quantity", shown_line_quantity(line.quantity, line.weighed)},
                             {"name", line.name},
                             {"price", baht_spaced(price)},
                             {"was", baht_spaced(list_price)},
@@ -897,14 +897,15 @@ bool POSScreen::_approve_line_price_at_payment(const ShopSettings& settings, QDi
         } catch (const std::exception&) {
             return false; // the sale's own failure is what the cashier is told
         }
-        if (!product || round_to((product->price - line.price) * double(line.quantity), 2) <= 0)
+        const double cut = price_cut(product ? product->price : 0.0, line.price, line.quantity, line.weighed);
+        if (!product || round_to(cut, 2) <= 0)
             continue;
         const QString what = t(QStringLiteral("perm_line_price_of"),
-                               {{"quantity", QString::number(line.quantity)},
+                               {{"quantity", shown_line_quantity(line.quantity, line.weighed)},
                                 {"name", line.name},
                                 {"price", baht_spaced(line.price)},
                                 {"was", baht_spaced(product->price)},
-                                {"cut", baht_spaced((product->price - line.price) * double(line.quantity))},
+                                {"cut", baht_spaced(cut)},
                                 {"limit", baht_spaced(settings.line_price_limit)}});
         const QPointer<QDialog> dialog = payment_dialog;
         const bool had_dialog = payment_dialog != nullptr;
