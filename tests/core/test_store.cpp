@@ -296,9 +296,10 @@ void TestStore::store_from_before_versions_keeps_its_tables_and_rows()
     }
     const auto store = Store::open_sqlite(file);
     QCOMPARE(table_names(*store), ALL_TABLES);
-    // Its own columns stay; only the count of the product's writes is added.
+    // Its own columns stay; only the count of the product's writes, its unit and its scale
+    // code are added.
     QCOMPARE(scalar(*store, QStringLiteral("SELECT group_concat(name) FROM pragma_table_info('products')")),
-             QStringLiteral("id,name,version"));
+             QStringLiteral("id,name,version,unit,scale_code"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT name FROM products")), QStringLiteral("Kept"));
     QCOMPARE(scalar(*store, QStringLiteral("SELECT MAX(version) FROM schema_version")),
              QString::number(schema_version()));
