@@ -126,9 +126,10 @@ void stock(TestShop& shop)
     Packs(shop.store()).add(water, {QStringLiteral("8850011"), 12, 79, {}}, shop.access().actor());
     Packs(shop.store()).add(water, {QStringLiteral("8850012"), 24, 150, QStringLiteral("ลัง 24 ขวด")},
                             shop.access().actor());
-    // Pork belly by the kilogram, weighed on a label scale that prints prefix 20.
+    // Pork sausage by the kilogram, weighed on a label scale that prints prefix 20. Its name
+    // sorts after every other product's, so the quick buttons the tour clicks stay where they were.
     ProductData pork;
-    pork.name = QStringLiteral("หมูสามชั้น");
+    pork.name = QStringLiteral("ไส้กรอกหมู");
     pork.barcode = QStringLiteral("2900001");
     pork.category = QStringLiteral("อาหารสด");
     pork.price = 180;
