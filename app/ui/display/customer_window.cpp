@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/sale/promptpay.h"
+#include "core/unit_text.h"
 #include "core/translation.h"
 
 #include <QGridLayout>
@@ -220,7 +221,7 @@ void CustomerWindow::_fill_lines()
     for (int row = 0; row < int(_view.lines.size()); ++row) {
         const CustomerLine& line = _view.lines[std::size_t(row)];
         const QString texts[]
-            = {line.name, QStringLiteral("%1 × %2").arg(line_quantity_text(line.quantity, line.weighed), baht(line.price)), baht(line.amount)};
+            = {line.name, QStringLiteral("%1 × %2").arg(shown_line_quantity(line.quantity, line.weighed), baht(line.price)), baht(line.amount)};
         for (int column = 0; column < 3; ++column) {
             auto* item = new QTableWidgetItem(texts[column]);
             item->setTextAlignment(column == 0 ? (Qt::AlignLeft | Qt::AlignVCenter)
