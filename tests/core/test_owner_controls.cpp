@@ -43,6 +43,7 @@ struct Counter {
     TestShop shop;
     std::int64_t tea = 0;
     std::int64_t rice = 0;
+    std::int64_t pork = 0; // by the piece until it is sold by weight; no stock, so its unit may change
     std::int64_t sale = 0;
     std::int64_t sale_line = 0;
     std::int64_t six_pack = 0; // tea's packs
@@ -58,6 +59,7 @@ struct Counter {
             NewProduct{QStringLiteral("Tea"), 20.0, 10, QStringLiteral("8850001"), QStringLiteral("Drinks"), 12.0});
         rice = shop.add(
             NewProduct{QStringLiteral("Rice"), 50.0, 10, QStringLiteral("8850002"), QStringLiteral("Food"), 40.0});
+        pork = shop.add(QStringLiteral("Pork"), 180.0, 0);
         sale = shop.sale_at(QStringLiteral("2026-12-15 10:00:00"), {{tea, 4}}, PaymentType::Cash, 0.0, 5.6);
         // Tea by the pack of 6 and of 12, with PINs still off.
         six_pack = Packs(shop.store()).add(tea, {QStringLiteral("7700006"), 6, 60.0, {}}, shop.access().actor());
@@ -132,6 +134,25 @@ std::map<QString, Operation> operations()
                c.shop.store().catalogue().update_product(c.rice, data, a);
            },
            [](Counter& c) { return c.shop.scalar("SELECT barcode FROM products WHERE name = 'Rice'"); }};
+    // Per piece or per kilogram is what the price means; a scale code finds the product as a barcode does.
+    all["sell a product by weight"]
+        = {{Permission::EditPriceOrCost},
+           "price_change",
+           [](Counter& c, const Actor& a, int round) {
+               ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.pork));
+               data.unit = round == 0 ? SaleUnit::Kilogram : SaleUnit::Piece;
+               c.shop.store().catalogue().update_product(c.pork, data, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT unit FROM products WHERE name = 'Pork'"); }};
+    all["give a scale code"]
+        = {{Permission::ChangeBarcode},
+           "barcode_change",
+           [](Counter& c, const Actor& a, int round) {
+               ProductEdit data = data_of(*c.shop.store().catalogue().get_product_by_id(c.pork));
+               data.scale_code = QStringLiteral("20%1").arg(round);
+               c.shop.store().catalogue().update_product(c.pork, data, a);
+           },
+           [](Counter& c) { return c.shop.scalar("SELECT scale_code FROM products WHERE name = 'Pork'"); }};
     all["rename a product"]
         = {{},
            "product_changed",

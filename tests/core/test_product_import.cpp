@@ -4,6 +4,7 @@
 
 #include "core/access/permission_refused.h"
 #include "core/data/product_import.h"
+#include "core/data/spreadsheet_export.h"
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"
@@ -113,6 +114,9 @@ private slots:
     void an_update_keeps_what_the_file_leaves_empty_and_logs_stock();
     void a_store_refusal_stores_no_row_at_all();
     void ten_thousand_rows();
+    void goods_sold_by_weight_data();
+    void goods_sold_by_weight();
+    void products_come_back_as_they_were_exported();
 };
 
 void TestProductImport::rows_get_their_fates_data()
@@ -473,6 +477,122 @@ void TestProductImport::ten_thousand_rows()
     QCOMPARE(shop.scalar(QStringLiteral("SELECT name || '|' || price || '|' || stock || '|' || category FROM products"
                                         " WHERE barcode = '8860000009999'")),
              QStringLiteral("สินค้า 9999, ขนาด 3|499.25|49|หมวด 39"));
+}
+
+namespace {
+
+// Pork is sold by the kilogram and has stock; Chicken is sold by the piece and has none.
+void stock_weighed_goods(TestShop& shop)
+{
+    const std::int64_t pork = shop.add(QStringLiteral("Pork"), 180, 1500, QStringLiteral("8850100"));
+    shop.exec(QStringLiteral("UPDATE products SET unit = 'kg', scale_code = '201', min_stock = 500 WHERE id = %1")
+                  .arg(pork));
+    shop.add(QStringLiteral("Chicken"), 90, 0, QStringLiteral("8850101"));
+}
+
+const QString WEIGHED_HEADER = QStringLiteral("barcode,name,price,stock,min_stock,unit,scale_code\n");
+const QString WEIGHED_BEFORE = QStringLiteral("Pork|kg|201|1500|500,Chicken|piece|NULL|0|5");
+
+} // namespace
+
+void TestProductImport::goods_sold_by_weight_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("stored"); // name|unit|scale_code|stock|min_stock of every product but the first two
+    const auto row = [](const char* name, const QString& line, const QString& fate, const QString& stored) {
+        QTest::newRow(name) << WEIGHED_HEADER + line + QStringLiteral("\n") << QStringList{fate} << stored;
+    };
+    const QString refused = QStringLiteral("2 refused: ");
+    row("a new product by the kg, to the gram", ",Beef,320,12.5,0.25,kg,301", "2 added Beef",
+        WEIGHED_BEFORE + ",Beef|kg|301|12500|250");
+    row("the unit in any case, the usual minimum in kg", ",Beef,320,0.005,, KG ,", "2 added Beef",
+        WEIGHED_BEFORE + ",Beef|kg|NULL|5|5000");
+    row("no unit is a piece", ",Soap,20,7,,,", "2 added Soap", WEIGHED_BEFORE + ",Soap|piece|NULL|7|5");
+    row("a fraction of a piece", ",Soap,20,1.5,,piece,", refused + "The stock is not a whole number.",
+        WEIGHED_BEFORE);
+    row("more than grams", ",Beef,320,1.2345,,kg,",
+        refused + "The stock is not a weight in kilograms with a point and at most 3 decimals.", WEIGHED_BEFORE);
+    row("a comma for the point", ",Beef,320,\"1,5\",,kg,",
+        refused + "The stock is not a weight in kilograms with a point and at most 3 decimals.", WEIGHED_BEFORE);
+    row("negative kilograms", ",Beef,320,-0.5,,kg,", refused + "The stock is below zero.", WEIGHED_BEFORE);
+    row("a tonne and a gram", ",Beef,320,1000.001,,kg,", refused + "The stock is more than 1000.000 kg.",
+        WEIGHED_BEFORE);
+    row("a minimum that is no weight", ",Beef,320,1,abc,kg,",
+        refused + "The minimum stock is not a weight in kilograms of at least 0, with a point and at most 3 decimals.",
+        WEIGHED_BEFORE);
+    row("an unknown unit", ",Beef,320,1,,gram,", refused + "The unit is neither piece nor kg.", WEIGHED_BEFORE);
+    row("a scale code with a letter", ",Beef,320,1,,kg,12A", refused + "The scale item code is not 1 to 10 digits.",
+        WEIGHED_BEFORE);
+    row("a scale code of 11 digits", ",Beef,320,1,,kg,12345678901",
+        refused + "The scale item code is not 1 to 10 digits.", WEIGHED_BEFORE);
+    row("another product's scale code", ",Beef,320,1,,kg,201",
+        refused + "The scale item code is already the code of Pork.", WEIGHED_BEFORE);
+    row("an update reads the stock in the product's unit", "8850100,Pork,190,1.75,,,", "2 updated Pork",
+        "Pork|kg|201|1750|500,Chicken|piece|NULL|0|5");
+    row("an update keeps its own scale code", "8850100,Pork,190,,,kg,201", "2 updated Pork", WEIGHED_BEFORE);
+    row("no unit change while there is stock", "8850100,Pork,190,,,piece,",
+        refused + "The product still has stock: its unit changes once its stock is 0.", WEIGHED_BEFORE);
+    row("a unit change at stock 0", "8850101,Chicken,90,2.5,0.5,kg,202", "2 updated Chicken",
+        "Pork|kg|201|1500|500,Chicken|kg|202|2500|500");
+    QTest::newRow("one scale code twice in the file")
+        << WEIGHED_HEADER + QStringLiteral(",Beef,320,1,,kg,301\n,Lamb,400,1,,kg,301\n")
+        << QStringList{"2 added Beef", "3 refused: The scale item code is already on row 2 of the file."}
+        << WEIGHED_BEFORE + ",Beef|kg|301|1000|5000";
+    QTest::newRow("a file from before units, updating a product sold by the kg")
+        << QStringLiteral("barcode,name,price,stock\n8850100,Pork,190,2.25\n,Soap,20,7\n")
+        << QStringList{"2 updated Pork", "3 added Soap"}
+        << "Pork|kg|201|2250|500,Chicken|piece|NULL|0|5,Soap|piece|NULL|7|5";
+}
+
+void TestProductImport::goods_sold_by_weight()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, stored);
+    set_lang(QStringLiteral("en"));
+    TestShop shop(QStringLiteral("en"));
+    stock_shop(shop);
+    stock_weighed_goods(shop);
+    QTemporaryDir dir;
+
+    const ProductImport import = ProductImport::preview(shop.store(), write_file(dir, file.toUtf8()));
+    QCOMPARE(fates(import), expected);
+    import.commit(shop.store(), shop.access().actor());
+    QCOMPARE(shop.rows(QStringLiteral("SELECT name, unit, scale_code, stock, min_stock FROM products WHERE id > 2"
+                                      " ORDER BY id")),
+             stored);
+}
+
+void TestProductImport::products_come_back_as_they_were_exported()
+{
+    set_lang(QStringLiteral("en"));
+    TestShop shop(QStringLiteral("en"));
+    stock_shop(shop);
+    stock_weighed_goods(shop);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("products.csv"));
+    SpreadsheetExport::products(shop.store(), file, shop.access().actor());
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(written.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.filter(QStringLiteral("Pork")),
+             QStringList{QStringLiteral("8850100,Pork,180.00,0.00,1.500,0.500,General,,kg,201")});
+
+    // Into an empty shop, the same products.
+    const QString products = QStringLiteral(
+        "SELECT barcode, name, price, cost, unit, scale_code, stock, min_stock, category FROM products"
+        " WHERE active = 1 ORDER BY barcode");
+    TestShop other(QStringLiteral("en"));
+    ProductImport::preview(other.store(), file).commit(other.store(), other.access().actor());
+    QCOMPARE(other.rows(products), shop.rows(products));
+    // Into the shop it came from, no change at all.
+    const ProductImport again = ProductImport::preview(shop.store(), file);
+    QCOMPARE(again.count(ImportFate::Refused), 0);
+    const QString before = shop.rows(products);
+    again.commit(shop.store(), shop.access().actor());
+    QCOMPARE(shop.rows(products), before);
+    QCOMPARE(shop.count(QStringLiteral("stock_logs")), 0);
 }
 
 KESTROVA_TEST_MAIN(TestProductImport)

@@ -87,10 +87,10 @@ void TestSpreadsheetExport::products_read_back_as_stored_and_import_again_unchan
     QCOMPARE(SpreadsheetExport::products(shop.store(), path, shop.access().actor()), 3);
     QVERIFY(starts_with_bom(path));
     const Rows expected = {
-        {"barcode", "name", "price", "cost", "stock", "min_stock", "category", "packs"},
-        {"", " Space at both ends ", "0.10", "0.00", "7", "5", "General", ""},
-        {"0012", "Chips \"Original\"\nfamily pack", "12.00", "0.00", "0", "5", "General", ""},
-        {"8850002", "ข้าวหอมมะลิ, 5 กก.", "185.50", "150.00", "20", "3", "ข้าวสาร", ""},
+        {"barcode", "name", "price", "cost", "stock", "min_stock", "category", "packs", "unit", "scale_code"},
+        {"", " Space at both ends ", "0.10", "0.00", "7", "5", "General", "", "piece", ""},
+        {"0012", "Chips \"Original\"\nfamily pack", "12.00", "0.00", "0", "5", "General", "", "piece", ""},
+        {"8850002", "ข้าวหอมมะลิ, 5 กก.", "185.50", "150.00", "20", "3", "ข้าวสาร", "", "piece", ""},
     };
     QCOMPARE(read_with_python(path), expected);
 
@@ -275,10 +275,10 @@ void TestSpreadsheetExport::no_text_cell_runs_as_a_formula_data()
     QTest::addColumn<Rows>("expected"); // the rows under the header, as a spreadsheet reads them
     QTest::newRow("products") << "products"
                               << Rows{{"'+66", "'=HYPERLINK(\"http://x.example/?\"&A1,\"Click\")", "12.50", "0.00",
-                                       "-3", "5", "'@SUM(A1:A9)", ""},
-                                      {"", "'-dash", "0.00", "0.00", "0", "5", "'\tTab", ""},
-                                      {"", "'\rReturn", "1.00", "0.00", "2", "5", "General", ""},
-                                      {"", "''=quoted already", "3.00", "0.00", "4", "5", "'plain", ""}};
+                                       "-3", "5", "'@SUM(A1:A9)", "", "piece", ""},
+                                      {"", "'-dash", "0.00", "0.00", "0", "5", "'\tTab", "", "piece", ""},
+                                      {"", "'\rReturn", "1.00", "0.00", "2", "5", "General", "", "piece", ""},
+                                      {"", "''=quoted already", "3.00", "0.00", "4", "5", "'plain", "", "piece", ""}};
     QTest::newRow("sales") << "sales"
                            << Rows{{"1", "2026-03-01 10:00:00", "cash", "12.50", "0.00", "0.00", "12.50", "12.50",
                                     "0.00", "'+1+1", "1", "'+66", "'=HYPERLINK(\"http://x.example/?\"&A1,\"Click\")",

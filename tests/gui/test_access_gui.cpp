@@ -286,10 +286,10 @@ void TestAccessGui::actions_by_role()
         // The change and its reason are typed first; the store asks for the owner when it is confirmed.
         auto* input = shown<StockDialog>("stock_input");
         QVERIFY(input);
-        auto* change = find<QSpinBox>(input, "stock_change");
+        auto* change = find<QLineEdit>(input, "stock_change");
         retype(change, "");
         type_as_person(change, "-3");
-        QCOMPARE(change->value(), -3);
+        QCOMPARE(change->text(), QStringLiteral("-3"));
         type_as_person(find<QComboBox>(input, "stock_reason")->lineEdit(), "Broken");
         click(find<QPushButton>(input, "stock_ok"));
     } else if (action == QLatin1String("settings")) {

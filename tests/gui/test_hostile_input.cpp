@@ -181,7 +181,7 @@ void TestHostileInput::product_form_keeps_what_was_typed()
     paste(find<QLineEdit>(form, "name"), text);
     paste(find<QLineEdit>(form, "category"), text);
     retype(find<QDoubleSpinBox>(form, "price"), "12.5");
-    retype(find<QSpinBox>(form, "stock"), "40");
+    retype(find<QLineEdit>(form, "stock"), "40");
     // Each field holds as much as a product may have, and what it holds is stored whole
     // (blanks at its ends taken off, as always).
     QCOMPARE(find<QLineEdit>(form, "name")->text(), text.left(MAX_NAME_LENGTH));

@@ -97,9 +97,9 @@ QColor pixel(const QWidget* page, int row, int column)
     return view->viewport()->grab().toImage().pixelColor(inside);
 }
 
-QSpinBox* amount_field(QDialog* dialog)
+QLineEdit* amount_field(QDialog* dialog)
 {
-    return find<QSpinBox>(dialog, "stock_change");
+    return find<QLineEdit>(dialog, "stock_change");
 }
 
 // Types `typed` as the stock change, picks `reason` from the list (none when empty), and
@@ -156,6 +156,8 @@ private slots:
     void refused_changes_are_told_data();
     void refused_changes_are_told();
     void search_without_the_store_keeps_the_list();
+    void stock_changes_in_the_products_unit_data();
+    void stock_changes_in_the_products_unit();
     void a_cashier_at_the_inventory_data();
     void a_cashier_at_the_inventory();
     void costs_are_the_owners_data();
@@ -509,7 +511,7 @@ void TestInventory::adjusting_stock()
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("ปรับปรุงสต็อก"));
     QCOMPARE(find<QLabel>(dialog, "stock_text")->text(), QStringLiteral("เพิ่ม/ลด สต็อกสินค้าสำหรับ:\nSugar\n(ใส่ค่าลบเพื่อลด)"));
-    QCOMPARE(amount_field(dialog)->value(), 0);
+    QCOMPARE(amount_field(dialog)->text(), QStringLiteral("0"));
     QCOMPARE(find<QComboBox>(dialog, "stock_reason")->currentText(), QString());
     answer_stock(dialog, typed, reason, confirm);
 
@@ -617,7 +619,7 @@ void TestInventory::refused_changes_are_told()
         // After the message the change is asked again, filled in; this time the user cancels.
         auto* again = shown<StockDialog>("stock_input");
         QVERIFY(again);
-        QCOMPARE(amount_field(again)->value(), -5);
+        QCOMPARE(amount_field(again)->text(), QStringLiteral("-5"));
         QCOMPARE(find<QComboBox>(again, "stock_reason")->currentText(), QStringLiteral("Expired"));
         answer_stock(again, "-5", QString(), false);
         QCOMPARE(MessageBox::last().count, before + 2);
@@ -660,6 +662,62 @@ void TestInventory::search_without_the_store_keeps_the_list()
     QVERIFY(QFile::rename(shop.db_file() + ".away", shop.db_file()));
     QTest::keyClick(search, Qt::Key_O);
     QCOMPARE(names(&page), QStringList{"Coke"});
+}
+
+void TestInventory::stock_changes_in_the_products_unit_data()
+{
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ledger"); // the one new row's change, or empty when refused
+    QTest::addColumn<QString>("listed"); // the stock column afterwards
+    QTest::addColumn<QString>("refusal"); // the box's text, when refused
+    const QString no_kilograms = QStringLiteral(
+        "Type the change in kilograms with a point and at most 3 decimals, with - in front for less (for example -0.250).");
+    QTest::newRow("a quarter kilo less") << "kg" << "-0.250" << "-250" << "0.750 kg" << "";
+    QTest::newRow("a kilo and a half more") << "kg" << "1.5" << "1500" << "2.500 kg" << "";
+    QTest::newRow("less than a gram") << "kg" << "0.0005" << "" << "1.000 kg" << no_kilograms;
+    QTest::newRow("a comma for the point") << "kg" << "0,5" << "" << "1.000 kg" << no_kilograms;
+    QTest::newRow("a piece and a half")
+        << "piece" << "1.5" << "" << "1000"
+        << "Type the change as a whole number of pieces, with - in front for fewer (for example -3).";
+}
+
+void TestInventory::stock_changes_in_the_products_unit()
+{
+    QFETCH(QString, unit);
+    QFETCH(QString, typed);
+    QFETCH(QString, ledger);
+    QFETCH(QString, listed);
+    QFETCH(QString, refusal);
+    TestShop shop("en");
+    const std::int64_t pork = shop.add({"Pork", 180, 1000, "", "Meat", 0, 200});
+    shop.exec(QStringLiteral("UPDATE products SET unit = '%1' WHERE id = %2").arg(unit).arg(pork));
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    const bool by_weight = unit == QLatin1String("kg");
+    QCOMPARE(cell(table(&page), 0, STOCK), by_weight ? QStringLiteral("1.000 kg") : QStringLiteral("1000"));
+    QCOMPARE(cell(table(&page), 0, STOCK + 1), by_weight ? QStringLiteral("0.200 kg") : QStringLiteral("200"));
+    QCOMPARE(cell(table(&page), 0, 3), by_weight ? QStringLiteral("฿180.00/kg") : QStringLiteral("฿180.00"));
+
+    click_row_button(table(&page), 0, ACTIONS, InventoryScreen::StockButton);
+    auto* dialog = shown<StockDialog>("stock_input");
+    QVERIFY(dialog);
+    const int boxes = MessageBox::last().count;
+    if (!refusal.isEmpty())
+        MessageBox::set_next_answer(MessageBox::Ok);
+    answer_stock(dialog, typed, "Damaged", true);
+
+    QCOMPARE(shop.rows("SELECT change, reason, note FROM stock_logs"),
+             ledger.isEmpty() ? QString() : ledger + QStringLiteral("|adjust|Damaged"));
+    QCOMPARE(cell(table(&page), 0, STOCK), listed);
+    QCOMPARE(MessageBox::last().count, boxes + (refusal.isEmpty() ? 0 : 1));
+    if (refusal.isEmpty())
+        return;
+    // Refused, the dialog stays with what was typed, to be put right.
+    QCOMPARE(MessageBox::last().text, refusal);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(amount_field(dialog)->text(), typed);
+    click(find<QPushButton>(dialog, "stock_cancel"));
 }
 
 void TestInventory::a_cashier_at_the_inventory_data()
@@ -736,14 +794,13 @@ void TestInventory::a_cashier_at_the_inventory()
         ProductDialog* form = edit("Tea");
         QVERIFY(form);
         // The stock shows as it stands and takes no typing; the name is the cashier's to change.
-        auto* stock = find<QSpinBox>(form, "stock");
+        auto* stock = find<QLineEdit>(form, "stock");
         QVERIFY(stock->isReadOnly());
-        QCOMPARE(stock->value(), 8);
+        QCOMPARE(stock->text(), QStringLiteral("8"));
         stock->setFocus();
         QTest::keyClick(stock, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(stock, "2");
-        QTest::keyClick(stock, Qt::Key_Up);
-        QCOMPARE(stock->value(), 8);
+        QCOMPARE(stock->text(), QStringLiteral("8"));
         retype(find<QLineEdit>(form, "name"), "Thai tea");
         click(find<QPushButton>(form, "ok_btn"));
         QTest::qWait(50);
@@ -759,7 +816,7 @@ void TestInventory::a_cashier_at_the_inventory()
         answer_stock(shown<StockDialog>("stock_input"), "-2", "Expired", true);
         owner_approves();
         // The form shows the stock as it now stands, and is closed without saving anything.
-        QTRY_COMPARE_WITH_TIMEOUT(find<QSpinBox>(form, "stock")->value(), 6, WAIT_MS);
+        QTRY_COMPARE_WITH_TIMEOUT(find<QLineEdit>(form, "stock")->text(), QStringLiteral("6"), WAIT_MS);
         click(find<QPushButton>(form, "cancel_btn"));
     } else if (action == QLatin1String("move a barcode")) {
         ProductDialog* tea = edit("Tea");
@@ -779,7 +836,7 @@ void TestInventory::a_cashier_at_the_inventory()
         retype(find<QLineEdit>(form, "barcode"), "8850002");
         retype(find<QLineEdit>(form, "name"), "Cocoa");
         retype(find<QDoubleSpinBox>(form, "price"), "99999");
-        retype(find<QSpinBox>(form, "stock"), "50");
+        retype(find<QLineEdit>(form, "stock"), "50");
         click(find<QPushButton>(form, "ok_btn"));
         owner_approves();
     }

@@ -2,15 +2,18 @@
 #include "support/gui.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
+#include "ui/access/approval_dialog.h"
 #include "ui/catalogue/inventory_screen.h"
 #include "ui/catalogue/product_dialog.h"
 #include "ui/feedback/message_box.h"
 #include "ui/widgets/data_table_view.h"
 
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QtTest>
 
 using namespace kestrova;
@@ -32,8 +35,9 @@ void fill(QWidget* form, const Typed& typed)
     retype(find<QLineEdit>(form, "category"), typed.category);
     retype(find<QDoubleSpinBox>(form, "price"), typed.price);
     retype(find<QDoubleSpinBox>(form, "cost"), typed.cost);
-    retype(find<QSpinBox>(form, "stock"), typed.stock);
-    retype(find<QSpinBox>(form, "min_stock"), typed.min_stock);
+    if (!find<QLineEdit>(form, "stock")->isReadOnly())
+        retype(find<QLineEdit>(form, "stock"), typed.stock);
+    retype(find<QLineEdit>(form, "min_stock"), typed.min_stock);
 }
 
 // What the form holds now, in the same shape.
@@ -44,8 +48,8 @@ Typed held(const QWidget* form)
             find<QLineEdit>(form, "category")->text(),
             QString::number(find<QDoubleSpinBox>(form, "price")->value(), 'g', 12),
             QString::number(find<QDoubleSpinBox>(form, "cost")->value(), 'g', 12),
-            QString::number(find<QSpinBox>(form, "stock")->value()),
-            QString::number(find<QSpinBox>(form, "min_stock")->value())};
+            find<QLineEdit>(form, "stock")->text(),
+            find<QLineEdit>(form, "min_stock")->text()};
 }
 
 QStringList as_list(const Typed& typed)
@@ -96,6 +100,10 @@ private slots:
     void taken_barcode_keeps_the_form_open_data();
     void taken_barcode_keeps_the_form_open();
     void refused_save_reopens_the_form_filled_in();
+    void product_sold_by_weight_is_added_data();
+    void product_sold_by_weight_is_added();
+    void weighed_refusals_keep_the_form_data();
+    void weighed_refusals_keep_the_form();
 
 private:
     UnexpectedBoxes _stray_boxes; // a box nobody answered fails the test instead of hanging it
@@ -140,7 +148,7 @@ void TestProductDialog::added_product_is_stored_as_typed()
     ProductDialog* form = open_add_form(page);
     QVERIFY(form);
     QCOMPARE(form->windowTitle(), QStringLiteral("เพิ่มสินค้า"));
-    QCOMPARE(find<QSpinBox>(form, "min_stock")->value(), 5);
+    QCOMPARE(find<QLineEdit>(form, "min_stock")->text(), QStringLiteral("5"));
     fill(form, {barcode, name, category, "12.5", "8.25", "40", "3"});
     click(find<QPushButton>(form, "ok_btn"));
 
@@ -212,8 +220,8 @@ void TestProductDialog::form_shows_the_stored_product_data()
     QTest::newRow("every amount and stock the store may hold shows as stored")
         << "'333', 'Tea', 9999999.99, 10, 2000000, 20, 'X', NULL, 1"
         << QStringList{"333", "Tea", "X", "9999999.99", "10", "2000000", "20"};
-    QTest::newRow("a minimum beyond the field shows at its bound")
-        << "'333', 'Tea', 5, 10, 2, 20000, 'X', NULL, 1" << QStringList{"333", "Tea", "X", "5", "10", "2", "9999"};
+    QTest::newRow("a large minimum shows whole")
+        << "'333', 'Tea', 5, 10, 2, 20000, 'X', NULL, 1" << QStringList{"333", "Tea", "X", "5", "10", "2", "20000"};
 }
 
 void TestProductDialog::form_shows_the_stored_product()
@@ -241,7 +249,7 @@ void TestProductDialog::editing_keeps_negative_stock_and_image()
 
     ProductDialog* form = open_edit_form(page, 0);
     QVERIFY(form);
-    QCOMPARE(find<QSpinBox>(form, "stock")->value(), -3);
+    QCOMPARE(find<QLineEdit>(form, "stock")->text(), QStringLiteral("-3"));
     retype(find<QDoubleSpinBox>(form, "price"), "12");
     click(find<QPushButton>(form, "ok_btn"));
 
@@ -355,6 +363,133 @@ void TestProductDialog::refused_save_reopens_the_form_filled_in()
     QCOMPARE(shop.scalar("SELECT name || '|' || stock FROM products WHERE barcode = '555'"),
              QStringLiteral("Rice 5kg|12"));
     QCOMPARE(column(find<DataTableView>(&page, "table"), 1), QStringList{"Rice 5kg"});
+}
+
+namespace {
+
+const QString OWNER_PIN = QStringLiteral("4821");
+const QString CASHIER_PIN = QStringLiteral("1357");
+
+QString label_of(QWidget* form, const char* field)
+{
+    auto* label = qobject_cast<QLabel*>(form->findChild<QFormLayout*>()->labelForField(find<QWidget>(form, field)));
+    return label ? label->text() : QString();
+}
+
+// What the weighed fields hold: unit|scale code|stock|minimum.
+QString weighed_fields(QWidget* form)
+{
+    return QStringList{find<QComboBox>(form, "unit")->currentText(), find<QLineEdit>(form, "scale_code")->text(),
+                       find<QLineEdit>(form, "stock")->text(), find<QLineEdit>(form, "min_stock")->text()}
+        .join(QLatin1Char('|'));
+}
+
+} // namespace
+
+void TestProductDialog::product_sold_by_weight_is_added_data()
+{
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("by"); // user|approver on the record
+    QTest::newRow("PINs off") << "nobody" << "|";
+    QTest::newRow("the owner") << "owner" << "Malee|";
+    QTest::newRow("a cashier, the owner approving") << "cashier" << "Nok|Malee";
+}
+
+void TestProductDialog::product_sold_by_weight_is_added()
+{
+    QFETCH(QString, who);
+    QFETCH(QString, by);
+    TestShop shop("en");
+    if (who != QLatin1String("nobody")) {
+        shop.access().create_first_owner("Malee", OWNER_PIN);
+        if (who == QLatin1String("cashier")) {
+            const std::int64_t nok = shop.access().add_user("Nok", Role::Cashier, CASHIER_PIN, shop.access().actor());
+            shop.access().sign_in(nok, CASHIER_PIN);
+        }
+    }
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    ProductDialog* form = open_add_form(page);
+    QVERIFY(form);
+    QCOMPARE(label_of(form, "price"), QStringLiteral("Price (฿):"));
+    retype(find<QLineEdit>(form, "name"), "Jasmine rice");
+    choose(find<QComboBox>(form, "unit"), "By weight (kg)");
+    // The form now asks for kilograms.
+    QCOMPARE(label_of(form, "price"), QStringLiteral("Price per kg (฿):"));
+    QCOMPARE(label_of(form, "stock"), QStringLiteral("Opening stock (kg):"));
+    QCOMPARE(label_of(form, "min_stock"), QStringLiteral("Min Stock (kg):"));
+    retype(find<QLineEdit>(form, "scale_code"), "00123x");
+    retype(find<QDoubleSpinBox>(form, "price"), "42.5");
+    retype(find<QLineEdit>(form, "stock"), "2.5");
+    retype(find<QLineEdit>(form, "min_stock"), "1.25");
+    // Only digits go into a scale code.
+    QCOMPARE(find<QLineEdit>(form, "scale_code")->text(), QStringLiteral("00123"));
+    click(find<QPushButton>(form, "ok_btn"));
+    if (who == QLatin1String("cashier")) {
+        auto* prompt = shown<ApprovalDialog>("approval_dialog");
+        QVERIFY(prompt);
+        QCOMPARE(shop.count("products"), 0);
+        press_pin(prompt, OWNER_PIN);
+    }
+
+    // The code is text: its leading zeros are part of it.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shop.rows("SELECT name, unit, '[' || scale_code || ']', price, stock, min_stock FROM products"),
+        QStringLiteral("Jasmine rice|kg|[00123]|42.5|2500|1250"), WAIT_MS);
+    QCOMPARE(shop.rows("SELECT change, reason, note FROM stock_logs"), QStringLiteral("2500|adjust|opening stock"));
+    QCOMPARE(shop.rows("SELECT action, COALESCE(user_name, ''), COALESCE(approved_by_name, ''), detail FROM audit_log"
+                       " WHERE action = 'product_added'"),
+             "product_added|" + by
+                 + "|#1 Jasmine rice: price 42.50, cost 0.00, sold by the kg, scale code 00123, opening stock 2.500 kg");
+    QCOMPARE(cell(find<DataTableView>(&page, "table"), 0, 5), QStringLiteral("2.500 kg"));
+    QCOMPARE(cell(find<DataTableView>(&page, "table"), 0, 3), QStringLiteral("฿42.50/kg"));
+}
+
+void TestProductDialog::weighed_refusals_keep_the_form_data()
+{
+    QTest::addColumn<bool>("editing"); // the product with stock, else a new one
+    QTest::addColumn<QString>("refusal"); // the store's words in the box
+    QTest::newRow("another product's scale code")
+        << false << "The scale item code 77 is already the code of \"Pork\"";
+    QTest::newRow("a unit change while there is stock")
+        << true << "\"Sugar\" still has stock: its unit changes once the stock is 0";
+}
+
+void TestProductDialog::weighed_refusals_keep_the_form()
+{
+    QFETCH(bool, editing);
+    QFETCH(QString, refusal);
+    TestShop shop("en");
+    const std::int64_t pork = shop.add("Pork", 180, 0);
+    shop.exec(QStringLiteral("UPDATE products SET unit = 'kg', scale_code = '77' WHERE id = %1").arg(pork));
+    shop.add("Sugar", 30, 4);
+    const QString products = QStringLiteral("SELECT name, unit, scale_code, stock FROM products ORDER BY id");
+    const QString before = shop.rows(products);
+    InventoryScreen page(shop.context());
+    show_page(&page);
+    ProductDialog* form = editing ? open_edit_form(page, column(find<DataTableView>(&page, "table"), 1).indexOf("Sugar"))
+                                  : open_add_form(page);
+    QVERIFY(form);
+    if (!editing) {
+        retype(find<QLineEdit>(form, "name"), "Chicken");
+        retype(find<QLineEdit>(form, "stock"), "1.2");
+    }
+    choose(find<QComboBox>(form, "unit"), "By weight (kg)");
+    retype(find<QLineEdit>(form, "scale_code"), editing ? "78" : "77");
+    retype(find<QLineEdit>(form, "min_stock"), "0.5");
+    const QString typed = weighed_fields(form);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^\\[Inventory\\] The product could not be saved: "));
+    const int boxes = MessageBox::last().count;
+    MessageBox::set_next_answer(MessageBox::Ok);
+    click(find<QPushButton>(form, "ok_btn"));
+
+    QCOMPARE(MessageBox::last().count, boxes + 1);
+    QVERIFY2(MessageBox::last().text.contains(refusal), qPrintable(MessageBox::last().text));
+    ProductDialog* again = shown<ProductDialog>();
+    QVERIFY(again);
+    QCOMPARE(weighed_fields(again), typed);
+    QCOMPARE(shop.rows(products), before);
+    click(find<QPushButton>(again, "cancel_btn"));
 }
 
 KESTROVA_TEST_MAIN(TestProductDialog)

@@ -446,7 +446,7 @@ Action stock_change()
         click_row_button(s.inventory(), s.inventory_row("Cola"), InventoryModel::Actions, InventoryScreen::StockButton);
         auto* input = shown<StockDialog>(QStringLiteral("stock_input"));
         QVERIFY(input);
-        retype(find<QSpinBox>(input, "stock_change"), QStringLiteral("5"));
+        retype(find<QLineEdit>(input, "stock_change"), QStringLiteral("5"));
         choose(find<QComboBox>(input, "stock_reason"), QStringLiteral("Found more on the shelf"));
     };
     a.act = [](Scene&) { click(ok_of(shown<StockDialog>(QStringLiteral("stock_input")))); };
@@ -454,7 +454,7 @@ Action stock_change()
         // Asked again, with the amount and the reason given.
         auto* input = shown<StockDialog>(QStringLiteral("stock_input"));
         QVERIFY2(input, "the stock amount was not asked again");
-        QCOMPARE(find<QSpinBox>(input, "stock_change")->text(), QStringLiteral("5"));
+        QCOMPARE(find<QLineEdit>(input, "stock_change")->text(), QStringLiteral("5"));
         QCOMPARE(find<QComboBox>(input, "stock_reason")->currentText(), QStringLiteral("Found more on the shelf"));
         QCOMPARE(s.stock(s.cola), std::int64_t(10));
     };

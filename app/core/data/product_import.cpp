@@ -8,6 +8,7 @@
 #include "core/store/packs.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -21,7 +22,7 @@ namespace kestrova {
 
 namespace {
 
-enum Column { Barcode, Name, Price, Cost, Stock, MinStock, Category, PackList, COLUMN_COUNT };
+enum Column { Barcode, Name, Price, Cost, Stock, MinStock, Category, PackList, Unit, ScaleCode, COLUMN_COUNT };
 
 // The names a header cell may give each column, compared without case, blanks or
 // underscores.
@@ -36,6 +37,8 @@ const std::array<QStringList, COLUMN_COUNT>& column_names()
         QStringList{QStringLiteral("minstock"), QStringLiteral("สต็อกขั้นต่ำ"), QStringLiteral("ขั้นต่ำ")},
         QStringList{QStringLiteral("category"), QStringLiteral("หมวดหมู่")},
         QStringList{QStringLiteral("packs"), QStringLiteral("แพ็ค")},
+        QStringList{QStringLiteral("unit"), QStringLiteral("หน่วย"), QStringLiteral("หน่วยขาย")},
+        QStringList{QStringLiteral("scalecode"), QStringLiteral("รหัสเครื่องชั่ง")},
     };
     return names;
 }
@@ -116,6 +119,59 @@ bool holds_control_character(const QStringList& cells, const Layout& layout)
     return false;
 }
 
+// A count in the product's unit. Pieces are read as they always were ("12.0", a
+// spreadsheet's number format, is 12); kilograms to the gram, with a point.
+std::optional<std::int64_t> read_counted(const QString& text, SaleUnit unit)
+{
+    return unit == SaleUnit::Piece ? read_whole(text) : parse_counted(text, unit, true);
+}
+
+// The unit the file gives, else the one `product.unit` holds already (the updated
+// product's, or a piece); and the scale code, when given.
+ImportRefusal read_unit(const QStringList& cells, const Layout& layout, ImportedProduct& product)
+{
+    if (const QString text = cell(cells, layout, Unit); !text.isEmpty()) {
+        const std::optional<SaleUnit> unit = sale_unit_of(text);
+        if (!unit)
+            return ImportRefusal::UnknownUnit;
+        product.unit = *unit;
+    }
+    if (const QString text = cell(cells, layout, ScaleCode); !text.isEmpty()) {
+        static const QRegularExpression digits(QStringLiteral("^[0-9]{1,%1}$").arg(MAX_SCALE_CODE_LENGTH));
+        if (!digits.match(text).hasMatch())
+            return ImportRefusal::BadScaleCode;
+        product.scale_code = text;
+    }
+    return ImportRefusal::None;
+}
+
+ImportRefusal read_counts(const QStringList& cells, const Layout& layout, ImportedProduct& product, QString& detail)
+{
+    const bool pieces = product.unit == SaleUnit::Piece;
+    const QString most = pieces ? format_grouped(double(MAX_STOCK), 0) : shown_quantity(MAX_STOCK, product.unit);
+    if (const QString text = cell(cells, layout, Stock); !text.isEmpty()) {
+        product.stock = read_counted(text, product.unit);
+        if (!product.stock)
+            return pieces ? ImportRefusal::StockNotWhole : ImportRefusal::StockNotKilograms;
+        if (*product.stock < 0)
+            return ImportRefusal::NegativeStock;
+        if (*product.stock > MAX_STOCK) {
+            detail = most;
+            return ImportRefusal::StockTooLarge;
+        }
+    }
+    if (const QString text = cell(cells, layout, MinStock); !text.isEmpty()) {
+        product.min_stock = read_counted(text, product.unit);
+        if (!product.min_stock || *product.min_stock < 0)
+            return pieces ? ImportRefusal::MinStockNotWhole : ImportRefusal::MinStockNotKilograms;
+        if (*product.min_stock > MAX_STOCK) {
+            detail = most;
+            return ImportRefusal::MinStockTooLarge;
+        }
+    }
+    return ImportRefusal::None;
+}
+
 // The row's values, or the first reason it is refused.
 ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedProduct& product, QString& detail)
 {
@@ -145,22 +201,10 @@ ImportRefusal read_row(const QStringList& cells, const Layout& layout, ImportedP
             return ImportRefusal::CostTooLarge;
         product.cost = round_to(*product.cost, 2);
     }
-    if (const QString text = cell(cells, layout, Stock); !text.isEmpty()) {
-        product.stock = read_whole(text);
-        if (!product.stock)
-            return ImportRefusal::StockNotWhole;
-        if (*product.stock < 0)
-            return ImportRefusal::NegativeStock;
-        if (*product.stock > MAX_STOCK)
-            return ImportRefusal::StockTooLarge;
-    }
-    if (const QString text = cell(cells, layout, MinStock); !text.isEmpty()) {
-        product.min_stock = read_whole(text);
-        if (!product.min_stock || *product.min_stock < 0)
-            return ImportRefusal::MinStockNotWhole;
-        if (*product.min_stock > MAX_STOCK)
-            return ImportRefusal::MinStockTooLarge;
-    }
+    if (const ImportRefusal refusal = read_unit(cells, layout, product); refusal != ImportRefusal::None)
+        return refusal;
+    if (const ImportRefusal refusal = read_counts(cells, layout, product, detail); refusal != ImportRefusal::None)
+        return refusal;
     if (const QString text = cell(cells, layout, Category); !text.isEmpty()) {
         if (text.size() > MAX_CATEGORY_LENGTH)
             return ImportRefusal::CategoryTooLong;
@@ -237,8 +281,11 @@ ProductData new_product(const ImportedProduct& in)
     data.name = in.name;
     data.price = in.price;
     data.cost = in.cost.value_or(data.cost);
+    data.unit = in.unit;
+    data.scale_code = in.scale_code;
     data.stock = in.stock.value_or(data.stock);
-    data.min_stock = in.min_stock.value_or(data.min_stock);
+    // The usual minimum is so many of the unit: 5 pieces, or 5 kg.
+    data.min_stock = in.min_stock.value_or(data.min_stock * counts_per_unit(in.unit));
     data.category = in.category.value_or(data.category);
     return data;
 }
@@ -249,6 +296,9 @@ ProductEdit changed_product(const ImportedProduct& in, const ProductRow& current
     ProductEdit edit = ProductEdit::of(current);
     edit.name = in.name;
     edit.price = in.price;
+    edit.unit = in.unit;
+    if (in.scale_code)
+        edit.scale_code = in.scale_code;
     if (in.cost)
         edit.cost = in.cost;
     if (in.min_stock)
@@ -294,15 +344,29 @@ QString ImportRow::reason() const
     case ImportRefusal::CostTooLarge:
         return t(QStringLiteral("import_cost_too_large"), {{"max", baht(MAX_AMOUNT)}});
     case ImportRefusal::StockTooLarge:
-        return t(QStringLiteral("import_stock_too_large"), {{"max", format_grouped(double(MAX_STOCK), 0)}});
+        return t(QStringLiteral("import_stock_too_large"), {{"max", detail}});
     case ImportRefusal::MinStockTooLarge:
-        return t(QStringLiteral("import_min_stock_too_large"), {{"max", format_grouped(double(MAX_STOCK), 0)}});
+        return t(QStringLiteral("import_min_stock_too_large"), {{"max", detail}});
     case ImportRefusal::ControlCharacter:
         return t(QStringLiteral("import_control_character"));
     case ImportRefusal::BadPacks:
         return detail;
     case ImportRefusal::BarcodeOfPack:
         return t(QStringLiteral("import_barcode_of_pack"));
+    case ImportRefusal::UnknownUnit:
+        return t(QStringLiteral("import_unknown_unit"));
+    case ImportRefusal::StockNotKilograms:
+        return t(QStringLiteral("import_stock_not_kilograms"));
+    case ImportRefusal::MinStockNotKilograms:
+        return t(QStringLiteral("import_min_stock_not_kilograms"));
+    case ImportRefusal::BadScaleCode:
+        return t(QStringLiteral("import_bad_scale_code"), {{"max", QString::number(MAX_SCALE_CODE_LENGTH)}});
+    case ImportRefusal::ScaleCodeTaken:
+        return t(QStringLiteral("import_scale_code_taken"), {{"name", detail}});
+    case ImportRefusal::DuplicateScaleCode:
+        return t(QStringLiteral("import_duplicate_scale_code"), {{"row", QString::number(first_row)}});
+    case ImportRefusal::UnitChangeWithStock:
+        return t(QStringLiteral("import_unit_change_with_stock"));
     }
     return QString();
 }
@@ -359,10 +423,30 @@ std::optional<QString> replace_packs(SqlDatabase& db, std::int64_t product_id, c
     return QStringLiteral("packs \"%1\" → \"%2\"").arg(pack_cell_text(before), pack_cell_text(after));
 }
 
+// A scale code names one product: none on another row, none of another product, a
+// deleted one included (it may come back).
+void check_scale_code(SqlDatabase& db, ImportRow& row, QHash<QString, int>& first_row_of)
+{
+    const QString& code = *row.product.scale_code;
+    if (const auto first = first_row_of.constFind(code); first != first_row_of.constEnd()) {
+        row.refusal = ImportRefusal::DuplicateScaleCode;
+        row.first_row = first.value();
+        return;
+    }
+    const std::optional<ProductRow> holder = Catalogue::product_holding_scale_code(db, code);
+    if (holder && holder->id != row.product_id) {
+        row.refusal = ImportRefusal::ScaleCodeTaken;
+        row.detail = holder->name;
+        return;
+    }
+    first_row_of.insert(code, row.row);
+}
+
 // What the preview carries from one record to the next.
 struct ProductImport::Reading {
     std::optional<Layout> layout;
     QHash<QString, int> first_row_of; // barcode -> the row that has it first
+    QHash<QString, int> first_row_of_scale_code;
     int data_rows = 0;
 };
 
@@ -415,15 +499,21 @@ bool ProductImport::take(SqlDatabase& db, const CsvReader::Record& record, Readi
         throw ImportRefused(t(QStringLiteral("imp_too_many_rows"), {{"max", format_grouped(double(MAX_ROWS), 0)}}));
     ImportRow row;
     row.row = record.number;
+    const QString barcode = cell(record.fields, *reading.layout, Barcode);
+    // The product the row updates gives the unit its stock figures are read in, unless the row says another.
+    const std::optional<ProductRow> current = barcode.isEmpty() || barcode.size() > MAX_BARCODE_LENGTH
+        ? std::nullopt
+        : Catalogue::product_holding_barcode(db, barcode);
+    if (current)
+        row.product.unit = current->unit;
     row.refusal = read_row(record.fields, *reading.layout, row.product, row.detail);
-    const QString& barcode = row.product.barcode;
     if (row.refusal == ImportRefusal::None && !barcode.isEmpty()) {
         if (const auto first = reading.first_row_of.constFind(barcode); first != reading.first_row_of.constEnd()) {
             row.refusal = ImportRefusal::DuplicateBarcode;
             row.first_row = first.value();
         } else {
             reading.first_row_of.insert(barcode, row.row);
-            if (const auto current = Catalogue::product_holding_barcode(db, barcode)) {
+            if (current) {
                 if (current->active == 0)
                     row.refusal = ImportRefusal::DeletedProduct;
                 else
@@ -433,6 +523,10 @@ bool ProductImport::take(SqlDatabase& db, const CsvReader::Record& record, Readi
             }
         }
     }
+    if (row.refusal == ImportRefusal::None && current && current->unit != row.product.unit && current->stock != 0)
+        row.refusal = ImportRefusal::UnitChangeWithStock;
+    if (row.refusal == ImportRefusal::None && row.product.scale_code)
+        check_scale_code(db, row, reading.first_row_of_scale_code);
     if (row.refusal == ImportRefusal::None && row.product.packs)
         check_pack_barcodes(db, row, reading.first_row_of);
     if (row.refusal != ImportRefusal::None) {
@@ -487,6 +581,12 @@ int ProductImport::commit(Store& store, const Actor& actor) const
                                  QStringLiteral("The barcode %1 belongs to a product deleted since the preview")
                                      .arg(row.product.barcode)
                                      .toStdString());
+            // Its unit or stock changed since the preview: the file's figures would be read in the wrong unit.
+            if (current->unit != row.product.unit && current->stock != 0)
+                throw StoreError(StoreError::Kind::Refused,
+                                 QStringLiteral("\"%1\" still has stock: its unit changes once the stock is 0")
+                                     .arg(current->name)
+                                     .toStdString());
             const ProductEdit edit = changed_product(row.product, *current);
             const ProductChanges change = Catalogue::changes(*current, edit);
             if (change.any()) {
@@ -504,7 +604,9 @@ int ProductImport::commit(Store& store, const Actor& actor) const
                 Catalogue::record_stock_change(db, current->id, stock_change, QStringLiteral("import"), _file_name);
             QStringList words = change.words;
             if (stock_change != 0)
-                words << QStringLiteral("stock %1 → %2").arg(current->stock).arg(*row.product.stock);
+                words << QStringLiteral("stock %1 → %2")
+                             .arg(counted_text(current->stock, current->unit),
+                                  counted_text(*row.product.stock, row.product.unit));
             if (row.product.packs) {
                 if (const std::optional<QString> packs = replace_packs(db, current->id, *row.product.packs))
                     words << *packs;

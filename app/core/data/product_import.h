@@ -9,8 +9,14 @@
 //   name       ชื่อ, ชื่อสินค้า, สินค้า          required
 //   price      ราคา, ราคาขาย                 required, a number of at least 0
 //   cost       ต้นทุน, ราคาทุน, ทุนสินค้า      a number of at least 0
-//   stock      สต็อก, คงเหลือ, จำนวน          a whole number of at least 0
-//   min_stock  สต็อกขั้นต่ำ, ขั้นต่ำ             a whole number of at least 0
+//   unit       หน่วย, หน่วยขาย                "piece" or "kg"; empty or no column: a new
+//                                           product is sold by the piece, an updated one
+//                                           keeps its unit (a unit changes only while the
+//                                           product's stock is 0)
+//   scale_code รหัสเครื่องชั่ง                  the item code a label scale prints, 1 to 10
+//                                           digits, one product's only
+//   stock      สต็อก, คงเหลือ, จำนวน          at least 0, in the product's unit: whole
+//   min_stock  สต็อกขั้นต่ำ, ขั้นต่ำ             pieces, or kilograms to the gram ("12.500")
 //   category   หมวดหมู่
 //   packs      แพ็ค                          the product's packs (see pack_cell.h); when
 //                                           given, they replace the product's packs
@@ -75,6 +81,13 @@ enum class ImportRefusal {
     ControlCharacter, // a NUL or another control character in a cell that is read
     BadPacks, // the packs cell cannot be read, or names a barcode taken (see detail)
     BarcodeOfPack, // the barcode is a pack's
+    UnknownUnit, // the unit is neither "piece" nor "kg"
+    StockNotKilograms, // a product sold by the kilogram: not kilograms to the gram
+    MinStockNotKilograms,
+    BadScaleCode, // not 1 to MAX_SCALE_CODE_LENGTH digits
+    ScaleCodeTaken, // another product's, deleted ones included (detail: its name)
+    DuplicateScaleCode, // the scale code is on an earlier row of the file
+    UnitChangeWithStock, // the unit of a product that still has stock
 };
 
 // The values a row gives; an absent optional is a cell that was empty or a column the
@@ -84,7 +97,9 @@ struct ImportedProduct {
     QString name;
     double price = 0.0;
     std::optional<double> cost;
-    std::optional<std::int64_t> stock;
+    SaleUnit unit = SaleUnit::Piece; // the file's, or else the updated product's, or a piece
+    std::optional<QString> scale_code; // none: an updated product's stays as it is
+    std::optional<std::int64_t> stock; // counting units of `unit`
     std::optional<std::int64_t> min_stock;
     std::optional<QString> category;
     std::optional<std::vector<PackData>> packs; // none: the product's packs stay as they are
@@ -94,8 +109,10 @@ struct ImportRow {
     int row = 0; // as a spreadsheet numbers it: the header is row 1
     ImportFate fate = ImportFate::Refused;
     ImportRefusal refusal = ImportRefusal::None;
-    int first_row = 0; // DuplicateBarcode: the row that has the barcode first
-    QString detail; // BadPacks: what is wrong with the cell, in the current language
+    int first_row = 0; // DuplicateBarcode, DuplicateScaleCode: the row that has it first
+    // BadPacks: what is wrong with the cell, in the current language; ScaleCodeTaken: the
+    // holder's name; StockTooLarge, MinStockTooLarge: the most, in the product's unit.
+    QString detail;
     QStringList cells; // Refused: the start of the row as read, to find it by
     ImportedProduct product; // accepted rows
     std::int64_t product_id = 0; // Updated: the product it updates

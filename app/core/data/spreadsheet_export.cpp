@@ -57,13 +57,16 @@ int SpreadsheetExport::products(Store& store, const QString& file, const Actor& 
     const std::vector<ProductRow> products = store.catalogue().get_all_products();
     CsvWriter csv(file, {2, 3, 4, 5});
     csv.row({QStringLiteral("barcode"), QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("cost"),
-             QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category"), QStringLiteral("packs")});
+             QStringLiteral("stock"), QStringLiteral("min_stock"), QStringLiteral("category"), QStringLiteral("packs"),
+             QStringLiteral("unit"), QStringLiteral("scale_code")});
     // Each product's packs in one cell, as the import reads them back.
     Packs packs(store);
     for (const ProductRow& p : products) {
-        csv.row({p.barcode.value_or(QString()), p.name, format_2f(p.price), format_2f(p.cost), QString::number(p.stock),
-                 p.min_stock ? QString::number(*p.min_stock) : QString(), p.category,
-                 pack_cell_text(packs.of_product(p.id))});
+        // Stock figures in the product's unit, as a person reads them: "7" pieces, "12.500" kg.
+        csv.row({p.barcode.value_or(QString()), p.name, format_2f(p.price), format_2f(p.cost),
+                 counted_number(p.stock, p.unit), p.min_stock ? counted_number(*p.min_stock, p.unit) : QString(),
+                 p.category, pack_cell_text(packs.of_product(p.id)), unit_code(p.unit),
+                 p.scale_code.value_or(QString())});
     }
     commit_recorded(store, who, csv, QStringLiteral("products"), int(products.size()));
     return int(products.size());

@@ -303,8 +303,9 @@ ProductChanges Catalogue::changes(const ProductRow& before, const ProductEdit& e
         change.words << QStringLiteral("scale code %1 → %2").arg(text(before.scale_code), text(edit.scale_code));
     }
     if (before.barcode != edit.barcode) {
+        if (!change.barcode)
+            change.needs.push_back(Permission::ChangeBarcode);
         change.barcode = true;
-        change.needs.push_back(Permission::ChangeBarcode);
         change.words << QStringLiteral("barcode %1 → %2").arg(text(before.barcode), text(edit.barcode));
     }
     if (before.name != edit.name)
@@ -346,14 +347,19 @@ void Catalogue::check_scale_code(const std::optional<QString>& scale_code)
                          QStringLiteral("A scale item code is 1 to %1 digits").arg(MAX_SCALE_CODE_LENGTH).toStdString());
 }
 
+std::optional<ProductRow> Catalogue::product_holding_scale_code(SqlDatabase& db, const QString& scale_code)
+{
+    return read_one_product(
+        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE scale_code = ?"),
+        {scale_code});
+}
+
 void Catalogue::refuse_taken_scale_code(SqlDatabase& db, const std::optional<QString>& scale_code,
                                         std::optional<std::int64_t> own_id)
 {
     if (!scale_code)
         return;
-    const std::optional<ProductRow> holder = read_one_product(
-        db, QStringLiteral("SELECT ") + PRODUCT_COLUMNS + QStringLiteral(" FROM products WHERE scale_code = ?"),
-        {*scale_code});
+    const std::optional<ProductRow> holder = product_holding_scale_code(db, *scale_code);
     if (holder && (!own_id || holder->id != *own_id))
         throw StoreError(StoreError::Kind::Refused,
                          QStringLiteral("The scale item code %1 is already the code of \"%2\"")

@@ -126,6 +126,8 @@ public:
     static ProductChanges changes(const ProductRow& before, const ProductEdit& edit);
     // Throws StoreError (Refused) naming the first text or amount out of bounds.
     static void check_scale_code(const std::optional<QString>& scale_code);
+    // The product, active or soft-deleted, whose scale code is `scale_code`.
+    static std::optional<ProductRow> product_holding_scale_code(SqlDatabase& db, const QString& scale_code);
     // A scale code names one product, a deleted one included (it may come back).
     static void refuse_taken_scale_code(SqlDatabase& db, const std::optional<QString>& scale_code,
                                         std::optional<std::int64_t> own_id);

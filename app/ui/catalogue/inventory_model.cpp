@@ -1,6 +1,7 @@
 #include "ui/catalogue/inventory_model.h"
 
 #include "core/money.h"
+#include "core/unit_text.h"
 
 #include <QBrush>
 #include <QColor>
@@ -42,13 +43,13 @@ QVariant InventoryModel::cell(const InventoryRow& row, int column, int role) con
     case Category:
         return p.category;
     case Price:
-        return baht(p.price);
+        return price_per_unit(baht(p.price), p.unit);
     case Cost:
         return _show_costs ? QVariant(baht(p.cost)) : QVariant();
     case Stock:
-        return QString::number(p.stock);
+        return shown_quantity(p.stock, p.unit);
     case MinStock:
-        return p.min_stock ? QString::number(*p.min_stock) : QString();
+        return p.min_stock ? shown_quantity(*p.min_stock, p.unit) : QString();
     default:
         return {};
     }

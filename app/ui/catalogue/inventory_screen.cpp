@@ -7,6 +7,7 @@
 #include "core/store/catalogue.h"
 #include "core/store/store.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/access/permission_gate.h"
 #include "ui/catalogue/inventory_model.h"
 #include "ui/catalogue/packs_dialog.h"
@@ -110,12 +111,13 @@ void InventoryScreen::_build_ui()
     _model = new InventoryModel(_table);
     _model->set_headers(header_texts());
     _table->setModel(_model);
-    // The figures keep narrow columns, so that the name has room on a small screen too.
+    // The figures keep narrow columns, so that the name has room on a small screen too; wide
+    // enough still for a weight ("12.500 kg") and a price per kilogram ("฿1,250.00/kg").
     QHeaderView* header = _table->horizontalHeader();
     header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
     const std::pair<int, int> widths[]
-        = {{InventoryModel::Barcode, 104}, {InventoryModel::Category, 96}, {InventoryModel::Price, 80},
-           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 56},    {InventoryModel::MinStock, 64}};
+        = {{InventoryModel::Barcode, 100}, {InventoryModel::Category, 86}, {InventoryModel::Price, 96},
+           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 64},    {InventoryModel::MinStock, 64}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
     _row_buttons = new RowButtonsDelegate(_table);
@@ -208,19 +210,17 @@ void InventoryScreen::_on_row_button(int row, int button)
 {
     if (!_model->has_row(row))
         return;
-    // Copies: the action refreshes the rows it came from.
-    const std::int64_t id = _model->row(row).product.id;
-    const QString name = _model->row(row).product.name;
-    const std::int64_t version = _model->row(row).product.version;
+    // A copy: the action refreshes the rows it came from.
+    const ProductRow product = _model->row(row).product;
     switch (button) {
     case EditButton:
-        _edit_product(id);
+        _edit_product(product.id);
         break;
     case StockButton:
-        _adjust_stock(id, name, 0, QString(), this);
+        _adjust_stock(product, 0, QString(), this);
         break;
     case DeleteButton:
-        _delete_product(id, version);
+        _delete_product(product.id, product.version);
         break;
     default:
         break;
@@ -312,7 +312,7 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
     auto* dialog = new ProductDialog(catalogue, product, _shows_costs(), this);
     connect(dialog, &ProductDialog::adjust_stock_requested, this, [this, dialog, product_id] {
         // The stock moves through the ledger at once; the form shows where it stands then.
-        _adjust_stock(product_id, dialog->product()->name, 0, QString(), dialog, [this, dialog, product_id] {
+        _adjust_stock(*dialog->product(), 0, QString(), dialog, [this, dialog, product_id] {
             run_action(dialog, QStringLiteral("Inventory"), QStringLiteral("inv_read_failed"), [&] {
                 if (const auto now = _shop.store.catalogue().get_product_by_id(product_id))
                     dialog->show_stock(now->stock);
@@ -329,26 +329,25 @@ void InventoryScreen::_edit_product(std::int64_t product_id)
     });
 }
 
-void InventoryScreen::_adjust_stock(std::int64_t product_id, const QString& product_name, int change,
-                                    const QString& reason, QWidget* parent, std::function<void()> done)
+void InventoryScreen::_adjust_stock(const ProductRow& product, std::int64_t change, const QString& reason,
+                                    QWidget* parent, std::function<void()> done)
 {
-    auto* input = new StockDialog(product_name, change, reason, parent);
+    auto* input = new StockDialog(product.name, product.unit, change, reason, parent);
     input->setAttribute(Qt::WA_DeleteOnClose);
     connect(input, &StockDialog::confirmed, this,
-            [this, product_id, product_name, parent, done](int change, const QString& reason) {
+            [this, product, parent, done](std::int64_t change, const QString& reason) {
                 act(
                     parent, _shop.access, {QStringLiteral("Inventory"), QStringLiteral("inv_adjust_failed"), QString()},
-                    [this, product_id, change, reason, done](const Actor& actor) {
-                        _shop.store.catalogue().adjust_stock(product_id, change, QStringLiteral("adjust"), reason,
-                                                             actor);
+                    [this, id = product.id, change, reason, done](const Actor& actor) {
+                        _shop.store.catalogue().adjust_stock(id, change, QStringLiteral("adjust"), reason, actor);
                         _refresh_from_user();
                         if (done)
                             done();
                     },
                     {},
                     // Asked again with what was typed, to retry or cancel.
-                    [this, product_id, product_name, change, reason, parent, done] {
-                        _adjust_stock(product_id, product_name, change, reason, parent, done);
+                    [this, product, change, reason, parent, done] {
+                        _adjust_stock(product, change, reason, parent, done);
                     });
             });
     input->open();
@@ -390,7 +389,7 @@ void InventoryScreen::_show_low_stock()
     for (const ProductRow& p : low)
         text += t(
             QStringLiteral("inv_low_line"),
-            {{"name", p.name}, {"stock", QString::number(p.stock)}, {"min", QString::number(p.min_stock.value_or(0))}});
+            {{"name", p.name}, {"stock", shown_quantity(p.stock, p.unit)}, {"min", shown_quantity(p.min_stock.value_or(0), p.unit)}});
     MessageBox::warning(this, t(QStringLiteral("inv_low_title_count"), {{"count", QString::number(low.size())}}), text);
 }
 

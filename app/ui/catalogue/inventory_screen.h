@@ -52,8 +52,8 @@ private:
     void _edit_product(std::int64_t product_id);
     // Asks for the change and its reason over `parent` (the page, or the product's form),
     // starting from what was typed before; once stored, `done` runs.
-    void _adjust_stock(std::int64_t product_id, const QString& product_name, int change, const QString& reason,
-                       QWidget* parent, std::function<void()> done = {});
+    void _adjust_stock(const ProductRow& product, std::int64_t change, const QString& reason, QWidget* parent,
+                       std::function<void()> done = {});
     void _delete_product(std::int64_t product_id, std::int64_t version);
     void _show_low_stock();
     // Whether the one signed in may see costs (everyone while PINs are off).

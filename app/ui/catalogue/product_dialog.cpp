@@ -3,32 +3,36 @@
 #include "core/money.h"
 #include "core/store/catalogue.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
 #include "ui/widgets/named_widget.h"
 
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <limits>
 
 namespace kestrova {
 
 namespace {
 
-constexpr int FIELD_LIMIT = 999999;
-
-int clamped(std::int64_t value, const QSpinBox* box)
+// What a stock field says in `unit`: a whole number of pieces, or kilograms to the gram.
+QString unit_hint(SaleUnit unit)
 {
-    return int(std::clamp<std::int64_t>(value, box->minimum(), box->maximum()));
+    return t(unit == SaleUnit::Piece ? QStringLiteral("prod_bad_pieces") : QStringLiteral("prod_bad_kilograms"));
+}
+
+QString with_unit(const QString& label, SaleUnit unit)
+{
+    return unit == SaleUnit::Piece ? label : label + t(QStringLiteral("prod_in_kg"));
 }
 
 } // namespace
@@ -58,7 +62,8 @@ ProductDialog::ProductDialog(Catalogue& catalogue, std::optional<ProductRow> p, 
 void ProductDialog::_build_ui()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout();
+    _form = new QFormLayout();
+    auto* form = _form;
 
     _barcode = make_named<QLineEdit>("barcode", this);
     _barcode->setMaxLength(MAX_BARCODE_LENGTH);
@@ -70,6 +75,14 @@ void ProductDialog::_build_ui()
     _barcode->installEventFilter(this);
     _category = make_named<QLineEdit>("category", this);
     _category->setMaxLength(MAX_CATEGORY_LENGTH);
+    _unit_choice = make_named<QComboBox>("unit", this);
+    for (const SaleUnit unit : {SaleUnit::Piece, SaleUnit::Kilogram})
+        _unit_choice->addItem(unit_name(unit), unit_code(unit));
+    // Only the digits a label scale prints: anything else could never be read back from a label.
+    _scale_code = make_named<QLineEdit>("scale_code", this);
+    _scale_code->setMaxLength(MAX_SCALE_CODE_LENGTH);
+    _scale_code->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(MAX_SCALE_CODE_LENGTH)), _scale_code));
     // Any amount the store may hold shows as it is, so that an edit never moves it.
     _price = make_named<QDoubleSpinBox>("price", this);
     _price->setRange(0, MAX_AMOUNT);
@@ -77,16 +90,14 @@ void ProductDialog::_build_ui()
     _cost = make_named<QDoubleSpinBox>("cost", this);
     _cost->setRange(0, MAX_AMOUNT);
     _cost->setDecimals(2);
-    _stock = make_named<QSpinBox>("stock", this);
+    _stock = make_named<QLineEdit>("stock", this);
     if (_product) {
-        // The stock as it stands, every figure of it (negative stock is a real state: sold
-        // before it was counted in); it moves only through an adjustment.
-        _stock->setRange(std::numeric_limits<int>::min() + 1, std::numeric_limits<int>::max());
+        // The stock as it stands (negative stock is a real state: sold before it was counted
+        // in); it moves only through an adjustment.
         _stock->setReadOnly(true);
-        _stock->setButtonSymbols(QAbstractSpinBox::NoButtons);
         _stock->setFocusPolicy(Qt::NoFocus);
         // Looks like what it is: a figure to read, not a field to type in.
-        _stock->setStyleSheet(QStringLiteral("QSpinBox { background: palette(window); }"));
+        _stock->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
         _adjust_stock = make_named<QPushButton>("stock_adjust_btn", this);
         _adjust_stock->setText(t(QStringLiteral("prod_adjust_stock_btn")));
         _adjust_stock->setAutoDefault(false);
@@ -96,18 +107,20 @@ void ProductDialog::_build_ui()
         _packs->setAutoDefault(false);
         connect(_packs, &QPushButton::clicked, this, &ProductDialog::packs_requested);
     } else {
-        _stock->setRange(0, FIELD_LIMIT);
+        _stock->setText(QStringLiteral("0"));
     }
-    _min_stock = make_named<QSpinBox>("min_stock", this);
-    _min_stock->setRange(0, 9999);
-    _min_stock->setValue(5);
+    _min_stock = make_named<QLineEdit>("min_stock", this);
+    _min_stock->setText(QStringLiteral("5"));
 
     form->addRow(t(QStringLiteral("inv_col_barcode")) + QStringLiteral(":"), _barcode);
     form->addRow(t(QStringLiteral("inv_col_name")) + QStringLiteral(" *:"), _name);
     form->addRow(t(QStringLiteral("inv_col_category")) + QStringLiteral(":"), _category);
-    form->addRow(t(QStringLiteral("inv_col_price")) + QStringLiteral(" (฿):"), _price);
+    form->addRow(t(QStringLiteral("prod_unit")) + QStringLiteral(":"), _unit_choice);
+    form->addRow(t(QStringLiteral("prod_scale_code")) + QStringLiteral(":"), _scale_code);
+    // Each label's words follow the unit (see _show_unit); a row takes a label only with words.
+    form->addRow(t(QStringLiteral("inv_col_price")), _price);
     if (_show_costs)
-        form->addRow(t(QStringLiteral("inv_col_cost")) + QStringLiteral(" (฿):"), _cost);
+        form->addRow(t(QStringLiteral("inv_col_cost")), _cost);
     else
         _cost->hide();
     if (_product) {
@@ -117,10 +130,12 @@ void ProductDialog::_build_ui()
         stock_row->addWidget(_packs);
         form->addRow(t(QStringLiteral("inv_col_stock")) + QStringLiteral(":"), stock_row);
     } else {
-        form->addRow(t(QStringLiteral("prod_opening_stock")) + QStringLiteral(":"), _stock);
+        form->addRow(t(QStringLiteral("prod_opening_stock")), _stock);
     }
-    form->addRow(t(QStringLiteral("inv_col_min_stock")) + QStringLiteral(":"), _min_stock);
+    form->addRow(t(QStringLiteral("inv_col_min_stock")), _min_stock);
     layout->addLayout(form);
+    _show_unit();
+    connect(_unit_choice, &QComboBox::currentIndexChanged, this, [this] { _show_unit(); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(t(QStringLiteral("btn_ok")));
@@ -130,6 +145,30 @@ void ProductDialog::_build_ui()
     connect(buttons, &QDialogButtonBox::accepted, this, &ProductDialog::_validate);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+}
+
+SaleUnit ProductDialog::_unit() const
+{
+    return sale_unit_of(_unit_choice->currentData().toString()).value_or(SaleUnit::Piece);
+}
+
+void ProductDialog::_show_unit()
+{
+    const SaleUnit unit = _unit();
+    const auto relabel = [this](QWidget* field, const QString& text) {
+        if (auto* label = qobject_cast<QLabel*>(_form->labelForField(field)))
+            label->setText(text + QStringLiteral(":"));
+    };
+    const QString price_key = unit == SaleUnit::Piece ? QStringLiteral("inv_col_price") : QStringLiteral("prod_price_kg");
+    relabel(_price, t(price_key) + QStringLiteral(" (฿)"));
+    const QString cost_key = unit == SaleUnit::Piece ? QStringLiteral("inv_col_cost") : QStringLiteral("prod_cost_kg");
+    relabel(_cost, t(cost_key) + QStringLiteral(" (฿)"));
+    if (!_product)
+        relabel(_stock, with_unit(t(QStringLiteral("prod_opening_stock")), unit));
+    relabel(_min_stock, with_unit(t(QStringLiteral("inv_col_min_stock")), unit));
+    _min_stock->setToolTip(unit_hint(unit));
+    if (!_product)
+        _stock->setToolTip(unit_hint(unit));
 }
 
 bool ProductDialog::eventFilter(QObject* watched, QEvent* event)
@@ -150,11 +189,13 @@ void ProductDialog::_populate(const ProductRow& p)
     _barcode->setText(p.barcode.value_or(QString()));
     _name->setText(p.name);
     _category->setText(p.category);
+    _unit_choice->setCurrentIndex(_unit_choice->findData(unit_code(p.unit)));
+    _scale_code->setText(p.scale_code.value_or(QString()));
     _price->setValue(p.price);
     // Not even held where it is not shown.
     _cost->setValue(_show_costs ? p.cost : 0.0);
-    _stock->setValue(clamped(p.stock, _stock));
-    _min_stock->setValue(clamped(p.min_stock.value_or(5), _min_stock));
+    _stock->setText(shown_quantity(p.stock, p.unit));
+    _min_stock->setText(counted_number(p.min_stock.value_or(5 * counts_per_unit(p.unit)), p.unit));
 }
 
 void ProductDialog::reload(const ProductRow& now)
@@ -165,9 +206,10 @@ void ProductDialog::reload(const ProductRow& now)
 
 void ProductDialog::show_stock(std::int64_t stock)
 {
-    if (_product)
-        _product->stock = stock;
-    _stock->setValue(clamped(stock, _stock));
+    if (!_product)
+        return;
+    _product->stock = stock;
+    _stock->setText(shown_quantity(stock, _product->unit));
 }
 
 void ProductDialog::_validate()
@@ -176,22 +218,39 @@ void ProductDialog::_validate()
         MessageBox::warning(this, t(QStringLiteral("msg_required")), t(QStringLiteral("msg_required")));
         return;
     }
-    const QString code = _barcode->text().trimmed();
-    if (!code.isEmpty()) {
-        // The store would refuse the product anyway; saying so here keeps the form open.
-        // A lookup that fails is met again by the save that follows, which reports it.
-        std::optional<ProductRow> holder;
-        run_action(
-            this, QStringLiteral("Inventory"), QStringLiteral("inv_barcode_lookup_failed"),
-            [&] { holder = _catalogue.get_product_by_barcode_any(code); }, false);
-        if (holder && (!_product || holder->id != _product->id)) {
-            show_barcode_taken(this, code, *holder);
-            _barcode->setFocus();
-            _barcode->selectAll();
-            return;
-        }
-    }
+    if ((!_product && !_counted_ok(_stock)) || !_counted_ok(_min_stock) || !_barcode_free())
+        return;
     accept();
+}
+
+bool ProductDialog::_counted_ok(QLineEdit* field)
+{
+    if (parse_counted(field->text(), _unit()))
+        return true;
+    MessageBox::warning(this, t(QStringLiteral("prod_bad_quantity_title")), unit_hint(_unit()));
+    field->setFocus();
+    field->selectAll();
+    return false;
+}
+
+bool ProductDialog::_barcode_free()
+{
+    const QString code = _barcode->text().trimmed();
+    if (code.isEmpty())
+        return true;
+    // The store would refuse the product anyway; saying so here keeps the form open.
+    // A lookup that fails is met again by the save that follows, which reports it.
+    std::optional<ProductRow> holder;
+    run_action(
+        this, QStringLiteral("Inventory"), QStringLiteral("inv_barcode_lookup_failed"),
+        [&] { holder = _catalogue.get_product_by_barcode_any(code); }, false);
+    if (holder && (!_product || holder->id != _product->id)) {
+        show_barcode_taken(this, code, *holder);
+        _barcode->setFocus();
+        _barcode->selectAll();
+        return false;
+    }
+    return true;
 }
 
 ProductData ProductDialog::get_data() const
@@ -203,10 +262,15 @@ ProductData ProductDialog::get_data() const
     data.name = _name->text().trimmed();
     const QString cat = _category->text().trimmed();
     data.category = cat.isEmpty() ? QStringLiteral("General") : cat;
+    data.unit = _unit();
+    const QString scale_code = _scale_code->text().trimmed();
+    if (!scale_code.isEmpty())
+        data.scale_code = scale_code;
     data.price = _price->value();
     data.cost = _show_costs ? _cost->value() : 0.0;
-    data.stock = _product ? 0 : _stock->value();
-    data.min_stock = _min_stock->value();
+    // Checked on OK; the form is read only once it was.
+    data.stock = _product ? 0 : parse_counted(_stock->text(), data.unit).value_or(0);
+    data.min_stock = parse_counted(_min_stock->text(), data.unit).value_or(0);
     data.image_path = _product ? _product->image_path : std::nullopt;
     return data;
 }
@@ -218,6 +282,8 @@ ProductEdit ProductDialog::get_edit() const
     edit.barcode = data.barcode;
     edit.name = data.name;
     edit.category = data.category;
+    edit.unit = data.unit;
+    edit.scale_code = data.scale_code;
     edit.price = data.price;
     // One who may not see the cost sends none: the stored cost stays as it is.
     edit.cost = _show_costs ? std::optional<double>(_cost->value()) : std::nullopt;

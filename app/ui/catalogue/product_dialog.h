@@ -6,6 +6,9 @@
 // It never writes a stock figure: a new product's opening stock goes in through the stock
 // ledger, and an edited product's stock is shown as it stands, with the way to adjust it.
 // The cost is shown and sent only to one who may see costs.
+//
+// Stock figures are typed in the product's unit: whole pieces, or kilograms to the gram
+// for a product sold by weight, and read back as counting units (pieces or grams).
 
 #include "core/store/records.h"
 
@@ -13,11 +16,12 @@
 
 #include <optional>
 
+class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QFormLayout;
 class QLineEdit;
 class QPushButton;
-class QSpinBox;
 
 namespace kestrova {
 
@@ -53,8 +57,15 @@ protected:
 private:
     void _build_ui();
     void _populate(const ProductRow& p);
-    // OK: refuses a blank name or a barcode held by another product, else accepts.
+    SaleUnit _unit() const;
+    // The labels that name the unit follow the unit chosen.
+    void _show_unit();
+    // OK: refuses a blank name, a stock figure that is no count in the unit chosen or a
+    // barcode held by another product, else accepts.
     void _validate();
+    // Whether `field` holds a count in the unit chosen; if not, says so and puts the cursor there.
+    bool _counted_ok(QLineEdit* field);
+    bool _barcode_free();
 
     Catalogue& _catalogue;
     std::optional<ProductRow> _product;
@@ -64,10 +75,13 @@ private:
     QLineEdit* _category = nullptr;
     QDoubleSpinBox* _price = nullptr;
     QDoubleSpinBox* _cost = nullptr;
-    QSpinBox* _stock = nullptr;
+    QComboBox* _unit_choice = nullptr;
+    QLineEdit* _scale_code = nullptr;
+    QLineEdit* _stock = nullptr;
     QPushButton* _adjust_stock = nullptr;
     QPushButton* _packs = nullptr;
-    QSpinBox* _min_stock = nullptr;
+    QLineEdit* _min_stock = nullptr;
+    QFormLayout* _form = nullptr;
 };
 
 // Tells the user that `barcode` already belongs to `holder`, naming it and whether it was deleted.

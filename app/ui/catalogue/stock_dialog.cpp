@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace kestrova {
@@ -21,8 +20,10 @@ const char* const REASON_KEYS[] = {"stock_reason_damaged", "stock_reason_expired
 
 } // namespace
 
-StockDialog::StockDialog(const QString& product_name, int change, const QString& reason, QWidget* parent)
+StockDialog::StockDialog(const QString& product_name, SaleUnit unit, std::int64_t change, const QString& reason,
+                         QWidget* parent)
     : QDialog(parent)
+    , _unit(unit)
 {
     setObjectName(QStringLiteral("stock_input"));
     setWindowTitle(t(QStringLiteral("inv_adjust_stock_title")));
@@ -33,10 +34,8 @@ StockDialog::StockDialog(const QString& product_name, int change, const QString&
     layout->addWidget(text);
 
     auto* form = new QFormLayout();
-    _change = new QSpinBox(this);
+    _change = new QLineEdit(counted_number(change, unit), this);
     _change->setObjectName(QStringLiteral("stock_change"));
-    _change->setRange(-9999, 9999);
-    _change->setValue(change);
     _reason = new QComboBox(this);
     _reason->setObjectName(QStringLiteral("stock_reason"));
     // The usual reasons to pick, or the person's own words.
@@ -47,7 +46,8 @@ StockDialog::StockDialog(const QString& product_name, int change, const QString&
     _reason->setCurrentIndex(-1);
     _reason->setEditText(reason);
     _reason->lineEdit()->setMaxLength(200);
-    form->addRow(t(QStringLiteral("inv_adjust_change")), _change);
+    form->addRow(t(unit == SaleUnit::Piece ? QStringLiteral("inv_adjust_change") : QStringLiteral("inv_adjust_change_kg")),
+                 _change);
     form->addRow(t(QStringLiteral("inv_adjust_reason")), _reason);
     layout->addLayout(form);
 
@@ -64,9 +64,9 @@ StockDialog::StockDialog(const QString& product_name, int change, const QString&
     _change->selectAll();
 }
 
-int StockDialog::change() const
+std::optional<std::int64_t> StockDialog::change() const
 {
-    return _change->value();
+    return parse_counted(_change->text(), _unit, true);
 }
 
 QString StockDialog::reason() const
@@ -76,7 +76,16 @@ QString StockDialog::reason() const
 
 void StockDialog::_confirm()
 {
-    if (change() == 0) {
+    const std::optional<std::int64_t> counted = change();
+    if (!counted) {
+        MessageBox::warning(this, t(QStringLiteral("prod_bad_quantity_title")),
+                            t(_unit == SaleUnit::Piece ? QStringLiteral("inv_adjust_bad_pieces")
+                                                       : QStringLiteral("inv_adjust_bad_kilograms")));
+        _change->setFocus();
+        _change->selectAll();
+        return;
+    }
+    if (*counted == 0) {
         accept();
         return;
     }
@@ -86,7 +95,7 @@ void StockDialog::_confirm()
         return;
     }
     accept();
-    emit confirmed(change(), reason());
+    emit confirmed(*counted, reason());
 }
 
 } // namespace kestrova
