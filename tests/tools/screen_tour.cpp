@@ -122,9 +122,6 @@ void stock(TestShop& shop)
     shop.add({"Chocolate wafer biscuits family pack", 12.5, 60, "8850007", "Snacks", 8, 5});
     shop.add({"ไข่ไก่ เบอร์ 2 (แพ็ค 10)", 55, 12, "8850008", "อาหารสด", 45, 5});
     const std::int64_t rice = shop.add({"ข้าวหอมมะลิ 5 กก.", 185, 80, "8850010", "อาหารแห้ง", 150, 5});
-    // Minced pork by the kilogram, 2.350 kg in stock, its code on the label scale 2001.
-    const std::int64_t pork = shop.add({"หมูสับ", 160, 2350, "", "อาหารสด", 120, 1000});
-    shop.exec(QStringLiteral("UPDATE products SET unit = 'kg', scale_code = '2001' WHERE id = %1").arg(pork));
     // Water by the pack of 12 and by the crate of 24 as well.
     Packs(shop.store()).add(water, {QStringLiteral("8850011"), 12, 79, {}}, shop.access().actor());
     Packs(shop.store()).add(water, {QStringLiteral("8850012"), 24, 150, QStringLiteral("ลัง 24 ขวด")},
@@ -438,9 +435,9 @@ void tour(MainWindow& window, const QString& lang)
     }
     close_dialog<ProductDialog>();
 
-    // The pork, sold by weight: its form and a stock change in kilograms.
+    // The sausage, sold by weight: its form and a stock change in kilograms.
     for (int row = 0; row < products->model()->rowCount(); ++row) {
-        if (cell(products, row, 1) == QStringLiteral("หมูสับ"))
+        if (cell(products, row, 1) == QStringLiteral("ไส้กรอกหมู"))
             click_row_button(products, row, 7, 0);
     }
     if (auto* form = shown<ProductDialog>()) {
