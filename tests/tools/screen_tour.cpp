@@ -303,8 +303,17 @@ void tour(MainWindow& window, const QString& lang)
         settle(100);
     }
     // A long basket: every quick button once more, the last line marked and in view.
-    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("quick_button")))
+    // Goods sold by weight ask for their weight.
+    for (QPushButton* button : page->findChildren<QPushButton*>(QStringLiteral("quick_button"))) {
         click(button);
+        settle(20);
+        if (is_showing<WeightDialog>()) {
+            auto* weight = find<QLineEdit>(shown<WeightDialog>(), "weight_input");
+            QTest::keyClicks(weight, QStringLiteral("0.75"));
+            QTest::keyClick(weight, Qt::Key_Return);
+            settle(50);
+        }
+    }
     shot(lang + QStringLiteral("-02d-sales-long-cart"));
     // The marked line sold at another price: the box, then the line with both prices.
     click(find<QPushButton>(page, "line_price_btn"));

@@ -117,7 +117,7 @@ void InventoryScreen::_build_ui()
     header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
     const std::pair<int, int> widths[]
         = {{InventoryModel::Barcode, 100}, {InventoryModel::Category, 86}, {InventoryModel::Price, 96},
-           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 64},    {InventoryModel::MinStock, 64}};
+           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 88},    {InventoryModel::MinStock, 88}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
     _row_buttons = new RowButtonsDelegate(_table);
