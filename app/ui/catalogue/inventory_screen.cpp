@@ -116,8 +116,8 @@ void InventoryScreen::_build_ui()
     QHeaderView* header = _table->horizontalHeader();
     header->setSectionResizeMode(InventoryModel::Name, QHeaderView::Stretch);
     const std::pair<int, int> widths[]
-        = {{InventoryModel::Barcode, 100}, {InventoryModel::Category, 86}, {InventoryModel::Price, 96},
-           {InventoryModel::Cost, 80},     {InventoryModel::Stock, 88},    {InventoryModel::MinStock, 88}};
+        = {{InventoryModel::Barcode, 100}, {InventoryModel::Category, 78}, {InventoryModel::Price, 88},
+           {InventoryModel::Cost, 72},     {InventoryModel::Stock, 78},    {InventoryModel::MinStock, 74}};
     for (const auto& [column, width] : widths)
         header->resizeSection(column, width);
     _row_buttons = new RowButtonsDelegate(_table);
