@@ -80,7 +80,9 @@ Running start()
     LogFile::open(location.data_folder());
     const TillConfig config = TillConfig::read(location.data_folder());
     running.store = open_store(location, config);
-    set_lang(running.store->settings().load().language);
+    const ShopSettings settings = running.store->settings().load();
+    set_lang(settings.language);
+    set_weight_shown(settings.weight_shown);
     // A server's store is backed up on the server.
     if (config.engine == TillConfig::Engine::SQLite)
         back_up_if_due(*running.store);

@@ -184,6 +184,15 @@ const std::vector<SettingRow>& table()
              into.scale_layout = ScaleLayout::parse(fallback);
          },
          [](const ShopSettings& from) { return from.scale_layout.text(); }, Owner, "scale_box", Page},
+        // How the screens show weights; anything but "g" reads as kilograms, as receipts print them.
+        {Setting::WeightShown, "weight_shown", "kg",
+         [](ShopSettings& into, const QString& text, const QString&) {
+             into.weight_shown = text.trimmed() == QLatin1String("g") ? WeightShown::Grams : WeightShown::Kilograms;
+         },
+         [](const ShopSettings& from) {
+             return from.weight_shown == WeightShown::Grams ? QStringLiteral("g") : QStringLiteral("kg");
+         },
+         Owner, "scale_box", Page},
     };
     return rows;
 }

@@ -7,6 +7,7 @@
 #include "core/printing/printer_settings.h"
 #include "core/sale/scale_barcode.h"
 #include "core/store/records.h"
+#include "core/unit_text.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,7 @@ enum class Setting {
     CashOutLimit,
     LinePriceLimit,
     ScaleLayout,
+    WeightShown,
 };
 
 // How a person changes a setting.
@@ -113,6 +115,8 @@ struct ShopSettings {
     double line_price_limit = 0.0; // baht a cashier may take off one cart line by its price without an owner's PIN
     // How the shop's label scale lays out its barcodes; no prefixes until the shop has one.
     kestrova::ScaleLayout scale_layout;
+    // Weights on the screens in kilograms or in grams.
+    kestrova::WeightShown weight_shown = kestrova::WeightShown::Kilograms;
 
     // The stored rows, each absent key taking its default.
     static ShopSettings from(const SettingsMap& stored);

@@ -19,6 +19,8 @@
 #include "core/store/schema.h"
 #include "core/store/settings_store.h"
 #include "core/store/sqlite_database.h"
+#include "core/translation.h"
+#include "core/unit_text.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 
@@ -295,20 +297,30 @@ void TestWeighed::quantities_typed_in_the_products_unit_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("kg");
+    QTest::addColumn<bool>("in_grams"); // the screens show weights in grams
     QTest::addColumn<bool>("signed_ok");
     QTest::addColumn<qint64>("counted"); // -1: refused
-    QTest::newRow("kilograms to the gram") << "1.235" << true << false << qint64(1235);
-    QTest::newRow("whole kilograms") << "12" << true << false << qint64(12000);
-    QTest::newRow("a tonne and more, for stock") << "1500.5" << true << false << qint64(1500500);
-    QTest::newRow("a taken-out weight") << "-0.250" << true << true << qint64(-250);
-    QTest::newRow("a sign where none may be") << "-0.250" << true << false << qint64(-1);
-    QTest::newRow("below the gram") << "0.0005" << true << false << qint64(-1);
-    QTest::newRow("a comma") << "1,5" << true << false << qint64(-1);
-    QTest::newRow("pieces") << "7" << false << false << qint64(7);
-    QTest::newRow("pieces written with zero decimals") << "7.0" << false << false << qint64(7);
-    QTest::newRow("half a piece") << "0.5" << false << false << qint64(-1);
-    QTest::newRow("nothing") << " " << false << false << qint64(-1);
-    QTest::newRow("Thai digits") << "๑๒" << false << false << qint64(-1);
+    QTest::addColumn<QString>("shown"); // as the screens show what was read
+    QTest::newRow("kilograms to the gram") << "1.235" << true << false << false << qint64(1235) << "1.235 kg";
+    QTest::newRow("whole kilograms") << "12" << true << false << false << qint64(12000) << "12.000 kg";
+    QTest::newRow("a tonne and more, for stock") << "1500.5" << true << false << false << qint64(1500500)
+                                                 << "1500.500 kg";
+    QTest::newRow("a taken-out weight") << "-0.250" << true << false << true << qint64(-250) << "-0.250 kg";
+    QTest::newRow("a sign where none may be") << "-0.250" << true << false << false << qint64(-1) << "";
+    QTest::newRow("below the gram") << "0.0005" << true << false << false << qint64(-1) << "";
+    QTest::newRow("a comma") << "1,5" << true << false << false << qint64(-1) << "";
+    QTest::newRow("grams") << "1235" << true << true << false << qint64(1235) << "1,235 g";
+    QTest::newRow("a tonne and more in grams") << "1500500" << true << true << false << qint64(1500500)
+                                               << "1,500,500 g";
+    QTest::newRow("grams taken out") << "-250" << true << true << true << qint64(-250) << "-250 g";
+    QTest::newRow("a point where grams are typed") << "1.235" << true << true << false << qint64(-1) << "";
+    QTest::newRow("a grouped gram count") << "1,235" << true << true << false << qint64(-1) << "";
+    QTest::newRow("pieces") << "7" << false << false << false << qint64(7) << "7";
+    QTest::newRow("pieces where weights are grams") << "7" << false << true << false << qint64(7) << "7";
+    QTest::newRow("pieces written with zero decimals") << "7.0" << false << false << false << qint64(7) << "7";
+    QTest::newRow("half a piece") << "0.5" << false << false << false << qint64(-1) << "";
+    QTest::newRow("nothing") << " " << false << false << false << qint64(-1) << "";
+    QTest::newRow("Thai digits") << "๑๒" << false << false << false << qint64(-1) << "";
 }
 
 void TestWeighed::quantities_typed_in_the_products_unit()
@@ -316,12 +328,19 @@ void TestWeighed::quantities_typed_in_the_products_unit()
     QFETCH(QString, text);
     QFETCH(bool, kg);
     const SaleUnit unit = kg ? SaleUnit::Kilogram : SaleUnit::Piece;
+    QFETCH(bool, in_grams);
     QFETCH(bool, signed_ok);
     QFETCH(qint64, counted);
-    const std::optional<std::int64_t> read = parse_counted(text, unit, signed_ok);
+    QFETCH(QString, shown);
+    set_lang(QStringLiteral("en"));
+    set_weight_shown(in_grams ? WeightShown::Grams : WeightShown::Kilograms);
+    const std::optional<std::int64_t> read = read_typed(text, unit, signed_ok);
+    const QString shown_read = read ? shown_quantity(*read, unit) : QString();
+    const std::optional<std::int64_t> read_back = read ? read_typed(typed_form(*read, unit), unit, signed_ok) : read;
+    set_weight_shown(WeightShown::Kilograms);
     QCOMPARE(read ? qint64(*read) : qint64(-1), counted);
-    if (read)
-        QCOMPARE(parse_counted(counted_number(*read, unit), unit, signed_ok), read);
+    QCOMPARE(shown_read, shown);
+    QCOMPARE(read_back, read);
 }
 
 void TestWeighed::a_store_from_before_weights_keeps_every_figure()

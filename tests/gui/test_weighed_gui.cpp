@@ -6,20 +6,33 @@
 #include "core/money.h"
 #include "core/sale/scale_barcode.h"
 #include "core/store/catalogue.h"
+#include "core/store/settings_store.h"
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/sales_page.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
+#include "ui/feedback/message_box.h"
+#include "ui/reports/refund_dialog.h"
+#include "ui/reports/reports_screen.h"
+#include "ui/reports/sales_history_model.h"
+#include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/cart_model.h"
 #include "ui/sales/payment_dialog.h"
 #include "ui/sales/pos_screen.h"
 #include "ui/sales/weight_dialog.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/widgets/data_table_view.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 using namespace kestrova;
@@ -75,6 +88,8 @@ private slots:
     void a_weight_typed_sells_by_the_gram();
     void a_weight_dialog_takes_nothing_but_a_weight_data();
     void a_weight_dialog_takes_nothing_but_a_weight();
+    void the_owner_shows_weights_in_grams();
+    void part_of_a_weight_goes_back_by_the_gram();
 };
 
 void TestWeighedGui::scale_barcodes_at_the_counter_data()
@@ -220,6 +235,101 @@ void TestWeighedGui::a_weight_dialog_takes_nothing_but_a_weight()
     QTest::qWait(50);
     QCOMPARE(page.cart().size(), added ? 1 : 0);
     QCOMPARE(is_showing<WeightDialog>(), !added);
+}
+
+void TestWeighedGui::the_owner_shows_weights_in_grams()
+{
+    TestShop shop(QStringLiteral("en"));
+    const std::int64_t pork = add_pork(shop);
+    {
+        SettingsScreen settings(shop.context());
+        show_page(&settings);
+        open_category(&settings, "scale_box");
+        choose(find<QComboBox>(&settings, "scale_weight_shown"), "Grams (1,235 g)");
+        MessageBox::set_next_answer(MessageBox::Ok);
+        click(find<QPushButton>(&settings, "save_btn"));
+    }
+    QCOMPARE(shop.store().settings().get_setting(QStringLiteral("weight_shown"), QString()), QStringLiteral("g"));
+    const auto back_to_kilograms = qScopeGuard([] { set_weight_shown(WeightShown::Kilograms); });
+
+    POSScreen page(shop.context());
+    show_page(&page);
+    scan(nullptr, QStringLiteral("2900001"));
+    auto* dialog = shown<WeightDialog>("weight_dialog");
+    QVERIFY(dialog);
+    auto* field = find<QLineEdit>(dialog, "weight_input");
+    // Kilograms typed where grams are asked for are refused, not read as 1 g.
+    type_as_person(field, QStringLiteral("1.5"));
+    QCOMPARE(find<QLabel>(dialog, "weight_problem")->text(), t(QStringLiteral("weight_invalid_g")));
+    QVERIFY(!find<QPushButton>(dialog, "weight_add")->isEnabled());
+    field->clear();
+    type_as_person(field, QStringLiteral("1500"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), QStringList{"Pork x1,500 g"}, WAIT_MS);
+    QCOMPARE(totals(&page).last(), baht_spaced(180.0));
+
+    click_cart_cell(&page, 0, CartModel::Quantity);
+    auto* editor = find<QLineEdit>(&page, "weight_editor");
+    QVERIFY2(editor && editor->isVisible(), "no weight editor opened");
+    QCOMPARE(editor->text(), QStringLiteral("1500"));
+    type_as_person(editor, QStringLiteral("335"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&page), QStringList{"Pork x335 g"}, WAIT_MS);
+    QCOMPARE(totals(&page).last(), baht_spaced(40.2));
+
+    pay_cash(&page);
+    QCOMPARE(shop.rows(QStringLiteral("SELECT quantity, weighed FROM transaction_items")), QStringLiteral("335|1"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(pork)),
+             QStringLiteral("9665"));
+    // Paper always says kilograms.
+    const QString receipt = shop.receipt_text(1);
+    QVERIFY2(receipt.contains(QStringLiteral("Pork\n  0.335 kg x 120.00")), qPrintable(receipt));
+}
+
+void TestWeighedGui::part_of_a_weight_goes_back_by_the_gram()
+{
+    TestShop shop(QStringLiteral("en"));
+    const std::int64_t pork = add_pork(shop);
+    {
+        POSScreen counter(shop.context());
+        show_page(&counter);
+        scan(nullptr, QStringLiteral("2900001"));
+        auto* weighing = shown<WeightDialog>("weight_dialog");
+        QVERIFY(weighing);
+        type_as_person(find<QLineEdit>(weighing, "weight_input"), QStringLiteral("1.5"));
+        QTest::keyClick(find<QLineEdit>(weighing, "weight_input"), Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(cart_lines(&counter), QStringList{"Pork x1.500 kg"}, WAIT_MS);
+        pay_cash(&counter);
+    }
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(pork)), QStringLiteral("8500"));
+
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    click_row_button(find<DataTableView>(&page, "sales_table"), 0, SalesHistoryModel::Actions);
+    auto* detail = shown<TransactionDetailDialog>();
+    QVERIFY(detail);
+    click(find<QPushButton>(detail, "refund_btn"));
+    auto* dialog = shown<RefundDialog>();
+    QVERIFY(dialog);
+    // The box counts grams: 1,500 sold, none back yet.
+    auto* grams_back = find<QSpinBox>(dialog, "qty_0");
+    QCOMPARE(grams_back->maximum(), 1500);
+    QCOMPARE(grams_back->suffix(), QStringLiteral(" g"));
+    retype(grams_back, "335");
+    // 335 g of the line's ฿180.00: ฿40.20.
+    QVERIFY2(find<QLabel>(dialog, "refund_amount")->text().contains(baht_spaced(40.2)),
+             qPrintable(find<QLabel>(dialog, "refund_amount")->text()));
+    type_as_person(find<QLineEdit>(dialog, "refund_reason"), QStringLiteral("Too fatty"));
+    MessageBox::set_next_answer(MessageBox::Yes);
+    MessageBox::set_next_answer(MessageBox::Ok);
+    click(find<QPushButton>(dialog, "refund_btn"));
+
+    QCOMPARE(shop.rows(QStringLiteral("SELECT quantity, amount FROM refund_items")), QStringLiteral("335|40.2"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT stock FROM products WHERE id = %1").arg(pork)), QStringLiteral("8835"));
+    QFile file(QDir(shop.root()).filePath(QStringLiteral("receipts/refund_1.txt")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString receipt = QString::fromUtf8(file.readAll());
+    QVERIFY2(receipt.contains(QStringLiteral("0.335 kg x 120.00")), qPrintable(receipt));
 }
 
 KESTROVA_TEST_MAIN(TestWeighedGui)

@@ -27,12 +27,12 @@ namespace {
 // What a stock field says in `unit`: a whole number of pieces, or kilograms to the gram.
 QString unit_hint(SaleUnit unit)
 {
-    return t(unit == SaleUnit::Piece ? QStringLiteral("prod_bad_pieces") : QStringLiteral("prod_bad_kilograms"));
+    return t(unit == SaleUnit::Piece ? QStringLiteral("prod_bad_pieces") : weight_key(QStringLiteral("prod_bad_kilograms")));
 }
 
 QString with_unit(const QString& label, SaleUnit unit)
 {
-    return unit == SaleUnit::Piece ? label : label + t(QStringLiteral("prod_in_kg"));
+    return unit == SaleUnit::Piece ? label : label + t(weight_key(QStringLiteral("prod_in_kg")));
 }
 
 } // namespace
@@ -195,7 +195,7 @@ void ProductDialog::_populate(const ProductRow& p)
     // Not even held where it is not shown.
     _cost->setValue(_show_costs ? p.cost : 0.0);
     _stock->setText(shown_quantity(p.stock, p.unit));
-    _min_stock->setText(counted_number(p.min_stock.value_or(5 * counts_per_unit(p.unit)), p.unit));
+    _min_stock->setText(typed_form(p.min_stock.value_or(5 * counts_per_unit(p.unit)), p.unit));
 }
 
 void ProductDialog::reload(const ProductRow& now)
@@ -225,7 +225,7 @@ void ProductDialog::_validate()
 
 bool ProductDialog::_counted_ok(QLineEdit* field)
 {
-    if (parse_counted(field->text(), _unit()))
+    if (read_typed(field->text(), _unit()))
         return true;
     MessageBox::warning(this, t(QStringLiteral("prod_bad_quantity_title")), unit_hint(_unit()));
     field->setFocus();
@@ -269,8 +269,8 @@ ProductData ProductDialog::get_data() const
     data.price = _price->value();
     data.cost = _show_costs ? _cost->value() : 0.0;
     // Checked on OK; the form is read only once it was.
-    data.stock = _product ? 0 : parse_counted(_stock->text(), data.unit).value_or(0);
-    data.min_stock = parse_counted(_min_stock->text(), data.unit).value_or(0);
+    data.stock = _product ? 0 : read_typed(_stock->text(), data.unit).value_or(0);
+    data.min_stock = read_typed(_min_stock->text(), data.unit).value_or(0);
     data.image_path = _product ? _product->image_path : std::nullopt;
     return data;
 }

@@ -1,6 +1,7 @@
 #include "ui/catalogue/stock_dialog.h"
 
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/feedback/message_box.h"
 
 #include <QComboBox>
@@ -34,7 +35,7 @@ StockDialog::StockDialog(const QString& product_name, SaleUnit unit, std::int64_
     layout->addWidget(text);
 
     auto* form = new QFormLayout();
-    _change = new QLineEdit(counted_number(change, unit), this);
+    _change = new QLineEdit(typed_form(change, unit), this);
     _change->setObjectName(QStringLiteral("stock_change"));
     _reason = new QComboBox(this);
     _reason->setObjectName(QStringLiteral("stock_reason"));
@@ -46,7 +47,7 @@ StockDialog::StockDialog(const QString& product_name, SaleUnit unit, std::int64_
     _reason->setCurrentIndex(-1);
     _reason->setEditText(reason);
     _reason->lineEdit()->setMaxLength(200);
-    form->addRow(t(unit == SaleUnit::Piece ? QStringLiteral("inv_adjust_change") : QStringLiteral("inv_adjust_change_kg")),
+    form->addRow(t(unit == SaleUnit::Piece ? QStringLiteral("inv_adjust_change") : weight_key(QStringLiteral("inv_adjust_change_kg"))),
                  _change);
     form->addRow(t(QStringLiteral("inv_adjust_reason")), _reason);
     layout->addLayout(form);
@@ -66,7 +67,7 @@ StockDialog::StockDialog(const QString& product_name, SaleUnit unit, std::int64_
 
 std::optional<std::int64_t> StockDialog::change() const
 {
-    return parse_counted(_change->text(), _unit, true);
+    return read_typed(_change->text(), _unit, true);
 }
 
 QString StockDialog::reason() const
@@ -80,7 +81,7 @@ void StockDialog::_confirm()
     if (!counted) {
         MessageBox::warning(this, t(QStringLiteral("prod_bad_quantity_title")),
                             t(_unit == SaleUnit::Piece ? QStringLiteral("inv_adjust_bad_pieces")
-                                                       : QStringLiteral("inv_adjust_bad_kilograms")));
+                                                       : weight_key(QStringLiteral("inv_adjust_bad_kilograms"))));
         _change->setFocus();
         _change->selectAll();
         return;

@@ -53,9 +53,9 @@ QVariant CartModel::data(const QModelIndex& index, int role) const
     const CartLine& line = _cart.line(index.row());
     if (role == WeighedRole)
         return line.weighed;
-    // A weight is edited as the kilograms typed ("1.235"), a count as a number.
+    // A weight is edited as it is typed ("1.235" kilograms or "1235" grams), a count as a number.
     if (role == Qt::EditRole && index.column() == Quantity)
-        return line.weighed ? QVariant(counted_number(line.quantity, SaleUnit::Kilogram)) : QVariant(int(line.quantity));
+        return line.weighed ? QVariant(typed_form(line.quantity, SaleUnit::Kilogram)) : QVariant(int(line.quantity));
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -84,8 +84,9 @@ bool CartModel::setData(const QModelIndex& index, const QVariant& value, int rol
         return false;
     std::optional<std::int64_t> quantity;
     if (_cart.line(index.row()).weighed) {
-        if (const std::optional<kestrova::Quantity> weight = kestrova::Quantity::parse(value.toString()))
-            quantity = weight->thousandths();
+        const std::optional<std::int64_t> grams = read_typed(value.toString(), SaleUnit::Kilogram);
+        if (grams && kestrova::Quantity::of_thousandths(*grams))
+            quantity = grams;
     } else {
         bool ok = false;
         const int count = value.toInt(&ok);

@@ -1,6 +1,7 @@
 #include "ui/sales/weight_dialog.h"
 
 #include "core/translation.h"
+#include "core/unit_text.h"
 #include "ui/widgets/click_only_button.h"
 #include "ui/widgets/fonts.h"
 
@@ -26,7 +27,7 @@ WeightDialog::WeightDialog(const QString& product_name, const QString& price_per
     heading->setWordWrap(true);
     layout->addWidget(heading);
     layout->addWidget(new QLabel(t(QStringLiteral("weight_price"), {{"price", price_per_kg}}), this));
-    layout->addWidget(new QLabel(t(QStringLiteral("weight_prompt")), this));
+    layout->addWidget(new QLabel(t(weight_key(QStringLiteral("weight_prompt"))), this));
     _weight = new QLineEdit(this);
     _weight->setObjectName(QStringLiteral("weight_input"));
     _weight->setMaxLength(12);
@@ -58,14 +59,15 @@ WeightDialog::WeightDialog(const QString& product_name, const QString& price_per
 
 std::optional<Quantity> WeightDialog::weight() const
 {
-    return Quantity::parse(_weight->text());
+    const std::optional<std::int64_t> grams = read_typed(_weight->text(), SaleUnit::Kilogram);
+    return grams ? Quantity::of_thousandths(*grams) : std::nullopt;
 }
 
 void WeightDialog::_check()
 {
     const bool typed = !_weight->text().trimmed().isEmpty();
     _add->setEnabled(weight().has_value());
-    _problem->setText(typed && !weight() ? t(QStringLiteral("weight_invalid")) : QString());
+    _problem->setText(typed && !weight() ? t(weight_key(QStringLiteral("weight_invalid"))) : QString());
 }
 
 void WeightDialog::_enter()

@@ -83,6 +83,12 @@ ScaleSettingsSection::ScaleSettingsSection(QWidget* parent)
     form->addRow(example_label, _example);
     _labels.push_back(example_label);
     form->addRow(QString(), _note);
+    _weight_shown = new QComboBox(this);
+    _weight_shown->setObjectName(QStringLiteral("scale_weight_shown"));
+    _weight_shown->addItems({QString(), QString()});
+    auto* shown_label = new QLabel(this);
+    form->addRow(shown_label, _weight_shown);
+    _labels.push_back(shown_label);
 
     for (QSpinBox* box : {_item_digits, _value_digits, _decimals})
         connect(box, &QSpinBox::valueChanged, this, &ScaleSettingsSection::_show_example);
@@ -107,6 +113,7 @@ void ScaleSettingsSection::load_settings(const ShopSettings& settings)
     _value_digits->setValue(layout.value_digits);
     _decimals->setValue(layout.decimals);
     _value_check->setChecked(layout.value_check);
+    _weight_shown->setCurrentIndex(settings.weight_shown == WeightShown::Grams ? 1 : 0);
     _show_example();
 }
 
@@ -144,6 +151,13 @@ QList<SettingsProblem> ScaleSettingsSection::problems(const ShopSettings& to_sav
 void ScaleSettingsSection::save_settings(ShopSettings& settings) const
 {
     settings.scale_layout = _layout();
+    settings.weight_shown = _weight_shown->currentIndex() == 1 ? WeightShown::Grams : WeightShown::Kilograms;
+}
+
+void ScaleSettingsSection::saved()
+{
+    // The screens show weights the new way from their next paint.
+    set_weight_shown(_weight_shown->currentIndex() == 1 ? WeightShown::Grams : WeightShown::Kilograms);
 }
 
 void ScaleSettingsSection::_show_example()
@@ -180,13 +194,15 @@ void ScaleSettingsSection::retranslate()
 {
     setTitle(title());
     const char* labels[] = {"scale_prefixes",     "scale_item_digits", "scale_value_kind",
-                            "scale_value_digits", "scale_decimals",    "scale_example_label"};
+                            "scale_value_digits", "scale_decimals",    "scale_example_label", "scale_weight_shown"};
     for (int i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(labels[i])));
     _value_kind->setItemText(0, t(QStringLiteral("scale_value_weight")));
     _value_kind->setItemText(1, t(QStringLiteral("scale_value_price")));
     _value_check->setText(t(QStringLiteral("scale_value_check")));
     _note->setText(t(QStringLiteral("scale_note")));
+    _weight_shown->setItemText(0, t(QStringLiteral("scale_shown_kg")));
+    _weight_shown->setItemText(1, t(QStringLiteral("scale_shown_g")));
     _show_example();
 }
 

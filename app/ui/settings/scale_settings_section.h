@@ -4,6 +4,7 @@
 // the value's check digit), with a code of that layout read back as the till reads it.
 
 #include "core/sale/scale_barcode.h"
+#include "core/unit_text.h"
 #include "ui/settings/settings_section.h"
 
 #include <map>
@@ -24,6 +25,7 @@ public:
     void load_settings(const ShopSettings& settings) override;
     QList<SettingsProblem> problems(const ShopSettings& to_save) const override;
     void save_settings(ShopSettings& settings) const override;
+    void saved() override;
     void retranslate() override;
 
 private:
@@ -39,6 +41,7 @@ private:
     QCheckBox* _value_check = nullptr;
     QLabel* _example = nullptr;
     QLabel* _note = nullptr;
+    QComboBox* _weight_shown = nullptr;
     QList<QLabel*> _labels;
 };
 
