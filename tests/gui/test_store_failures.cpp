@@ -31,6 +31,7 @@
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/sales/payment_dialog.h"
+#include "ui/sales/weight_dialog.h"
 #include "ui/widgets/data_table_view.h"
 
 #include <QComboBox>
@@ -352,6 +353,61 @@ Action discount()
     a.done_once = [](Scene& s) {
         QCOMPARE(cart_lines(&s.window), QStringList({"Cola x2"}));
         QCOMPARE(totals(&s.window), QStringList({"฿ 30.00", "฿ 5.00", "฿ 25.00"}));
+    };
+    return a;
+}
+
+// Pork by the kilogram at 120.00, 10 kg on the shelf, scale item code 00042, and the shop's
+// label scale printing prefix 20 with the weight to the gram.
+void add_pork(Scene& s)
+{
+    s.shop.set("scale_layout", "prefix=20;item=5;value=weight;digits=5;decimals=3;check=0");
+    ProductData data;
+    data.name = QStringLiteral("Pork");
+    data.barcode = QStringLiteral("2900001");
+    data.price = 120.0;
+    data.stock = 10'000;
+    data.unit = SaleUnit::Kilogram;
+    data.scale_code = QStringLiteral("00042");
+    s.shop.store().catalogue().add_product(data, s.shop.access().actor());
+}
+
+// A label scale's code is scanned: the product is found by its item code, the weight read.
+Action scale_label_scan()
+{
+    Action a;
+    a.touches = Touches::Reads;
+    a.failure = {QStringLiteral("The barcode could not be looked up."), QString()};
+    a.prepare = [](Scene& s) { add_pork(s); };
+    // 20 00042 01235 and its check digit: 1.235 kg of item 00042.
+    a.act = [](Scene&) { scan(nullptr, QStringLiteral("2000042012359")); };
+    a.kept = [](Scene& s) { QCOMPARE(cart_lines(&s.window), QStringList()); };
+    a.done_once = [](Scene& s) { QCOMPARE(cart_lines(&s.window), QStringList({"Pork x1.235 kg"})); };
+    return a;
+}
+
+// A weight typed for goods weighed on a scale that prints no label goes into a cart that has
+// begun: the cart needs nothing of the store for it.
+Action weight_typed()
+{
+    Action a;
+    a.touches = Touches::Nothing;
+    a.prepare = [](Scene& s) {
+        add_pork(s);
+        scan(nullptr, QStringLiteral("8850001"));
+        scan(nullptr, QStringLiteral("2900001"));
+        auto* dialog = qobject_cast<WeightDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        type_as_person(find<QLineEdit>(dialog, "weight_input"), QStringLiteral("0.5"));
+    };
+    a.act = [](Scene&) {
+        auto* dialog = qobject_cast<WeightDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        click(find<QPushButton>(dialog, "weight_add"));
+    };
+    a.done_once = [](Scene& s) {
+        QCOMPARE(cart_lines(&s.window), QStringList({"Cola x1", "Pork x0.500 kg"}));
+        QCOMPARE(totals(&s.window).last(), QStringLiteral("฿ 75.00"));
     };
     return a;
 }
@@ -808,6 +864,8 @@ const std::map<QString, Action>& actions()
         {"empty-cart click", empty_cart_click()},
         {"discount", discount()},
         {"hold", hold()},
+        {"scale label scan", scale_label_scan()},
+        {"weight typed", weight_typed()},
         {"product add", product_form(false)},
         {"product edit", product_form(true)},
         {"stock change", stock_change()},

@@ -558,10 +558,11 @@ void POSScreen::_ask_weight(const ProductRow& product)
 {
     auto* dialog = new WeightDialog(product.name, price_per_unit(baht(product.price), product.unit), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The box stays open with the weight typed until the line is in the cart.
     connect(dialog, &WeightDialog::weight_entered, this, [this, dialog, product](Quantity weight) {
-        dialog->accept();
-        run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
-                   [&] { _add_weighed(product, weight, std::nullopt); });
+        if (run_action(this, QStringLiteral("POS"), QStringLiteral("pos_lookup_failed"),
+                       [&] { _add_weighed(product, weight, std::nullopt); }))
+            dialog->accept();
     });
     dialog->open();
 }
