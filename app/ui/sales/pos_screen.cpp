@@ -35,6 +35,7 @@
 #include "ui/sales/weight_dialog.h"
 #include "ui/shifts/shift_bar.h"
 #include "ui/widgets/data_table_view.h"
+#include "ui/widgets/text_cell_delegate.h"
 #include "ui/widgets/fonts.h"
 #include "ui/widgets/row_buttons_delegate.h"
 
@@ -222,6 +223,7 @@ QVBoxLayout* POSScreen::_build_cart_column()
     _cart_model = new CartModel(_cart, _cart_table);
     _cart_table->setModel(_cart_model);
     _cart_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    _cart_table->setItemDelegate(new TextCellDelegate(_cart_table));
     _cart_table->setItemDelegateForColumn(CartModel::Quantity, new QuantityDelegate(Cart::MAX_QUANTITY, _cart_table));
     _remove_buttons = new RowButtonsDelegate(_cart_table);
     RowButton remove;

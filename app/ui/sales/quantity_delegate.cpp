@@ -38,11 +38,6 @@ QPoint spin_origin(const QStyleOptionViewItem& item)
     return item.rect.topLeft() + QPoint(2, 2);
 }
 
-QStyle* style_of(const QStyleOptionViewItem& option)
-{
-    return option.widget ? option.widget->style() : QApplication::style();
-}
-
 // The box is drawn by the application's own style: the style-sheet style of the view
 // draws a spin box only for a real spin box widget, and would leave out its arrows.
 QStyle* spin_style()
@@ -70,7 +65,7 @@ bool step(QAbstractItemModel* model, const QModelIndex& index, int by, int maxim
 } // namespace
 
 QuantityDelegate::QuantityDelegate(int maximum, QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TextCellDelegate(parent)
     , _maximum(maximum)
 {
 }
@@ -78,14 +73,13 @@ QuantityDelegate::QuantityDelegate(int maximum, QObject* parent)
 void QuantityDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     if (weighed(index)) {
-        QStyledItemDelegate::paint(painter, option, index);
+        TextCellDelegate::paint(painter, option, index);
         return;
     }
     // The row's own background and selection first, then the box on it.
     QStyleOptionViewItem background = option;
     initStyleOption(&background, index);
-    background.text.clear();
-    style_of(option)->drawControl(QStyle::CE_ItemViewItem, &background, painter, option.widget);
+    paint_background(painter, background);
 
     const QStyleOptionSpinBox spin = spin_option(option);
     QStyle* style = spin_style();

@@ -3,11 +3,11 @@
 // a click on the number (or F2, or + and - on the keyboard) edits it in place. One
 // editor exists only while a quantity is being typed, so a long cart holds no widgets.
 
-#include <QStyledItemDelegate>
+#include "ui/widgets/text_cell_delegate.h"
 
 namespace kestrova {
 
-class QuantityDelegate : public QStyledItemDelegate {
+class QuantityDelegate : public TextCellDelegate {
     Q_OBJECT
 public:
     QuantityDelegate(int maximum, QObject* parent = nullptr);

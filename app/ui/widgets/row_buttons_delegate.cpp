@@ -15,7 +15,7 @@ constexpr int SPACING = 4;
 } // namespace
 
 RowButtonsDelegate::RowButtonsDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
+    : TextCellDelegate(parent)
 {
 }
 
@@ -63,7 +63,7 @@ QRect RowButtonsDelegate::button_rect(const QRect& cell, int button) const
 
 void RowButtonsDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    TextCellDelegate::paint(painter, option, index);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < int(_buttons.size()); ++i) {

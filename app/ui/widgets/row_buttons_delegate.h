@@ -5,7 +5,7 @@
 // the button the keyboard is on carries a focus mark in the current row.
 
 #include <QColor>
-#include <QStyledItemDelegate>
+#include "ui/widgets/text_cell_delegate.h"
 
 #include <functional>
 #include <vector>
@@ -22,7 +22,7 @@ struct RowButton {
     bool flat = false; // no background and no border: only the text, in `foreground`, bold
 };
 
-class RowButtonsDelegate : public QStyledItemDelegate {
+class RowButtonsDelegate : public TextCellDelegate {
     Q_OBJECT
 public:
     explicit RowButtonsDelegate(QObject* parent = nullptr);
