@@ -37,11 +37,15 @@ with_server_ctest() {
     return "$status"
 }
 
-build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+# The tests' stack traces need each function's name and line, not its variables: line tables
+# only (-g1) compile a fifth faster than full debug information.
+build "$ROOT/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
 with_server_ctest "$ROOT/build/test" --timeout 900
 
 if [ "${KESTROVA_SKIP_SANITIZERS:-0}" != "1" ]; then
-    build "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DKESTROVA_SANITIZE=ON
+    build "$ROOT/build/sanitize" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DKESTROVA_SANITIZE=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG="-g1"
     export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     # The sanitizers print their own stack; a debugger attached on abort only waits out the timeout.

@@ -32,8 +32,7 @@ using namespace kestrova::testing;
 
 namespace {
 
-// Pork by the kilogram at 120.00 (cost 85.50), 10 kg on the shelf, scale item code 00042;
-// tea by the piece at 10, with its pack of 12 at 99.
+// The shop's pork (see TestShop::add_pork); tea by the piece at 10, with its pack of 12 at 99.
 struct WeighShop {
     TestShop shop;
     std::int64_t pork = 0;
@@ -43,14 +42,7 @@ struct WeighShop {
     explicit WeighShop(Engine engine)
         : shop(engine)
     {
-        ProductData data;
-        data.name = QStringLiteral("Pork");
-        data.price = 120.0;
-        data.cost = 85.5;
-        data.stock = 10'000;
-        data.unit = SaleUnit::Kilogram;
-        data.scale_code = QStringLiteral("00042");
-        pork = shop.store().catalogue().add_product(data, actor());
+        pork = shop.add_pork();
         tea = shop.add(NewProduct{QStringLiteral("Tea"), 10.0, 30, QStringLiteral("8850001"), {}, 4.0});
         pack = Packs(shop.store()).add(tea, {QStringLiteral("7700001"), 12, 99.0, {}}, actor());
     }

@@ -357,19 +357,12 @@ Action discount()
     return a;
 }
 
-// Pork by the kilogram at 120.00, 10 kg on the shelf, scale item code 00042, and the shop's
-// label scale printing prefix 20 with the weight to the gram.
+// The shop's pork (see TestShop::add_pork), and its label scale printing prefix 20 with the
+// weight to the gram.
 void add_pork(Scene& s)
 {
     s.shop.set("scale_layout", "prefix=20;item=5;value=weight;digits=5;decimals=3;check=0");
-    ProductData data;
-    data.name = QStringLiteral("Pork");
-    data.barcode = QStringLiteral("2900001");
-    data.price = 120.0;
-    data.stock = 10'000;
-    data.unit = SaleUnit::Kilogram;
-    data.scale_code = QStringLiteral("00042");
-    s.shop.store().catalogue().add_product(data, s.shop.access().actor());
+    s.shop.add_pork();
 }
 
 // A label scale's code is scanned: the product is found by its item code, the weight read.

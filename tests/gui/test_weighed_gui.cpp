@@ -43,21 +43,6 @@ namespace {
 const QString WEIGHT_LAYOUT = QStringLiteral("prefix=20,21;item=5;value=weight;digits=5;decimals=3;check=0");
 const QString PRICE_LAYOUT = QStringLiteral("prefix=02;item=5;value=price;digits=5;decimals=2;check=0");
 
-// Pork by the kilogram at 120.00, 10 kg on the shelf, scale item code 00042 and a barcode
-// of its own for the weighing by hand.
-std::int64_t add_pork(TestShop& shop)
-{
-    ProductData data;
-    data.name = QStringLiteral("Pork");
-    data.barcode = QStringLiteral("2900001");
-    data.price = 120.0;
-    data.cost = 85.5;
-    data.stock = 10'000;
-    data.unit = SaleUnit::Kilogram;
-    data.scale_code = QStringLiteral("00042");
-    return shop.store().catalogue().add_product(data, shop.access().actor());
-}
-
 QString code(const QString& layout, const QString& prefix, const QString& item, const QString& value)
 {
     return make_scale_barcode(ScaleLayout::parse(layout), prefix, item, value);
@@ -130,7 +115,7 @@ void TestWeighedGui::scale_barcodes_at_the_counter()
     QFETCH(QString, notice);
     QCOMPARE(barcode.size(), 13);
     TestShop shop(QStringLiteral("en"));
-    add_pork(shop);
+    shop.add_pork();
     shop.set(QStringLiteral("scale_layout"), layout);
     POSScreen page(shop.context());
     show_page(&page);
@@ -160,7 +145,7 @@ void TestWeighedGui::a_weight_typed_sells_by_the_gram()
     QFETCH(Engine, engine);
     KESTROVA_SKIP_WITHOUT_SERVER(engine);
     TestShop shop(engine, QStringLiteral("en"));
-    const std::int64_t pork = add_pork(shop);
+    const std::int64_t pork = shop.add_pork();
     POSScreen page(shop.context());
     show_page(&page);
     // Its own barcode has no weight in it: the cashier types what the scale shows.
@@ -211,7 +196,7 @@ void TestWeighedGui::a_weight_dialog_takes_nothing_but_a_weight()
     QFETCH(int, gap_ms);
     QFETCH(bool, added);
     TestShop shop(QStringLiteral("en"));
-    add_pork(shop);
+    shop.add_pork();
     POSScreen page(shop.context());
     show_page(&page);
     scan(nullptr, QStringLiteral("2900001"));
@@ -240,7 +225,7 @@ void TestWeighedGui::a_weight_dialog_takes_nothing_but_a_weight()
 void TestWeighedGui::the_owner_shows_weights_in_grams()
 {
     TestShop shop(QStringLiteral("en"));
-    const std::int64_t pork = add_pork(shop);
+    const std::int64_t pork = shop.add_pork();
     {
         SettingsScreen settings(shop.context());
         show_page(&settings);
@@ -289,7 +274,7 @@ void TestWeighedGui::the_owner_shows_weights_in_grams()
 void TestWeighedGui::part_of_a_weight_goes_back_by_the_gram()
 {
     TestShop shop(QStringLiteral("en"));
-    const std::int64_t pork = add_pork(shop);
+    const std::int64_t pork = shop.add_pork();
     {
         POSScreen counter(shop.context());
         show_page(&counter);

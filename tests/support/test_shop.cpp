@@ -160,6 +160,19 @@ std::int64_t TestShop::add(const NewProduct& product)
     });
 }
 
+std::int64_t TestShop::add_pork()
+{
+    ProductData data;
+    data.name = QStringLiteral("Pork");
+    data.barcode = QStringLiteral("2900001");
+    data.price = 120.0;
+    data.cost = 85.5;
+    data.stock = 10'000;
+    data.unit = SaleUnit::Kilogram;
+    data.scale_code = QStringLiteral("00042");
+    return _store->catalogue().add_product(data, access().actor());
+}
+
 std::int64_t TestShop::add(const QString& name, double price, std::int64_t stock, const QString& barcode)
 {
     NewProduct product;

@@ -85,6 +85,10 @@ public:
     // rules of who may add them and without a record.
     std::int64_t add(const NewProduct& product);
     std::int64_t add(const QString& name, double price, std::int64_t stock = 10, const QString& barcode = QString());
+    // Pork sold by the kilogram at 120.00 (cost 85.50), 10 kg on the shelf, scale item code
+    // 00042 and a barcode of its own, 2900001, for weighing by hand. Added as the owner adds a
+    // product: its opening stock is one ledger row.
+    std::int64_t add_pork();
     void set(const QString& key, const QString& value);
     // PINs on with the owner Malee and the cashier Nok as fixtures, nobody signed in: written
     // without the rules, with one audit row (a server refuses a user added without one). Their
