@@ -315,6 +315,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"refund_done_title", "Refund made", "คืนเงินแล้ว", Fallback::English},
         {"refund_done", "{kind} #{id}: pay back {total} by {method}.\nReceipt: {path}",
          "{kind} #{id}: คืนเงิน {total} ทาง{method}\nใบคืนเงิน: {path}", Fallback::English},
+        {"refund_credit_note", "Credit note {number}: {path}", "ใบลดหนี้ {number}: {path}", Fallback::English},
         {"refund_done_no_receipt",
          "{kind} #{id}: pay back {total} by {method}.\nThe receipt file was not written: {error}",
          "{kind} #{id}: คืนเงิน {total} ทาง{method}\nเขียนไฟล์ใบคืนเงินไม่สำเร็จ: {error}", Fallback::English},

@@ -4,6 +4,9 @@
 
 #include "core/books/full_tax_invoices.h"
 #include "core/books/refunds.h"
+#include "core/sale/receipt.h"
+#include "core/store/refund_book.h"
+#include "core/store/sales_book.h"
 #include "core/shop_settings.h"
 #include "core/store/invoice_book.h"
 #include "core/store/settings_store.h"
@@ -23,7 +26,6 @@ using namespace kestrova::testing;
 
 namespace {
 
-constexpr int WIDTH = 42;
 
 QString left_right(const QString& left, const QString& right)
 {
@@ -72,6 +74,10 @@ private slots:
     void one_invoice_per_sale_numbered_without_gaps();
     void particulars_must_be_complete_data();
     void particulars_must_be_complete();
+    void a_refund_of_an_invoiced_sale_issues_a_credit_note_data();
+    void a_refund_of_an_invoiced_sale_issues_a_credit_note();
+    void credit_notes_numbered_without_gaps_data() { add_engine_column(); }
+    void credit_notes_numbered_without_gaps();
 };
 
 void TestFullTaxInvoice::invoice_carries_every_particular_data()
@@ -253,6 +259,142 @@ void TestFullTaxInvoice::particulars_must_be_complete()
     // Kept as typed, without the blanks around it.
     QCOMPARE(issued.invoice.buyer.name, buyer.name.trimmed());
     QCOMPARE(issued.invoice.buyer.address, buyer.address.trimmed());
+}
+
+void TestFullTaxInvoice::a_refund_of_an_invoiced_sale_issues_a_credit_note_data()
+{
+    QTest::addColumn<bool>("vat_included");
+    QTest::addColumn<double>("discount");
+    QTest::addColumn<int>("teas_back"); // of the 3 sold at 20.00
+    QTest::addColumn<QStringList>("figures"); // original, correct, difference, VAT, total credited
+    // 3 × 20.00 = 60.00 before VAT, 4.20 VAT; one back: 20.00 and its 1.40.
+    QTest::newRow("one of three back") << false << 0.0 << 1
+                                       << QStringList{"60.00", "40.00", "20.00", "1.40", "21.40 THB"};
+    QTest::newRow("all back (the sale's void)") << false << 0.0 << 3
+                                                << QStringList{"60.00", "0.00", "60.00", "4.20", "64.20 THB"};
+    // 60.00 less 6.00 off: 54.00, 3.78 VAT; one tea's share is 18.00 and 1.26.
+    QTest::newRow("a discounted sale") << false << 6.0 << 1
+                                       << QStringList{"54.00", "36.00", "18.00", "1.26", "19.26 THB"};
+    // 60.00 with its VAT within: 3.93 VAT (60 × 7 ÷ 107 = 3.925…), 56.07 before it; one tea
+    // is a third of each: 1.31 VAT, 18.69 before it.
+    QTest::newRow("VAT within the prices") << true << 0.0 << 1
+                                           << QStringList{"56.07", "37.38", "18.69", "1.31", "20.00 THB"};
+}
+
+void TestFullTaxInvoice::a_refund_of_an_invoiced_sale_issues_a_credit_note()
+{
+    QFETCH(bool, vat_included);
+    QFETCH(double, discount);
+    QFETCH(int, teas_back);
+    QFETCH(QStringList, figures);
+    TestShop shop;
+    registered_shop(shop);
+    shop.set("prices_include_vat", vat_included ? "1" : "0");
+    const std::int64_t tea = shop.add(QStringLiteral("ชาเขียว"), 20.0, 50);
+    const std::int64_t sale = shop.sell({{tea, 3}}, discount).id;
+    const ShopSettings settings = shop.store().settings().load();
+    invoices_of(shop).issue(sale, BUYER, settings, shop.access().actor());
+
+    NewRefund request;
+    request.transaction_id = sale;
+    request.lines.push_back({shop.store().refunds().get_refundable(sale).lines.front().id, teas_back});
+    request.reason = QStringLiteral("สินค้าชำรุด / damaged");
+    const CompletedRefund done = Refunds(shop.store(), QDir(shop.root())).refund(request, settings, shop.access().actor());
+
+    QVERIFY(done.credit_note);
+    QCOMPARE(done.refund.credit_note_no, std::optional<std::int64_t>(1));
+    QCOMPARE(done.credit_note_path, QDir::toNativeSeparators("receipts/credit_note_CN000001.txt"));
+    QFile file(QDir(shop.root()).filePath(done.credit_note_path));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    const auto printed = [](const QString& stored) {
+        return QDateTime::fromString(stored.left(16), "yyyy-MM-dd HH:mm").toString("dd/MM/yyyy HH:mm");
+    };
+    const QStringList expected = {
+        QString(WIDTH, '='),
+        QStringLiteral("ใบลดหนี้"),
+        QStringLiteral("CREDIT NOTE"),
+        QStringLiteral("ต้นฉบับ / ORIGINAL"),
+        QString(WIDTH, '='),
+        QStringLiteral("Seller: ร้านสมชาย"),
+        QStringLiteral("12 ถนนสุขุมวิท"),
+        QStringLiteral("กรุงเทพฯ 10110"),
+        left_right("Tax ID:", "0105551234567"),
+        left_right("Branch:", "00000 (Head office)"),
+        QString(WIDTH, '-'),
+        left_right("Credit note No.:", "CN000001"),
+        left_right("Date:", printed(done.credit_note->issued_at)),
+        left_right("For tax invoice No.:", "F000001"),
+        left_right("Invoice date:", printed(shop.scalar("SELECT issued_at FROM full_tax_invoices"))),
+        QStringLiteral("Refund #%1 of receipt #%2").arg(done.refund.id).arg(sale),
+        QString(WIDTH, '-'),
+        QStringLiteral("Buyer: บริษัท ตัวอย่าง จำกัด"),
+        QStringLiteral("99/1 Moo 4, Bang Na-Trat Road, Bang Phli"),
+        QStringLiteral("Yai, Bang Phli"),
+        QStringLiteral("Samut Prakan 10540"),
+        left_right("Buyer tax ID:", "0115556789012"),
+        left_right("Buyer branch:", "00001"),
+        QString(WIDTH, '-'),
+        left_right("Original value:", figures[0]),
+        left_right("Correct value:", figures[1]),
+        left_right("Difference:", figures[2]),
+        left_right("VAT 7%:", figures[3]),
+        QString(WIDTH, '-'),
+        left_right("TOTAL CREDITED:", figures[4]),
+        QStringLiteral("Reason: สินค้าชำรุด / damaged"),
+        QString(WIDTH, '='),
+    };
+    QCOMPARE(lines.mid(0, expected.size()).replaceInStrings(QRegularExpression("^ +| +$"), QString()), expected);
+    // The note is printed after the refund's receipt, in the same job.
+    const QString printed_job = receipt_text(done.receipt_lines);
+    const QString note_text = receipt_text(credit_note_lines(settings, *done.credit_note,
+                                                             *shop.store().sales().get_transaction(sale),
+                                                             *shop.store().invoices().full_invoice_of(sale)));
+    QVERIFY2(printed_job.endsWith(note_text) && printed_job.size() > note_text.size(), qPrintable(printed_job));
+    QCOMPARE(printed_job.chopped(note_text.size()).trimmed(), done.receipt_text.trimmed());
+    QCOMPARE(shop.scalar("SELECT detail FROM audit_log WHERE action = 'credit_note'"),
+             QStringLiteral("No. 1 for refund #%1 of sale #%2, tax invoice No. 1: %3")
+                 .arg(done.refund.id)
+                 .arg(sale)
+                 .arg(figures[4].chopped(4)));
+}
+
+void TestFullTaxInvoice::credit_notes_numbered_without_gaps()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine);
+    registered_shop(shop);
+    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 20.0, 50);
+    const std::int64_t invoiced = shop.sell({{tea, 3}}).id;
+    const std::int64_t plain = shop.sell({{tea, 1}}).id;
+    const ShopSettings settings = shop.store().settings().load();
+    invoices_of(shop).issue(invoiced, BUYER, settings, shop.access().actor());
+    Refunds refunds(shop.store(), QDir(shop.root()));
+    const auto back = [&](std::int64_t sale, std::int64_t units) {
+        NewRefund request;
+        request.transaction_id = sale;
+        request.lines.push_back({shop.store().refunds().get_refundable(sale).lines.front().id, units});
+        request.reason = QStringLiteral("Returned");
+        return refunds.refund(request, settings, shop.access().actor());
+    };
+
+    // A sale without a full tax invoice gives back no credit note.
+    QVERIFY(!back(plain, 1).credit_note);
+    QCOMPARE(back(invoiced, 1).refund.credit_note_no, std::optional<std::int64_t>(1));
+    // A refund refused takes no number.
+    QVERIFY_THROWS_EXCEPTION(RefundRefused, back(invoiced, 5));
+    const CompletedRefund rest = back(invoiced, 2);
+    QCOMPARE(rest.refund.credit_note_no, std::optional<std::int64_t>(2));
+    QCOMPARE(rest.credit_note->correct_value, 0.0);
+
+    QCOMPARE(shop.rows("SELECT credit_note_no, invoice_no, original_value, correct_value, difference, vat"
+                       " FROM credit_notes ORDER BY credit_note_no"),
+             QStringLiteral("1|1|60|40|20|1.4,2|1|60|0|40|2.8"));
+    QCOMPARE(shop.scalar("SELECT last_number FROM document_numbers WHERE series = 'credit_note'"), QStringLiteral("2"));
+    // An issued credit note cannot be changed or taken away, by this program or any other.
+    QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("UPDATE credit_notes SET difference = 0 WHERE credit_note_no = 1"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("DELETE FROM credit_notes WHERE credit_note_no = 2"));
 }
 
 KESTROVA_TEST_MAIN(TestFullTaxInvoice)

@@ -3,6 +3,8 @@
 #include "core/console.h"
 #include "core/sale/receipt.h"
 #include "core/shop_settings.h"
+#include "core/store/credit_note_book.h"
+#include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/store.h"
@@ -34,12 +36,25 @@ CompletedRefund Refunds::refund(const NewRefund& request, const ShopSettings& se
         done.receipt_path = save_refund_receipt_to_file(done.receipt_text, done.refund.id, _receipts_base, &taken);
         if (!taken.isEmpty())
             done.receipt_name_taken = taken;
+        if (done.refund.credit_note_no)
+            _add_credit_note(done, sale.value_or(TransactionRow{}), settings);
     } catch (const std::exception& e) {
         console_failure(QStringLiteral("Refund"),
                         QStringLiteral("Receipt of refund #%1 not written").arg(done.refund.id), e);
         done.receipt_error = QString::fromUtf8(e.what());
     }
     return done;
+}
+
+void Refunds::_add_credit_note(CompletedRefund& done, const TransactionRow& sale, const ShopSettings& settings)
+{
+    done.credit_note = CreditNoteBook(_store).of_refund(done.refund.id);
+    const std::optional<FullTaxInvoiceRow> invoice = _store.invoices().full_invoice_of(sale.id);
+    if (!done.credit_note || !invoice)
+        throw std::runtime_error("The credit note of the refund could not be read back");
+    const std::vector<ReceiptLine> note = credit_note_lines(settings, *done.credit_note, sale, *invoice);
+    done.credit_note_path = save_credit_note_to_file(receipt_text(note), done.credit_note->credit_note_no, _receipts_base);
+    done.receipt_lines.insert(done.receipt_lines.end(), note.begin(), note.end());
 }
 
 CompletedRefund Refunds::refund_all(std::int64_t sale_id, PaymentType method, const QString& reason,

@@ -29,6 +29,10 @@ struct CompletedRefund {
     QString receipt_path; // relative, as written
     std::optional<QString> receipt_error; // why the receipt file was not written
     std::optional<QString> receipt_name_taken; // its own name was taken: written as receipt_path
+    // The credit note issued with the refund of a sale that has a full tax invoice: printed
+    // after the receipt (its lines are in receipt_lines) and written to its own file.
+    std::optional<CreditNoteRow> credit_note;
+    QString credit_note_path; // relative, as written
 };
 
 class Refunds {
@@ -36,7 +40,8 @@ public:
     // Receipts are written under `receipts_base` (in its folder "receipts").
     Refunds(Store& store, QDir receipts_base);
 
-    // Stores the refund, then writes receipts/refund_<id>.txt. Throws RefundRefused when
+    // Stores the refund, then writes receipts/refund_<id>.txt, and its credit note's
+    // receipts/credit_note_CN<number>.txt when its sale has a full tax invoice. Throws RefundRefused when
     // the store refuses it (more units than are left, no reason, ...) and StoreError when
     // it could not be stored; nothing of it is then in the store.
     // With an actor (PINs on), the refund keeps its user and is recorded in the audit log.
@@ -47,6 +52,9 @@ public:
                                const ShopSettings& settings, const Actor& actor);
 
 private:
+    // The note's lines after the receipt's, and its own file.
+    void _add_credit_note(CompletedRefund& done, const TransactionRow& sale, const ShopSettings& settings);
+
     Store& _store;
     QDir _receipts_base;
 };

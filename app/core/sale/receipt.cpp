@@ -505,6 +505,63 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     return lines;
 }
 
+QString credit_note_number(std::int64_t number)
+{
+    return QStringLiteral("CN") + invoice_number(number);
+}
+
+std::vector<ReceiptLine> credit_note_lines(const ShopSettings& settings, const CreditNoteRow& note,
+                                           const TransactionRow& sale, const FullTaxInvoiceRow& invoice)
+{
+    std::vector<ReceiptLine> lines;
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("ใบลดหนี้"), true));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("CREDIT NOTE")));
+    lines.push_back(ReceiptLine::centred(QStringLiteral("ต้นฉบับ / ORIGINAL")));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    lines.push_back(ReceiptLine::text(QStringLiteral("Seller: ") + settings.store_name));
+    add_text(lines, settings.store_address);
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Tax ID:"), settings.seller_tax_id));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Branch:"), branch_text(settings.seller_branch)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(
+        ReceiptLine::left_right(QStringLiteral("Credit note No.:"), credit_note_number(note.credit_note_no), true));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(stored_time(note.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("For tax invoice No.:"), full_invoice_number(note.invoice_no)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Invoice date:"), receipt_time(stored_time(invoice.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Refund #%1 of receipt #%2").arg(note.refund_id).arg(sale.id),
+                                            QString()));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::text(QStringLiteral("Buyer: ") + note.buyer.name));
+    add_text(lines, note.buyer.address);
+    if (!note.buyer.tax_id.isEmpty()) {
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Buyer tax ID:"), note.buyer.tax_id));
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Buyer branch:"), branch_text(note.buyer.branch)));
+    }
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Original value:"), format_money(note.original_value)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Correct value:"), format_money(note.correct_value)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Difference:"), format_money(note.difference)));
+    const std::optional<QString> rate = ReceiptSale::from(sale).tax_rate;
+    lines.push_back(ReceiptLine::left_right(rate ? QStringLiteral("VAT %1%:").arg(*rate) : QStringLiteral("VAT:"),
+                                            format_money(note.vat)));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("TOTAL CREDITED:"),
+                                            format_money(note.total()) + QStringLiteral(" THB"), true));
+    add_text(lines, QStringLiteral("Reason: ") + note.reason);
+    if (!note.issued_by.isEmpty())
+        lines.push_back(ReceiptLine::left_right(QStringLiteral("Issued by:"), note.issued_by));
+    lines.push_back(ReceiptLine::rule(QLatin1Char('=')));
+    return lines;
+}
+
+QString save_credit_note_to_file(const QString& text, std::int64_t credit_note_no, const QDir& base,
+                                 QString* name_taken)
+{
+    return save_document(text, QStringLiteral("credit_note_%1.txt").arg(credit_note_number(credit_note_no)), base,
+                         name_taken);
+}
+
 QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base,
                                       QString* name_taken)
 {

@@ -106,6 +106,15 @@ QString full_invoice_number(std::int64_t number);
 std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, const FullTaxInvoiceRow& invoice,
                                                 const TransactionRow& sale,
                                                 const std::vector<TransactionItemRow>& items, bool copy);
+// A credit note's number as printed: "CN" and six digits at least.
+QString credit_note_number(std::int64_t number);
+// The lines of a credit note: the seller and the buyer as the invoice names them, the invoice it
+// corrects, its original and correct values, the difference and its VAT, and the reason.
+std::vector<ReceiptLine> credit_note_lines(const ShopSettings& settings, const CreditNoteRow& note,
+                                           const TransactionRow& sale, const FullTaxInvoiceRow& invoice);
+// Writes receipts/credit_note_CN{number}.txt under `base`, as save_receipt_to_file does.
+QString save_credit_note_to_file(const QString& text, std::int64_t credit_note_no, const QDir& base,
+                                 QString* name_taken = nullptr);
 // Writes receipts/tax_invoice_F{number}.txt under `base`, as save_receipt_to_file does.
 QString save_full_tax_invoice_to_file(const QString& text, std::int64_t invoice_no, const QDir& base,
                                       QString* name_taken = nullptr);

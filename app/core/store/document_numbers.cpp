@@ -25,6 +25,7 @@ const SeriesTable SERIES[] = {
     {"full_tax_invoice", "full_tax_invoices", "invoice_no"},
     {"z_report", "shifts", "z_number"},
     {"return", "returns", "number"},
+    {"credit_note", "credit_notes", "credit_note_no"},
 };
 
 bool on_server(SqlDatabase& db)

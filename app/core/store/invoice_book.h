@@ -55,9 +55,10 @@ public:
     FullTaxInvoiceRow issue_full(std::int64_t sale_id, const Buyer& buyer, const Actor& actor);
     // The sale's full tax invoice, when one was issued.
     std::optional<FullTaxInvoiceRow> full_invoice_of(std::int64_t sale_id);
+    // The same inside the caller's unit of work.
+    static std::optional<FullTaxInvoiceRow> read_of(SqlDatabase& db, std::int64_t sale_id);
 
 private:
-    static std::optional<FullTaxInvoiceRow> read_of(SqlDatabase& db, std::int64_t sale_id);
     static void check_sale(SqlDatabase& db, std::int64_t sale_id);
 
     Store& _store;

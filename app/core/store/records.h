@@ -231,6 +231,9 @@ struct RefundRow {
     QString reason;
     std::int64_t units_left = 0; // units of the sale not refunded after this one
     std::optional<QString> note;
+    // The credit note issued with it, when its sale has a full tax invoice (set on the refund
+    // just made).
+    std::optional<std::int64_t> credit_note_no;
     // For the books: the cost of the goods taken back, at the cost they were sold at, and
     // how many of its lines fell back to today's cost.
     double cost = 0.0;
@@ -352,6 +355,27 @@ struct FullTaxInvoiceRow {
     QString issued_at; // "yyyy-MM-dd HH:mm:ss", the till's local time
     QString issued_by; // the signed-in user's name; empty while PINs are off
     std::optional<QString> till;
+};
+
+// One credit note: money given back on a sale that has a full tax invoice, stated against
+// that invoice. Numbered in a series of its own, issued in the refund's unit, never changed.
+struct CreditNoteRow {
+    std::int64_t id = 0;
+    std::int64_t credit_note_no = 0;
+    std::int64_t refund_id = 0;
+    std::int64_t invoice_no = 0; // the full tax invoice it corrects
+    std::int64_t sale_id = 0;
+    Buyer buyer; // as the invoice names the buyer
+    double original_value = 0.0; // the invoice's value before VAT
+    double correct_value = 0.0; // what is left of it once this note and the ones before it are taken off
+    double difference = 0.0; // this note's value before VAT
+    double vat = 0.0; // the VAT on the difference
+    QString reason;
+    QString issued_at; // "yyyy-MM-dd HH:mm:ss", the till's local time
+    QString issued_by; // the signed-in user's name; empty while PINs are off
+    std::optional<QString> till;
+
+    double total() const { return difference + vat; }
 };
 
 enum class Role { Owner, Cashier };

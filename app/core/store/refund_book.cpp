@@ -6,6 +6,7 @@
 #include "core/sale/pack.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
+#include "core/store/credit_note_book.h"
 #include "core/store/date_bounds.h"
 #include "core/store/sales_book.h"
 #include "core/store/shift_book.h"
@@ -204,6 +205,9 @@ RefundRow RefundBook::save_refund(const NewRefund& refund, const Actor& actor)
                     * db.scalar_real(QStringLiteral("SELECT cost FROM products WHERE id = ?"), {line.product_id});
             }
         }
+        if (const std::optional<CreditNoteRow> note
+            = CreditNoteBook::issue_for(db, row, sale.sale, who, _store.till_name()))
+            row.credit_note_no = note->credit_note_no;
         AuditBook::record(db, who, amounts.is_void ? QStringLiteral("void") : QStringLiteral("refund"),
                           QStringLiteral("#%1 of sale #%2: %3 (%4)")
                               .arg(row.id)

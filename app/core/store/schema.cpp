@@ -603,6 +603,36 @@ void sell_by_weight(SqlDatabase& db)
         db.execute(db.dialect().sql(QString::fromUtf8(statement)));
 }
 
+// Version 24: credit notes. Money given back on a sale that has a full tax invoice is a
+// credit note, numbered in a series of its own in the refund's own unit, with the figures
+// it states kept as printed; it can never be changed or deleted.
+void issue_credit_notes(SqlDatabase& db)
+{
+    const SqlDialect& dialect = db.dialect();
+    db.execute(QStringLiteral("INSERT INTO document_numbers (series, last_number) VALUES ('credit_note', 0)"));
+    db.execute(dialect.sql(QStringLiteral(R"(CREATE TABLE credit_notes (
+            id {id},
+            credit_note_no {integer} NOT NULL UNIQUE,
+            refund_id {integer} NOT NULL UNIQUE REFERENCES refunds(id),
+            invoice_no {integer} NOT NULL,
+            transaction_id {integer} NOT NULL REFERENCES transactions(id),
+            buyer_name TEXT NOT NULL,
+            buyer_address TEXT NOT NULL,
+            buyer_tax_id TEXT NOT NULL DEFAULT '',
+            buyer_branch TEXT NOT NULL DEFAULT '',
+            original_value {real} NOT NULL,
+            correct_value {real} NOT NULL,
+            difference {real} NOT NULL,
+            vat {real} NOT NULL,
+            reason TEXT NOT NULL,
+            issued_at TEXT NOT NULL,
+            issued_by TEXT NOT NULL DEFAULT '',
+            till TEXT
+        ))")));
+    db.execute(QStringLiteral("CREATE INDEX credit_notes_by_sale ON credit_notes (transaction_id)"));
+    refuse_changes(db, QStringLiteral("credit_notes"), QStringLiteral("An issued credit note cannot be changed"));
+}
+
 const std::vector<Migration>& migrations()
 {
     static const std::vector<Migration> all = {
@@ -613,7 +643,7 @@ const std::vector<Migration>& migrations()
         {13, version_products},   {14, name_recovery_owners},   {15, record_user_changes},
         {16, hold_carts},         {17, keep_payment_slips},     {18, keep_tenders},
         {19, take_returns},       {20, index_product_names},    {22, sell_packs},
-        {23, sell_by_weight},
+        {23, sell_by_weight},     {24, issue_credit_notes},
     };
     return all;
 }

@@ -282,6 +282,10 @@ void SaleActions::_make_refund(const NewRefund& request, RefundDialog* dialog, T
     if (done.receipt_name_taken)
         text += QStringLiteral("\n")
             + t(QStringLiteral("doc_name_taken"), {{"taken", *done.receipt_name_taken}, {"path", done.receipt_path}});
+    if (done.credit_note && !done.credit_note_path.isEmpty())
+        text += QStringLiteral("\n")
+            + t(QStringLiteral("refund_credit_note"),
+                {{"number", credit_note_number(done.credit_note->credit_note_no)}, {"path", done.credit_note_path}});
     MessageBox::information(_page, t(QStringLiteral("refund_done_title")), text);
     emit books_changed();
 }
