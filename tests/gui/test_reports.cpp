@@ -1174,10 +1174,10 @@ void TestReports::tab_titles_follow_a_language_switch_data()
     QTest::addColumn<QString>("who"); // at the till: nobody with PINs off, the cashier or the owner
     QTest::addColumn<QStringList>("thai");
     QTest::addColumn<QStringList>("english");
-    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z",
-                           "↩ รับคืนสินค้า"};
+    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧮 ยอดขายแยกตาม...",
+                           "🧾 รายงาน Z", "↩ รับคืนสินค้า"};
     const QStringList english{"📊 Profit & Loss (กำไร - ขาดทุน)", "💸 Manage Expenses (บันทึกรายจ่าย)",
-                              "🏆 Best Products (สินค้าขายดี)", "🧾 Z reports", "↩ Returns"};
+                              "🏆 Best Products (สินค้าขายดี)", "🧮 Sales by ...", "🧾 Z reports", "↩ Returns"};
     // The Z reports and the returns are every user's; the record of changes is the owner's alone.
     QTest::newRow("PINs off") << QString() << thai + QStringList{"[บันทึกการใช้งาน]"}
                               << english + QStringList{"[Audit log]"};
@@ -1228,7 +1228,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
 
     ReportsScreen page(shop.context());
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table"})
+    for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table", "breakdown_table"})
         testers.push_back(
             std::make_unique<QAbstractItemModelTester>(find<DataTableView>(&page, QString::fromLatin1(table))->model(),
                                                        QAbstractItemModelTester::FailureReportingMode::QtTest));
@@ -1240,6 +1240,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
     QCOMPARE(rows("expenses_table"), 1);
     QCOMPARE(rows("z_reports_table"), 1);
+    QCOMPARE(rows("breakdown_table"), 1); // the sales' one category: they have no lines
     QVERIFY(rows("audit_table") >= 3); // the owner made, the shift opened and closed
 
     go_to_end(sales(&page));
@@ -1251,6 +1252,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QCOMPARE(rows("sales_table"), 0);
     QCOMPARE(rows("expenses_table"), 0);
     QCOMPARE(rows("z_reports_table"), 1);
+    QCOMPARE(rows("breakdown_table"), 0);
 }
 
 KESTROVA_TEST_MAIN(TestReports)
