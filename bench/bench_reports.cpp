@@ -125,7 +125,7 @@ void run_reports(const Context& c)
     tabs->setCurrentWidget(named<QWidget>(screen, "profit_loss_tab"));
     measure(QStringLiteral("  of which BestProducts::read, whole year"), std::max(3, n / 5),
             [&] { BestProducts::read(store, first, last); });
-    // The sales taken apart five ways are read with every refresh; the year's cost of it.
+    // The sales taken apart five ways, read with each refresh while their tab is in front.
     measure(QStringLiteral("  of which SalesBreakdown::read, whole year"), std::max(3, n / 5),
             [&] { SalesBreakdown::read(store, first, last); });
     measure(QStringLiteral("  of which SalesBreakdown::read, 7 days"), n,

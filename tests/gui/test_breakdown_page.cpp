@@ -18,6 +18,7 @@
 #include <QBarSet>
 #include <QChartView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QPushButton>
 #include <QTabBar>
@@ -119,6 +120,7 @@ private slots:
     void each_way_read_and_exported();
     void cashier_sees_no_profit_and_exports_with_the_owner();
     void language_switch_relabels_the_tab();
+    void failed_read_shows_nothing_of_it();
 
 private:
     UnexpectedBoxes _stray_boxes;
@@ -261,6 +263,45 @@ void TestBreakdownPage::language_switch_relabels_the_tab()
     QCOMPARE(table_rows(view), QStringList{"No one signed in | 2 | ฿60.00 | ฿4.20 | ฿24.00"});
     QCOMPARE(export_button->text(), QStringLiteral("Export CSV"));
     QCOMPARE(find<QChartView>(&page, "breakdown_chart")->chart()->title(), QStringLiteral("Revenue before VAT by hour"));
+
+    // A day without sales chosen while the tab is in front: nothing of today stays.
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    enter_date(find<QDateEdit>(&page, "date_from"), yesterday);
+    enter_date(find<QDateEdit>(&page, "date_to"), yesterday);
+    QCOMPARE(view->model()->rowCount(), 0);
+}
+
+void TestBreakdownPage::failed_read_shows_nothing_of_it()
+{
+    TestShop shop(QStringLiteral("en"));
+    two_sales(shop);
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    open_tab(&page);
+    auto* view = find<DataTableView>(&page, "breakdown_table");
+    auto* export_button = find<QPushButton>(&page, "breakdown_export");
+    const QStringList shown = table_rows(view);
+    QCOMPARE(shown.size(), 2);
+    // Only this tab reads the products' categories.
+    shop.exec(QStringLiteral("ALTER TABLE products RENAME COLUMN category TO shelf"));
+
+    // Read with the page while in front: the page stays as it was, as every tab does.
+    MessageBox::set_next_answer(MessageBox::Ok);
+    click(find<QPushButton>(&page, "refresh_button"));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The reports could not be reloaded")),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(table_rows(view), shown);
+
+    // Read once looked at, after the page was read without it: empty, and nothing to export.
+    auto* tabs = find<QTabWidget>(&page, "tabs");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
+    click(find<QPushButton>(&page, "refresh_button"));
+    MessageBox::set_next_answer(MessageBox::Ok);
+    open_tab(&page);
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The sales by group could not be read.")),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(view->model()->rowCount(), 0);
+    QVERIFY(!export_button->isEnabled());
 }
 
 KESTROVA_TEST_MAIN(TestBreakdownPage)

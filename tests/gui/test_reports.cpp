@@ -1240,7 +1240,6 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
     QCOMPARE(rows("expenses_table"), 1);
     QCOMPARE(rows("z_reports_table"), 1);
-    QCOMPARE(rows("breakdown_table"), 1); // the sales' one category: they have no lines
     QVERIFY(rows("audit_table") >= 3); // the owner made, the shift opened and closed
 
     go_to_end(sales(&page));
@@ -1248,6 +1247,11 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QTest::keyClick(sales(&page), Qt::Key_Home, Qt::ControlModifier);
     set_lang(QStringLiteral("en"));
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
+    // The sales by group are read once their tab is looked at: the sales' one category, as
+    // they have no lines.
+    QCOMPARE(rows("breakdown_table"), 0);
+    find<QTabWidget>(&page, "tabs")->setCurrentIndex(tab_of(&page, "breakdown_tab"));
+    QCOMPARE(rows("breakdown_table"), 1);
     set_range(&page, QDate(2024, 6, 1), QDate(2024, 6, 30));
     QCOMPARE(rows("sales_table"), 0);
     QCOMPARE(rows("expenses_table"), 0);

@@ -7,6 +7,7 @@
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/file_chooser.h"
 #include "ui/feedback/message_box.h"
+#include "ui/feedback/user_action.h"
 #include "ui/reports/breakdown_model.h"
 #include "ui/reports/report_widgets.h"
 #include "ui/reports/revenue_chart.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -144,12 +146,43 @@ QString BreakdownPage::title() const
 
 std::function<void()> BreakdownPage::read(const QDate& from, const QDate& to)
 {
+    if (!_in_front())
+        return [this, from, to] {
+            _from = from;
+            _to = to;
+            _stale = true;
+        };
     auto breakdown = std::make_shared<const SalesBreakdown>(SalesBreakdown::read(_shop.store, from, to));
-    return [this, breakdown] {
-        _breakdown = breakdown;
-        _export_button->setEnabled(true);
-        _show_chosen();
-    };
+    return [this, breakdown] { _show(breakdown); };
+}
+
+void BreakdownPage::became_current()
+{
+    if (!_stale)
+        return;
+    // Nothing of another range stays on the tab: it is empty until this one is read.
+    _show(nullptr);
+    run_action(this, QStringLiteral("Reports"), QStringLiteral("breakdown_failed"), [this] {
+        _show(std::make_shared<const SalesBreakdown>(SalesBreakdown::read(_shop.store, _from, _to)));
+    });
+}
+
+bool BreakdownPage::_in_front() const
+{
+    const auto* stack = qobject_cast<const QStackedWidget*>(parentWidget());
+    return !stack || stack->currentWidget() == this;
+}
+
+void BreakdownPage::_show(std::shared_ptr<const SalesBreakdown> breakdown)
+{
+    _breakdown = std::move(breakdown);
+    if (_breakdown) {
+        _from = _breakdown->from;
+        _to = _breakdown->to;
+        _stale = false;
+    }
+    _export_button->setEnabled(_breakdown != nullptr);
+    _show_chosen();
 }
 
 BreakdownBy BreakdownPage::_chosen() const
