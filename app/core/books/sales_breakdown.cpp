@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace kestrova {
 
@@ -24,6 +25,7 @@ std::int64_t satang(double amount)
 
 // One line of a document, for its category.
 struct Line {
+    std::int64_t id = 0;
     QString category;
     double weight = 0.0; // what the line's share of the document is worked on
     double cost = 0.0;
@@ -175,18 +177,20 @@ private:
     {
         std::vector<Line> lines = doc.lines;
         if (lines.empty())
-            lines.push_back({QString(), 1.0, doc.cost});
+            lines.push_back({0, QString(), 1.0, doc.cost});
         std::vector<double> weights;
         for (const Line& line : lines)
             weights.push_back(line.weight);
         const std::vector<std::int64_t> revenue = shares(doc.revenue, weights);
         const std::vector<std::int64_t> vat = shares(doc.vat, weights);
-        std::map<QString, bool> counted;
+        std::vector<const Sums*> counted;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             Sums& sums = by_category[lines[i].category];
-            if (doc.sign > 0 && !counted[lines[i].category])
+            // A sale of two lines of one category is one sale of it.
+            if (doc.sign > 0 && std::find(counted.begin(), counted.end(), &sums) == counted.end()) {
                 ++sums.sales;
-            counted[lines[i].category] = true;
+                counted.push_back(&sums);
+            }
             sums.revenue += doc.sign * revenue[i];
             sums.vat += doc.sign * vat[i];
             sums.cost += doc.sign * lines[i].cost;
@@ -203,7 +207,7 @@ private:
 // The documents of one kind by id, and where each lies, for their lines and parts.
 using Documents = std::vector<Document>;
 
-Document* find(Documents& docs, std::map<std::int64_t, std::size_t>& at, std::int64_t id)
+Document* find(Documents& docs, std::unordered_map<std::int64_t, std::size_t>& at, std::int64_t id)
 {
     const auto found = at.find(id);
     return found == at.end() ? nullptr : &docs[found->second];
@@ -212,6 +216,15 @@ Document* find(Documents& docs, std::map<std::int64_t, std::size_t>& at, std::in
 struct Reader {
     SqlDatabase& db;
     const DateRange& range;
+    // Every product's category, read once: a year's lines then need no look-up each.
+    std::unordered_map<std::int64_t, QString> categories;
+
+    void read_categories()
+    {
+        auto q = db.query(QStringLiteral("SELECT id, category FROM products"));
+        while (q->next())
+            categories.emplace(q->int64(0), q->text(1));
+    }
 
     // Each query names its documents' date `column`; the rows come with the document's id first.
     std::unique_ptr<SqlCursor> query(const QString& sql, const QString& column, const QString& joiner,
@@ -239,7 +252,7 @@ struct Reader {
         return doc;
     }
 
-    Documents documents(const QString& sql, const QString& column, int sign, std::map<std::int64_t, std::size_t>& at)
+    Documents documents(const QString& sql, const QString& column, int sign, std::unordered_map<std::int64_t, std::size_t>& at)
     {
         Documents docs;
         auto q = query(sql, column, QStringLiteral(" WHERE "));
@@ -250,20 +263,26 @@ struct Reader {
         return docs;
     }
 
-    // Rows of id, category, weight, cost, in the documents' order of lines.
-    void lines(const QString& sql, const QString& column, const QString& order, Documents& docs,
-               std::map<std::int64_t, std::size_t>& at)
+    // Rows of document id, product, weight, cost, line id. Each document's lines are put in
+    // their order here, the same on both engines, without sorting a year of lines in SQL.
+    void lines(const QString& sql, const QString& column, Documents& docs,
+               std::unordered_map<std::int64_t, std::size_t>& at)
     {
-        auto q = query(sql, column, QStringLiteral(" WHERE "), order);
+        auto q = query(sql, column, QStringLiteral(" WHERE "));
         while (q->next()) {
-            if (Document* doc = find(docs, at, q->int64(0)))
-                doc->lines.push_back({q->text(1), q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
+            if (Document* doc = find(docs, at, q->int64(0))) {
+                const auto category = categories.find(q->int64(1));
+                doc->lines.push_back({q->int64(4), category == categories.end() ? QString() : category->second,
+                                      q->is_null(2) ? 0.0 : q->real(2), q->is_null(3) ? 0.0 : q->real(3)});
+            }
         }
+        for (Document& doc : docs)
+            std::sort(doc.lines.begin(), doc.lines.end(), [](const Line& a, const Line& b) { return a.id < b.id; });
     }
 
     // Rows of id, method, amount.
     void parts(const QString& sql, const QString& column, const QString& order, Documents& docs,
-               std::map<std::int64_t, std::size_t>& at)
+               std::unordered_map<std::int64_t, std::size_t>& at)
     {
         auto q = query(sql, column, QStringLiteral(" AND "), order);
         while (q->next()) {
@@ -277,7 +296,7 @@ struct Reader {
 Documents read_sales(Reader& reader)
 {
     const QString t_date = QStringLiteral("t.date");
-    std::map<std::int64_t, std::size_t> at;
+    std::unordered_map<std::int64_t, std::size_t> at;
     Documents sales = reader.documents(
         QStringLiteral("SELECT t.id, t.date, t.total, t.tax, t.payment_type, t.user_id, u.name, t.till,"
                        " COALESCE(t.cost, (SELECT SUM(%1) FROM transaction_items ti WHERE ti.transaction_id = t.id))"
@@ -285,11 +304,10 @@ Documents read_sales(Reader& reader)
             .arg(SalesBook::line_cost_sql(QStringLiteral("ti"))),
         t_date, 1, at);
     // A line's share is its subtotal's, as the sale's discount is shared (see get_product_sales).
-    reader.lines(QStringLiteral("SELECT ti.transaction_id, pr.category, ti.subtotal, ")
+    reader.lines(QStringLiteral("SELECT ti.transaction_id, ti.product_id, ti.subtotal, ")
                      + SalesBook::line_cost_sql(QStringLiteral("ti"))
-                     + QStringLiteral(" FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id"
-                                      " JOIN products pr ON pr.id = ti.product_id"),
-                 t_date, QStringLiteral(" ORDER BY ti.transaction_id, ti.id"), sales, at);
+                     + QStringLiteral(", ti.id FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id"),
+                 t_date, sales, at);
     reader.parts(QStringLiteral("SELECT st.transaction_id, st.method, st.amount FROM sale_tenders st"
                                 " CROSS JOIN transactions t WHERE t.id = st.transaction_id AND t.payment_type = 'split'"),
                  t_date, QStringLiteral(" ORDER BY st.transaction_id, st.position"), sales, at);
@@ -301,7 +319,7 @@ Documents read_sales(Reader& reader)
 Documents read_refunds(Reader& reader)
 {
     const QString r_date = QStringLiteral("r.date");
-    std::map<std::int64_t, std::size_t> at;
+    std::unordered_map<std::int64_t, std::size_t> at;
     Documents refunds = reader.documents(
         QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, t.user_id, u.name, t.till,"
                        " (SELECT SUM(%1) FROM refund_items ri WHERE ri.refund_id = r.id)"
@@ -309,11 +327,10 @@ Documents read_refunds(Reader& reader)
                        " LEFT JOIN users u ON u.id = t.user_id")
             .arg(SalesBook::line_cost_sql(QStringLiteral("ri"))),
         r_date, -1, at);
-    reader.lines(QStringLiteral("SELECT ri.refund_id, pr.category, ri.amount, ")
+    reader.lines(QStringLiteral("SELECT ri.refund_id, ri.product_id, ri.amount, ")
                      + SalesBook::line_cost_sql(QStringLiteral("ri"))
-                     + QStringLiteral(" FROM refunds r JOIN refund_items ri ON ri.refund_id = r.id"
-                                      " JOIN products pr ON pr.id = ri.product_id"),
-                 r_date, QStringLiteral(" ORDER BY ri.refund_id, ri.id"), refunds, at);
+                     + QStringLiteral(", ri.id FROM refunds r JOIN refund_items ri ON ri.refund_id = r.id"),
+                 r_date, refunds, at);
     reader.parts(QStringLiteral("SELECT rt.refund_id, rt.method, rt.amount FROM refund_tenders rt"
                                 " CROSS JOIN refunds r WHERE r.id = rt.refund_id AND r.method = 'split'"),
                  r_date, QStringLiteral(" ORDER BY rt.refund_id, rt.id"), refunds, at);
@@ -324,18 +341,17 @@ Documents read_refunds(Reader& reader)
 Documents read_returns(Reader& reader)
 {
     const QString r_date = QStringLiteral("r.date");
-    std::map<std::int64_t, std::size_t> at;
+    std::unordered_map<std::int64_t, std::size_t> at;
     Documents returns = reader.documents(
         QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, r.user_id, u.name, r.till,"
                        " (SELECT SUM(ri.quantity * COALESCE(ri.unit_cost, 0)) FROM return_items ri"
                        " WHERE ri.return_id = r.id)"
                        " FROM returns r LEFT JOIN users u ON u.id = r.user_id"),
         r_date, -1, at);
-    reader.lines(QStringLiteral("SELECT ri.return_id, pr.category, ri.subtotal,"
-                                " ri.quantity * COALESCE(ri.unit_cost, 0)"
-                                " FROM returns r JOIN return_items ri ON ri.return_id = r.id"
-                                " JOIN products pr ON pr.id = ri.product_id"),
-                 r_date, QStringLiteral(" ORDER BY ri.return_id, ri.id"), returns, at);
+    reader.lines(QStringLiteral("SELECT ri.return_id, ri.product_id, ri.subtotal,"
+                                " ri.quantity * COALESCE(ri.unit_cost, 0), ri.id"
+                                " FROM returns r JOIN return_items ri ON ri.return_id = r.id"),
+                 r_date, returns, at);
     return returns;
 }
 
@@ -385,7 +401,8 @@ SalesBreakdown SalesBreakdown::read(Store& store, const QDate& from, const QDate
     const DateRange range = whole_days(from, to);
     Tally tally;
     store.read([&](SqlDatabase& db) {
-        Reader reader{db, range};
+        Reader reader{db, range, {}};
+        reader.read_categories();
         for (Documents (*kind)(Reader&) : {&read_sales, &read_refunds, &read_returns}) {
             for (const Document& doc : kind(reader))
                 tally.add(doc);
