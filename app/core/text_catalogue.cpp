@@ -1163,7 +1163,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"breakdown_chart_title", "Revenue before VAT by hour", "รายได้ก่อน VAT ตามช่วงเวลา", Fallback::English},
         {"breakdown_export", "Export CSV", "ส่งออก CSV", Fallback::English},
         {"breakdown_failed", "The sales by group could not be read.", "อ่านยอดขายแยกตามกลุ่มไม่สำเร็จ", Fallback::English},
-        {"breakdown_note", "Net of refunds and returns, each counted when it was made; a sale paid in parts counts in each way it was paid by.",
+        {"breakdown_note",
+         "Net of refunds and returns, each counted when it was made; a sale paid in parts counts in each way it was paid by.",
          "หักคืนเงินและรับคืนสินค้าแล้ว นับตามเวลาที่ทำรายการ บิลที่แบ่งจ่ายนับในทุกช่องทางที่ใช้จ่าย", Fallback::English},
     };
     return rows;

@@ -45,17 +45,20 @@ struct ThreeDays {
         shop.set("prices_include_vat", "0");
         shop.set("tax_rate", "7");
         staff = shop.add_staff(QStringLiteral("1234"), QStringLiteral("5678"));
-        water = shop.add({.name = "Water", .price = 10.0, .stock = 100, .barcode = "", .category = "Drinks", .cost = 6.0});
+        water = shop.add(
+            {.name = "Water", .price = 10.0, .stock = 100, .barcode = "", .category = "Drinks", .cost = 6.0});
         tea = shop.add({.name = "Tea", .price = 25.0, .stock = 100, .barcode = "", .category = "Drinks", .cost = 10.0});
-        chips = shop.add({.name = "Chips", .price = 20.0, .stock = 100, .barcode = "", .category = "Snacks", .cost = 12.0});
+        chips = shop.add(
+            {.name = "Chips", .price = 20.0, .stock = 100, .barcode = "", .category = "Snacks", .cost = 12.0});
 
-        const std::int64_t s0 = sale("2026-03-01 11:00:00", {{tea, 1}}, PaymentType::PromptPay, 0, 1.75,
-                                     staff.owner, "back");
+        const std::int64_t s0
+            = sale("2026-03-01 11:00:00", {{tea, 1}}, PaymentType::PromptPay, 0, 1.75, staff.owner, "back");
         sale("2026-03-02 09:15:00", {{water, 2}, {chips, 1}}, PaymentType::Cash, 0, 2.80, staff.cashier, "front");
         sale("2026-03-02 14:40:00", {{tea, 1}}, PaymentType::PromptPay, 0, 1.75, staff.owner, "back");
-        const std::int64_t s3 = sale("2026-03-03 09:05:00", {{chips, 3}, {tea, 1}}, PaymentType::Cash, 0, 5.95,
-                                     staff.cashier, "front");
-        shop.exec(QStringLiteral("UPDATE transactions SET payment_type = 'split', received = 50 WHERE id = %1").arg(s3));
+        const std::int64_t s3
+            = sale("2026-03-03 09:05:00", {{chips, 3}, {tea, 1}}, PaymentType::Cash, 0, 5.95, staff.cashier, "front");
+        shop.exec(
+            QStringLiteral("UPDATE transactions SET payment_type = 'split', received = 50 WHERE id = %1").arg(s3));
         shop.exec(QStringLiteral("INSERT INTO sale_tenders (transaction_id, position, method, amount, received)"
                                  " VALUES (%1, 1, 'cash', 50.00, 50.00), (%1, 2, 'promptpay', 40.95, NULL)")
                       .arg(s3));
@@ -171,10 +174,10 @@ void TestSalesBreakdown::rows_against_hand_worked_figures_data()
                                       << QStringList{"Malee 1 0.00 0.00 0.00", "Nok 2 85.00 5.95 39.00",
                                                      "No one signed in 1 28.00 1.96 10.00"};
         // Money handed back lowers the hour it was handed back in.
-        engine_row(engine, "hour") << int(BreakdownBy::Hour)
-                                   << QStringList{"09:00–09:59 2 125.00 8.75 55.00", "10:00–10:59 0 -20.00 -1.40 -8.00",
-                                                  "14:00–14:59 1 25.00 1.75 15.00", "15:00–15:59 0 -25.00 -1.75 -15.00",
-                                                  "16:00–16:59 0 -20.00 -1.40 -8.00", "18:00–18:59 1 28.00 1.96 10.00"};
+        engine_row(engine, "hour") << int(
+            BreakdownBy::Hour) << QStringList{"09:00–09:59 2 125.00 8.75 55.00",  "10:00–10:59 0 -20.00 -1.40 -8.00",
+                                              "14:00–14:59 1 25.00 1.75 15.00",   "15:00–15:59 0 -25.00 -1.75 -15.00",
+                                              "16:00–16:59 0 -20.00 -1.40 -8.00", "18:00–18:59 1 28.00 1.96 10.00"};
         // Cash: S1, S3's cash part 46.73 and 3.27, S4, less R1 and X. PromptPay: S2, S3's
         // other part 38.27 and 2.68, less R0.
         engine_row(engine, "payment") << int(BreakdownBy::Payment)
@@ -208,8 +211,8 @@ void TestSalesBreakdown::every_way_adds_up_to_the_books_data()
     QTest::addColumn<QDate>("to");
     for (Engine engine : ENGINES) {
         engine_row(engine, "three days") << FIRST << LAST;
-        engine_row(engine, "every day, the sale before the range and its refund in") << FIRST.addDays(-1)
-                                                                                    << LAST.addDays(1);
+        engine_row(engine, "every day, the sale before the range and its refund in")
+            << FIRST.addDays(-1) << LAST.addDays(1);
         engine_row(engine, "the last day: a sale, a refund and a return") << LAST << LAST;
         engine_row(engine, "a day without sales") << QDate(2026, 2, 1) << QDate(2026, 2, 1);
     }
@@ -226,8 +229,8 @@ void TestSalesBreakdown::every_way_adds_up_to_the_books()
 
     const BooksTotals books = BooksReport::read(shop.store(), from, to).totals;
     const SalesBreakdown breakdown = SalesBreakdown::read(shop.store(), from, to);
-    for (BreakdownBy by : {BreakdownBy::Category, BreakdownBy::Cashier, BreakdownBy::Hour, BreakdownBy::Payment,
-                           BreakdownBy::Till}) {
+    for (BreakdownBy by :
+         {BreakdownBy::Category, BreakdownBy::Cashier, BreakdownBy::Hour, BreakdownBy::Payment, BreakdownBy::Till}) {
         const Totals sum = totals_of(breakdown.rows(by));
         QCOMPARE(format_2f(sum.revenue), format_2f(books.revenue));
         QCOMPARE(format_2f(sum.vat), format_2f(books.vat));

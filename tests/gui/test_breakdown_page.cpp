@@ -44,8 +44,10 @@ void two_sales(TestShop& shop, std::optional<std::int64_t> user = std::nullopt)
         = shop.sale_at(today + " 09:15:00", {{water, 2}, {chips, 1}}, PaymentType::Cash, 0.0, 2.80);
     const std::int64_t afternoon = shop.sale_at(today + " 14:40:00", {{chips, 1}}, PaymentType::PromptPay, 0.0, 1.40);
     const QString who = user ? QString::number(*user) : QStringLiteral("NULL");
-    shop.exec(QStringLiteral("UPDATE transactions SET till = 'front', user_id = %1 WHERE id = %2").arg(who).arg(morning));
-    shop.exec(QStringLiteral("UPDATE transactions SET till = 'back', user_id = %1 WHERE id = %2").arg(who).arg(afternoon));
+    shop.exec(
+        QStringLiteral("UPDATE transactions SET till = 'front', user_id = %1 WHERE id = %2").arg(who).arg(morning));
+    shop.exec(
+        QStringLiteral("UPDATE transactions SET till = 'back', user_id = %1 WHERE id = %2").arg(who).arg(afternoon));
 }
 
 // The person clicks the tab's title in the tab bar.
@@ -140,7 +142,8 @@ void TestBreakdownPage::each_way_read_and_exported_data()
     QTest::addColumn<QStringList>("file");
     // Drinks: the water, 20.00 of the morning sale's 40.00; Snacks: its chips and the afternoon's.
     QTest::newRow("category") << "Category"
-                              << QStringList{"Drinks | 1 | ฿20.00 | ฿1.40 | ฿8.00", "Snacks | 2 | ฿40.00 | ฿2.80 | ฿16.00"}
+                              << QStringList{"Drinks | 1 | ฿20.00 | ฿1.40 | ฿8.00",
+                                             "Snacks | 2 | ฿40.00 | ฿2.80 | ฿16.00"}
                               << QStringList{"category,sales,revenue_before_vat,vat,gross_profit",
                                              "Drinks,1,20.00,1.40,8.00", "Snacks,2,40.00,2.80,16.00"};
     QTest::newRow("cashier") << "Cashier" << QStringList{"No one signed in | 2 | ฿60.00 | ฿4.20 | ฿24.00"}
@@ -150,9 +153,9 @@ void TestBreakdownPage::each_way_read_and_exported_data()
     QStringList hours{"hour,sales,revenue_before_vat,vat,gross_profit"};
     for (int hour = 0; hour < 24; ++hour) {
         const QString name = QStringLiteral("%1:00–%1:59").arg(hour, 2, 10, QLatin1Char('0'));
-        hours << (hour == 9 ? name + ",1,40.00,2.80,16.00"
-                  : hour == 14 ? name + ",1,20.00,1.40,8.00"
-                               : name + ",0,0.00,0.00,0.00");
+        hours << (hour == 9        ? name + ",1,40.00,2.80,16.00"
+                      : hour == 14 ? name + ",1,20.00,1.40,8.00"
+                                   : name + ",0,0.00,0.00,0.00");
     }
     QTest::newRow("hour") << "Hour of the day"
                           << QStringList{"09:00–09:59 | 1 | ฿40.00 | ฿2.80 | ฿16.00",
@@ -204,7 +207,8 @@ void TestBreakdownPage::each_way_read_and_exported()
     QCOMPARE(file_lines(path), file);
     QCOMPARE(MessageBox::last().text,
              QStringLiteral("Rows written: %1\n%2").arg(file.size() - 1).arg(QDir::toNativeSeparators(path)));
-    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'export'")), QStringLiteral("1"));
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'export'")),
+             QStringLiteral("1"));
 }
 
 void TestBreakdownPage::cashier_sees_no_profit_and_exports_with_the_owner()
@@ -233,9 +237,10 @@ void TestBreakdownPage::cashier_sees_no_profit_and_exports_with_the_owner()
     press_pin(prompt, QStringLiteral("1234"));
     QTRY_VERIFY(!is_showing<ApprovalDialog>());
     QCOMPARE(file_lines(path), (QStringList{"cashier,sales,revenue_before_vat,vat", "Nok,2,60.00,4.20"}));
-    QCOMPARE(shop.rows(QStringLiteral("SELECT a.action, u.name, o.name FROM audit_log a JOIN users u ON u.id = a.user_id"
-                                      " JOIN users o ON o.id = a.approved_by_id WHERE a.action = 'export'")),
-             QStringLiteral("export|Nok|Malee"));
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT a.action, u.name, o.name FROM audit_log a JOIN users u ON u.id = a.user_id"
+                                 " JOIN users o ON o.id = a.approved_by_id WHERE a.action = 'export'")),
+        QStringLiteral("export|Nok|Malee"));
 }
 
 void TestBreakdownPage::language_switch_relabels_the_tab()
@@ -262,7 +267,8 @@ void TestBreakdownPage::language_switch_relabels_the_tab()
     QCOMPARE(headers(view), (QStringList{"Cashier", "Sales", "Revenue before VAT", "VAT", "Gross profit"}));
     QCOMPARE(table_rows(view), QStringList{"No one signed in | 2 | ฿60.00 | ฿4.20 | ฿24.00"});
     QCOMPARE(export_button->text(), QStringLiteral("Export CSV"));
-    QCOMPARE(find<QChartView>(&page, "breakdown_chart")->chart()->title(), QStringLiteral("Revenue before VAT by hour"));
+    QCOMPARE(find<QChartView>(&page, "breakdown_chart")->chart()->title(),
+             QStringLiteral("Revenue before VAT by hour"));
 
     // A day without sales chosen while the tab is in front: nothing of today stays.
     const QDate yesterday = QDate::currentDate().addDays(-1);

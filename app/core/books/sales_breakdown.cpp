@@ -66,8 +66,7 @@ std::vector<std::int64_t> shares(std::int64_t amount, const std::vector<double>&
     std::int64_t given = 0;
     for (std::size_t i = 0; i < weights.size(); ++i) {
         running += weights[i];
-        const std::int64_t reached
-            = i + 1 == weights.size() ? amount : std::llround(double(amount) * running / whole);
+        const std::int64_t reached = i + 1 == weights.size() ? amount : std::llround(double(amount) * running / whole);
         out[i] = reached - given;
         given = reached;
     }
@@ -252,7 +251,8 @@ struct Reader {
         return doc;
     }
 
-    Documents documents(const QString& sql, const QString& column, int sign, std::unordered_map<std::int64_t, std::size_t>& at)
+    Documents documents(const QString& sql, const QString& column, int sign,
+                        std::unordered_map<std::int64_t, std::size_t>& at)
     {
         Documents docs;
         auto q = query(sql, column, QStringLiteral(" WHERE "));
@@ -304,13 +304,15 @@ Documents read_sales(Reader& reader)
             .arg(SalesBook::line_cost_sql(QStringLiteral("ti"))),
         t_date, 1, at);
     // A line's share is its subtotal's, as the sale's discount is shared (see get_product_sales).
-    reader.lines(QStringLiteral("SELECT ti.transaction_id, ti.product_id, ti.subtotal, ")
-                     + SalesBook::line_cost_sql(QStringLiteral("ti"))
-                     + QStringLiteral(", ti.id FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id"),
-                 t_date, sales, at);
-    reader.parts(QStringLiteral("SELECT st.transaction_id, st.method, st.amount FROM sale_tenders st"
-                                " CROSS JOIN transactions t WHERE t.id = st.transaction_id AND t.payment_type = 'split'"),
-                 t_date, QStringLiteral(" ORDER BY st.transaction_id, st.position"), sales, at);
+    reader.lines(
+        QStringLiteral("SELECT ti.transaction_id, ti.product_id, ti.subtotal, ")
+            + SalesBook::line_cost_sql(QStringLiteral("ti"))
+            + QStringLiteral(", ti.id FROM transactions t JOIN transaction_items ti ON ti.transaction_id = t.id"),
+        t_date, sales, at);
+    reader.parts(
+        QStringLiteral("SELECT st.transaction_id, st.method, st.amount FROM sale_tenders st"
+                       " CROSS JOIN transactions t WHERE t.id = st.transaction_id AND t.payment_type = 'split'"),
+        t_date, QStringLiteral(" ORDER BY st.transaction_id, st.position"), sales, at);
     return sales;
 }
 
@@ -320,13 +322,13 @@ Documents read_refunds(Reader& reader)
 {
     const QString r_date = QStringLiteral("r.date");
     std::unordered_map<std::int64_t, std::size_t> at;
-    Documents refunds = reader.documents(
-        QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, t.user_id, u.name, t.till,"
-                       " (SELECT SUM(%1) FROM refund_items ri WHERE ri.refund_id = r.id)"
-                       " FROM refunds r JOIN transactions t ON t.id = r.transaction_id"
-                       " LEFT JOIN users u ON u.id = t.user_id")
-            .arg(SalesBook::line_cost_sql(QStringLiteral("ri"))),
-        r_date, -1, at);
+    Documents refunds
+        = reader.documents(QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, t.user_id, u.name, t.till,"
+                                          " (SELECT SUM(%1) FROM refund_items ri WHERE ri.refund_id = r.id)"
+                                          " FROM refunds r JOIN transactions t ON t.id = r.transaction_id"
+                                          " LEFT JOIN users u ON u.id = t.user_id")
+                               .arg(SalesBook::line_cost_sql(QStringLiteral("ri"))),
+                           r_date, -1, at);
     reader.lines(QStringLiteral("SELECT ri.refund_id, ri.product_id, ri.amount, ")
                      + SalesBook::line_cost_sql(QStringLiteral("ri"))
                      + QStringLiteral(", ri.id FROM refunds r JOIN refund_items ri ON ri.refund_id = r.id"),
@@ -342,12 +344,12 @@ Documents read_returns(Reader& reader)
 {
     const QString r_date = QStringLiteral("r.date");
     std::unordered_map<std::int64_t, std::size_t> at;
-    Documents returns = reader.documents(
-        QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, r.user_id, u.name, r.till,"
-                       " (SELECT SUM(ri.quantity * COALESCE(ri.unit_cost, 0)) FROM return_items ri"
-                       " WHERE ri.return_id = r.id)"
-                       " FROM returns r LEFT JOIN users u ON u.id = r.user_id"),
-        r_date, -1, at);
+    Documents returns
+        = reader.documents(QStringLiteral("SELECT r.id, r.date, r.total, r.tax, r.method, r.user_id, u.name, r.till,"
+                                          " (SELECT SUM(ri.quantity * COALESCE(ri.unit_cost, 0)) FROM return_items ri"
+                                          " WHERE ri.return_id = r.id)"
+                                          " FROM returns r LEFT JOIN users u ON u.id = r.user_id"),
+                           r_date, -1, at);
     reader.lines(QStringLiteral("SELECT ri.return_id, ri.product_id, ri.subtotal,"
                                 " ri.quantity * COALESCE(ri.unit_cost, 0), ri.id"
                                 " FROM returns r JOIN return_items ri ON ri.return_id = r.id"),

@@ -238,7 +238,8 @@ int SpreadsheetExport::breakdown(Store& store, const SalesBreakdown& breakdown, 
             fields << format_2f(row.gross());
         csv.row(fields);
     }
-    commit_recorded(store, who, csv, QStringLiteral("sales by ") + group + QLatin1Char(' ') + days(breakdown.from, breakdown.to),
+    commit_recorded(store, who, csv,
+                    QStringLiteral("sales by ") + group + QLatin1Char(' ') + days(breakdown.from, breakdown.to),
                     int(rows.size()));
     return int(rows.size());
 }
