@@ -103,23 +103,23 @@ class Tally {
 public:
     void add(const Document& doc)
     {
-        by_cashier[doc.user_id].first = doc.user_name;
-        by_cashier[doc.user_id].second.add(doc, doc.revenue, doc.vat, doc.cost);
-        by_till[doc.till].add(doc, doc.revenue, doc.vat, doc.cost);
+        _by_cashier[doc.user_id].first = doc.user_name;
+        _by_cashier[doc.user_id].second.add(doc, doc.revenue, doc.vat, doc.cost);
+        _by_till[doc.till].add(doc, doc.revenue, doc.vat, doc.cost);
         const int hour = doc.date.mid(11, 2).toInt();
-        by_hour[std::size_t(std::clamp(hour, 0, 23))].add(doc, doc.revenue, doc.vat, doc.cost);
-        add_by_way(doc);
-        add_by_category(doc);
+        _by_hour[std::size_t(std::clamp(hour, 0, 23))].add(doc, doc.revenue, doc.vat, doc.cost);
+        _add_by_way(doc);
+        _add_by_category(doc);
     }
 
     SalesBreakdown take() const
     {
         SalesBreakdown out;
-        for (const auto& [name, sums] : by_category) {
+        for (const auto& [name, sums] : _by_category) {
             out.by_category.push_back(row_of(sums));
             out.by_category.back().name = name;
         }
-        for (const auto& [user, named] : by_cashier) {
+        for (const auto& [user, named] : _by_cashier) {
             out.by_cashier.push_back(row_of(named.second));
             out.by_cashier.back().user_id = user;
             out.by_cashier.back().name = user ? named.first : QString();
@@ -131,14 +131,14 @@ public:
                              return a.name < b.name;
                          });
         for (int hour = 0; hour < 24; ++hour) {
-            out.by_hour.push_back(row_of(by_hour[std::size_t(hour)]));
+            out.by_hour.push_back(row_of(_by_hour[std::size_t(hour)]));
             out.by_hour.back().hour = hour;
         }
         for (PaymentType way : {PaymentType::Cash, PaymentType::PromptPay}) {
-            out.by_payment.push_back(row_of(by_way[way == PaymentType::Cash ? 0 : 1]));
+            out.by_payment.push_back(row_of(_by_way[way == PaymentType::Cash ? 0 : 1]));
             out.by_payment.back().way = way;
         }
-        for (const auto& [till, sums] : by_till) {
+        for (const auto& [till, sums] : _by_till) {
             out.by_till.push_back(row_of(sums));
             out.by_till.back().name = till;
         }
@@ -149,7 +149,7 @@ public:
     }
 
 private:
-    void add_by_way(const Document& doc)
+    void _add_by_way(const Document& doc)
     {
         std::vector<std::pair<PaymentType, double>> parts = doc.parts;
         if (parts.empty() || doc.method != SPLIT_CODE)
@@ -162,7 +162,7 @@ private:
         std::array<bool, 2> counted{false, false};
         for (std::size_t i = 0; i < parts.size(); ++i) {
             const std::size_t way = parts[i].first == PaymentType::Cash ? 0 : 1;
-            Sums& sums = by_way[way];
+            Sums& sums = _by_way[way];
             // A sale paid in two parts of one way is one sale of that way.
             if (doc.sign > 0 && !counted[way])
                 ++sums.sales;
@@ -172,11 +172,11 @@ private:
         }
     }
 
-    void add_by_category(const Document& doc)
+    void _add_by_category(const Document& doc)
     {
-        std::vector<Line> lines = doc.lines;
-        if (lines.empty())
-            lines.push_back({0, QString(), 1.0, doc.cost});
+        // A sale stored without lines has its money all the same: under no category.
+        const std::vector<Line> none{{0, QString(), 1.0, doc.cost}};
+        const std::vector<Line>& lines = doc.lines.empty() ? none : doc.lines;
         std::vector<double> weights;
         for (const Line& line : lines)
             weights.push_back(line.weight);
@@ -184,7 +184,7 @@ private:
         const std::vector<std::int64_t> vat = shares(doc.vat, weights);
         std::vector<const Sums*> counted;
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            Sums& sums = by_category[lines[i].category];
+            Sums& sums = _by_category[lines[i].category];
             // A sale of two lines of one category is one sale of it.
             if (doc.sign > 0 && std::find(counted.begin(), counted.end(), &sums) == counted.end()) {
                 ++sums.sales;
@@ -196,11 +196,11 @@ private:
         }
     }
 
-    std::map<QString, Sums> by_category;
-    std::map<std::optional<std::int64_t>, std::pair<QString, Sums>> by_cashier;
-    std::array<Sums, 24> by_hour{};
-    std::array<Sums, 2> by_way{};
-    std::map<QString, Sums> by_till;
+    std::map<QString, Sums> _by_category;
+    std::map<std::optional<std::int64_t>, std::pair<QString, Sums>> _by_cashier;
+    std::array<Sums, 24> _by_hour{};
+    std::array<Sums, 2> _by_way{};
+    std::map<QString, Sums> _by_till;
 };
 
 // The documents of one kind by id, and where each lies, for their lines and parts.

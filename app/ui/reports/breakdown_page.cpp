@@ -208,15 +208,17 @@ void BreakdownPage::_show_hours()
 {
     QList<qreal> values;
     double high = 0.0;
+    double low = 0.0; // an hour of refunds alone goes below the line
     if (_breakdown) {
         for (const BreakdownRow& row : _breakdown->by_hour) {
             values << row.revenue;
             high = std::max(high, row.revenue);
+            low = std::min(low, row.revenue);
         }
     }
     _hour_bars->remove(0, _hour_bars->count());
     _hour_bars->append(values);
-    _money->setRange(0, high > 0 ? high * 1.1 : 100.0);
+    _money->setRange(low * 1.1, high > 0 ? high * 1.1 : 100.0);
     _money->applyNiceNumbers();
 }
 
