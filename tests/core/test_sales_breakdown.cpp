@@ -154,6 +154,8 @@ private slots:
     void rows_against_hand_worked_figures();
     void every_way_adds_up_to_the_books_data();
     void every_way_adds_up_to_the_books();
+    void split_sale_taken_back_as_paid_data() { add_engine_column(); }
+    void split_sale_taken_back_as_paid();
     void failing_store_gives_nothing_data() { add_engine_column(); }
     void failing_store_gives_nothing();
 };
@@ -247,6 +249,36 @@ void TestSalesBreakdown::every_way_adds_up_to_the_books()
     for (const BreakdownRow& row : breakdown.by_till)
         sales += row.sales;
     QCOMPARE(sales, books.sales);
+}
+
+void TestSalesBreakdown::split_sale_taken_back_as_paid()
+{
+    QFETCH(Engine, engine);
+    KESTROVA_SKIP_WITHOUT_SERVER(engine);
+    TestShop shop(engine, QStringLiteral("en"));
+    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 25.0, 10);
+    // 3 tea, 75.00 and 5.25 VAT: 30.00 in cash, 50.25 by PromptPay, all of it handed back
+    // the ways it came in on the same day.
+    const std::int64_t sale = shop.sale_at("2026-03-02 10:00:00", {{tea, 3}}, PaymentType::Cash, 0, 5.25);
+    shop.exec(QStringLiteral("UPDATE transactions SET payment_type = 'split' WHERE id = %1").arg(sale));
+    shop.exec(QStringLiteral("INSERT INTO sale_tenders (transaction_id, position, method, amount, received)"
+                             " VALUES (%1, 1, 'cash', 30.00, 30.00), (%1, 2, 'promptpay', 50.25, NULL)")
+                  .arg(sale));
+    NewRefund refund;
+    refund.transaction_id = sale;
+    refund.lines = {{shop.scalar(QStringLiteral("SELECT id FROM transaction_items WHERE transaction_id = %1").arg(sale))
+                         .toLongLong(),
+                     3}};
+    refund.reason = QStringLiteral("Wrong order");
+    shop.store().refunds().save_refund(refund, shop.access().actor());
+    shop.exec(QStringLiteral("UPDATE refunds SET date = '2026-03-02 10:30:00'"));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT method, amount FROM refund_tenders ORDER BY method")),
+             QStringLiteral("cash|30,promptpay|50.25"));
+
+    const SalesBreakdown breakdown = SalesBreakdown::read(shop.store(), FIRST, FIRST);
+    QCOMPARE(rows_text(breakdown, BreakdownBy::Payment), (QStringList{"Cash 1 0.00 0.00", "PromptPay 1 0.00 0.00"}));
+    QCOMPARE(rows_text(breakdown, BreakdownBy::Hour),
+             (QStringList{"10:00–10:59 1 0.00 0.00 0.00"}));
 }
 
 void TestSalesBreakdown::failing_store_gives_nothing()
