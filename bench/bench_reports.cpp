@@ -1,12 +1,14 @@
 // The reports page on a year of a busy shop with its refunds: reading a week and the whole
-// year into the page (cards, chart and both listings), the best products of the year, and
-// opening one sale's receipt from the list.
+// year into the page (cards, chart and both listings), the best products of the year, the
+// sales taken apart by category, cashier, hour, way and till, and opening one sale's receipt
+// from the list.
 
 #include "bench.h"
 #include "bench_widgets.h"
 
 #include "core/access/access.h"
 #include "core/books/books.h"
+#include "core/books/sales_breakdown.h"
 #include "core/store/expense_book.h"
 #include "core/store/invoice_book.h"
 #include "core/store/refund_book.h"
@@ -123,6 +125,11 @@ void run_reports(const Context& c)
     tabs->setCurrentWidget(named<QWidget>(screen, "profit_loss_tab"));
     measure(QStringLiteral("  of which BestProducts::read, whole year"), std::max(3, n / 5),
             [&] { BestProducts::read(store, first, last); });
+    // The sales taken apart five ways, read with each refresh while their tab is in front.
+    measure(QStringLiteral("  of which SalesBreakdown::read, whole year"), std::max(3, n / 5),
+            [&] { SalesBreakdown::read(store, first, last); });
+    measure(QStringLiteral("  of which SalesBreakdown::read, 7 days"), n,
+            [&] { SalesBreakdown::read(store, last.addDays(-6), last); });
 
     // A refunded sale from the list, opened as its view button opens it.
     auto* sales = dynamic_cast<SalesHistoryModel*>(sales_table->model());

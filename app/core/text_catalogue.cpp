@@ -1146,6 +1146,27 @@ const std::vector<CatalogueRow>& catalogue_rows()
          Fallback::English},
         {"import_pack_barcode_taken", "The pack barcode {barcode} belongs to another product or pack.",
          "บาร์โค้ดแพ็ค {barcode} เป็นของสินค้าหรือแพ็คอื่นแล้ว", Fallback::English},
+        // The reports page's sales taken apart by category, cashier, hour, way of payment and till.
+        {"rep_tab_breakdown", "🧮 Sales by ...", "🧮 ยอดขายแยกตาม...", Fallback::English},
+        {"breakdown_by", "Sales by:", "แยกตาม:", Fallback::English},
+        {"breakdown_by_category", "Category", "หมวดหมู่", Fallback::English},
+        {"breakdown_by_cashier", "Cashier", "พนักงานขาย", Fallback::English},
+        {"breakdown_by_hour", "Hour of the day", "ช่วงเวลาของวัน", Fallback::English},
+        {"breakdown_by_payment", "Way of payment", "ช่องทางชำระเงิน", Fallback::English},
+        {"breakdown_by_till", "Till", "เครื่องขาย", Fallback::English},
+        {"breakdown_col_sales", "Sales", "จำนวนบิล", Fallback::English},
+        {"breakdown_col_revenue", "Revenue before VAT", "รายได้ก่อน VAT", Fallback::English},
+        {"breakdown_col_vat", "VAT", "VAT", Fallback::English},
+        {"breakdown_col_gross", "Gross profit", "กำไรขั้นต้น", Fallback::English},
+        {"breakdown_no_user", "No one signed in", "ไม่ได้ลงชื่อเข้าใช้", Fallback::English},
+        {"breakdown_no_till", "Till not named", "ไม่ระบุเครื่องขาย", Fallback::English},
+        {"breakdown_no_category", "No category", "ไม่มีหมวดหมู่", Fallback::English},
+        {"breakdown_chart_title", "Revenue before VAT by hour", "รายได้ก่อน VAT ตามช่วงเวลา", Fallback::English},
+        {"breakdown_export", "Export CSV", "ส่งออก CSV", Fallback::English},
+        {"breakdown_failed", "The sales by group could not be read.", "อ่านยอดขายแยกตามกลุ่มไม่สำเร็จ", Fallback::English},
+        {"breakdown_note",
+         "Net of refunds and returns, each counted when it was made; a sale paid in parts counts in each way it was paid by.",
+         "หักคืนเงินและรับคืนสินค้าแล้ว นับตามเวลาที่ทำรายการ บิลที่แบ่งจ่ายนับในทุกช่องทางที่ใช้จ่าย", Fallback::English},
     };
     return rows;
 }

@@ -1174,10 +1174,10 @@ void TestReports::tab_titles_follow_a_language_switch_data()
     QTest::addColumn<QString>("who"); // at the till: nobody with PINs off, the cashier or the owner
     QTest::addColumn<QStringList>("thai");
     QTest::addColumn<QStringList>("english");
-    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧾 รายงาน Z",
-                           "↩ รับคืนสินค้า"};
+    const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧮 ยอดขายแยกตาม...",
+                           "🧾 รายงาน Z", "↩ รับคืนสินค้า"};
     const QStringList english{"📊 Profit & Loss (กำไร - ขาดทุน)", "💸 Manage Expenses (บันทึกรายจ่าย)",
-                              "🏆 Best Products (สินค้าขายดี)", "🧾 Z reports", "↩ Returns"};
+                              "🏆 Best Products (สินค้าขายดี)", "🧮 Sales by ...", "🧾 Z reports", "↩ Returns"};
     // The Z reports and the returns are every user's; the record of changes is the owner's alone.
     QTest::newRow("PINs off") << QString() << thai + QStringList{"[บันทึกการใช้งาน]"}
                               << english + QStringList{"[Audit log]"};
@@ -1228,7 +1228,7 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
 
     ReportsScreen page(shop.context());
     std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
-    for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table"})
+    for (const char* table : {"sales_table", "expenses_table", "audit_table", "z_reports_table", "breakdown_table"})
         testers.push_back(
             std::make_unique<QAbstractItemModelTester>(find<DataTableView>(&page, QString::fromLatin1(table))->model(),
                                                        QAbstractItemModelTester::FailureReportingMode::QtTest));
@@ -1247,10 +1247,16 @@ void TestReports::listings_keep_the_rules_of_an_item_model()
     QTest::keyClick(sales(&page), Qt::Key_Home, Qt::ControlModifier);
     set_lang(QStringLiteral("en"));
     QCOMPARE(rows("sales_table"), BooksReport::SALES_PAGE);
+    // The sales by group are read once their tab is looked at: the sales' one category, as
+    // they have no lines.
+    QCOMPARE(rows("breakdown_table"), 0);
+    find<QTabWidget>(&page, "tabs")->setCurrentIndex(tab_of(&page, "breakdown_tab"));
+    QCOMPARE(rows("breakdown_table"), 1);
     set_range(&page, QDate(2024, 6, 1), QDate(2024, 6, 30));
     QCOMPARE(rows("sales_table"), 0);
     QCOMPARE(rows("expenses_table"), 0);
     QCOMPARE(rows("z_reports_table"), 1);
+    QCOMPARE(rows("breakdown_table"), 0);
 }
 
 KESTROVA_TEST_MAIN(TestReports)

@@ -502,6 +502,16 @@ void tour(MainWindow& window, const QString& lang)
     shot(lang + QStringLiteral("-11-expenses"));
     find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "best_products_tab"));
     shot(lang + QStringLiteral("-11b-best-products"));
+    if (auto* breakdown_tab = find<QWidget>(&window, "breakdown_tab")) {
+        find<QTabWidget>(&window, "tabs")->setCurrentWidget(breakdown_tab);
+        find<QPushButton>(&window, "range_week")->click();
+        auto* by = find<QComboBox>(breakdown_tab, "breakdown_by");
+        by->setCurrentIndex(2); // by hour: the chart above the table
+        shot(lang + QStringLiteral("-11g-sales-by-hour"));
+        by->setCurrentIndex(0);
+        shot(lang + QStringLiteral("-11h-sales-by-category"));
+        find<QPushButton>(&window, "range_today")->click();
+    }
     find<QTabWidget>(&window, "tabs")->setCurrentWidget(find<QWidget>(&window, "profit_loss_tab"));
     find<QPushButton>(&window, "range_month")->click();
     shot(lang + QStringLiteral("-11c-reports-this-month"));

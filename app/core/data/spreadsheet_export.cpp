@@ -218,4 +218,30 @@ int SpreadsheetExport::returns(Store& store, const QDate& from, const QDate& to,
     return written;
 }
 
+int SpreadsheetExport::breakdown(Store& store, const SalesBreakdown& breakdown, BreakdownBy by, bool with_gross,
+                                 const QString& file, const Actor& actor)
+{
+    const Authorized who = allowed(store, actor);
+    static const char* const groups[] = {"category", "cashier", "hour", "payment", "till"};
+    const QString group = QString::fromLatin1(groups[int(by)]);
+    const bool gross = with_gross && SalesBreakdown::has_gross(by);
+    CsvWriter csv(file, gross ? std::set<int>{1, 2, 3, 4} : std::set<int>{1, 2, 3});
+    QStringList header{group, QStringLiteral("sales"), QStringLiteral("revenue_before_vat"), QStringLiteral("vat")};
+    if (gross)
+        header << QStringLiteral("gross_profit");
+    csv.row(header);
+    const std::vector<BreakdownRow>& rows = breakdown.rows(by);
+    for (const BreakdownRow& row : rows) {
+        QStringList fields{SalesBreakdown::label(by, row), QString::number(row.sales), format_2f(row.revenue),
+                           format_2f(row.vat)};
+        if (gross)
+            fields << format_2f(row.gross());
+        csv.row(fields);
+    }
+    commit_recorded(store, who, csv,
+                    QStringLiteral("sales by ") + group + QLatin1Char(' ') + days(breakdown.from, breakdown.to),
+                    int(rows.size()));
+    return int(rows.size());
+}
+
 } // namespace kestrova
