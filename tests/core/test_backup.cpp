@@ -9,6 +9,7 @@
 #include "core/books/refunds.h"
 #include "core/data/backups.h"
 #include "core/data/restore_refused.h"
+#include "core/sale/receipt.h"
 #include "core/shop_settings.h"
 #include "core/store/audit_book.h"
 #include "core/store/catalogue.h"
@@ -101,6 +102,7 @@ struct Round {
     std::int64_t invoice = 0;
     std::int64_t full_invoice = 0;
     std::int64_t refund = 0;
+    std::int64_t credit_note = 0;
     std::int64_t z = 0;
 };
 
@@ -117,10 +119,11 @@ Round trade(TestShop& shop, std::int64_t product)
     round.full_invoice = FullTaxInvoices(shop.store(), QDir(shop.root()))
                              .issue(sale.id, buyer, settings, shop.access().actor())
                              .invoice.invoice_no;
-    round.refund
+    const CompletedRefund refund
         = Refunds(shop.store(), QDir(shop.root()))
-              .refund_all(sale.id, PaymentType::Cash, QStringLiteral("Spoilt"), settings, shop.access().actor())
-              .refund.id;
+              .refund_all(sale.id, PaymentType::Cash, QStringLiteral("Spoilt"), settings, shop.access().actor());
+    round.refund = refund.refund.id;
+    round.credit_note = refund.refund.credit_note_no.value_or(0);
     round.z = shop.store().shifts().close(CashCount{}, shop.access().actor()).z_number.value_or(0);
     return round;
 }
@@ -568,19 +571,21 @@ void goes_on_after(const Round& later, const Round& earlier)
     QVERIFY2(later.invoice > earlier.invoice, qPrintable(QString::number(later.invoice)));
     QVERIFY2(later.full_invoice > earlier.full_invoice, qPrintable(QString::number(later.full_invoice)));
     QVERIFY2(later.refund > earlier.refund, qPrintable(QString::number(later.refund)));
+    QVERIFY2(later.credit_note > earlier.credit_note, qPrintable(QString::number(later.credit_note)));
     QVERIFY2(later.z > earlier.z, qPrintable(QString::number(later.z)));
 }
 
-// The files of `before` are there as they were, and three more: the new round's receipt,
-// refund and full tax invoice, under their own names.
+// The files of `before` are there as they were, and four more: the new round's receipt,
+// refund, full tax invoice and credit note, under their own names.
 void files_kept(TestShop& shop, const std::map<QString, QByteArray>& before, const Round& round)
 {
     const std::map<QString, QByteArray> now = document_files(shop);
     for (const auto& [name, hash] : before)
         QVERIFY2(now.count(name) && now.at(name) == hash, qPrintable(name + QStringLiteral(" was written over")));
-    QCOMPARE(now.size(), before.size() + 3);
+    QCOMPARE(now.size(), before.size() + 4);
     QVERIFY(now.count(QStringLiteral("receipt_%1.txt").arg(round.sale)));
     QVERIFY(now.count(QStringLiteral("refund_%1.txt").arg(round.refund)));
+    QVERIFY(now.count(QStringLiteral("credit_note_%1.txt").arg(credit_note_number(round.credit_note))));
 }
 
 } // namespace

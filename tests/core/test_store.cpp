@@ -48,7 +48,7 @@ QString every_version()
 }
 
 const QString ALL_TABLES
-    = QStringLiteral("audit_log,cash_movements,document_numbers,expenses,full_tax_invoices,"
+    = QStringLiteral("audit_log,cash_movements,credit_notes,document_numbers,expenses,full_tax_invoices,"
                      "held_cart_lines,held_carts,payment_slips,product_packs,products,"
                      "recovery_codes,refund_items,refund_tenders,refunds,return_items,returns,sale_tenders,"
                      "schema_version,settings,shifts,stock_logs,transaction_items,transactions,users");
