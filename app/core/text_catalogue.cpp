@@ -1167,7 +1167,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"breakdown_note",
          "Net of refunds and returns, each counted when it was made; a sale paid in parts counts in each way it was paid by.",
          "หักคืนเงินและรับคืนสินค้าแล้ว นับตามเวลาที่ทำรายการ บิลที่แบ่งจ่ายนับในทุกช่องทางที่ใช้จ่าย", Fallback::English},
-        {"rep_tab_output_tax", "🧾 Output tax", "🧾 รายงานภาษีขาย", Fallback::English},
+        {"rep_tab_output_tax", "📑 Output tax", "📑 รายงานภาษีขาย", Fallback::English},
         {"output_tax_title", "Output tax report", "รายงานภาษีขาย", Fallback::English},
         {"output_tax_till", "Till:", "เครื่องขาย:", Fallback::English},
         {"output_tax_all_tills", "All tills", "ทุกเครื่องขาย", Fallback::English},

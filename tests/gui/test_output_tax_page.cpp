@@ -248,7 +248,7 @@ void TestOutputTaxPage::language_switch_relabels_the_tab()
     auto* tabs = find<QTabWidget>(&page, "tabs");
     auto* view = find<DataTableView>(&page, "output_tax_table");
     auto* till = find<QComboBox>(&page, "output_tax_till");
-    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("🧾 รายงานภาษีขาย"));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("📑 รายงานภาษีขาย"));
     QCOMPARE(headers(view), (QStringList{"วันที่", "เลขที่เอกสาร", "เอกสาร", "เครื่องขาย", "ชื่อผู้ซื้อ",
                                          "เลขประจำตัวผู้เสียภาษีผู้ซื้อ", "สาขา", "จำนวน", "มูลค่าก่อน VAT",
                                          "ภาษีมูลค่าเพิ่ม"}));
@@ -257,7 +257,7 @@ void TestOutputTaxPage::language_switch_relabels_the_tab()
     choose(till, QStringLiteral("back"));
 
     set_lang(QStringLiteral("en"));
-    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("🧾 Output tax"));
+    QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("📑 Output tax"));
     QCOMPARE(till->currentText(), QStringLiteral("back"));
     QCOMPARE(till->itemText(0), QStringLiteral("All tills"));
     QCOMPARE(headers(view).first(), QStringLiteral("Date"));
