@@ -170,14 +170,14 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
     auto* particulars = find<QLabel>(&page, "output_tax_particulars");
     auto* totals = find<QLabel>(&page, "output_tax_totals");
     QCOMPARE(particulars->text(), QStringLiteral("<b>ร้านสมชาย</b><br>12 ถนนสุขุมวิท กรุงเทพฯ 10110<br>"
-                                                 "Tax ID: 0105551234567   Branch: 00000<br>"
-                                                 "Period: 01/03/2026 to 31/03/2026   Till: All tills"));
+                                                 "Tax ID: 0105551234567&nbsp;&nbsp;&nbsp; Branch: 00000<br>"
+                                                 "Period: 01/03/2026 to 31/03/2026&nbsp;&nbsp;&nbsp; Till: All tills"));
     QCOMPARE(view->model()->rowCount(), 9);
     QCOMPARE(totals->text(), QStringLiteral("Total:   Value before VAT ฿ 300.00   VAT ฿ 21.00"));
 
     choose(find<QComboBox>(&page, "output_tax_till"), QStringLiteral("front"));
     QCOMPARE(table_rows(view),
-             (QStringList{"02/03/2026 | F000001 | Full tax invoice | front | " + BUYER + " | 1 | ฿60.00 | ฿4.20",
+             (QStringList{"02/03/2026 | F000001 | Full tax invoice | front | " + BUYER + " |  | ฿60.00 | ฿4.20",
                           "02/03/2026 | 000002–000004 | Abbreviated tax invoices | front |  |  |  | 2 | ฿60.00 | ฿4.20",
                           "05/03/2026 | 000007 | Abbreviated tax invoices | front |  |  |  | 1 | ฿40.00 | ฿2.80",
                           "08/03/2026 |  | Sales without a tax invoice | front |  |  |  | 1 | ฿20.00 | ฿1.40",

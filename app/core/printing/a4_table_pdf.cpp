@@ -129,10 +129,11 @@ private:
         painter.drawText(QRectF(0, y, _area.width(), title_height), Qt::AlignHCenter | Qt::AlignTop, _table.title);
         y += title_height;
         const QFont plain = document_font(9);
-        painter.setFont(plain);
         const double line = QFontMetricsF(plain, &_writer).height() * 1.15;
-        for (const QString& text : _table.particulars) {
-            painter.drawText(QRectF(0, y, _area.width(), line), Qt::AlignLeft | Qt::AlignTop, text);
+        for (qsizetype i = 0; i < _table.particulars.size(); ++i) {
+            // The first says who issues the document.
+            painter.setFont(i == 0 ? document_font(9, true) : plain);
+            painter.drawText(QRectF(0, y, _area.width(), line), Qt::AlignLeft | Qt::AlignTop, _table.particulars[i]);
             y += line;
         }
         return y + mm(3);

@@ -18,7 +18,7 @@ namespace kestrova {
 
 struct A4Table {
     QString title;
-    QStringList particulars; // the lines under the title: who issues it, the period
+    QStringList particulars; // the lines under the title: who issues it (in bold), the period
     QStringList columns;
     std::vector<int> widths; // each column's share of the width
     std::set<int> figures; // the columns aligned to the right

@@ -30,8 +30,10 @@ QVariant OutputTaxModel::cell(const OutputTaxLine& line, int column, int role) c
         return line.buyer_tax_id;
     case BuyerBranch:
         return line.buyer_branch;
-    case Count:
-        return QString::number(line.count);
+    case Count: // a line of one document needs no count
+        return line.kind == OutputTaxKind::FullInvoice || line.kind == OutputTaxKind::CreditNote
+            ? QString()
+            : QString::number(line.count);
     case Value:
         return baht(line.value);
     case Vat:

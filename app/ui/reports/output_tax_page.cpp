@@ -79,7 +79,7 @@ OutputTaxPage::OutputTaxPage(ShopContext& shop, QWidget* parent)
     _table->setObjectName(QStringLiteral("output_tax_table"));
     _model = new OutputTaxModel(_table);
     _table->setModel(_model);
-    const int widths[] = {90, 130, 200, 80, 200, 120, 60, 60, 110, 90};
+    const int widths[] = {90, 130, 200, 80, 200, 150, 60, 60, 120, 100};
     for (int column = 0; column < OutputTaxModel::NB_COLUMNS; ++column)
         _table->horizontalHeader()->resizeSection(column, widths[column]);
     _table->horizontalHeader()->setSectionResizeMode(OutputTaxModel::Buyer, QHeaderView::Stretch);
@@ -184,8 +184,9 @@ void OutputTaxPage::_show_texts()
         return;
     }
     QStringList lines = output_tax_particulars(_shown->settings, _shown->report);
+    // Rich text would fold the blanks that set the particulars apart.
     for (QString& line : lines)
-        line = line.toHtmlEscaped();
+        line = line.toHtmlEscaped().replace(QStringLiteral("   "), QStringLiteral("&nbsp;&nbsp;&nbsp; "));
     if (!lines.isEmpty())
         lines.front() = QStringLiteral("<b>%1</b>").arg(lines.front());
     _particulars->setText(lines.join(QStringLiteral("<br>")));
