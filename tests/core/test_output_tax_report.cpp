@@ -95,8 +95,8 @@ void TestOutputTaxReport::a_month_line_by_line()
 
     const OutputTaxReport all = OutputTaxReport::read(shop.store(), MARCH_FIRST, MARCH_LAST, std::nullopt);
     // By day, then till ("back" before "front"), then kind.
-    QCOMPARE(lines_of(all), (QStringList{BACK[0], FRONT[0], FRONT[1], BACK[1], FRONT[2], FRONT[3], BACK[2], FRONT[4],
-                                         BACK[3]}));
+    QCOMPARE(lines_of(all),
+             (QStringList{BACK[0], FRONT[0], FRONT[1], BACK[1], FRONT[2], FRONT[3], BACK[2], FRONT[4], BACK[3]}));
     QCOMPARE(format_2f(all.value), QStringLiteral("300.00"));
     QCOMPARE(format_2f(all.vat), QStringLiteral("21.00"));
     // What the accountant files is what the books say, to the satang.
@@ -124,14 +124,18 @@ void TestOutputTaxReport::one_day_holds_only_its_own()
     TestShop shop(engine);
     stock_tax_month(shop);
 
-    const OutputTaxReport feb = OutputTaxReport::read(shop.store(), QDate(2026, 2, 28), QDate(2026, 2, 28), std::nullopt);
+    const OutputTaxReport feb
+        = OutputTaxReport::read(shop.store(), QDate(2026, 2, 28), QDate(2026, 2, 28), std::nullopt);
     QCOMPARE(lines_of(feb), QStringList{"2026-02-28|front|abb|000001|||||1|20.00|1.40"});
-    const OutputTaxReport april = OutputTaxReport::read(shop.store(), QDate(2026, 4, 1), QDate(2026, 4, 1), std::nullopt);
+    const OutputTaxReport april
+        = OutputTaxReport::read(shop.store(), QDate(2026, 4, 1), QDate(2026, 4, 1), std::nullopt);
     QCOMPARE(lines_of(april), QStringList{"2026-04-01|front|abb|000008|||||1|20.00|1.40"});
-    const OutputTaxReport tenth = OutputTaxReport::read(shop.store(), QDate(2026, 3, 10), QDate(2026, 3, 10), std::nullopt);
+    const OutputTaxReport tenth
+        = OutputTaxReport::read(shop.store(), QDate(2026, 3, 10), QDate(2026, 3, 10), std::nullopt);
     QCOMPARE(lines_of(tenth), (QStringList{BACK[2], FRONT[4]}));
     QCOMPARE(format_2f(tenth.value), QStringLiteral("-40.00"));
-    const OutputTaxReport quiet = OutputTaxReport::read(shop.store(), QDate(2026, 3, 20), QDate(2026, 3, 25), std::nullopt);
+    const OutputTaxReport quiet
+        = OutputTaxReport::read(shop.store(), QDate(2026, 3, 20), QDate(2026, 3, 25), std::nullopt);
     QVERIFY(quiet.lines.empty());
     QCOMPARE(quiet.vat, 0.0);
     QVERIFY(OutputTaxReport::tills(shop.store(), QDate(2026, 3, 20), QDate(2026, 3, 25)).isEmpty());

@@ -169,9 +169,10 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
     auto* view = find<DataTableView>(&page, "output_tax_table");
     auto* particulars = find<QLabel>(&page, "output_tax_particulars");
     auto* totals = find<QLabel>(&page, "output_tax_totals");
-    QCOMPARE(particulars->text(), QStringLiteral("<b>ร้านสมชาย</b><br>12 ถนนสุขุมวิท กรุงเทพฯ 10110<br>"
-                                                 "Tax ID: 0105551234567&nbsp;&nbsp;&nbsp; Branch: 00000<br>"
-                                                 "Period: 01/03/2026 to 31/03/2026&nbsp;&nbsp;&nbsp; Till: All tills"));
+    QCOMPARE(particulars->text(),
+             QStringLiteral("<b>ร้านสมชาย</b><br>12 ถนนสุขุมวิท กรุงเทพฯ 10110<br>"
+                            "Tax ID: 0105551234567&nbsp;&nbsp;&nbsp; Branch: 00000<br>"
+                            "Period: 01/03/2026 to 31/03/2026&nbsp;&nbsp;&nbsp; Till: All tills"));
     QCOMPARE(view->model()->rowCount(), 9);
     QCOMPARE(totals->text(), QStringLiteral("Total:   Value before VAT ฿ 300.00   VAT ฿ 21.00"));
 
@@ -204,9 +205,11 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
     export_to(&page, "output_tax_export_pdf", pdf);
     QCOMPARE(MessageBox::last().text, QStringLiteral("Pages written: 1\n%1").arg(QDir::toNativeSeparators(pdf)));
     const QStringList text = pdf_lines(pdf);
-    for (const QString& expected : QStringList{"Output tax report", "ร้านสมชาย", "12 ถนนสุขุมวิท กรุงเทพฯ 10110", "Tax ID: 0105551234567 Branch: 00000",
-          "Period: 01/03/2026 to 31/03/2026 Till: All tills", "Page 1 of 1"})
-        QVERIFY2(text.contains(without_marks(expected)), qPrintable(expected + QStringLiteral(" in\n") + text.join('\n')));
+    for (const QString& expected : QStringList{"Output tax report", "ร้านสมชาย", "12 ถนนสุขุมวิท กรุงเทพฯ 10110",
+                                               "Tax ID: 0105551234567 Branch: 00000",
+                                               "Period: 01/03/2026 to 31/03/2026 Till: All tills", "Page 1 of 1"})
+        QVERIFY2(text.contains(without_marks(expected)),
+                 qPrintable(expected + QStringLiteral(" in\n") + text.join('\n')));
     // Each document's row with its figures, and the totals, as the page shows them.
     const QStringList rows[] = {
         {"02/03/2026", "000005", "back", "1", "100.00", "7.00"},
@@ -249,9 +252,9 @@ void TestOutputTaxPage::language_switch_relabels_the_tab()
     auto* view = find<DataTableView>(&page, "output_tax_table");
     auto* till = find<QComboBox>(&page, "output_tax_till");
     QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("📑 รายงานภาษีขาย"));
-    QCOMPARE(headers(view), (QStringList{"วันที่", "เลขที่เอกสาร", "เอกสาร", "เครื่องขาย", "ชื่อผู้ซื้อ",
-                                         "เลขประจำตัวผู้เสียภาษีผู้ซื้อ", "สาขา", "จำนวน", "มูลค่าก่อน VAT",
-                                         "ภาษีมูลค่าเพิ่ม"}));
+    QCOMPARE(headers(view),
+             (QStringList{"วันที่", "เลขที่เอกสาร", "เอกสาร", "เครื่องขาย", "ชื่อผู้ซื้อ", "เลขประจำตัวผู้เสียภาษีผู้ซื้อ", "สาขา", "จำนวน",
+                          "มูลค่าก่อน VAT", "ภาษีมูลค่าเพิ่ม"}));
     QCOMPARE(cell(view, 6, 2), QStringLiteral("ใบลดหนี้ของ F000002"));
     QCOMPARE(till->currentText(), QStringLiteral("ทุกเครื่องขาย"));
     choose(till, QStringLiteral("back"));

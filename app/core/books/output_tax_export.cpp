@@ -85,12 +85,14 @@ QStringList output_tax_particulars(const ShopSettings& settings, const OutputTax
     QStringList lines{settings.store_name};
     if (!address.isEmpty())
         lines << address.join(QStringLiteral(", "));
-    lines << t(QStringLiteral("output_tax_seller"), {{"tax_id", settings.seller_tax_id},
-                                                     {"branch", settings.seller_branch}});
-    lines << t(QStringLiteral("output_tax_period"), {{"from", printed_date(report.from)}, {"to", printed_date(report.to)}})
-                 + QStringLiteral("   ")
-                 + t(QStringLiteral("output_tax_of_till"),
-                     {{"till", report.till ? output_tax_till_text(*report.till) : t(QStringLiteral("output_tax_all_tills"))}});
+    lines << t(QStringLiteral("output_tax_seller"),
+               {{"tax_id", settings.seller_tax_id}, {"branch", settings.seller_branch}});
+    lines << t(QStringLiteral("output_tax_period"),
+               {{"from", printed_date(report.from)}, {"to", printed_date(report.to)}})
+            + QStringLiteral("   ")
+            + t(QStringLiteral("output_tax_of_till"),
+                {{"till",
+                  report.till ? output_tax_till_text(*report.till) : t(QStringLiteral("output_tax_all_tills"))}});
     return lines;
 }
 
@@ -111,40 +113,40 @@ int OutputTaxExport::csv(Store& store, const OutputTaxReport& report, const QStr
     return rows;
 }
 
-int OutputTaxExport::pdf(Store& store, const OutputTaxReport& report, const ShopSettings& settings,
-                         const QString& file, const Actor& actor)
+int OutputTaxExport::pdf(Store& store, const OutputTaxReport& report, const ShopSettings& settings, const QString& file,
+                         const Actor& actor)
 {
     const Authorized who = allowed(store, actor);
     A4Table table;
     table.title = t(QStringLiteral("output_tax_title"));
     table.particulars = output_tax_particulars(settings, report);
-    table.columns = {t(QStringLiteral("output_tax_col_date")),      t(QStringLiteral("output_tax_col_document")),
-                     t(QStringLiteral("output_tax_col_kind")),      t(QStringLiteral("output_tax_col_till")),
-                     t(QStringLiteral("output_tax_col_buyer")),     t(QStringLiteral("output_tax_col_buyer_tax_id")),
-                     t(QStringLiteral("output_tax_col_branch")),    t(QStringLiteral("output_tax_col_count")),
-                     t(QStringLiteral("output_tax_col_value")),     t(QStringLiteral("output_tax_col_vat"))};
+    table.columns = {t(QStringLiteral("output_tax_col_date")),   t(QStringLiteral("output_tax_col_document")),
+                     t(QStringLiteral("output_tax_col_kind")),   t(QStringLiteral("output_tax_col_till")),
+                     t(QStringLiteral("output_tax_col_buyer")),  t(QStringLiteral("output_tax_col_buyer_tax_id")),
+                     t(QStringLiteral("output_tax_col_branch")), t(QStringLiteral("output_tax_col_count")),
+                     t(QStringLiteral("output_tax_col_value")),  t(QStringLiteral("output_tax_col_vat"))};
     table.widths = {9, 13, 17, 7, 20, 12, 6, 5, 11, 9};
     table.figures = {7, 8, 9};
     for (const OutputTaxLine& line : report.lines)
         table.rows.push_back({printed_date(line.date), line.document, output_tax_kind_text(line),
                               output_tax_till_text(line.till), line.buyer_name, line.buyer_tax_id, line.buyer_branch,
                               count_text(line), format_money(line.value), format_money(line.vat)});
-    table.totals.push_back({t(QStringLiteral("output_tax_total")), QString(), QString(), QString(), QString(), QString(),
-                            QString(), QString(), format_money(report.value), format_money(report.vat)});
+    table.totals.push_back({t(QStringLiteral("output_tax_total")), QString(), QString(), QString(), QString(),
+                            QString(), QString(), QString(), format_money(report.value), format_money(report.vat)});
     table.page_label = [](int page, int pages) {
-        return t(QStringLiteral("output_tax_page"), {{"page", QString::number(page)}, {"pages", QString::number(pages)}});
+        return t(QStringLiteral("output_tax_page"),
+                 {{"page", QString::number(page)}, {"pages", QString::number(pages)}});
     };
 
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         throw std::runtime_error("Cannot write " + file.toStdString() + ": " + out.errorString().toStdString());
     const int pages = write_a4_table_pdf(table, out);
-    commit_recorded(store, who, file, QStringLiteral("output tax %1: %2 pages").arg(period_text(report)).arg(pages),
-                    [&] {
-                        if (!out.commit())
-                            throw std::runtime_error("Cannot write " + file.toStdString() + ": "
-                                                     + out.errorString().toStdString());
-                    });
+    commit_recorded(
+        store, who, file, QStringLiteral("output tax %1: %2 pages").arg(period_text(report)).arg(pages), [&] {
+            if (!out.commit())
+                throw std::runtime_error("Cannot write " + file.toStdString() + ": " + out.errorString().toStdString());
+        });
     return pages;
 }
 

@@ -47,8 +47,8 @@ class Collector {
 public:
     // Each query's rows come in by date within one unit of work; the summed lines are made
     // once all of them are in.
-    void add_to_day(const QString& date, const QString& till, OutputTaxKind kind, std::int64_t value,
-                    std::int64_t vat, std::int64_t number = 0)
+    void add_to_day(const QString& date, const QString& till, OutputTaxKind kind, std::int64_t value, std::int64_t vat,
+                    std::int64_t number = 0)
     {
         DaySum& sum = _sums[{date.left(10), till, kind}];
         if (number > 0) {

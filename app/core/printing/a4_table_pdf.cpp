@@ -42,7 +42,8 @@ Columns lay_out(const A4Table& table, double full_width)
     Columns columns;
     double x = 0.0;
     for (qsizetype i = 0; i < table.columns.size(); ++i) {
-        const double width = full_width * (std::size_t(i) < table.widths.size() ? table.widths[std::size_t(i)] : 1) / share;
+        const double width
+            = full_width * (std::size_t(i) < table.widths.size() ? table.widths[std::size_t(i)] : 1) / share;
         columns.left.push_back(x);
         columns.width.push_back(width);
         x += width;
@@ -107,10 +108,7 @@ private:
         return i < _table.rows.size() ? _table.rows[i] : _table.totals[i - _table.rows.size()];
     }
 
-    double body_bottom() const
-    {
-        return _area.height() - QFontMetricsF(_body, &_writer).height() * 1.8;
-    }
+    double body_bottom() const { return _area.height() - QFontMetricsF(_body, &_writer).height() * 1.8; }
 
     double heading_height() const
     {
@@ -141,8 +139,7 @@ private:
 
     int flags(int column) const
     {
-        return Qt::TextWordWrap | Qt::AlignTop
-            | (_table.figures.count(column) ? Qt::AlignRight : Qt::AlignLeft);
+        return Qt::TextWordWrap | Qt::AlignTop | (_table.figures.count(column) ? Qt::AlignRight : Qt::AlignLeft);
     }
 
     double row_height(const QStringList& cells, const QFont& font) const

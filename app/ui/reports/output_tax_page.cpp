@@ -240,9 +240,9 @@ void OutputTaxPage::_export(bool pdf)
             const QString where = QDir::toNativeSeparators(file);
             if (pdf) {
                 const int pages = OutputTaxExport::pdf(_shop.store, shown->report, shown->settings, file, actor);
-                MessageBox::information(this, t(QStringLiteral("msg_success")),
-                                        t(QStringLiteral("output_tax_pdf_done"),
-                                          {{"count", QString::number(pages)}, {"file", where}}));
+                MessageBox::information(
+                    this, t(QStringLiteral("msg_success")),
+                    t(QStringLiteral("output_tax_pdf_done"), {{"count", QString::number(pages)}, {"file", where}}));
             } else {
                 const int rows = OutputTaxExport::csv(_shop.store, shown->report, file, actor);
                 MessageBox::information(
