@@ -145,6 +145,7 @@ class TestOutputTaxPage : public QObject {
 private slots:
     void cleanup();
     void a_month_picked_by_till_and_exported();
+    void a_long_report_runs_over_pages();
     void language_switch_relabels_the_tab();
 
 private:
@@ -238,6 +239,55 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
     QCOMPARE(shop.rows(QStringLiteral("SELECT detail FROM audit_log WHERE action = 'export' ORDER BY id")),
              QStringLiteral("output tax 2026-03-01 to 2026-03-31: 5 rows → front.csv,"
                             "output tax 2026-03-01 to 2026-03-31: 1 pages → march.pdf"));
+}
+
+// Seventy-five days of sales made while the invoice mode was off, a line each: the PDF takes
+// several pages, every one headed by the columns and numbered, no line lost or printed twice
+// at a page's end, and the totals once, at the end.
+void TestOutputTaxPage::a_long_report_runs_over_pages()
+{
+    TestShop shop(QStringLiteral("en"));
+    shop.set("store_name", "Corner Shop");
+    shop.set("tax_enabled", "1");
+    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 20.0, 100);
+    const QDate first(2026, 1, 1);
+    for (int day = 0; day < 75; ++day)
+        shop.sale_at(first.addDays(day).toString(Qt::ISODate) + " 10:00:00", {{tea, 1}}, PaymentType::Cash, 0.0, 1.40);
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    enter_date(find<QDateEdit>(&page, "date_from"), first);
+    enter_date(find<QDateEdit>(&page, "date_to"), first.addDays(74));
+    auto* tabs = find<QTabWidget>(&page, "tabs");
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {},
+                      tabs->tabBar()->tabRect(tabs->indexOf(find<QWidget>(&page, "output_tax_tab"))).center());
+    QCOMPARE(find<DataTableView>(&page, "output_tax_table")->model()->rowCount(), 75);
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("quarter.pdf"));
+    export_to(&page, "output_tax_export_pdf", pdf);
+    const QStringList pages
+        = run_poppler(QStringLiteral("pdftotext"), {"-layout", pdf, "-"}).split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() >= 2, qPrintable(pages.join("\n----\n")));
+    QCOMPARE(MessageBox::last().text,
+             QStringLiteral("Pages written: %1\n%2").arg(pages.size()).arg(QDir::toNativeSeparators(pdf)));
+    QStringList dates;
+    for (int number = 1; number <= pages.size(); ++number) {
+        QStringList lines = pages[number - 1].split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = line.simplified();
+        QVERIFY2(has_line(lines, {"Date", "Document No.", "Document", "Till", "Buyer", "Value before VAT", "VAT"}),
+                 qPrintable(QString::number(number)));
+        QVERIFY(lines.contains(QStringLiteral("Page %1 of %2").arg(number).arg(pages.size())));
+        QCOMPARE(lines.contains(QStringLiteral("Corner Shop")), number == 1);
+        QCOMPARE(has_line(lines, {"Total", "1,500.00", "105.00"}), number == pages.size());
+        for (const QString& line : lines)
+            if (line.contains(QStringLiteral("Sales without a tax invoice")))
+                dates << line.section(QLatin1Char(' '), 0, 0);
+    }
+    QStringList every_day;
+    for (int day = 0; day < 75; ++day)
+        every_day << first.addDays(day).toString(QStringLiteral("dd/MM/yyyy"));
+    QCOMPARE(dates, every_day);
 }
 
 void TestOutputTaxPage::language_switch_relabels_the_tab()
