@@ -8,6 +8,7 @@
 #include "support/tax_month.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
+#include "ui/access/approval_dialog.h"
 #include "ui/feedback/file_chooser.h"
 #include "ui/feedback/message_box.h"
 #include "ui/reports/reports_screen.h"
@@ -146,6 +147,7 @@ private slots:
     void cleanup();
     void a_month_picked_by_till_and_exported();
     void a_long_report_runs_over_pages();
+    void a_cashier_exports_with_the_owner();
     void language_switch_relabels_the_tab();
 
 private:
@@ -288,6 +290,34 @@ void TestOutputTaxPage::a_long_report_runs_over_pages()
     for (int day = 0; day < 75; ++day)
         every_day << first.addDays(day).toString(QStringLiteral("dd/MM/yyyy"));
     QCOMPARE(dates, every_day);
+}
+
+void TestOutputTaxPage::a_cashier_exports_with_the_owner()
+{
+    TestShop shop(QStringLiteral("en"));
+    stock_tax_month(shop);
+    const TestShop::Staff staff = shop.add_staff(QStringLiteral("1234"), QStringLiteral("5678"));
+    shop.access().sign_in(staff.cashier, QStringLiteral("5678"));
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    open_march(&page);
+
+    // The shop's tax figures leave it only with the owner's PIN.
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("march.pdf"));
+    FileChooser::set_next_path(pdf);
+    click(find<QPushButton>(&page, "output_tax_export_pdf"));
+    auto* prompt = shown<ApprovalDialog>();
+    QVERIFY(prompt);
+    QVERIFY(!QFile::exists(pdf));
+    MessageBox::set_next_answer(MessageBox::Ok);
+    press_pin(prompt, QStringLiteral("1234"));
+    QTRY_VERIFY(!is_showing<ApprovalDialog>());
+    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(
+        shop.rows(QStringLiteral("SELECT u.name, o.name, a.detail FROM audit_log a JOIN users u ON u.id = a.user_id"
+                                 " JOIN users o ON o.id = a.approved_by_id WHERE a.action = 'export'")),
+        QStringLiteral("Nok|Malee|output tax 2026-03-01 to 2026-03-31: 1 pages → march.pdf"));
 }
 
 void TestOutputTaxPage::language_switch_relabels_the_tab()
