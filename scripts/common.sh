@@ -12,6 +12,8 @@ PACKAGES=(
     qt6-charts-dev libqt6opengl6-dev
     libsqlitecpp-dev libsqlite3-dev libqrencode-dev libpq-dev libcsv-dev libsodium-dev
     libzbar-dev
+    # The output tax report's PDF is read back as text and drawn to an image by the tests.
+    poppler-utils
     clang libclang-rt-14-dev lld
     python3
     fonts-dejavu-core fonts-thai-tlwg fonts-noto-color-emoji

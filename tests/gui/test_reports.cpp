@@ -1175,9 +1175,11 @@ void TestReports::tab_titles_follow_a_language_switch_data()
     QTest::addColumn<QStringList>("thai");
     QTest::addColumn<QStringList>("english");
     const QStringList thai{"📊 กำไร - ขาดทุน (P&L)", "💸 บันทึกรายจ่ายร้าน", "🏆 สินค้าขายดี", "🧮 ยอดขายแยกตาม...",
-                           "🧾 รายงาน Z", "↩ รับคืนสินค้า"};
+                           "📑 รายงานภาษีขาย", "🧾 รายงาน Z", "↩ รับคืนสินค้า"};
     const QStringList english{"📊 Profit & Loss (กำไร - ขาดทุน)", "💸 Manage Expenses (บันทึกรายจ่าย)",
-                              "🏆 Best Products (สินค้าขายดี)", "🧮 Sales by ...", "🧾 Z reports", "↩ Returns"};
+                              "🏆 Best Products (สินค้าขายดี)",   "🧮 Sales by ...",
+                              "📑 Output tax",                     "🧾 Z reports",
+                              "↩ Returns"};
     // The Z reports and the returns are every user's; the record of changes is the owner's alone.
     QTest::newRow("PINs off") << QString() << thai + QStringList{"[บันทึกการใช้งาน]"}
                               << english + QStringList{"[Audit log]"};

@@ -16,6 +16,11 @@
 
 namespace kestrova {
 
+QString invoice_number(std::int64_t number)
+{
+    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
+}
+
 namespace {
 
 // Widths count code points: a Thai combining mark is one, an emoji is one.
@@ -106,12 +111,6 @@ void add_items(std::vector<ReceiptLine>& lines, const std::vector<ReceiptItem>& 
 QString branch_text(const QString& branch)
 {
     return branch == QLatin1String("00000") ? QStringLiteral("00000 (Head office)") : branch;
-}
-
-// A tax invoice's number as printed: six digits at least, so that a run of them reads alike.
-QString invoice_number(std::int64_t number)
-{
-    return QStringLiteral("%1").arg(number, 6, 10, QLatin1Char('0'));
 }
 
 // The particulars of an abbreviated tax invoice beneath the shop's name and address: its

@@ -98,6 +98,9 @@ std::vector<ReceiptLine> stored_receipt_lines(const ShopSettings& settings, cons
 // The lines of a refund's receipt, in the sale receipt's layout, stamped `when`.
 std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, const ReceiptRefund& refund,
                                               const std::vector<ReceiptItem>& items, const QDateTime& when);
+// An abbreviated tax invoice's number as printed: six digits at least, so that a run of them
+// reads alike.
+QString invoice_number(std::int64_t number);
 // A full tax invoice's number as printed: "F" and six digits at least, apart from the
 // abbreviated invoices' run.
 QString full_invoice_number(std::int64_t number);

@@ -8,6 +8,7 @@
 #include "ui/reports/audit_page.h"
 #include "ui/reports/best_products_page.h"
 #include "ui/reports/breakdown_page.h"
+#include "ui/reports/output_tax_page.h"
 #include "ui/reports/expense_book_page.h"
 #include "ui/reports/profit_loss_page.h"
 #include "ui/reports/report_widgets.h"
@@ -62,6 +63,7 @@ void ReportsScreen::_add_pages()
                   _shop, [this] { return _clock(); }, _tabs),
               new BestProductsPage(_shop, _tabs),
               new BreakdownPage(_shop, _tabs),
+              new OutputTaxPage(_shop, _tabs),
               new ZReportsTab(_shop, _tabs),
               new ReturnsPage(_shop, _tabs),
               new AuditPage(_shop, _tabs)};
