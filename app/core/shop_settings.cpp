@@ -193,6 +193,7 @@ const std::vector<SettingRow>& table()
              return from.weight_shown == WeightShown::Grams ? QStringLiteral("g") : QStringLiteral("kg");
          },
          Owner, "scale_box", Page},
+        {Setting::BuddhistEra, "buddhist_era", "0", FLAG(buddhist_era), Owner, "invoice_box", Page},
     };
     return rows;
 }

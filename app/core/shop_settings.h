@@ -54,6 +54,7 @@ enum class Setting {
     LinePriceLimit,
     ScaleLayout,
     WeightShown,
+    BuddhistEra,
 };
 
 // How a person changes a setting.
@@ -109,6 +110,7 @@ struct ShopSettings {
     QString seller_tax_id; // the shop's 13-digit tax identification number
     QString seller_branch; // "00000" for the head office
     QString pos_registration; // the number the Revenue Department gave this machine
+    bool buddhist_era = false; // documents give their year in the Buddhist era: 2569 for 2026
     double discount_limit = 0.0; // baht a cashier may give off a sale without an owner's PIN
     int idle_lock_minutes = 5; // the till locks after this long untouched (0: never)
     double cash_out_limit = 0.0; // baht a cashier may take out of the drawer at once without an owner's PIN

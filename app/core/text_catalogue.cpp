@@ -102,6 +102,8 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"set_invoice_tax_id_label", "Tax ID:", "เลขประจำตัวผู้เสียภาษี:", Fallback::English},
         {"set_invoice_branch_label", "Branch:", "สาขา:", Fallback::English},
         {"set_invoice_pos_reg_label", "POS registration No.:", "หมายเลขเครื่อง POS:", Fallback::English},
+        {"set_buddhist_era", "Date documents in the Buddhist era (2569 for 2026)",
+         "ลงวันที่ในเอกสารเป็นปีพุทธศักราช (พ.ศ. 2569)", Fallback::English},
         {"set_invoice_note",
          "Invoice numbers run without gaps. Use only on a machine registered with the Revenue Department; branch 00000 is the head office.",
          "เลขที่ใบกำกับภาษีเรียงต่อกันไม่ขาดช่วง ใช้เฉพาะกับเครื่องที่ได้รับอนุมัติจากกรมสรรพากร สาขา 00000 คือสำนักงานใหญ่",

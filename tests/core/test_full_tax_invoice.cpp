@@ -78,6 +78,7 @@ private slots:
     void a_refund_of_an_invoiced_sale_issues_a_credit_note();
     void credit_notes_numbered_without_gaps_data() { add_engine_column(); }
     void credit_notes_numbered_without_gaps();
+    void documents_date_in_the_buddhist_era_where_the_shop_does();
 };
 
 void TestFullTaxInvoice::invoice_carries_every_particular_data()
@@ -395,6 +396,30 @@ void TestFullTaxInvoice::credit_notes_numbered_without_gaps()
     // An issued credit note cannot be changed or taken away, by this program or any other.
     QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("UPDATE credit_notes SET difference = 0 WHERE credit_note_no = 1"));
     QVERIFY_THROWS_EXCEPTION(StoreError, shop.exec("DELETE FROM credit_notes WHERE credit_note_no = 2"));
+}
+
+void TestFullTaxInvoice::documents_date_in_the_buddhist_era_where_the_shop_does()
+{
+    TestShop shop;
+    registered_shop(shop);
+    shop.set("buddhist_era", "1");
+    const std::int64_t tea = shop.add(QStringLiteral("Tea"), 20.0, 50);
+    const std::int64_t sale = shop.sell({{tea, 1}}).id;
+    const IssuedInvoice issued
+        = invoices_of(shop).issue(sale, BUYER, shop.store().settings().load(), shop.access().actor());
+    const QDateTime when = QDateTime::fromString(issued.invoice.issued_at, "yyyy-MM-dd HH:mm:ss");
+    // 2026 is 2569 in the Buddhist era: the year only, the day and month as they were.
+    const QString expected = when.toString("dd/MM/") + QString::number(when.date().year() + 543)
+        + when.toString(" HH:mm");
+    QVERIFY2(issued.text.contains(left_right("Date:", expected)), qPrintable(issued.text));
+    QVERIFY2(shop.receipt_text(sale).contains(QString::number(when.date().year() + 543) + " "),
+             qPrintable(shop.receipt_text(sale)));
+
+    shop.set("buddhist_era", "0");
+    const std::optional<IssuedInvoice> copy
+        = invoices_of(shop).copy_of(sale, shop.store().settings().load(), shop.access().actor());
+    QVERIFY(copy);
+    QVERIFY2(copy->text.contains(left_right("Date:", when.toString("dd/MM/yyyy HH:mm"))), qPrintable(copy->text));
 }
 
 KESTROVA_TEST_MAIN(TestFullTaxInvoice)

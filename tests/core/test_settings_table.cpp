@@ -65,6 +65,7 @@ const Reference REFERENCE[] = {
      "prefix=none;item=5;value=weight;digits=5;decimals=3;check=0",
      "prefix=02,21,23-29;item=4;value=price;digits=5;decimals=2;check=1", "settings"},
     {"weight_shown", "kg", "kg", "g", "settings"},
+    {"buddhist_era", "0", "0", "1", "settings"},
 };
 
 QString text(const char* utf8)

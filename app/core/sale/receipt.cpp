@@ -56,10 +56,17 @@ QStringList wrapped(const QString& text, qsizetype width)
     return parts;
 }
 
-// dd/MM/yyyy in the Gregorian calendar and Latin digits, whatever the machine's locale.
-QString receipt_time(const QDateTime& when)
+// The Buddhist era counts 543 years more than the Common Era (2026 is 2569).
+constexpr int BUDDHIST_ERA_OFFSET = 543;
+
+// dd/MM/yyyy in Latin digits whatever the machine's locale; the year in the Buddhist era
+// where the shop dates its documents so.
+QString receipt_time(const ShopSettings& settings, const QDateTime& when)
 {
-    return when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    if (!settings.buddhist_era || !when.isValid())
+        return when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+    return when.toString(QStringLiteral("dd/MM/")) + QString::number(when.date().year() + BUDDHIST_ERA_OFFSET)
+        + when.toString(QStringLiteral(" HH:mm"));
 }
 
 // The VAT line of a sale or refund carrying `tax`: at the rate stored with the sale when
@@ -324,7 +331,7 @@ std::vector<ReceiptLine> receipt_lines(const ShopSettings& settings, const Recei
         lines.push_back(copy_mark());
     if (sale.invoice_no)
         lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Receipt #") + tx_id, receipt_time(now)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Receipt #") + tx_id, receipt_time(settings, now)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Payment:"), sale.payment_type.toUpper()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     add_items(lines, items);
@@ -374,11 +381,11 @@ std::vector<ReceiptLine> refund_receipt_lines(const ShopSettings& settings, cons
 
     std::vector<ReceiptLine> lines;
     add_shop_header(lines, settings);
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Refund #%1").arg(refund.id), receipt_time(when)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Refund #%1").arg(refund.id), receipt_time(settings, when)));
     // A void takes back the whole sale at once; a refund some or the rest of it.
     lines.push_back(ReceiptLine::left_right(
         (refund.is_void ? QStringLiteral("Voids receipt #%1") : QStringLiteral("For receipt #%1")).arg(refund.sale_id),
-        receipt_time(refund.sale_time)));
+        receipt_time(settings, refund.sale_time)));
     if (refund.sale_invoice_no) {
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Cancels tax invoice No.:"),
                                                 invoice_number(*refund.sale_invoice_no), true));
@@ -466,9 +473,9 @@ std::vector<ReceiptLine> full_tax_invoice_lines(const ShopSettings& settings, co
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(
         ReceiptLine::left_right(QStringLiteral("Tax invoice No.:"), full_invoice_number(invoice.invoice_no), true));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(stored_time(invoice.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(settings, stored_time(invoice.issued_at))));
     lines.push_back(
-        ReceiptLine::left_right(QStringLiteral("For receipt #%1").arg(sale.id), receipt_time(stored_time(sale.date))));
+        ReceiptLine::left_right(QStringLiteral("For receipt #%1").arg(sale.id), receipt_time(settings, stored_time(sale.date))));
     // The abbreviated invoice the customer was given is replaced by this one.
     if (sale.invoice_no)
         lines.push_back(ReceiptLine::left_right(QStringLiteral("Replaces ABB No.:"), invoice_number(*sale.invoice_no)));
@@ -525,9 +532,9 @@ std::vector<ReceiptLine> credit_note_lines(const ShopSettings& settings, const C
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
     lines.push_back(
         ReceiptLine::left_right(QStringLiteral("Credit note No.:"), credit_note_number(note.credit_note_no), true));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(stored_time(note.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Date:"), receipt_time(settings, stored_time(note.issued_at))));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("For tax invoice No.:"), full_invoice_number(note.invoice_no)));
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Invoice date:"), receipt_time(stored_time(invoice.issued_at))));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Invoice date:"), receipt_time(settings, stored_time(invoice.issued_at))));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Refund #%1 of receipt #%2").arg(note.refund_id).arg(sale.id),
                                             QString()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));
@@ -590,7 +597,7 @@ std::vector<ReceiptLine> return_receipt_lines(const ShopSettings& settings, cons
     // Right under the title, as on a sale's copy.
     if (goods_back.copy)
         lines.push_back(copy_mark());
-    lines.push_back(ReceiptLine::left_right(QStringLiteral("Return #%1").arg(goods_back.number), receipt_time(when)));
+    lines.push_back(ReceiptLine::left_right(QStringLiteral("Return #%1").arg(goods_back.number), receipt_time(settings, when)));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Goods returned"), QStringLiteral("without receipt")));
     lines.push_back(ReceiptLine::left_right(QStringLiteral("Paid back by:"), goods_back.method.toUpper()));
     lines.push_back(ReceiptLine::rule(QLatin1Char('-')));

@@ -48,6 +48,9 @@ TaxInvoiceSettingsSection::TaxInvoiceSettingsSection(QWidget* parent)
         _labels.push_back(label);
     }
     form->addRow(QString(), _invoice_note);
+    _buddhist_era = new QCheckBox(this);
+    _buddhist_era->setObjectName(key_name(Setting::BuddhistEra));
+    form->addRow(QString(), _buddhist_era);
     retranslate();
 }
 
@@ -62,6 +65,7 @@ void TaxInvoiceSettingsSection::load_settings(const ShopSettings& settings)
     _seller_tax_id->setText(settings.seller_tax_id);
     _seller_branch->setText(settings.seller_branch);
     _pos_registration->setText(settings.pos_registration);
+    _buddhist_era->setChecked(settings.buddhist_era);
 }
 
 QList<SettingsProblem> TaxInvoiceSettingsSection::problems(const ShopSettings& to_save) const
@@ -89,6 +93,7 @@ void TaxInvoiceSettingsSection::save_settings(ShopSettings& settings) const
     settings.seller_tax_id = _seller_tax_id->text().trimmed();
     settings.seller_branch = _seller_branch->text().trimmed();
     settings.pos_registration = _pos_registration->text().trimmed();
+    settings.buddhist_era = _buddhist_era->isChecked();
 }
 
 void TaxInvoiceSettingsSection::retranslate()
@@ -99,6 +104,7 @@ void TaxInvoiceSettingsSection::retranslate()
     for (std::size_t i = 0; i < _labels.size(); ++i)
         _labels[i]->setText(t(QString::fromLatin1(keys[i])));
     _invoice_note->setText(t(QStringLiteral("set_invoice_note")));
+    _buddhist_era->setText(t(QStringLiteral("set_buddhist_era")));
 }
 
 } // namespace kestrova

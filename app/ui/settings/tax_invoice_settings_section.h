@@ -27,6 +27,7 @@ public:
 private:
     std::vector<QLabel*> _labels; // tax ID, branch, registration
     QCheckBox* _tax_invoice_mode = nullptr;
+    QCheckBox* _buddhist_era = nullptr;
     QLineEdit* _seller_tax_id = nullptr;
     QLineEdit* _seller_branch = nullptr;
     QLineEdit* _pos_registration = nullptr;
