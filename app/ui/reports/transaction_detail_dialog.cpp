@@ -80,6 +80,27 @@ void TransactionDetailDialog::_add_full_invoice_button(QDialogButtonBox* buttons
     button->setObjectName(QStringLiteral("full_invoice_btn"));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this] { emit full_invoice_requested(_sale_id); });
+    if (!_full_invoice_no)
+        return;
+    // Beside its reprint: the same invoice on A4, for a buyer who files it.
+    auto* a4 = buttons->addButton(t(QStringLiteral("a4_save_button")), QDialogButtonBox::ActionRole);
+    a4->setObjectName(QStringLiteral("a4_invoice_btn"));
+    a4->setAutoDefault(false);
+    connect(a4, &QPushButton::clicked, this, [this] { emit a4_invoice_requested(_sale_id); });
+}
+
+void TransactionDetailDialog::offer_credit_notes(const std::vector<CreditNoteRow>& notes)
+{
+    auto* buttons = findChild<QDialogButtonBox*>();
+    for (const CreditNoteRow& note : notes) {
+        auto* button = buttons->addButton(
+            t(QStringLiteral("a4_credit_note_button"), {{"number", credit_note_number(note.credit_note_no)}}),
+            QDialogButtonBox::ActionRole);
+        button->setObjectName(QStringLiteral("a4_credit_note_btn_%1").arg(note.refund_id));
+        button->setAutoDefault(false);
+        const std::int64_t refund_id = note.refund_id;
+        connect(button, &QPushButton::clicked, this, [this, refund_id] { emit a4_credit_note_requested(refund_id); });
+    }
 }
 
 void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds,

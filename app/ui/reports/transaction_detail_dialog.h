@@ -32,6 +32,8 @@ public:
     std::int64_t sale_id() const { return _sale_id; }
     // The transfer slip the sale was paid with, under the receipt.
     void show_slip(const StoredSlip& slip);
+    // A button for each credit note issued with the sale's refunds, to save it on A4.
+    void offer_credit_notes(const std::vector<CreditNoteRow>& notes);
 
 signals:
     // The person asked to refund or void this sale.
@@ -42,6 +44,10 @@ signals:
     void print_requested();
     // The person asked for this sale's full tax invoice: to issue it, or to print it again.
     void full_invoice_requested(std::int64_t sale_id);
+    // The person asked for the sale's full tax invoice as an A4 PDF.
+    void a4_invoice_requested(std::int64_t sale_id);
+    // The person asked for a refund's credit note as an A4 PDF.
+    void a4_credit_note_requested(std::int64_t refund_id);
 
 private:
     void _build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds, bool anything_left);
