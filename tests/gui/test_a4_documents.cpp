@@ -14,6 +14,7 @@
 #include "support/forms.h"
 #include "support/gui.h"
 #include "support/pdf_text.h"
+#include "support/read_only_folder.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
 #include "ui/access/approval_dialog.h"
@@ -111,6 +112,7 @@ private slots:
     void credit_note_saved_from_the_refunded_sale();
     void z_report_saved_from_its_tab();
     void cashier_saves_the_invoice_copy_with_the_owner();
+    void folder_that_cannot_be_written_is_told_and_nothing_recorded();
 
 private:
     UnexpectedBoxes _stray_boxes;
@@ -281,6 +283,28 @@ void TestA4Documents::cashier_saves_the_invoice_copy_with_the_owner()
         shop.rows(QStringLiteral("SELECT u.name, o.name, a.detail FROM audit_log a JOIN users u ON u.id = a.user_id"
                                  " JOIN users o ON o.id = a.approved_by_id WHERE a.action = 'export'")),
         QStringLiteral("Nok|Malee|tax invoice F000001 (copy) → invoice.pdf"));
+    detail->accept();
+}
+
+void TestA4Documents::folder_that_cannot_be_written_is_told_and_nothing_recorded()
+{
+    TestShop shop(QStringLiteral("en"));
+    registered_shop(shop);
+    invoiced_sale(shop);
+    QTemporaryDir folder;
+    ReadOnlyFolder read_only(folder.path());
+    if (!read_only.ok())
+        QSKIP("the folder cannot be made unwritable here");
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    TransactionDetailDialog* detail = open_detail(&page);
+    QVERIFY(detail);
+
+    save_as(find<QPushButton>(detail, "a4_invoice_btn"), folder.filePath(QStringLiteral("invoice.pdf")));
+    QVERIFY2(MessageBox::last().text.startsWith(QStringLiteral("The document could not be saved.")),
+             qPrintable(MessageBox::last().text));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'export'")).toInt(), 0);
     detail->accept();
 }
 

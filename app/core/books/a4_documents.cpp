@@ -81,23 +81,26 @@ Authorized allowed(Store& store, const Actor& actor, const Permissions& needs)
     return store.read([&](SqlDatabase& db) { return authorize(db, actor, needs); });
 }
 
-// Writes `table` and gives it its name in the unit that records it as exported.
+// Writes `table` and gives it its name in the unit that records it as exported: a unit that
+// fails after the file got its name (the record, the commit) takes the file away again.
 QString write_recorded(Store& store, const Authorized& who, const A4Table& table, const QString& file,
                        const QString& what)
 {
     NewDocumentFile out(file);
     write_a4_table_pdf(table, out.device());
-    return store.write([&](SqlDatabase& db) {
-        const QString written = out.commit();
-        try {
+    QString written;
+    try {
+        store.write([&](SqlDatabase& db) {
+            written = out.commit();
             AuditBook::record(db, who, QStringLiteral("export"),
                               QStringLiteral("%1 → %2").arg(what, QFileInfo(written).fileName()));
-        } catch (...) {
+        });
+    } catch (...) {
+        if (!written.isEmpty())
             QFile::remove(written);
-            throw;
-        }
-        return written;
-    });
+        throw;
+    }
+    return written;
 }
 
 [[noreturn]] void no_such(const QString& what)
