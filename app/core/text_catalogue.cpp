@@ -1240,6 +1240,7 @@ const std::vector<CatalogueRow>& catalogue_rows()
         {"a4_credit_note_button", "Credit note {number}: save as A4 PDF…", "ใบลดหนี้ {number} เป็น PDF ขนาด A4…",
          Fallback::English},
         {"a4_row_button", "A4 PDF", "PDF A4", Fallback::English},
+        {"a4_also_pdf", "Save it as an A4 PDF as well", "บันทึกเป็น PDF ขนาด A4 ด้วย", Fallback::English},
         {"a4_choose_file", "Save the document as", "บันทึกเอกสารเป็น", Fallback::English},
         {"a4_done", "The document is saved:\n{file}", "บันทึกเอกสารแล้ว:\n{file}", Fallback::English},
         {"a4_failed", "The document could not be saved.", "บันทึกเอกสารไม่สำเร็จ", Fallback::English},

@@ -20,14 +20,18 @@
 #include "ui/access/approval_dialog.h"
 #include "ui/feedback/file_chooser.h"
 #include "ui/feedback/message_box.h"
+#include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/reports_screen.h"
 #include "ui/reports/sales_history_model.h"
 #include "ui/reports/transaction_detail_dialog.h"
 #include "ui/reports/z_reports_model.h"
 #include "ui/widgets/data_table_view.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -108,6 +112,7 @@ class TestA4Documents : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
+    void invoice_saved_as_the_original_when_issued();
     void invoice_copy_saved_and_never_written_over();
     void credit_note_saved_from_the_refunded_sale();
     void z_report_saved_from_its_tab();
@@ -123,6 +128,45 @@ void TestA4Documents::cleanup()
     MessageBox::set_next_answer(MessageBox::NoButton);
     KESTROVA_VERIFY_NO_BOXES_LEFT(_stray_boxes);
     set_lang(QStringLiteral("th"));
+}
+
+// The person issues the invoice at the sale's detail with the A4 box ticked, then names the file.
+void TestA4Documents::invoice_saved_as_the_original_when_issued()
+{
+    TestShop shop(QStringLiteral("en"));
+    registered_shop(shop);
+    shop.sell({{shop.add(QStringLiteral("ชาเขียว"), 20.0, 50), 2}});
+    ReportsScreen page(shop.context());
+    show_page(&page);
+    TransactionDetailDialog* detail = open_detail(&page);
+    QVERIFY(detail);
+    click(find<QPushButton>(detail, "full_invoice_btn"));
+    auto* dialog = shown<FullTaxInvoiceDialog>();
+    QVERIFY(dialog);
+    type_as_person(find<QLineEdit>(dialog, "buyer_name"), QStringLiteral("Siam Trading Co., Ltd."));
+    auto* address = find<QPlainTextEdit>(dialog, "buyer_address");
+    click(address);
+    QTest::keyClicks(address, QStringLiteral("99/1 Bang Na-Trat Road"));
+    auto* a4 = find<QCheckBox>(dialog, "a4_pdf_check");
+    QTest::mouseClick(a4, Qt::LeftButton, {}, QPoint(8, a4->height() / 2)); // on the box itself
+    QVERIFY(a4->isChecked());
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("original.pdf"));
+    FileChooser::set_next_path(pdf);
+    MessageBox::set_next_answer(MessageBox::Ok); // issued
+    MessageBox::set_next_answer(MessageBox::Ok); // saved
+    click(find<QPushButton>(dialog, "issue_btn"));
+    QCOMPARE(MessageBox::last().text, QStringLiteral("The document is saved:\n%1").arg(QDir::toNativeSeparators(pdf)));
+    check_document(pdf,
+                   {{"ใบกำกับภาษี / TAX INVOICE", "ต้นฉบับ / ORIGINAL"},
+                    {"No. F000001"},
+                    {"Buyer: Siam Trading Co., Ltd."},
+                    {"ชาเขียว", "2", "20.00", "40.00"},
+                    {"Total", "40.00"}});
+    QVERIFY(!pdf_lines(pdf).join('\n').contains(QStringLiteral("COPY")));
+    QCOMPARE(shop.rows(QStringLiteral("SELECT detail FROM audit_log WHERE action = 'export'")),
+             QStringLiteral("tax invoice F000001 → original.pdf"));
 }
 
 void TestA4Documents::invoice_copy_saved_and_never_written_over()

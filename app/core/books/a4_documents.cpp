@@ -110,10 +110,22 @@ QString write_recorded(Store& store, const Authorized& who, const A4Table& table
 
 } // namespace
 
+QString A4Documents::tax_invoice(std::int64_t sale_id, const ShopSettings& settings, const QString& file,
+                                 const Actor& actor)
+{
+    return _tax_invoice(sale_id, false, settings, file, actor);
+}
+
 QString A4Documents::tax_invoice_copy(std::int64_t sale_id, const ShopSettings& settings, const QString& file,
                                       const Actor& actor)
 {
-    const Authorized who = allowed(_store, actor, {Permission::ReprintTaxInvoice});
+    return _tax_invoice(sale_id, true, settings, file, actor);
+}
+
+QString A4Documents::_tax_invoice(std::int64_t sale_id, bool copy, const ShopSettings& settings, const QString& file,
+                                  const Actor& actor)
+{
+    const Authorized who = allowed(_store, actor, copy ? Permissions{Permission::ReprintTaxInvoice} : Permissions{});
     A4Table table;
     const FullTaxInvoiceRow invoice = _store.read([&](SqlDatabase& db) {
         const std::optional<FullTaxInvoiceRow> found = InvoiceBook::read_of(db, sale_id);
@@ -125,7 +137,7 @@ QString A4Documents::tax_invoice_copy(std::int64_t sale_id, const ShopSettings& 
         const std::vector<TransactionItemRow> items = SalesBook::read_items(db, sale_id);
 
         table.title = QStringLiteral("ใบกำกับภาษี / TAX INVOICE");
-        table.mark = COPY_MARK;
+        table.mark = copy ? COPY_MARK : QStringLiteral("ต้นฉบับ / ORIGINAL");
         table.orientation = QPageLayout::Portrait;
         table.particulars = seller(settings);
         table.particulars << QString()
@@ -158,8 +170,10 @@ QString A4Documents::tax_invoice_copy(std::int64_t sale_id, const ShopSettings& 
         table.totals.push_back(summary_row(4, t(QStringLiteral("a4_total")), format_money(sale->total)));
         return *found;
     });
-    return write_recorded(_store, who, table, file,
-                          QStringLiteral("tax invoice %1 (copy)").arg(full_invoice_number(invoice.invoice_no)));
+    return write_recorded(
+        _store, who, table, file,
+        QStringLiteral("tax invoice %1%2")
+            .arg(full_invoice_number(invoice.invoice_no), copy ? QStringLiteral(" (copy)") : QString()));
 }
 
 QString A4Documents::credit_note(std::int64_t refund_id, const ShopSettings& settings, const QString& file,

@@ -1,8 +1,9 @@
 #pragma once
 // The shop's documents on A4 as PDF files, for a buyer who files them and for the accountant:
 // a full tax invoice, a credit note and a Z report, each made from the rows the roll's own
-// version is made from. The originals were handed over when they were made: these are copies,
-// marked "สำเนา / COPY" as the roll's copies are. Each is a new file: a name
+// version is made from. Made later than the document itself, each is a copy, marked
+// "สำเนา / COPY" as the roll's copies are; a full tax invoice is also saved as its original
+// when it is issued. Each is a new file: a name
 // that is taken goes to name-2.pdf (-3, ...), and the file appears in the unit of work that
 // puts it on the record, or neither happens.
 
@@ -28,8 +29,11 @@ public:
     // name written. Throws PermissionRefused, StoreError (Refused: no such document) or
     // std::runtime_error (writing); nothing is left behind then.
     //
-    // A copy of a sale's full tax invoice (the original went to the buyer at its issue): it
-    // needs the owner (Permission::ReprintTaxInvoice), as the roll's copy does.
+    // A sale's full tax invoice as the original, marked "ต้นฉบับ / ORIGINAL": for the moment
+    // it is issued, the one time the screen offers it.
+    QString tax_invoice(std::int64_t sale_id, const ShopSettings& settings, const QString& file, const Actor& actor);
+    // A copy of a sale's full tax invoice: it needs the owner (Permission::ReprintTaxInvoice),
+    // as the roll's copy does.
     QString tax_invoice_copy(std::int64_t sale_id, const ShopSettings& settings, const QString& file,
                              const Actor& actor);
     // The credit note of a refund, as a copy of the one issued with it; the owner's as well.
@@ -38,6 +42,9 @@ public:
     QString z_report(std::int64_t z_number, const ShopSettings& settings, const QString& file, const Actor& actor);
 
 private:
+    QString _tax_invoice(std::int64_t sale_id, bool copy, const ShopSettings& settings, const QString& file,
+                         const Actor& actor);
+
     Store& _store;
 };
 

@@ -249,6 +249,7 @@ void SaleActions::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, 
     }
     if (!issued.lines.empty())
         _print_jobs.insert(_shop.printer.print_receipt(settings.printer, issued.lines));
+    const bool a4 = dialog->wants_a4();
     dialog->accept();
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
@@ -260,6 +261,12 @@ void SaleActions::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, 
         text += QStringLiteral("\n")
             + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(_page, t(QStringLiteral("fti_done_title")), text);
+    if (a4) {
+        save_a4_document(_page, _shop.access, QStringLiteral("tax_invoice_%1.pdf").arg(number),
+                         [this, sale_id, settings](const Actor& actor, const QString& file) {
+                             return A4Documents(_shop.store).tax_invoice(sale_id, settings, file, actor);
+                         });
+    }
 }
 
 void SaleActions::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)
