@@ -10,7 +10,6 @@
 #include "core/store/audit_book.h"
 #include "core/store/credit_note_book.h"
 #include "core/store/invoice_book.h"
-#include "core/store/refund_book.h"
 #include "core/store/sales_book.h"
 #include "core/store/shift_book.h"
 #include "core/store/store.h"

@@ -248,9 +248,10 @@ QString NewDocumentFile::commit()
         throw std::runtime_error("Cannot write " + _wanted.toStdString() + ": " + _file->errorString().toStdString());
     const QFileInfo name(_wanted);
     for (int n = 1; n < 10000; ++n) {
-        const QString path = n == 1
-            ? name.absoluteFilePath()
-            : QStringLiteral("%1/%2-%3.%4").arg(name.absolutePath(), name.completeBaseName()).arg(n).arg(name.suffix());
+        // Put together, not by arg(): a folder's name may hold "%1" of its own.
+        const QString path = n == 1 ? name.absoluteFilePath()
+                                    : name.absolutePath() + QLatin1Char('/') + name.completeBaseName()
+                + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + name.suffix();
         // The rename itself refuses a name that is taken, also one taken a moment ago.
         if (QFileInfo::exists(path))
             continue;
