@@ -237,7 +237,7 @@ void TestA4Documents::credit_note_saved_from_the_refunded_sale()
     TransactionDetailDialog* detail = open_detail(&page);
     QVERIFY(detail);
     auto* save = find<QPushButton>(detail, QStringLiteral("a4_credit_note_btn_%1").arg(done.refund.id));
-    QCOMPARE(save->text(), QStringLiteral("Credit note CN000001: save as A4 PDF…"));
+    QCOMPARE(save->text(), QStringLiteral("Credit note CN000001 (A4 PDF)…"));
 
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("note.pdf"));

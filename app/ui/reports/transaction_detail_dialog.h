@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,12 +53,14 @@ signals:
 private:
     void _build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds, bool anything_left);
     void _add_full_invoice_button(QDialogButtonBox* buttons);
+    void _add_document_button(const QString& name, const QString& text, const std::function<void()>& clicked);
     void _fit_to_receipt(QScrollArea* scroll, QLabel* receipt_label);
 
     std::int64_t _sale_id = 0;
     bool _carries_vat = false;
     std::optional<std::int64_t> _full_invoice_no;
     QLabel* _slip_label = nullptr;
+    QWidget* _documents = nullptr;
 };
 
 } // namespace kestrova
