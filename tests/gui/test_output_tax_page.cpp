@@ -5,6 +5,7 @@
 #include "core/translation.h"
 #include "support/forms.h"
 #include "support/gui.h"
+#include "support/pdf_text.h"
 #include "support/tax_month.h"
 #include "support/test_main.h"
 #include "support/test_shop.h"
@@ -19,9 +20,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -89,52 +88,6 @@ void export_to(QWidget* page, const char* button, const QString& path)
     FileChooser::set_next_path(path);
     MessageBox::set_next_answer(MessageBox::Ok);
     click(find<QPushButton>(page, button));
-}
-
-QString run_poppler(const QString& program, const QStringList& arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromLocal8Bit(process.readAllStandardError()));
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-// Thai text without its marks above and below the line: a mark the font draws with a glyph
-// moved out of a vowel's way is read back as that glyph's private character (U+F700 on),
-// not as the mark. What is left still tells a wrong or missing text apart.
-QString without_marks(QString text)
-{
-    text.replace(QChar(0x0E33), QStringLiteral("\u0E4D\u0E32")); // sara am, as it is drawn
-    text.remove(QRegularExpression(QStringLiteral("[\u0E31\u0E34-\u0E3A\u0E47-\u0E4E\uF700-\uF71F]")));
-    return text;
-}
-
-// The lines of the PDF's text, their runs of blanks made one, read without Thai marks.
-QStringList pdf_lines(const QString& path)
-{
-    QStringList lines;
-    for (const QString& line : run_poppler(QStringLiteral("pdftotext"), {"-layout", path, "-"}).split('\n')) {
-        const QString simple = without_marks(line.simplified());
-        if (!simple.isEmpty())
-            lines << simple;
-    }
-    return lines;
-}
-
-// Whether a line holds `parts` in that order.
-bool has_line(const QStringList& lines, const QStringList& parts)
-{
-    return std::any_of(lines.begin(), lines.end(), [&](const QString& line) {
-        qsizetype at = 0;
-        for (const QString& part : parts) {
-            at = line.indexOf(part, at);
-            if (at < 0)
-                return false;
-            at += part.size();
-        }
-        return true;
-    });
 }
 
 const QString BUYER = QStringLiteral("บริษัท ตัวอย่าง จำกัด | 0115556789012 | 00001");
@@ -227,16 +180,10 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
         QVERIFY2(has_line(text, row), qPrintable(row.join(' ') + QStringLiteral(" in\n") + text.join('\n')));
     }
     // The first page, drawn: not a blank sheet.
-    const QString prefix = folder.filePath(QStringLiteral("page"));
-    run_poppler(QStringLiteral("pdftoppm"), {"-png", "-r", "50", "-f", "1", "-l", "1", "-singlefile", pdf, prefix});
-    const QImage picture(prefix + QStringLiteral(".png"));
+    const QImage picture = first_page(pdf);
     QVERIFY(!picture.isNull());
     QVERIFY2(picture.width() > picture.height(), "the table is on a sheet turned sideways");
-    qint64 inked = 0;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            inked += qGray(picture.pixel(x, y)) < 160 ? 1 : 0;
-    QVERIFY2(inked > picture.width() * picture.height() / 100, qPrintable(QString::number(inked)));
+    QVERIFY2(inked(picture) > 0.01, qPrintable(QString::number(inked(picture))));
 
     QCOMPARE(shop.rows(QStringLiteral("SELECT detail FROM audit_log WHERE action = 'export' ORDER BY id")),
              QStringLiteral("output tax 2026-03-01 to 2026-03-31: 5 rows → front.csv,"

@@ -1,13 +1,16 @@
 #include "core/printing/a4_table_pdf.h"
 
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <numeric>
+#include <stdexcept>
 
 namespace kestrova {
 
@@ -125,6 +128,10 @@ private:
         double y = 0.0;
         const double title_height = QFontMetricsF(title, &_writer).height() * 1.4;
         painter.drawText(QRectF(0, y, _area.width(), title_height), Qt::AlignHCenter | Qt::AlignTop, _table.title);
+        if (!_table.mark.isEmpty()) {
+            painter.setFont(document_font(11, true));
+            painter.drawText(QRectF(0, y, _area.width(), title_height), Qt::AlignRight | Qt::AlignTop, _table.mark);
+        }
         y += title_height;
         const QFont plain = document_font(9);
         const double line = QFontMetricsF(plain, &_writer).height() * 1.15;
@@ -216,6 +223,46 @@ int write_a4_table_pdf(const A4Table& table, QIODevice& device)
     }
     painter.end();
     return int(pages.size());
+}
+
+NewDocumentFile::NewDocumentFile(const QString& wanted)
+    : _wanted(wanted)
+{
+    const QFileInfo name(wanted);
+    _file = std::make_unique<QTemporaryFile>(name.absolutePath() + QStringLiteral("/.") + name.completeBaseName()
+                                             + QStringLiteral("-XXXXXX.part"));
+    if (!_file->open())
+        throw std::runtime_error("Cannot write " + wanted.toStdString() + ": " + _file->errorString().toStdString());
+}
+
+NewDocumentFile::~NewDocumentFile() = default;
+
+QIODevice& NewDocumentFile::device()
+{
+    return *_file;
+}
+
+QString NewDocumentFile::commit()
+{
+    if (!_file->flush())
+        throw std::runtime_error("Cannot write " + _wanted.toStdString() + ": " + _file->errorString().toStdString());
+    const QFileInfo name(_wanted);
+    for (int n = 1; n < 10000; ++n) {
+        // Put together, not by arg(): a folder's name may hold "%1" of its own.
+        const QString path = n == 1 ? name.absoluteFilePath()
+                                    : name.absolutePath() + QLatin1Char('/') + name.completeBaseName()
+                + QLatin1Char('-') + QString::number(n) + QLatin1Char('.') + name.suffix();
+        // The rename itself refuses a name that is taken, also one taken a moment ago.
+        if (QFileInfo::exists(path))
+            continue;
+        if (_file->rename(path)) {
+            _file->setAutoRemove(false);
+            return path;
+        }
+        if (!QFileInfo::exists(path))
+            throw std::runtime_error("Cannot write " + path.toStdString() + ": " + _file->errorString().toStdString());
+    }
+    throw std::runtime_error("No free name beside " + _wanted.toStdString());
 }
 
 } // namespace kestrova

@@ -9,15 +9,18 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
 class QIODevice;
+class QTemporaryFile;
 
 namespace kestrova {
 
 struct A4Table {
     QString title;
+    QString mark; // in bold at the top right of the first page: "สำเนา / COPY" on a copy
     QStringList particulars; // the lines under the title: who issues it (in bold), the period
     QStringList columns;
     std::vector<int> widths; // each column's share of the width
@@ -33,5 +36,23 @@ QString thai_document_family();
 
 // Writes `table` as a PDF to `device` (open for writing); returns the number of pages.
 int write_a4_table_pdf(const A4Table& table, QIODevice& device);
+
+// A document's file that is written whole beside the name asked for and then given that name,
+// or, when a file has it, the next free one of name-2.pdf, name-3.pdf, ...: a document already
+// there is never written over, and a file that is not committed never appears.
+class NewDocumentFile {
+public:
+    // Throws std::runtime_error when the folder cannot be written.
+    explicit NewDocumentFile(const QString& wanted);
+    ~NewDocumentFile();
+
+    QIODevice& device();
+    // The file under its name, which is returned. Throws std::runtime_error.
+    QString commit();
+
+private:
+    QString _wanted;
+    std::unique_ptr<QTemporaryFile> _file;
+};
 
 } // namespace kestrova

@@ -40,8 +40,10 @@ void DocumentListPage::set_table(const QString& name, QAbstractItemModel* model,
             return;
         if (button == 0)
             view_row(row);
-        else
+        else if (button == 1)
             reprint_row(row);
+        else
+            save_a4_row(row);
     });
     connect(_table, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.column() != _actions_column && index.row() < _model->rowCount())
@@ -63,7 +65,15 @@ void DocumentListPage::retranslate_buttons()
     reprint.text = t(QStringLiteral("btn_reprint"));
     reprint.max_width = 70;
     reprint.background = QColor(0x7f, 0x8c, 0x8d);
-    _buttons->set_buttons({view, reprint}, true);
+    std::vector<RowButton> buttons{view, reprint};
+    if (saves_a4()) {
+        RowButton a4;
+        a4.text = t(QStringLiteral("a4_row_button"));
+        a4.max_width = 70;
+        a4.background = QColor(0x27, 0xae, 0x60);
+        buttons.push_back(a4);
+    }
+    _buttons->set_buttons(buttons, true);
 }
 
 void DocumentListPage::print(const PrinterSettings& printer, const std::vector<ReceiptLine>& lines)

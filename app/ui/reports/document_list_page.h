@@ -1,6 +1,6 @@
 #pragma once
 // A reports tab that lists documents already made (Z reports, returns), each row with a
-// View and a Reprint button. Each page says how a row is shown and printed again; a print
+// View and a Reprint button (and an A4 PDF one where the page saves its documents so). Each page says how a row is shown and printed again; a print
 // job of the page that fails is told with the page's own text.
 
 #include "ui/reports/report_page.h"
@@ -39,6 +39,9 @@ protected:
 
     virtual void view_row(int row) = 0;
     virtual void reprint_row(int row) = 0;
+    // A page that also saves a row's document as an A4 PDF shows a third button for it.
+    virtual bool saves_a4() const { return false; }
+    virtual void save_a4_row(int) { }
 
     ShopContext& _shop;
     QVBoxLayout* _layout = nullptr;

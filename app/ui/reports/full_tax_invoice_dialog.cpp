@@ -4,6 +4,7 @@
 #include "core/store/invoice_book.h"
 #include "core/translation.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -72,6 +73,10 @@ FullTaxInvoiceDialog::FullTaxInvoiceDialog(const TransactionRow& sale, QWidget* 
     _faults->hide();
     layout->addWidget(_faults);
 
+    _a4 = new QCheckBox(t(QStringLiteral("a4_also_pdf")), this);
+    _a4->setObjectName(QStringLiteral("a4_pdf_check"));
+    layout->addWidget(_a4);
+
     auto* buttons = new QDialogButtonBox(this);
     auto* issue = buttons->addButton(t(QStringLiteral("fti_issue")), QDialogButtonBox::ActionRole);
     issue->setObjectName(QStringLiteral("issue_btn"));
@@ -90,6 +95,11 @@ Buyer FullTaxInvoiceDialog::buyer() const
 {
     return Buyer{_name->text().trimmed(), _address->toPlainText().trimmed(), _tax_id->text().trimmed(),
                  _branch->text().trimmed()};
+}
+
+bool FullTaxInvoiceDialog::wants_a4() const
+{
+    return _a4->isChecked();
 }
 
 void FullTaxInvoiceDialog::_confirm()

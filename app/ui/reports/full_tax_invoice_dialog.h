@@ -8,6 +8,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,6 +21,8 @@ public:
     explicit FullTaxInvoiceDialog(const TransactionRow& sale, QWidget* parent = nullptr);
 
     Buyer buyer() const;
+    // Whether the person asked for the invoice on A4 as a PDF file as well, once issued.
+    bool wants_a4() const;
 
 signals:
     void confirmed(const kestrova::Buyer& buyer);
@@ -32,6 +35,7 @@ private:
     QLineEdit* _tax_id = nullptr;
     QLineEdit* _branch = nullptr;
     QLabel* _faults = nullptr;
+    QCheckBox* _a4 = nullptr;
 };
 
 } // namespace kestrova

@@ -2,6 +2,7 @@
 
 #include "core/access/access.h"
 #include "core/access/permission_refused.h"
+#include "core/books/a4_documents.h"
 #include "core/books/full_tax_invoices.h"
 #include "core/books/reprints.h"
 #include "core/money.h"
@@ -12,6 +13,7 @@
 #include "core/sale/tender.h"
 #include "core/shop_context.h"
 #include "core/shop_settings.h"
+#include "core/store/credit_note_book.h"
 #include "core/store/invoice_book.h"
 #include "core/store/payment_slips.h"
 #include "core/store/refund_book.h"
@@ -22,6 +24,7 @@
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/message_box.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/a4_save.h"
 #include "ui/reports/full_tax_invoice_dialog.h"
 #include "ui/reports/refund_dialog.h"
 #include "ui/reports/transaction_detail_dialog.h"
@@ -109,11 +112,23 @@ void SaleActions::show_detail(const TransactionRow& tx)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         if (const std::optional<StoredSlip> slip = PaymentSlips(_shop.store).of_sale(tx.id))
             dialog->show_slip(*slip);
+        if (invoice) {
+            std::vector<CreditNoteRow> notes;
+            CreditNoteBook credit_notes(_shop.store);
+            for (const RefundRow& refund : refunds)
+                if (std::optional<CreditNoteRow> note = credit_notes.of_refund(refund.id))
+                    notes.push_back(*note);
+            dialog->offer_credit_notes(notes);
+        }
         const std::int64_t sale_id = tx.id;
         connect(dialog, &TransactionDetailDialog::print_requested, this,
                 [this, sale_id, dialog] { _reprint(sale_id, dialog); });
         connect(dialog, &TransactionDetailDialog::full_invoice_requested, this,
                 [this, dialog](std::int64_t id) { _full_invoice(id, dialog); });
+        connect(dialog, &TransactionDetailDialog::a4_invoice_requested, this,
+                [this, dialog](std::int64_t id) { _save_a4_invoice(id, dialog); });
+        connect(dialog, &TransactionDetailDialog::a4_credit_note_requested, this,
+                [this, dialog](std::int64_t id) { _save_a4_credit_note(id, dialog); });
         connect(dialog, &TransactionDetailDialog::refund_requested, this,
                 [this, dialog](std::int64_t id) { _open_refund(id, dialog); });
         dialog->open();
@@ -129,6 +144,36 @@ void SaleActions::_reprint(std::int64_t sale_id, QWidget* over)
             const ShopSettings settings = _shop.store.settings().load();
             const std::vector<ReceiptLine> lines = Reprints(_shop.store).receipt(sale_id, settings, actor);
             _print_jobs.insert(_shop.printer.print_receipt(settings.printer, lines));
+        });
+}
+
+void SaleActions::_save_a4_invoice(std::int64_t sale_id, QWidget* over)
+{
+    std::optional<FullTaxInvoiceRow> invoice;
+    if (!run_action(over, QStringLiteral("Reports"), QStringLiteral("a4_failed"),
+                    [&] { invoice = _shop.store.invoices().full_invoice_of(sale_id); })
+        || !invoice)
+        return;
+    // The original went to the buyer when it was issued: what is saved now is its copy, which
+    // the owner allows as the roll's copy.
+    save_a4_document(
+        over, _shop.access, QStringLiteral("tax_invoice_%1_copy.pdf").arg(full_invoice_number(invoice->invoice_no)),
+        [this, sale_id](const Actor& actor, const QString& file) {
+            return A4Documents(_shop.store).tax_invoice_copy(sale_id, _shop.store.settings().load(), file, actor);
+        });
+}
+
+void SaleActions::_save_a4_credit_note(std::int64_t refund_id, QWidget* over)
+{
+    std::optional<CreditNoteRow> note;
+    if (!run_action(over, QStringLiteral("Reports"), QStringLiteral("a4_failed"),
+                    [&] { note = CreditNoteBook(_shop.store).of_refund(refund_id); })
+        || !note)
+        return;
+    save_a4_document(
+        over, _shop.access, QStringLiteral("credit_note_%1_copy.pdf").arg(credit_note_number(note->credit_note_no)),
+        [this, refund_id](const Actor& actor, const QString& file) {
+            return A4Documents(_shop.store).credit_note(refund_id, _shop.store.settings().load(), file, actor);
         });
 }
 
@@ -204,6 +249,7 @@ void SaleActions::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, 
     }
     if (!issued.lines.empty())
         _print_jobs.insert(_shop.printer.print_receipt(settings.printer, issued.lines));
+    const bool a4 = dialog->wants_a4();
     dialog->accept();
     detail->accept();
     const QString number = full_invoice_number(issued.invoice.invoice_no);
@@ -215,6 +261,12 @@ void SaleActions::_issue_full_invoice(std::int64_t sale_id, const Buyer& buyer, 
         text += QStringLiteral("\n")
             + t(QStringLiteral("doc_name_taken"), {{"taken", *issued.file_name_taken}, {"path", issued.path}});
     MessageBox::information(_page, t(QStringLiteral("fti_done_title")), text);
+    if (a4) {
+        save_a4_document(_page, _shop.access, QStringLiteral("tax_invoice_%1.pdf").arg(number),
+                         [this, sale_id, settings](const Actor& actor, const QString& file) {
+                             return A4Documents(_shop.store).tax_invoice(sale_id, settings, file, actor);
+                         });
+    }
 }
 
 void SaleActions::_open_refund(std::int64_t sale_id, TransactionDetailDialog* detail)

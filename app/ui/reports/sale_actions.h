@@ -45,6 +45,9 @@ private:
     // over `over`. A printer's failure is told when it gives up.
     void _reprint(std::int64_t sale_id, QWidget* over);
     void _on_printed(const PrintResult& result);
+    // The sale's full tax invoice, or a refund's credit note, saved as an A4 PDF.
+    void _save_a4_invoice(std::int64_t sale_id, QWidget* over);
+    void _save_a4_credit_note(std::int64_t refund_id, QWidget* over);
     void _open_refund(std::int64_t sale_id, TransactionDetailDialog* detail);
     void _make_refund(const NewRefund& request, RefundDialog* dialog, TransactionDetailDialog* detail,
                       const Actor& actor);

@@ -6,6 +6,7 @@
 #include "core/translation.h"
 
 #include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -80,6 +81,35 @@ void TransactionDetailDialog::_add_full_invoice_button(QDialogButtonBox* buttons
     button->setObjectName(QStringLiteral("full_invoice_btn"));
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this] { emit full_invoice_requested(_sale_id); });
+    // Under its reprint: the same invoice on A4, for a buyer who files it.
+    if (_full_invoice_no)
+        _add_document_button(QStringLiteral("a4_invoice_btn"), t(QStringLiteral("a4_save_button")),
+                             [this] { emit a4_invoice_requested(_sale_id); });
+}
+
+void TransactionDetailDialog::_add_document_button(const QString& name, const QString& text,
+                                                   const std::function<void()>& clicked)
+{
+    auto* button = new QPushButton(text, _documents);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, clicked);
+    auto* row = static_cast<QHBoxLayout*>(_documents->layout());
+    row->insertWidget(row->count() - 1, button); // before the stretch
+    _documents->show();
+}
+
+void TransactionDetailDialog::offer_credit_notes(const std::vector<CreditNoteRow>& notes)
+{
+    for (const CreditNoteRow& note : notes) {
+        const std::int64_t refund_id = note.refund_id;
+        _add_document_button(
+            QStringLiteral("a4_credit_note_btn_%1").arg(refund_id),
+            t(QStringLiteral("a4_credit_note_button"), {{"number", credit_note_number(note.credit_note_no)}}),
+            [this, refund_id] { emit a4_credit_note_requested(refund_id); });
+    }
+    // Opened already at its size: wider where the row of documents needs it.
+    resize(std::max(width(), sizeHint().width()), height());
 }
 
 void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored, const std::vector<RefundRow>& refunds,
@@ -127,6 +157,15 @@ void TransactionDetailDialog::_build_ui(const QString& receipt, bool rate_stored
         listed->setStyleSheet(QStringLiteral("color: #c0392b;"));
         layout->addWidget(listed);
     }
+
+    // The sale's documents to save as A4 PDFs, in a row of their own above the buttons.
+    _documents = new QWidget(this);
+    _documents->setObjectName(QStringLiteral("a4_documents_row"));
+    auto* documents_row = new QHBoxLayout(_documents);
+    documents_row->setContentsMargins(0, 0, 0, 0);
+    documents_row->addStretch(1);
+    _documents->hide();
+    layout->addWidget(_documents);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     auto* print_btn = buttons->addButton(t(QStringLiteral("rep_print")), QDialogButtonBox::ActionRole);

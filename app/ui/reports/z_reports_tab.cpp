@@ -1,5 +1,6 @@
 #include "ui/reports/z_reports_tab.h"
 
+#include "core/books/a4_documents.h"
 #include "core/books/reprints.h"
 #include "core/books/shift_report.h"
 #include "core/shop_context.h"
@@ -9,6 +10,7 @@
 #include "core/translation.h"
 #include "ui/access/permission_gate.h"
 #include "ui/feedback/user_action.h"
+#include "ui/reports/a4_save.h"
 #include "ui/reports/z_reports_model.h"
 #include "ui/shifts/shift_report_dialog.h"
 
@@ -29,7 +31,7 @@ ZReportsTab::ZReportsTab(ShopContext& shop, QWidget* parent)
                {ZReportsModel::Expected, 80},
                {ZReportsModel::Counted, 80},
                {ZReportsModel::Difference, 75},
-               {ZReportsModel::Actions, 180}},
+               {ZReportsModel::Actions, 250}},
               ZReportsModel::Cashier);
     retranslate();
 }
@@ -64,6 +66,15 @@ void ZReportsTab::refresh()
 void ZReportsTab::reprint_row(int row)
 {
     _reprint(_model->row(row));
+}
+
+void ZReportsTab::save_a4_row(int row)
+{
+    const std::int64_t z_number = _model->row(row).z_number.value_or(0);
+    save_a4_document(this, _shop.access, QStringLiteral("z_report_%1.pdf").arg(z_number),
+                     [this, z_number](const Actor& actor, const QString& file) {
+                         return A4Documents(_shop.store).z_report(z_number, _shop.store.settings().load(), file, actor);
+                     });
 }
 
 void ZReportsTab::view_row(int row)

@@ -24,6 +24,8 @@ public:
 protected:
     void view_row(int row) override;
     void reprint_row(int row) override;
+    bool saves_a4() const override { return true; }
+    void save_a4_row(int row) override;
 
 private:
     void _reprint(const ShiftRow& z);
