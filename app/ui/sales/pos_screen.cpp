@@ -49,6 +49,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShowEvent>
@@ -249,10 +250,14 @@ QVBoxLayout* POSScreen::_build_cart_column()
     header->setSectionResizeMode(CartModel::Remove, QHeaderView::Fixed);
     _cart_table->setColumnWidth(CartModel::Remove, 36);
     // The line just added or changed is the one shown marked, even while the focus is
-    // elsewhere (on the page, where the scanner's keys go).
-    _cart_table->setStyleSheet(
-        QStringLiteral("QTableView#cart_table::item:selected, QTableView#cart_table::item:selected:!active"
-                       " { background: #fff3c4; color: #1c2833; }"));
+    // elsewhere (on the page, where the scanner's keys go): by the palette, which the cells'
+    // painting reads whether the table is active or not.
+    QPalette marked = _cart_table->palette();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        marked.setColor(group, QPalette::Highlight, QColor(0xff, 0xf3, 0xc4));
+        marked.setColor(group, QPalette::HighlightedText, QColor(0x1c, 0x28, 0x33));
+    }
+    _cart_table->setPalette(marked);
     right->addWidget(_cart_table, 1);
 
     auto* totals = new QFrame(this);
