@@ -89,21 +89,6 @@ QStringList headers(const DataTableView* table)
     return texts;
 }
 
-// The file's lines, without its byte order mark, as a spreadsheet reads them.
-QStringList file_lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<no file>")};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The person presses Export CSV and names the file; the box that says it is written is answered.
 void export_to(QWidget* page, const QString& path)
 {
@@ -204,7 +189,7 @@ void TestBreakdownPage::each_way_read_and_exported()
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("breakdown.csv"));
     export_to(&page, path);
-    QCOMPARE(file_lines(path), file);
+    QCOMPARE(csv_file_lines(path), file);
     QCOMPARE(MessageBox::last().text,
              QStringLiteral("Rows written: %1\n%2").arg(file.size() - 1).arg(QDir::toNativeSeparators(path)));
     QCOMPARE(shop.scalar(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'export'")),
@@ -236,7 +221,7 @@ void TestBreakdownPage::cashier_sees_no_profit_and_exports_with_the_owner()
     MessageBox::set_next_answer(MessageBox::Ok);
     press_pin(prompt, QStringLiteral("1234"));
     QTRY_VERIFY(!is_showing<ApprovalDialog>());
-    QCOMPARE(file_lines(path), (QStringList{"cashier,sales,revenue_before_vat,vat", "Nok,2,60.00,4.20"}));
+    QCOMPARE(csv_file_lines(path), (QStringList{"cashier,sales,revenue_before_vat,vat", "Nok,2,60.00,4.20"}));
     QCOMPARE(
         shop.rows(QStringLiteral("SELECT a.action, u.name, o.name FROM audit_log a JOIN users u ON u.id = a.user_id"
                                  " JOIN users o ON o.id = a.approved_by_id WHERE a.action = 'export'")),

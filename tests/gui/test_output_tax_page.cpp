@@ -67,21 +67,6 @@ QStringList headers(const DataTableView* table)
     return texts;
 }
 
-// The CSV file's lines without its byte order mark, as a spreadsheet reads them.
-QStringList file_lines(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {QStringLiteral("<no file>")};
-    QByteArray bytes = file.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
 // The person presses an export button and names the file; the box that says it is written is answered.
 void export_to(QWidget* page, const char* button, const QString& path)
 {
@@ -145,7 +130,7 @@ void TestOutputTaxPage::a_month_picked_by_till_and_exported()
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("front.csv"));
     export_to(&page, "output_tax_export_csv", csv);
-    QCOMPARE(file_lines(csv),
+    QCOMPARE(csv_file_lines(csv),
              (QStringList{"date,till,kind,document,buyer,buyer_tax_id,buyer_branch,count,value_before_vat,vat",
                           "2026-03-02,front,Full tax invoice,F000001,บริษัท ตัวอย่าง จำกัด,0115556789012,00001,1,60.00,4.20",
                           "2026-03-02,front,Abbreviated tax invoices,000002–000004,,,,2,60.00,4.20",

@@ -4,6 +4,7 @@
 #include "ui/widgets/row_buttons_delegate.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -104,5 +105,19 @@ UnexpectedBoxes::UnexpectedBoxes()
 }
 
 UnexpectedBoxes::~UnexpectedBoxes() = default;
+
+QStringList csv_file_lines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {QStringLiteral("<no file>")};
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 } // namespace kestrova::testing

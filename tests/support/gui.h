@@ -76,6 +76,10 @@ QString cell(const QAbstractItemView* view, int row, int column);
 // A mouse click on painted button `button` of the cell (row, column).
 void click_row_button(DataTableView* view, int row, int column, int button = 0);
 
+// A CSV file the program wrote, its lines as a spreadsheet reads them (without the byte order
+// mark); "<no file>" when there is none.
+QStringList csv_file_lines(const QString& path);
+
 // Closes any message box left open longer than a few seconds (no answer was set for it)
 // and remembers what it said, so an unexpected box fails a test instead of hanging it.
 class UnexpectedBoxes {
